@@ -1,0 +1,68 @@
+# Project-wide build helpers: sanitizers, tests, fuzz targets and benchmarks.
+
+if(QV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(QV_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+if(QV_FUZZ)
+  # Everything is built with coverage so the fuzz targets see into the libraries.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# qv_add_test(<name> SOURCES ... LIBS ... [LABELS ...])
+# One GoogleTest binary; its cases are registered with CTest one by one.
+function(qv_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock pthread)
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  include(GoogleTest)
+  gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# qv_add_fuzzer(<name> SOURCES ... LIBS ...)
+# A libFuzzer target; its seed corpus lives in fuzz/corpus/<name>. CTest replays
+# the corpus (label fuzz) so a committed crash reproducer stays fixed.
+function(qv_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+  if(QV_TESTS)
+    add_test(NAME fuzz.${name} COMMAND ${name} -runs=0 ${corpus})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
+  endif()
+endfunction()
+
+# qv_add_bench(<name> SOURCES ... LIBS ...)
+# A Google Benchmark binary. CTest runs it once, briefly (label bench), so it cannot rot;
+# real figures come from running the binary by hand.
+function(qv_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark pthread)
+  if(QV_TESTS)
+    add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.01)
+    set_tests_properties(bench.${name} PROPERTIES LABELS bench)
+  endif()
+endfunction()
+
+# qv_add_deliverable(<name> SOURCES ... LIBS ...)
+# One shared library of the suite (QVCommbase, QVDriver03, QVDriver02, Quorvanex, ...).
+function(qv_add_deliverable name)
+  cmake_parse_arguments(D "" "" "SOURCES;LIBS;PUBLIC_INCLUDE" ${ARGN})
+  add_library(${name} SHARED ${D_SOURCES})
+  target_link_libraries(${name} PUBLIC ${D_LIBS})
+  if(D_PUBLIC_INCLUDE)
+    target_include_directories(${name} PUBLIC ${D_PUBLIC_INCLUDE})
+  endif()
+  target_compile_definitions(${name} PRIVATE QV_BUILDING_LIBRARY)
+endfunction()

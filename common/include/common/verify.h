@@ -1,0 +1,25 @@
+// Checksums of the suite: the frame CRC-16, the 8-bit additive sum and the 8-bit XOR.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace qv {
+
+class Verify {
+ public:
+  Verify() = delete;
+
+  static constexpr uint16_t kCrcInit = 0xA1EC;
+
+  // CRC-16, polynomial 0x1021, most significant bit first, initial value 0xA1EC, no final XOR.
+  // `crc` continues a running CRC over several pieces.
+  static uint16_t CRC16(const void* bytes, size_t count, uint16_t crc = kCrcInit);
+  // The reference byte-at-a-time table routine (kept for comparison and tests).
+  static uint16_t CRC16Bytewise(const void* bytes, size_t count, uint16_t crc = kCrcInit);
+  // 8-bit sum of the bytes, carries dropped.
+  static uint8_t SumCheck(const void* bytes, size_t count);
+  // 8-bit XOR of the bytes; 0 when the buffer is absent.
+  static uint8_t XorCheck(const void* bytes, size_t count);
+};
+
+}  // namespace qv

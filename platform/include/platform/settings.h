@@ -1,0 +1,34 @@
+// The one home of configurable paths, keys, passwords and guards.
+//
+// Values come, in this order of precedence, from the environment (QV_<SECTION>_<KEY>, upper
+// case, non-alphanumerics as '_'), then from the settings file "qvsuite.ini" in the settings
+// folder, then from the caller's default. The settings folder is $QV_SETTINGS_DIR when set,
+// otherwise the host program's folder (the folder of the running executable). Log and data
+// folders default to the settings folder ([Paths] LogDir, DataDir).
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace qv::platform {
+
+// The host program's folder (where the running executable lives).
+std::filesystem::path HostProgramDir();
+// Folder of the settings file and default folder of everything else.
+std::filesystem::path SettingsDir();
+// Folder that stands for the root of drive C: and other fixed Windows log locations.
+std::filesystem::path LogDir();
+// Folder that stands for "the host program's folder" in data and INI file paths.
+std::filesystem::path DataDir();
+
+// Raw lookup: environment first, then the settings file. Reads the file anew when it changed.
+std::optional<std::string> Setting(const std::string& section, const std::string& key);
+std::string SettingText(const std::string& section, const std::string& key, const std::string& fallback);
+int64_t SettingInt(const std::string& section, const std::string& key, int64_t fallback);
+bool SettingBool(const std::string& section, const std::string& key, bool fallback);
+
+// Tests and examples point the settings at a folder of their own (empty: back to the default).
+void SetSettingsDirOverride(const std::filesystem::path& dir);
+
+}  // namespace qv::platform
