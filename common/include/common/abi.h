@@ -5,11 +5,8 @@
 // calling convention, so the marker only documents intent.
 #define QV_STDCALL
 
-#if defined(QV_BUILDING_LIBRARY)
+// Everything else is hidden (the build compiles with -fvisibility=hidden).
 #define QV_EXPORT __attribute__((visibility("default")))
-#else
-#define QV_EXPORT
-#endif
 
 #ifdef __cplusplus
 #define QV_EXTERN_C extern "C"
