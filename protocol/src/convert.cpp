@@ -125,6 +125,14 @@ void AppendHexByte(std::string& out, uint8_t byte) {
   out.push_back(kHexDigits[byte & 0x0F]);
 }
 
+char* WriteHex(ByteView bytes, char* out) {
+  for (uint8_t b : bytes) {
+    *out++ = kHexDigits[b >> 4];
+    *out++ = kHexDigits[b & 0x0F];
+  }
+  return out;
+}
+
 std::string FormatHex(ByteView bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);

@@ -33,6 +33,8 @@ bool ParseHexNumber(std::string_view text, uint64_t& out);
 // Two upper-case hex digits per byte, without separators.
 std::string FormatHex(ByteView bytes);
 void AppendHexByte(std::string& out, uint8_t byte);
+// Writes 2 * bytes.size() upper-case hex digits to `out`, no terminator; returns the end.
+char* WriteHex(ByteView bytes, char* out);
 
 // ---- bit texts -----------------------------------------------------------------------------
 // Which character of a bit text is bit 0.

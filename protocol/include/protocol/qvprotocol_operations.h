@@ -13,7 +13,7 @@
   /* 1 */ \
   BUILT(SetClockID, (int32_t clock_id)) \
   BUILT(SetCommClass, (ICommClass* comm, TConnectParams params)) \
-  BUILT(ReadClockSerialNo, (uint8_t* id_bytes, char* serial_text)) \
+  BUILT(ReadClockSerialNo, (uint8_t* id_bytes /* 1024 bytes */, char* serial_text /* 1024 bytes */)) \
   PENDING(CmdReadClockBaudRate) \
   PENDING(CmdReadLanIP) \
   PENDING(GetClockVersion) \
