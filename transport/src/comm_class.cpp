@@ -155,18 +155,27 @@ int32_t TCommClass::ListUsbPaths(char* buffer, int32_t capacity, const char* sep
     std::vector<usb::DeviceEntry> devices;
     const int32_t count = usb::ListDevices(devices);
     if (count <= 0 || buffer == nullptr) return count;
-    std::string text;
-    for (const auto& d : devices) {
-      std::string product = d.product;
-      std::transform(product.begin(), product.end(), product.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-      if (product.find("QUORVANEX") != std::string::npos || product.find("QVK21") != std::string::npos)
-        text += d.path + separator;
-    }
+    const std::string text = JoinSuiteDevicePaths(devices, separator);
     std::memset(buffer, 0, static_cast<size_t>(capacity));
     std::memcpy(buffer, text.data(), std::min(text.size(), static_cast<size_t>(capacity) - 1));
     return count;
   });
+}
+
+}  // namespace qv::transport
+
+namespace qv::transport {
+
+std::string JoinSuiteDevicePaths(const std::vector<UsbDevice>& devices, const char* separator) {
+  std::string text;
+  for (const auto& d : devices) {
+    std::string product = d.product;
+    std::transform(product.begin(), product.end(), product.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (product.find("QUORVANEX") != std::string::npos || product.find("QVK21") != std::string::npos)
+      text += d.path + separator;
+  }
+  return text;
 }
 
 int32_t TCommClass::GetUSBDevPaths(char* buffer) { return ListUsbPaths(buffer, kUsbDevPathsSize, ","); }

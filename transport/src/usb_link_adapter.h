@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "transport/usb_paths.h"
+
 namespace qv::transport::usb {
 
 bool Open(const char* path);
@@ -16,10 +18,7 @@ int32_t DeviceHandle();
 // `reply` holds 2048 bytes; *reply_length is set on success, 0 otherwise.
 int32_t Transfer(const uint8_t* frame, int32_t length, int32_t timeout_ms, uint8_t* reply, int32_t* reply_length);
 
-struct DeviceEntry {
-  std::string path;
-  std::string product;
-};
+using DeviceEntry = UsbDevice;
 // The HID devices present (as many as the enumeration lists); returns their count (<= 0: none).
 int32_t ListDevices(std::vector<DeviceEntry>& out);
 
