@@ -1,4 +1,4 @@
-// Until the HID reader link is part of the build, link kind 3 has no device to reach: opening
+// Link kind 3 in a build without the HID reader link: there is no device to reach, so opening
 // fails (-1 from ICommClass.Open), transfers report no reader link and nothing is listed.
 #include "usb_link_adapter.h"
 
