@@ -1,8 +1,6 @@
 // A kind-2 UDP request/reply through SendAndReceive against a raw UDP ping-pong over the same
 // loopback, with the same echo peer, so the ratio shows what the transport adds.
 #include <benchmark/benchmark.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "common/qvframe.h"
 #include "platform/fd.h"
 #include "platform/io_wait.h"
+#include "platform/stop_signal.h"
 #include "platform/udp.h"
 
 namespace {
@@ -24,15 +23,13 @@ class EchoPeer {
     socket_.reset(qv::platform::OpenUdpSocket());
     qv::platform::BindUdp(socket_.get(), {*qv::platform::ParseIpv4("127.0.0.1"), 0});
     port_ = qv::platform::LocalEndpoint(socket_.get())->port;
-    stop_.reset(qv::platform::AdoptFd(::eventfd(0, EFD_CLOEXEC)));
     const uint8_t address[] = {0x01};
     const uint8_t data[] = {0x07, 0xEA, 12, 16, 23, 30, 5, 3};
     reply_ = qv::BuildFrame(0, address, 0x0101, data);
     thread_ = std::thread([this] { Run(); });
   }
   ~EchoPeer() {
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t w = ::write(stop_.get(), &one, sizeof one);
+    stop_.Raise();
     thread_.join();
   }
   uint16_t port() const { return port_; }
@@ -42,7 +39,7 @@ class EchoPeer {
     uint8_t buf[2048];
     for (;;) {
       bool stopped = false;
-      if (qv::platform::WaitReadableOrStop(socket_.get(), stop_.get(), -1, &stopped) != qv::platform::WaitResult::kReady)
+      if (qv::platform::WaitReadableOrStop(socket_.get(), stop_.fd(), -1, &stopped) != qv::platform::WaitResult::kReady)
         return;
       qv::platform::Ipv4Endpoint from;
       if (qv::platform::ReceiveDatagram(socket_.get(), buf, sizeof buf, 0, &from) < 0) continue;
@@ -50,7 +47,8 @@ class EchoPeer {
     }
   }
 
-  qv::platform::UniqueFd socket_, stop_;
+  qv::platform::UniqueFd socket_;
+  qv::platform::StopSignal stop_;
   uint16_t port_ = 0;
   qv::Bytes reply_;
   std::thread thread_;

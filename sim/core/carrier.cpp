@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/eventfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,16 +26,15 @@ Carrier::~Carrier() = default;
 
 bool Carrier::Start() {
   if (running()) return true;
-  stop_fd_.reset(platform::AdoptFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)));
-  if (!stop_fd_.valid() || !Open()) return false;
+  stop_.Clear();
+  if (!stop_.valid() || !Open()) return false;
   thread_ = std::thread([this] { Run(); });
   return true;
 }
 
 void Carrier::Stop() {
   if (!thread_.joinable()) return;
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t w = ::write(stop_fd_.get(), &one, sizeof one);
+  stop_.Raise();
   thread_.join();
 }
 
@@ -66,14 +64,14 @@ size_t Carrier::replies_sent() const {
 }
 
 bool Carrier::WaitOrStop(std::chrono::milliseconds d) {
-  pollfd p{stop_fd_.get(), POLLIN, 0};
+  pollfd p{stop_.fd(), POLLIN, 0};
   return ::poll(&p, 1, static_cast<int>(d.count())) > 0;
 }
 
 void Carrier::Run() {
   for (;;) {
     std::vector<pollfd> fds;
-    fds.push_back({stop_fd_.get(), POLLIN, 0});
+    fds.push_back({stop_.fd(), POLLIN, 0});
     for (int fd : ReadFds()) fds.push_back({fd, POLLIN, 0});
     const int rc = ::poll(fds.data(), fds.size(), -1);
     if (rc < 0 && errno == EINTR) continue;

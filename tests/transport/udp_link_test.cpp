@@ -1,5 +1,6 @@
 // UDP links (kinds 1 and 2) against simulated devices on loopback.
 #include "comm_fixture.h"
+#include "platform/io_wait.h"
 #include "sim/aeproto/device.h"
 #include "sim/ascii/device.h"
 #include "sim/carrier.h"
@@ -123,9 +124,11 @@ TEST(UdpTextLink, Kind1CollectsATextReplyUpToItsTerminator) {
   EXPECT_EQ(AsText(e.reply), "20250101120000!");
   EXPECT_LT(e.took.count(), 2000);
 
-  // Raw reads on a kind-1 link.
+  // Raw reads on a kind-1 link take one receive within the socket's time-out as the exchange
+  // left it (1 ms), so the caller waits for input first, as the old-protocol driver does.
   const std::string cmd = "CD!";
   ASSERT_TRUE(comm->WriteData(reinterpret_cast<const uint8_t*>(cmd.data()), 3, 0));
+  ASSERT_EQ(platform::WaitReadable(comm->GetDevHandle(), 2000), platform::WaitResult::kReady);
   uint8_t buf[kCommRawReadSize] = {};
   int32_t n = 0, err = -1;
   ASSERT_TRUE(comm->ReadDataEx(buf, 100, &n, &err, 1000));
@@ -133,10 +136,12 @@ TEST(UdpTextLink, Kind1CollectsATextReplyUpToItsTerminator) {
   EXPECT_EQ(err, 0);
   udp.Arm(Fault::kEmpty);
   ASSERT_TRUE(comm->WriteData(reinterpret_cast<const uint8_t*>(cmd.data()), 3, 0));
+  ASSERT_EQ(platform::WaitReadable(comm->GetDevHandle(), 2000), platform::WaitResult::kReady);
   EXPECT_FALSE(comm->ReadDataEx(buf, 100, &n, &err, 1000));
   EXPECT_EQ(err, 1);
   // One byte cannot take a longer datagram.
   ASSERT_TRUE(comm->WriteData(reinterpret_cast<const uint8_t*>(cmd.data()), 3, 0));
+  ASSERT_EQ(platform::WaitReadable(comm->GetDevHandle(), 2000), platform::WaitResult::kReady);
   uint8_t b = 0;
   EXPECT_FALSE(comm->ReadByte(&b, 0, 0));
 }

@@ -1,7 +1,6 @@
 // UDP broadcast with a receive thread collecting the replies, and the reachability probe.
 #include "transport/broadcast.h"
 
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -147,22 +146,21 @@ void ReplyStore::Add(uint32_t sender, ByteView reply) {
 }
 
 BroadcastReceiver::BroadcastReceiver(int fd, const TBroadcastReplyCallback* callback)
-    : fd_(fd), stop_fd_(platform::AdoptFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))) {
+    : fd_(fd) {
   if (callback != nullptr && callback->code != nullptr) callback_ = *callback;
 }
 
 BroadcastReceiver::~BroadcastReceiver() { Stop(); }
 
 bool BroadcastReceiver::Start() {
-  if (!stop_fd_.valid() || thread_.joinable()) return false;
+  if (!stop_.valid() || thread_.joinable()) return false;
   thread_ = std::thread([this] { Run(); });
   return true;
 }
 
 void BroadcastReceiver::Stop() {
   if (!thread_.joinable()) return;
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t w = ::write(stop_fd_.get(), &one, sizeof one);
+  stop_.Raise();
   thread_.join();
 }
 
@@ -170,7 +168,7 @@ void BroadcastReceiver::Run() {
   uint8_t buffer[kDatagramLimit];
   for (;;) {
     bool stopped = false;
-    const auto ready = platform::WaitReadableOrStop(fd_, stop_fd_.get(), -1, &stopped);
+    const auto ready = platform::WaitReadableOrStop(fd_, stop_.fd(), -1, &stopped);
     if (ready != platform::WaitResult::kReady) {
       // The pending receive ends with the collection time: that is its time-out.
       if (stopped) last_error_ = kWsaTimedOut;

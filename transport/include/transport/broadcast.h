@@ -10,7 +10,7 @@
 
 #include "common/bytes.h"
 #include "common/icommclass.h"
-#include "platform/fd.h"
+#include "platform/stop_signal.h"
 #include "platform/udp.h"
 
 namespace qv::transport {
@@ -66,7 +66,7 @@ class BroadcastReceiver {
 
   int fd_;
   std::optional<TBroadcastReplyCallback> callback_;
-  platform::UniqueFd stop_fd_;
+  platform::StopSignal stop_;
   std::thread thread_;
   ReplyStore store_;
   int32_t last_error_ = 0;

@@ -12,6 +12,7 @@
 
 #include "common/bytes.h"
 #include "platform/fd.h"
+#include "platform/stop_signal.h"
 #include "platform/udp.h"
 #include "sim/sim.h"
 
@@ -65,7 +66,7 @@ class Carrier {
   bool WaitOrStop(std::chrono::milliseconds d);
 
   Responder& device_;
-  platform::UniqueFd stop_fd_;
+  platform::StopSignal stop_;
   std::thread thread_;
   mutable std::mutex mu_;
   Fault armed_ = Fault::kNone;
