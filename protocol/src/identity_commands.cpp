@@ -17,7 +17,7 @@ constexpr Command kReadSerialNo{.code = 0x0001, .timeout_ms = timeout::kQuickRea
 // (both buffers 1024 bytes, cleared first; a missing buffer is skipped). No length check:
 // missing bytes read as 0.
 int32_t QVProtocol::ReadClockSerialNo(uint8_t* id_bytes, char* serial_text) {
-  return Guarded(kReadSerialNo, [&] {
+  return Guarded(kReadSerialNo, [&]() -> int32_t {
     if (id_bytes) std::memset(id_bytes, 0, kTextBuffer);
     if (serial_text) std::memset(serial_text, 0, kTextBuffer);
     Reply r;
@@ -32,7 +32,7 @@ int32_t QVProtocol::ReadClockSerialNo(uint8_t* id_bytes, char* serial_text) {
       for (size_t i = 0; i < 8; ++i) serial[i] = d.U8(2 + i);
       WriteHex(serial, serial_text);
     }
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
