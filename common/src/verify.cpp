@@ -5,30 +5,58 @@
 namespace qv {
 namespace {
 
-using CrcTable = std::array<uint16_t, 256>;
+constexpr unsigned kSlices = 8;
+using CrcTables = std::array<std::array<uint16_t, 256>, kSlices>;
 
-constexpr CrcTable MakeTable() {
-  CrcTable t{};
+// tables[0] is the classic byte table of polynomial 0x1021 (MSB first). tables[k][x] is the CRC,
+// from a zero register, of the byte x followed by k zero bytes: eight bytes then fold into eight
+// independent look-ups instead of a chain of eight dependent ones.
+constexpr CrcTables MakeTables() {
+  CrcTables t{};
   for (unsigned i = 0; i < 256; ++i) {
     uint16_t r = static_cast<uint16_t>(i << 8);
     for (int k = 0; k < 8; ++k) r = static_cast<uint16_t>((r & 0x8000) ? (r << 1) ^ 0x1021 : (r << 1));
-    t[i] = r;
+    t[0][i] = r;
+  }
+  for (unsigned k = 1; k < kSlices; ++k) {
+    for (unsigned i = 0; i < 256; ++i) {
+      const uint16_t prev = t[k - 1][i];
+      t[k][i] = static_cast<uint16_t>((prev << 8) ^ t[0][prev >> 8]);
+    }
   }
   return t;
 }
 
-constexpr CrcTable kTable = MakeTable();
+constexpr CrcTables kTables = MakeTables();
+
+inline uint16_t Step(uint16_t crc, uint8_t b) {
+  return static_cast<uint16_t>((crc << 8) ^ kTables[0][((crc >> 8) ^ b) & 0xFF]);
+}
 
 }  // namespace
 
 uint16_t Verify::CRC16Bytewise(const void* bytes, size_t count, uint16_t crc) {
+  if (bytes == nullptr) return crc;
   auto p = static_cast<const uint8_t*>(bytes);
-  for (size_t i = 0; i < count; ++i) crc = static_cast<uint16_t>((crc << 8) ^ kTable[((crc >> 8) ^ p[i]) & 0xFF]);
+  for (size_t i = 0; i < count; ++i) crc = Step(crc, p[i]);
   return crc;
 }
 
 uint16_t Verify::CRC16(const void* bytes, size_t count, uint16_t crc) {
-  return CRC16Bytewise(bytes, count, crc);
+  if (bytes == nullptr) return crc;
+  auto p = static_cast<const uint8_t*>(bytes);
+  // The register is linear in the message: folding it into the first two bytes of a block and
+  // starting from zero gives the same result as running it through the block.
+  while (count >= 8) {
+    const uint8_t b0 = static_cast<uint8_t>(p[0] ^ (crc >> 8));
+    const uint8_t b1 = static_cast<uint8_t>(p[1] ^ crc);
+    crc = static_cast<uint16_t>(kTables[7][b0] ^ kTables[6][b1] ^ kTables[5][p[2]] ^ kTables[4][p[3]] ^
+                                kTables[3][p[4]] ^ kTables[2][p[5]] ^ kTables[1][p[6]] ^ kTables[0][p[7]]);
+    p += 8;
+    count -= 8;
+  }
+  while (count-- > 0) crc = Step(crc, *p++);
+  return crc;
 }
 
 uint8_t Verify::SumCheck(const void* bytes, size_t count) {
