@@ -88,5 +88,10 @@ function(qv_add_deliverable name)
   foreach(p ${parts})
     target_include_directories(${name} PUBLIC $<TARGET_PROPERTY:${p},INTERFACE_INCLUDE_DIRECTORIES>)
   endforeach()
-  target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic)
+  # Sanitizer and coverage runtimes come from the executable that loads the library, so the
+  # check for undefined symbols only holds in plain builds.
+  if(NOT QV_SANITIZE AND NOT QV_TSAN AND NOT QV_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
