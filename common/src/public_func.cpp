@@ -85,10 +85,12 @@ namespace {
 std::string JoinHexField(std::string_view hex, int pos, int count, bool stored_order) {
   std::string out;
   if (pos < 1 || count < 1) return out;
-  for (int k = 0; k < count; ++k) {
-    const int index = stored_order ? k : count - 1 - k;
-    const size_t at = (static_cast<size_t>(pos) - 1 + static_cast<size_t>(index)) * 2;
-    if (at < hex.size()) out.append(hex.substr(at, 2));
+  const size_t first = (static_cast<size_t>(pos) - 1) * 2;
+  if (first >= hex.size()) return out;
+  const size_t present = std::min(static_cast<size_t>(count), (hex.size() - first + 1) / 2);
+  for (size_t k = 0; k < present; ++k) {
+    const size_t index = stored_order ? k : present - 1 - k;
+    out.append(hex.substr(first + 2 * index, 2));
   }
   return out;
 }
