@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r != kCoderOk) return 0;
   // A good frame is exactly what the encoder makes of its data.
   ByteText frame;
-  if (TGMProtolCoder::EncodeData(d, frame) != kCoderOk || frame.size() > size) __builtin_trap();
+  if (TGMProtolCoder::EncodePacket(d, frame) != kCoderOk || frame.size() > size) __builtin_trap();
   if (!std::equal(frame.begin(), frame.end(), reinterpret_cast<const char*>(data))) __builtin_trap();
   return 0;
 }

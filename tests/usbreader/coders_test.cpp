@@ -132,12 +132,12 @@ TEST(QVProtolCoder, Decode) {
 
 TEST(GMProtolCoder, EncodeAndDecode) {
   ByteText frame;
-  ASSERT_EQ(TGMProtolCoder::EncodeData("AB", frame), kCoderOk);
+  ASSERT_EQ(TGMProtolCoder::EncodePacket("AB", frame), kCoderOk);
   EXPECT_EQ(frame, Hex("02 00 02 41 42 03 03"));
   ByteText data;
-  EXPECT_EQ(TGMProtolCoder::DecodeData(AsBytes(frame), data), kCoderOk);
+  EXPECT_EQ(TGMProtolCoder::DecodePacket(AsBytes(frame), data), kCoderOk);
   EXPECT_EQ(data, "AB");
-  EXPECT_EQ(TGMProtolCoder::EncodeData(std::string(0x10000, 'x'), frame), kGMDataTooLong);
+  EXPECT_EQ(TGMProtolCoder::EncodePacket(std::string(0x10000, 'x'), frame), kGMDataTooLong);
   EXPECT_TRUE(frame.empty());
 
   struct Case {
@@ -157,7 +157,7 @@ TEST(GMProtolCoder, EncodeAndDecode) {
   };
   for (const auto& c : cases) {
     data = "stale";
-    EXPECT_EQ(TGMProtolCoder::DecodeData(AsBytes(c.text), data), c.result) << c.what;
+    EXPECT_EQ(TGMProtolCoder::DecodePacket(AsBytes(c.text), data), c.result) << c.what;
     EXPECT_EQ(data, c.data) << c.what;
   }
 }
@@ -189,7 +189,7 @@ TEST(CTSHProtolCoder, Decode) {
     TCTSHReply r;
     r.data = "stale";
     r.status_word = 0x1234;
-    EXPECT_EQ(TCTSHProtolCoder::DecodeReply(AsBytes(c.text), r), c.result) << c.what;
+    EXPECT_EQ(TCTSHProtolCoder::DecodePacket(AsBytes(c.text), r), c.result) << c.what;
     EXPECT_EQ(r.first_byte, c.first) << c.what;
     EXPECT_EQ(r.length_byte, c.length) << c.what;
     EXPECT_EQ(r.data, c.data) << c.what;
@@ -220,7 +220,8 @@ TEST(ProtolCoderInterface, PacketKindsAndLifetime) {
   EXPECT_EQ(frame, Hex("97 F7 01 01 02 00 01 10 AE"));
   EXPECT_EQ(coders[1]->Encode(packet, frame), kCoderWrongPacket);
   EXPECT_TRUE(frame.empty());
-  EXPECT_EQ(coders[2]->Encode(packet, frame), kCTSHNoEncoder);
+  EXPECT_EQ(coders[2]->Encode(packet, frame), kCoderWrongPacket);
+  EXPECT_EQ(coders[2]->Encode(TCTSHReply{}, frame), kCTSHNoEncoder);
 
   const ByteText natural = Reversed(Hex("97 F7 01 01 02 00 01 10 AE"));
   ASSERT_EQ(coders[0]->Decode(AsBytes(natural), packet), kCoderOk);

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "common/ostring.h"
 #include "common/public_func.h"
 #include "common/qvframe.h"
 
@@ -58,19 +57,9 @@ int32_t TQVProtolCoder::DecodePacket(ByteView frame, TQVProtolPacket& packet) {
   return kCoderOk;
 }
 
-int32_t TQVProtolCoder::Encode(const ProtolPacket& packet, ByteText& frame) {
-  frame.clear();
-  auto* p = std::get_if<TQVProtolPacket>(&packet);
-  return p == nullptr ? kCoderWrongPacket : EncodePacket(*p, frame);
-}
-
-int32_t TQVProtolCoder::Decode(ByteView frame, ProtolPacket& packet) {
-  return DecodePacket(frame, packet.emplace<TQVProtolPacket>());
-}
-
 // ---- STX/ETX frame ---------------------------------------------------------------------------
 
-int32_t TGMProtolCoder::EncodeData(std::string_view data, ByteText& frame) {
+int32_t TGMProtolCoder::EncodePacket(std::string_view data, ByteText& frame) {
   frame.clear();
   if (data.size() > 0xFFFF) return kGMDataTooLong;
   frame.reserve(data.size() + 5);
@@ -83,7 +72,7 @@ int32_t TGMProtolCoder::EncodeData(std::string_view data, ByteText& frame) {
   return kCoderOk;
 }
 
-int32_t TGMProtolCoder::DecodeData(ByteView frame, ByteText& data) {
+int32_t TGMProtolCoder::DecodePacket(ByteView frame, ByteText& data) {
   data.clear();
   // Six bytes are rejected even though they can hold a frame with one data byte: peers rely on
   // the size test as it stands.
@@ -97,19 +86,9 @@ int32_t TGMProtolCoder::DecodeData(ByteView frame, ByteText& data) {
   return kCoderOk;
 }
 
-int32_t TGMProtolCoder::Encode(const ProtolPacket& packet, ByteText& frame) {
-  frame.clear();
-  auto* data = std::get_if<ByteText>(&packet);
-  return data == nullptr ? kCoderWrongPacket : EncodeData(*data, frame);
-}
-
-int32_t TGMProtolCoder::Decode(ByteView frame, ProtolPacket& packet) {
-  return DecodeData(frame, packet.emplace<ByteText>());
-}
-
 // ---- 0x90 reply ------------------------------------------------------------------------------
 
-int32_t TCTSHProtolCoder::DecodeReply(ByteView frame, TCTSHReply& reply) {
+int32_t TCTSHProtolCoder::DecodePacket(ByteView frame, TCTSHReply& reply) {
   reply = TCTSHReply{};
   if (frame.size() <= 3) return kCTSHTooShort;
   reply.first_byte = frame[0];
@@ -124,13 +103,9 @@ int32_t TCTSHProtolCoder::DecodeReply(ByteView frame, TCTSHReply& reply) {
   return kCoderOk;
 }
 
-int32_t TCTSHProtolCoder::Encode(const ProtolPacket&, ByteText& frame) {
+int32_t TCTSHProtolCoder::EncodePacket(const TCTSHReply&, ByteText& frame) {
   frame.clear();
   return kCTSHNoEncoder;
-}
-
-int32_t TCTSHProtolCoder::Decode(ByteView frame, ProtolPacket& packet) {
-  return DecodeReply(frame, packet.emplace<TCTSHReply>());
 }
 
 // ---- shared instances ------------------------------------------------------------------------

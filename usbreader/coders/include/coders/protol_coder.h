@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "common/bytes.h"
@@ -68,42 +69,45 @@ struct IProtolCoder : IQVUnknown {
 };
 
 namespace detail {
-template <class Derived>
+// The interface operations over a coder's typed EncodePacket and DecodePacket.
+template <class Derived, class Packet>
 class CoderBase : public ComObject<Derived, IProtolCoder, kIID_IProtolCoder> {
  public:
+  int32_t QV_STDCALL Encode(const ProtolPacket& packet, ByteText& frame) override {
+    frame.clear();
+    auto* p = std::get_if<Packet>(&packet);
+    return p == nullptr ? kCoderWrongPacket : Derived::EncodePacket(*p, frame);
+  }
+  int32_t QV_STDCALL Decode(ByteView frame, ProtolPacket& packet) override {
+    return Derived::DecodePacket(frame, packet.template emplace<Packet>());
+  }
   void QV_STDCALL Free() override { this->Release(); }
 };
 }  // namespace detail
 
-class TQVProtolCoder : public detail::CoderBase<TQVProtolCoder> {
+// Typed forms, which the library also calls directly.
+class TQVProtolCoder : public detail::CoderBase<TQVProtolCoder, TQVProtolPacket> {
  public:
-  int32_t QV_STDCALL Encode(const ProtolPacket& packet, ByteText& frame) override;
-  int32_t QV_STDCALL Decode(ByteView frame, ProtolPacket& packet) override;
-
-  // Typed forms that the library calls directly.
-  // Address text of 1..8 hex pairs (an odd last digit is ignored); sequence number 1.
+  // Address text of 1..8 hex pairs (an odd last digit is ignored); sequence number 1. The frame
+  // comes out in reverse byte order, ready for the line.
   static int32_t EncodePacket(const TQVProtolPacket& packet, ByteText& frame);
   // Bytes after the frame's end are ignored. `packet` is reset on failure.
   static int32_t DecodePacket(ByteView frame, TQVProtolPacket& packet);
 };
 
-class TGMProtolCoder : public detail::CoderBase<TGMProtolCoder> {
+class TGMProtolCoder : public detail::CoderBase<TGMProtolCoder, ByteText> {
  public:
-  int32_t QV_STDCALL Encode(const ProtolPacket& packet, ByteText& frame) override;
-  int32_t QV_STDCALL Decode(ByteView frame, ProtolPacket& packet) override;
-
   // STX, big-endian data length, the data, their XOR, ETX.
-  static int32_t EncodeData(std::string_view data, ByteText& frame);
-  static int32_t DecodeData(ByteView frame, ByteText& data);
+  static int32_t EncodePacket(std::string_view data, ByteText& frame);
+  static int32_t DecodePacket(ByteView frame, ByteText& data);
 };
 
-class TCTSHProtolCoder : public detail::CoderBase<TCTSHProtolCoder> {
+class TCTSHProtolCoder : public detail::CoderBase<TCTSHProtolCoder, TCTSHReply> {
  public:
-  int32_t QV_STDCALL Encode(const ProtolPacket& packet, ByteText& frame) override;
-  int32_t QV_STDCALL Decode(ByteView frame, ProtolPacket& packet) override;
-
+  // Decoding only: always kCTSHNoEncoder and an empty frame.
+  static int32_t EncodePacket(const TCTSHReply& reply, ByteText& frame);
   // 0x90, length byte D, D bytes whose last two are the status word.
-  static int32_t DecodeReply(ByteView frame, TCTSHReply& reply);
+  static int32_t DecodePacket(ByteView frame, TCTSHReply& reply);
 };
 
 // The library's instances, alive until it unloads. References taken on them (AddRef, Release,
