@@ -5,12 +5,12 @@
 namespace qv {
 namespace {
 
-constexpr unsigned kSlices = 8;
+constexpr unsigned kSlices = 16;
 using CrcTables = std::array<std::array<uint16_t, 256>, kSlices>;
 
 // tables[0] is the classic byte table of polynomial 0x1021 (MSB first). tables[k][x] is the CRC,
-// from a zero register, of the byte x followed by k zero bytes: eight bytes then fold into eight
-// independent look-ups instead of a chain of eight dependent ones.
+// from a zero register, of the byte x followed by k zero bytes: a block of kSlices bytes then
+// folds into kSlices independent look-ups instead of a chain of dependent ones.
 constexpr CrcTables MakeTables() {
   CrcTables t{};
   for (unsigned i = 0; i < 256; ++i) {
@@ -47,13 +47,15 @@ uint16_t Verify::CRC16(const void* bytes, size_t count, uint16_t crc) {
   auto p = static_cast<const uint8_t*>(bytes);
   // The register is linear in the message: folding it into the first two bytes of a block and
   // starting from zero gives the same result as running it through the block.
-  while (count >= 8) {
-    const uint8_t b0 = static_cast<uint8_t>(p[0] ^ (crc >> 8));
-    const uint8_t b1 = static_cast<uint8_t>(p[1] ^ crc);
-    crc = static_cast<uint16_t>(kTables[7][b0] ^ kTables[6][b1] ^ kTables[5][p[2]] ^ kTables[4][p[3]] ^
-                                kTables[3][p[4]] ^ kTables[2][p[5]] ^ kTables[1][p[6]] ^ kTables[0][p[7]]);
-    p += 8;
-    count -= 8;
+  while (count >= kSlices) {
+    // Only the first two look-ups depend on the register; the others run ahead of it.
+    uint32_t rest = 0;
+    for (unsigned i = 2; i < kSlices; ++i) rest ^= kTables[kSlices - 1 - i][p[i]];
+    const uint32_t head =
+        uint32_t{kTables[kSlices - 1][(p[0] ^ (crc >> 8)) & 0xFF]} ^ kTables[kSlices - 2][(p[1] ^ crc) & 0xFF];
+    crc = static_cast<uint16_t>(head ^ rest);
+    p += kSlices;
+    count -= kSlices;
   }
   while (count-- > 0) crc = Step(crc, *p++);
   return crc;

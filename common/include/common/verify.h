@@ -14,7 +14,7 @@ class Verify {
   static constexpr uint16_t kCrcInit = 0xA1EC;
 
   // CRC-16, polynomial 0x1021, most significant bit first, initial value 0xA1EC, no final XOR.
-  // `crc` continues a running CRC over several pieces. Works eight bytes at a time.
+  // `crc` continues a running CRC over several pieces. Works sixteen bytes at a time.
   static uint16_t CRC16(const void* bytes, size_t count, uint16_t crc = kCrcInit);
   static uint16_t CRC16(ByteView bytes, uint16_t crc = kCrcInit) { return CRC16(bytes.data(), bytes.size(), crc); }
   // The reference byte-at-a-time table routine (kept for comparison and tests).
