@@ -33,6 +33,17 @@ inline uint16_t Step(uint16_t crc, uint8_t b) {
   return static_cast<uint16_t>((crc << 8) ^ kTables[0][((crc >> 8) ^ b) & 0xFF]);
 }
 
+// Runs the register through a block of kBlock bytes (kBlock <= kSlices).
+template <unsigned kBlock>
+inline uint16_t Fold(uint16_t crc, const uint8_t* p) {
+  // Only the first two look-ups depend on the register; the others run ahead of it.
+  uint32_t rest = 0;
+  for (unsigned i = 2; i < kBlock; ++i) rest ^= kTables[kBlock - 1 - i][p[i]];
+  const uint32_t head =
+      uint32_t{kTables[kBlock - 1][(p[0] ^ (crc >> 8)) & 0xFF]} ^ kTables[kBlock - 2][(p[1] ^ crc) & 0xFF];
+  return static_cast<uint16_t>(head ^ rest);
+}
+
 }  // namespace
 
 uint16_t Verify::CRC16Bytewise(const void* bytes, size_t count, uint16_t crc) {
@@ -47,15 +58,11 @@ uint16_t Verify::CRC16(const void* bytes, size_t count, uint16_t crc) {
   auto p = static_cast<const uint8_t*>(bytes);
   // The register is linear in the message: folding it into the first two bytes of a block and
   // starting from zero gives the same result as running it through the block.
-  while (count >= kSlices) {
-    // Only the first two look-ups depend on the register; the others run ahead of it.
-    uint32_t rest = 0;
-    for (unsigned i = 2; i < kSlices; ++i) rest ^= kTables[kSlices - 1 - i][p[i]];
-    const uint32_t head =
-        uint32_t{kTables[kSlices - 1][(p[0] ^ (crc >> 8)) & 0xFF]} ^ kTables[kSlices - 2][(p[1] ^ crc) & 0xFF];
-    crc = static_cast<uint16_t>(head ^ rest);
-    p += kSlices;
-    count -= kSlices;
+  for (; count >= kSlices; p += kSlices, count -= kSlices) crc = Fold<kSlices>(crc, p);
+  if (count >= 8) {  // short frames end in a tail worth one more folded block
+    crc = Fold<8>(crc, p);
+    p += 8;
+    count -= 8;
   }
   while (count-- > 0) crc = Step(crc, *p++);
   return crc;
