@@ -1,6 +1,6 @@
 // Clock commands of group 0x01: the device clock travels as 8 bytes (year big-endian, month,
 // day, hour, minute, second, weekday 0 = Sunday), plain numbers; the host sees a date-time value.
-#include "convert.h"
+#include "converters.h"
 #include "qvprotocol.h"
 
 namespace qv::protocol {

@@ -1,7 +1,7 @@
 // Identity commands of group 0x00.
 #include <cstring>
 
-#include "convert.h"
+#include "common/public_func.h"
 #include "qvprotocol.h"
 
 namespace qv::protocol {
@@ -30,7 +30,7 @@ int32_t QVProtocol::ReadClockSerialNo(uint8_t* id_bytes, char* serial_text) {
     if (serial_text) {
       uint8_t serial[8];
       for (size_t i = 0; i < 8; ++i) serial[i] = d.U8(2 + i);
-      WriteHex(serial, serial_text);
+      PublicFunc::BinToHex(serial, std::span<char>(serial_text, 16));
     }
     return kOk;
   });
