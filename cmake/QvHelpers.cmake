@@ -88,5 +88,10 @@ function(qv_add_deliverable name)
   foreach(p ${parts})
     target_include_directories(${name} PUBLIC $<TARGET_PROPERTY:${p},INTERFACE_INCLUDE_DIRECTORIES>)
   endforeach()
-  target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic)
+  # Sanitizer and coverage runtimes live in the executable, so instrumented builds leave their
+  # hooks undefined in the shared library; plain builds still check that nothing is missing.
+  if(NOT QV_SANITIZE AND NOT QV_TSAN AND NOT QV_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
