@@ -43,14 +43,19 @@ std::string HexOf(const sim::CardBlockBytes& b) {
 
 class CardTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // The reader's 1000 ms reply wait shrinks for the tests of silent readers.
-    test_hooks::SetTimeoutDivisor(10);
-    ASSERT_TRUE(OpenUSBDevice(bus_.AddReader(reader_).c_str()));
-  }
+  void SetUp() override { ASSERT_TRUE(OpenUSBDevice(bus_.AddReader(reader_).c_str())); }
   void TearDown() override {
     CloseUSBDevice();
     test_hooks::SetTimeoutDivisor(1);
+  }
+  // Runs `call` with the reader's 1000 ms reply wait cut to 100 ms: for exchanges that are
+  // meant to go unanswered.
+  template <class Call>
+  static auto Unanswered(Call call) {
+    test_hooks::SetTimeoutDivisor(10);
+    auto result = call();
+    test_hooks::SetTimeoutDivisor(1);
+    return result;
   }
   std::vector<uint16_t> Codes() const {
     std::vector<uint16_t> codes;
@@ -350,7 +355,7 @@ TEST_F(CardTest, ReaderPasswordIsSetOnlyWithTheRightOldOne) {
   // The state query answers 0 and the set gets no reply: a failed set, not the state's 0.
   ::setenv("QV_USBREADER_OLDPASSWORD", "AABBCCDDEEFF", 1);
   reader_.FailNext(Fault::kSilence, 1, 1);
-  EXPECT_EQ(USBSetDevicePWD("010203040506"), -1);
+  EXPECT_EQ(Unanswered([] { return USBSetDevicePWD("010203040506"); }), -1);
   ::unsetenv("QV_USBREADER_OLDPASSWORD");
   EXPECT_EQ(reader_.password(), FromHex("010203040506")) << "the reader took it; the host cannot know";
 }
@@ -369,9 +374,9 @@ TEST_F(CardTest, ReaderStateKeyTypeStatusAndSilence) {
   EXPECT_EQ(USBGetDevicePWDState(), 5);
 
   reader_.FailNext(Fault::kSilence);
-  EXPECT_EQ(USBReadStatus(), -1);
+  EXPECT_EQ(Unanswered(USBReadStatus), -1);
   reader_.FailNext(Fault::kSilence);
-  EXPECT_FALSE(USBTestStatus());
+  EXPECT_FALSE(Unanswered(USBTestStatus));
   reader_.FailNext(Fault::kWrongSequence);
   EXPECT_EQ(USBReadStatus(), -1) << "a reply to another command is no answer";
   EXPECT_EQ(USBReadStatus(), 26);
@@ -391,7 +396,7 @@ TEST_F(CardTest, ReplyToAnotherCommandWithoutDataIsNoReply) {
   EXPECT_EQ(USBTransferBlock(LibraryReaderLink(), request, reply, 1000), 2) << "its data length";
   EXPECT_EQ(USBTransferBlock(nullptr, request, reply, 1000), kBlockNoLink);
   reader_.FailNext(Fault::kSilence);
-  EXPECT_EQ(USBTransferBlock(LibraryReaderLink(), request, reply, 1000), kBlockNoReply);
+  EXPECT_EQ(Unanswered([&] { return USBTransferBlock(LibraryReaderLink(), request, reply, 1000); }), kBlockNoReply);
   EXPECT_TRUE(reader_.host_acks().size() >= 2);
   // A block reply with a bad sum is refused with a bare 'F' and taken when resent.
   reader_.ClearRecords();
@@ -430,7 +435,7 @@ TEST_F(CardTest, RfsimPassThrough) {
 
   std::strcpy(hex, "unchanged");
   reader_.FailNext(Fault::kSilence);
-  EXPECT_FALSE(RFSIMTransferData(cmd, sizeof cmd, hex, &length));
+  EXPECT_FALSE(Unanswered([&] { return RFSIMTransferData(cmd, sizeof cmd, hex, &length); }));
   EXPECT_STREQ(hex, "unchanged");
   EXPECT_FALSE(RFSIMTransferData(cmd, -1, hex, &length));
 }

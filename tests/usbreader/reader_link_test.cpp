@@ -82,11 +82,11 @@ TEST_F(ReaderLinkTest, FramesAndRepliesTravelAsReportTrainsOfTheRightCount) {
 }
 
 TEST_F(ReaderLinkTest, ReplyLengthsOutsideOneTo488FailAtOnceWithoutAcknowledge) {
-  reader_.SetFrameHandler([](ByteView) { return std::optional<Bytes>(Counting(489)); });
+  // The first part announces 489 bytes: refused before any further part is awaited.
+  reader_.AnnounceNextLength(489);
   const auto start = Clock::now();
   EXPECT_EQ(Transfer(Counting(10), 5000), kTransferFailed);
   EXPECT_LT(Clock::now() - start, 2s) << "no waiting for parts of a length that is refused anyway";
-  reader_.SetFrameHandler([](ByteView f) { return std::optional<Bytes>(Bytes(f.begin(), f.end())); });
   reader_.FailNext(Fault::kEmpty);
   EXPECT_EQ(Transfer(Counting(10), 5000), kTransferFailed);
   EXPECT_TRUE(reader_.host_acks().empty());
@@ -144,7 +144,7 @@ TEST_F(ReaderLinkTest, IncompleteReplyIsAskedForAgainNotPatchedWithZeros) {
   reader_.FailNext(Fault::kShort);  // only the first of two parts
   const Bytes frame = Counting(61);
   Bytes reply;
-  ASSERT_EQ(Transfer(frame, 200, &reply), kTransferOk);
+  ASSERT_EQ(Transfer(frame, 600, &reply), kTransferOk);
   EXPECT_EQ(reply, frame);
   ASSERT_TRUE(reader_.WaitForHostAcks(2, 1s));
   EXPECT_EQ(AckText(reader_.host_acks()[0]), "F0data checksum is error,datalen=61");

@@ -96,6 +96,7 @@ class TransferObject {
   PartStore store_;
   int last_error_ = 0;        // of the last failed read
   size_t last_read_count_ = 0;
+  bool running_ = false;      // the receive thread has started
   std::jthread thread_;       // last: starts once the state above exists
 };
 

@@ -14,7 +14,11 @@ constexpr int kReceiveRounds = 11;  // a reply with a bad sum is asked for again
 }  // namespace
 
 TransferObject::TransferObject(ReaderLink& link)
-    : link_(link), thread_([this](std::stop_token stop) { ReceiveLoop(std::move(stop)); }) {}
+    : link_(link), thread_([this](std::stop_token stop) { ReceiveLoop(std::move(stop)); }) {
+  // The first frame's acknowledge is awaited only 100 ms: have the thread reading before then.
+  std::unique_lock lock(mu_);
+  cv_.wait(lock, [&] { return running_; });
+}
 
 TransferObject::~TransferObject() {
   thread_.request_stop();  // the stop callback in ReceiveLoop wakes a read in progress
@@ -22,6 +26,11 @@ TransferObject::~TransferObject() {
 }
 
 void TransferObject::ReceiveLoop(std::stop_token stop) {
+  {
+    std::lock_guard lock(mu_);
+    running_ = true;
+  }
+  cv_.notify_all();
   uint64_t generation = 0;
   bool last_failed = false;
   Report buffer{};
