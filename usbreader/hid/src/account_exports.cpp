@@ -31,6 +31,13 @@ void PutLE16(CardBlock& b, size_t at, uint16_t v) {
   b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
+// Reads the value block of a kind 1 account; a block that is not 16 bytes reads as invalid.
+int32_t ReadValue(int32_t block, ValueBlockContent& value) {
+  const BlockRead r = ReadCardBlock(kCmdReadBlockEx, block);
+  if (r.status == 0 && r.block) value = ReadValueBlock(*r.block);
+  return r.status;
+}
+
 struct AccountInput {
   uint32_t card_number = 0;
   uint32_t account = 0;
@@ -72,9 +79,7 @@ QV_API(int32_t) USBGetAccount(int32_t sector, char* name, char* card_number, dou
     TestStatusAtEnd finish(kind1);
     ValueBlockContent value;
     if (kind1) {
-      const BlockRead r = ReadCardBlock(kCmdReadBlockEx, base);
-      if (r.status != 0) return r.status;
-      if (r.block) value = ReadValueBlock(*r.block);
+      if (int32_t r = ReadValue(base, value); r != 0) return r;
     }
     const BlockRead money = ReadCardBlock(ReadCommandFor(kind), base + 1);
     if (money.status != 0) return money.status;
@@ -115,9 +120,7 @@ QV_API(int32_t) USBSetAccount(int32_t sector, const char* name, const char* card
 
     ValueBlockContent value;
     if (kind1) {
-      const BlockRead r = ReadCardBlock(kCmdReadBlockEx, base);
-      if (r.status != 0) return r.status;
-      if (r.block) value = ReadValueBlock(*r.block);
+      if (int32_t r = ReadValue(base, value); r != 0) return r;
     }
 
     // Card number and name. Its XOR also guards block 4s+1, so a block that cannot be read

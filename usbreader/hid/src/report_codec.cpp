@@ -31,27 +31,24 @@ std::vector<Report> CutFrame(ByteView frame, uint8_t report_id) {
   return reports;
 }
 
-Report AcceptReport() {
+namespace {
+Report HostAck(uint8_t verdict) {
   Report r{};
   r[0] = kHostAckReportId;
-  r[1] = kAccepted;
+  r[1] = verdict;
   return r;
 }
+}  // namespace
+
+Report AcceptReport() { return HostAck(kAccepted); }
+
+Report BareRefuseReport() { return HostAck(kRefused); }
 
 Report RefuseReport(std::string_view reason) {
-  Report r{};
-  r[0] = kHostAckReportId;
-  r[1] = kRefused;
+  Report r = HostAck(kRefused);
   r[2] = '0';
   const size_t n = std::min(reason.size(), kReportSize - 3);
   std::copy_n(reason.begin(), n, r.begin() + 3);
-  return r;
-}
-
-Report BareRefuseReport() {
-  Report r{};
-  r[0] = kHostAckReportId;
-  r[1] = kRefused;
   return r;
 }
 
