@@ -24,12 +24,12 @@ function(qv_add_test name)
   endif()
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
-  # Labels are set after discovery from the list of discovered cases: a list of several labels
-  # does not survive the discovery step's PROPERTIES.
-  set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  file(WRITE ${label_file}
-    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+  # Labels are set once the cases are known: a list of labels cannot pass through the
+  # discovery's PROPERTIES (it splits them into separate arguments).
+  set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${label_script}
+    "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS}\")\nendforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
 endfunction()
 
 # qv_add_fuzzer(<name> SOURCES ... LIBS ...)
@@ -95,8 +95,8 @@ function(qv_add_deliverable name)
     target_include_directories(${name} PUBLIC $<TARGET_PROPERTY:${p},INTERFACE_INCLUDE_DIRECTORIES>)
   endforeach()
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic)
-  # Sanitizer and coverage runtimes live in the executable, so instrumented builds leave their
-  # hooks undefined in the shared library; plain builds still check that nothing is missing.
+  # Sanitizer and coverage runtimes live in the executables, so instrumented libraries keep
+  # those symbols open; every other build checks that nothing is left undefined.
   if(NOT QV_SANITIZE AND NOT QV_TSAN AND NOT QV_FUZZ)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()

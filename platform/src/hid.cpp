@@ -1,7 +1,8 @@
 #include "platform/hid.h"
 
+#include "platform/codepage.h"
+
 #include <fcntl.h>
-#include <iconv.h>
 #include <linux/hidraw.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -119,35 +120,6 @@ int HidrawNumber(const std::string& name) {
   return n;
 }
 
-// UTF-8 (what the kernel reports) to GBK, the host programs' ANSI code page. Characters GBK
-// lacks and broken sequences become '?'.
-std::string Utf8ToGbk(const std::string& in) {
-  iconv_t cd = ::iconv_open("GBK", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return in;
-  std::string out;
-  out.resize(in.size() * 2 + 4);
-  char* src = const_cast<char*>(in.data());
-  size_t src_left = in.size();
-  char* dst = out.data();
-  size_t dst_left = out.size();
-  while (src_left > 0) {
-    if (::iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG || dst_left == 0) break;
-    // Skip one input byte and its UTF-8 continuation bytes.
-    *dst++ = '?';
-    --dst_left;
-    ++src;
-    --src_left;
-    while (src_left > 0 && (static_cast<unsigned char>(*src) & 0xC0) == 0x80) {
-      ++src;
-      --src_left;
-    }
-  }
-  out.resize(out.size() - dst_left);
-  ::iconv_close(cd);
-  return out;
-}
-
 }  // namespace
 
 void SetHidEnvironment(const HidEnvironment& env) {
@@ -253,7 +225,7 @@ bool HidDevice::Info(HidRawInfo& out) const { return IoOf(CurrentHidEnvironment(
 std::optional<std::string> HidDevice::ProductString() const {
   std::string raw;
   if (!IoOf(CurrentHidEnvironment()).RawName(fd_.get(), raw)) return std::nullopt;
-  return Utf8ToGbk(raw);
+  return Utf8ToGbk(raw);  // the kernel's UTF-8 in the host programs' ANSI code page
 }
 
 HidDevice::IoStatus HidDevice::WriteReport(std::span<const uint8_t> report, std::chrono::milliseconds timeout) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "common/hex.h"
+#include "common/verify.h"
 #include "platform/settings.h"
 #include "sim/hid_reader.h"
 
@@ -18,25 +20,11 @@ constexpr uint8_t kBlockHeader[16] = {0xA5, 0x5A, 0x55, 0xAA, 0xFF, 0xFF, 0xFF, 
 constexpr size_t kBlockHeaderSize = 22;
 constexpr std::chrono::milliseconds kSplitPause{30};
 
-uint8_t Sum(ByteView b) {
-  uint8_t s = 0;
-  for (uint8_t x : b) s = static_cast<uint8_t>(s + x);
-  return s;
-}
-uint8_t Xor(ByteView b) {
-  uint8_t s = 0;
-  for (uint8_t x : b) s ^= x;
-  return s;
-}
+uint8_t Sum(ByteView b) { return Verify::SumCheck(b); }
+uint8_t Xor(ByteView b) { return Verify::XorCheck(b); }
 int32_t LE32(ByteView b, size_t at) {
   return static_cast<int32_t>(uint32_t{ByteAt(b, at)} | uint32_t{ByteAt(b, at + 1)} << 8 |
                               uint32_t{ByteAt(b, at + 2)} << 16 | uint32_t{ByteAt(b, at + 3)} << 24);
-}
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 0;
 }
 
 bool IsBlock(ByteView frame) {
@@ -100,7 +88,7 @@ SimHidReader::SimHidReader()
   // The reader leaves the factory with the password the library presents by default.
   const std::string text = platform::UsbReaderOldPassword();
   for (size_t i = 0; i + 1 < text.size(); i += 2)
-    password_.push_back(static_cast<uint8_t>(HexValue(text[i]) << 4 | HexValue(text[i + 1])));
+    password_.push_back(static_cast<uint8_t>(HexPairValue(text[i], text[i + 1])));
 }
 
 SimHidReader::~SimHidReader() {

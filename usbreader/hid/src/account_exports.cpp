@@ -55,7 +55,7 @@ std::optional<AccountInput> ParseAccountInput(const char* name, const char* card
   const std::string_view acct = TextOf(account);
   if (acct.empty() || acct.size() > 6) return std::nullopt;
   for (char c : acct)
-    if (HexDigitValue(c) < 0) return std::nullopt;
+    if (qv::HexDigitValue(c) < 0) return std::nullopt;
   std::from_chars(acct.data(), acct.data() + acct.size(), in.account, 16);
   if (count < 0 || count > 0xFFFF) return std::nullopt;
   in.count = static_cast<uint16_t>(count);
