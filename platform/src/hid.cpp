@@ -1,11 +1,10 @@
 #include "platform/hid.h"
 
 #include "platform/codepage.h"
+#include "platform/io_wait.h"
 
 #include <fcntl.h>
 #include <linux/hidraw.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -215,9 +214,8 @@ std::shared_ptr<HidDevice> HidDevice::Open(const std::string& node) {
   }
   UniqueFd fd(AdoptFd(IoOf(CurrentHidEnvironment()).OpenNode(node)));
   if (!fd.valid()) return nullptr;
-  UniqueFd wake(AdoptFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)));
-  if (!wake.valid()) return nullptr;
-  return std::shared_ptr<HidDevice>(new HidDevice(std::move(fd), std::move(wake), node));
+  std::shared_ptr<HidDevice> device(new HidDevice(std::move(fd), node));
+  return device->cancel_.valid() ? device : nullptr;
 }
 
 bool HidDevice::Info(HidRawInfo& out) const { return IoOf(CurrentHidEnvironment()).RawInfo(fd_.get(), out); }
@@ -229,8 +227,7 @@ std::optional<std::string> HidDevice::ProductString() const {
 }
 
 HidDevice::IoStatus HidDevice::WriteReport(std::span<const uint8_t> report, std::chrono::milliseconds timeout) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     // send() first so a simulated device's closed socket reports EPIPE instead of raising SIGPIPE.
     ssize_t n = ::send(fd_.get(), report.data(), report.size(), MSG_NOSIGNAL);
@@ -245,11 +242,10 @@ HidDevice::IoStatus HidDevice::WriteReport(std::span<const uint8_t> report, std:
       last_error_.store(errno, std::memory_order_relaxed);
       return (errno == ENODEV || errno == EPIPE) ? IoStatus::kGone : IoStatus::kFailed;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return IoStatus::kTimedOut;
-    pollfd p{fd_.get(), POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
-      last_error_.store(errno, std::memory_order_relaxed);
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0) return IoStatus::kTimedOut;
+    if (WaitWritable(fd_.get(), left) == WaitResult::kError) {
+      last_error_.store(EBADF, std::memory_order_relaxed);
       return IoStatus::kFailed;
     }
   }
@@ -257,49 +253,33 @@ HidDevice::IoStatus HidDevice::WriteReport(std::span<const uint8_t> report, std:
 
 HidDevice::IoStatus HidDevice::ReadReport(std::span<uint8_t> buffer, size_t& count,
                                           std::optional<std::chrono::milliseconds> timeout) {
-  using Clock = std::chrono::steady_clock;
   count = 0;
-  const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
+  const auto deadline = std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds(0));
   for (;;) {
-    int wait_ms = -1;
-    if (timeout) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      wait_ms = left > 0 ? static_cast<int>(std::min<long long>(left, 1 << 30)) : 0;
-    }
-    pollfd p[2] = {{fd_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
-    int r = ::poll(p, 2, wait_ms);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      last_error_.store(errno, std::memory_order_relaxed);
-      return IoStatus::kFailed;
-    }
-    if (p[1].revents & POLLIN) {
-      uint64_t drained = 0;
-      [[maybe_unused]] ssize_t ignored = ::read(wake_.get(), &drained, sizeof drained);
+    bool cancelled = false;
+    const WaitResult w = WaitReadableOrStop(fd_.get(), cancel_.fd(), timeout ? MillisecondsLeft(deadline) : -1,
+                                            &cancelled);
+    if (cancelled) {
+      cancel_.Clear();
       return IoStatus::kCancelled;
     }
-    if (r == 0) return IoStatus::kTimedOut;
-    if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      ssize_t n = ::read(fd_.get(), buffer.data(), buffer.size());
-      if (n > 0) {
-        count = static_cast<size_t>(n);
-        return IoStatus::kDone;
-      }
-      if (n == 0) return IoStatus::kGone;
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      last_error_.store(errno, std::memory_order_relaxed);
-      return (errno == ENODEV || errno == EIO || errno == ECONNRESET) ? IoStatus::kGone : IoStatus::kFailed;
-    }
-    if (p[0].revents & POLLNVAL) {
+    if (w == WaitResult::kTimeout) return IoStatus::kTimedOut;
+    if (w == WaitResult::kError) {
       last_error_.store(EBADF, std::memory_order_relaxed);
       return IoStatus::kFailed;
     }
+    const ssize_t n = ::read(fd_.get(), buffer.data(), buffer.size());
+    if (n > 0) {
+      count = static_cast<size_t>(n);
+      return IoStatus::kDone;
+    }
+    if (n == 0) return IoStatus::kGone;
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+    last_error_.store(errno, std::memory_order_relaxed);
+    return (errno == ENODEV || errno == EIO || errno == ECONNRESET) ? IoStatus::kGone : IoStatus::kFailed;
   }
 }
 
-void HidDevice::CancelRead() {
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t ignored = ::write(wake_.get(), &one, sizeof one);
-}
+void HidDevice::CancelRead() { cancel_.Raise(); }
 
 }  // namespace qv::platform

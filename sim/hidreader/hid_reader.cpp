@@ -1,5 +1,3 @@
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -8,6 +6,7 @@
 
 #include "common/hex.h"
 #include "common/verify.h"
+#include "platform/io_wait.h"
 #include "platform/settings.h"
 #include "sim/hid_reader.h"
 
@@ -80,8 +79,7 @@ MifareCard::MifareCard(Bytes serial, size_t blocks) : serial_(std::move(serial))
 }
 
 SimHidReader::SimHidReader()
-    : wake_(platform::AdoptFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))),
-      card_(MifareCard()),
+    : card_(MifareCard()),
       rfsim_([](ByteView) { return Bytes{0x90, 0x00}; }),
       frame_handler_([](ByteView f) { return std::optional<Bytes>(Bytes(f.begin(), f.end())); }),
       thread_([this](std::stop_token stop) { Serve(std::move(stop)); }) {
@@ -193,8 +191,7 @@ void SimHidReader::Attach(platform::UniqueFd fd) {
     pending_fd_ = std::move(fd);
     ++attach_generation_;
   }
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t ignored = ::write(wake_.get(), &one, sizeof one);
+  wake_.Raise();
 }
 
 bool SimHidReader::Pause(std::chrono::milliseconds d, std::stop_token& stop) {
@@ -209,8 +206,7 @@ void SimHidReader::Write(const HidReport& r) {
 
 void SimHidReader::Serve(std::stop_token stop) {
   std::stop_callback wake(stop, [this] {
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t ignored = ::write(wake_.get(), &one, sizeof one);
+    wake_.Raise();
     cv_.notify_all();
   });
   uint64_t seen_generation = 0;
@@ -225,14 +221,13 @@ void SimHidReader::Serve(std::stop_token stop) {
         pending_reply_.reset();
       }
     }
-    pollfd p[2] = {{fd_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
-    if (::poll(p, 2, -1) < 0) continue;
-    if (p[1].revents & POLLIN) {
-      uint64_t drained = 0;
-      [[maybe_unused]] ssize_t ignored = ::read(wake_.get(), &drained, sizeof drained);
+    bool woken = false;
+    const platform::WaitResult w = platform::WaitReadableOrStop(fd_.get(), wake_.fd(), -1, &woken);
+    if (woken) {
+      wake_.Clear();
       continue;
     }
-    if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    if (w != platform::WaitResult::kReady) continue;
     HidReport r{};
     const ssize_t n = ::read(fd_.get(), r.data(), r.size());
     if (n <= 0) {

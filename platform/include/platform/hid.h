@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/fd.h"
+#include "platform/stop_signal.h"
 
 namespace qv::platform {
 
@@ -103,11 +104,10 @@ class HidDevice {
   int last_error() const { return last_error_.load(std::memory_order_relaxed); }
 
  private:
-  HidDevice(UniqueFd fd, UniqueFd wake, std::string node)
-      : fd_(std::move(fd)), wake_(std::move(wake)), node_(std::move(node)) {}
+  HidDevice(UniqueFd fd, std::string node) : fd_(std::move(fd)), node_(std::move(node)) {}
 
   UniqueFd fd_;
-  UniqueFd wake_;  // eventfd that CancelRead signals
+  StopSignal cancel_;  // raised by CancelRead
   std::string node_;
   std::atomic<int> last_error_{0};  // errno of the last failed read or write
 };

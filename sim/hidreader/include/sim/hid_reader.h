@@ -22,6 +22,7 @@
 #include "common/bytes.h"
 #include "platform/fd.h"
 #include "platform/hid.h"
+#include "platform/stop_signal.h"
 #include "sim/sim.h"
 
 namespace qv::sim {
@@ -125,7 +126,7 @@ class SimHidReader {
   // Link: the served descriptor belongs to the serving thread; Attach hands a new one over.
   platform::UniqueFd fd_;
   platform::UniqueFd pending_fd_;
-  platform::UniqueFd wake_;
+  platform::StopSignal wake_;  // a new descriptor to serve, or stop
   uint64_t attach_generation_ = 0;
   // Device state
   std::optional<MifareCard> card_;
