@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "comm_class.h"
+#include "common/hex.h"
 #include "common/result_codes.h"
 #include "guard.h"
 #include "platform/io_wait.h"
@@ -24,8 +25,6 @@ using std::chrono::milliseconds;
 constexpr size_t kDatagramLimit = 1024;  // what one receive of the thread takes
 constexpr uint16_t kDefaultQueryPort = 65535;
 constexpr auto kProbeSettle = milliseconds(10);
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Result of one broadcast with collection.
 struct Collected {
@@ -138,8 +137,7 @@ void ReplyStore::Add(uint32_t sender, ByteView reply) {
   const size_t line = reply.size() * 3 + 2;
   if (text_.size() + line > kTextCapacity) return;
   for (uint8_t b : reply) {
-    text_ += kHexDigits[b >> 4];
-    text_ += kHexDigits[b & 0x0F];
+    AppendHex2(text_, b);
     text_ += ' ';
   }
   text_ += "\r\n";
