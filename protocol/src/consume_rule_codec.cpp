@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "common/hex.h"
 #include "convert.h"
 #include "gbk_text.h"
 #include "platform/codepage.h"
@@ -46,8 +47,8 @@ const ItemTag* ItemOf(uint8_t tag) { return tag <= kLastTag ? &kItems[tag] : nul
 void AppendValue(std::string& text, const ItemTag& item, ByteView value) {
   text.append(item.written);
   if (item.time) {
-    AppendHexByte(text, ByteAt(value, 0));
-    AppendHexByte(text, ByteAt(value, 1));
+    AppendHex2(text, ByteAt(value, 0));
+    AppendHex2(text, ByteAt(value, 1));
   } else if (item.width == 4) {
     text += FormatDecimal(static_cast<int32_t>(BE32At(value, 0)));
   } else if (item.width == 2) {

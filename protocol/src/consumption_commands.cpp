@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/hex.h"
 #include "convert.h"
 #include "gbk_text.h"
 #include "platform/codepage.h"
@@ -322,8 +323,10 @@ int32_t QVProtocol::ReadDinnerParam(DinnerEntry* table) {
       const size_t at = 4 * size_t(i);
       const uint8_t times[4] = {d.U8(at), d.U8(at + 1), d.U8(at + 2), d.U8(at + 3)};
       table[i].index = i;
-      WriteHex(ByteView(times, 2), table[i].begin);
-      WriteHex(ByteView(times + 2, 2), table[i].end);
+      PutHex2(table[i].begin, times[0]);
+      PutHex2(table[i].begin + 2, times[1]);
+      PutHex2(table[i].end, times[2]);
+      PutHex2(table[i].end + 2, times[3]);
       table[i].amount = static_cast<int32_t>(d.BE32(16 + at));
     }
     return rc;

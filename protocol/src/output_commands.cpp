@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "convert.h"
+#include "common/ostring.h"
 #include "qvprotocol.h"
 #include "value_exchange.h"
 
@@ -124,10 +124,9 @@ int32_t QVProtocol::CmdSetAlarm(int32_t bits) { return ExchangeValues(*this, kSe
 // The last character is bit 0; only the last 8 characters count. Shorter than 8: refused.
 int32_t QVProtocol::SetAlarm(const char* bit_text) {
   return Guarded(kSetAlarm.command, [&] {
-    uint64_t bits = 0;
-    if (bit_text == nullptr || !ParseBitText(bit_text, kAlarmBits, BitOrder::kLastIsBit0, bits))
-      return int32_t{kBadParameter};
-    return CmdSetAlarm(static_cast<int32_t>(bits));
+    const std::string_view text = bit_text == nullptr ? std::string_view{} : std::string_view(bit_text);
+    if (text.size() < kAlarmBits) return int32_t{kBadParameter};
+    return CmdSetAlarm(static_cast<int32_t>(OString::BitTextToInt(text.substr(text.size() - kAlarmBits), false)));
   });
 }
 
