@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/hex.h"
-#include "convert.h"
+#include "converters.h"
 #include "gbk_text.h"
 #include "platform/codepage.h"
 

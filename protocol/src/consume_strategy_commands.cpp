@@ -30,7 +30,7 @@ void PutRuleText(std::string_view text, char* out) {
 // past its data is refused (9).
 int32_t QVProtocol::ReadConsumeStrategy(int32_t selector, int32_t start, int32_t amount, int32_t* count, int32_t* value,
                                         char* text) {
-  return Guarded(kReadRules, [&] {
+  return Guarded(kReadRules, [&]() -> int32_t {
     if (count) *count = 0;
     if (value) *value = 0;
     if (text) std::memset(text, 0, kRuleText);
@@ -40,41 +40,41 @@ int32_t QVProtocol::ReadConsumeStrategy(int32_t selector, int32_t start, int32_t
     if (int32_t rc = Run(kReadRules, q, r)) return rc;
     const ReplyView d = r.data();
     std::string rendered;
-    if (!rules::RenderRules(d.From(2), d.U8(0), rendered)) return int32_t{kFunctionFailed};
+    if (!rules::RenderRules(d.From(2), d.U8(0), rendered)) return kFunctionFailed;
     if (count) *count = d.U8(0);
     if (value) *value = d.U8(1);
     if (text) PutRuleText(rendered, text);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // A text that does not parse is refused (12) and nothing is sent. Out: d0 and d1 of the reply.
 int32_t QVProtocol::SetConsumeStrategy(const char* text, int32_t* count, int32_t* value) {
-  return Guarded(kWriteRules, [&] {
+  return Guarded(kWriteRules, [&]() -> int32_t {
     if (count) *count = 0;
     if (value) *value = 0;
     Bytes data;
-    if (text == nullptr || !rules::ParseRules(text, data)) return int32_t{kBadParameter};
+    if (text == nullptr || !rules::ParseRules(text, data)) return kBadParameter;
     Request q;
     q.Bytes(data);
     Reply r;
     if (int32_t rc = Run(kWriteRules, q, r)) return rc;
     if (count) *count = r.data().U8(0);
     if (value) *value = r.data().U8(1);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // Reads the text up to its NUL or 10240 bytes; a non-zero direction translates Chinese keywords
 // to English, zero English to Chinese. Out: the translated text (10240 bytes, cleared first).
 int32_t QVProtocol::ChangeStrategyCHSorEn(const char* text, char* result, int32_t to_english) {
-  return Guarded(kUnknownError, [&] {
-    if (result == nullptr) return int32_t{kBadParameter};
+  return Guarded(kUnknownError, [&]() -> int32_t {
+    if (result == nullptr) return kBadParameter;
     std::memset(result, 0, kRuleText);
-    if (text == nullptr) return int32_t{kOk};
+    if (text == nullptr) return kOk;
     const std::string_view source(text, strnlen(text, kRuleText));
     PutRuleText(rules::TranslateKeywords(source, to_english != 0), result);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 

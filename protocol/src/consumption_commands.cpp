@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/hex.h"
-#include "convert.h"
+#include "converters.h"
 #include "gbk_text.h"
 #include "platform/codepage.h"
 #include "qvprotocol.h"
@@ -171,44 +171,44 @@ int32_t QVProtocol::SetWhiteCardControl(int32_t a, int32_t b, int32_t c) {
 
 // -1 with all three 0 when the reply does not carry the white-card mark.
 int32_t QVProtocol::ReadWhiteCardControl(int32_t* a, int32_t* b, int32_t* c) {
-  return Guarded(kReadWhiteCard, [&] {
+  return Guarded(kReadWhiteCard, [&]() -> int32_t {
     for (int32_t* o : {a, b, c})
       if (o) *o = 0;
     Reply r;
     if (int32_t rc = Run(kReadWhiteCard, Request{}, r)) return rc;
     const ReplyView d = r.data();
-    if (d.U8(0) != kWhiteCardMark) return int32_t{-1};
+    if (d.U8(0) != kWhiteCardMark) return -1;
     const uint8_t bits = d.U8(1);
     if (a) *a = bits & 1;
     if (b) *b = bits >> 1 & 1;
     if (c) *c = bits >> 2 & 1;
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // ---- menu prices -----------------------------------------------------------------------------
 int32_t QVProtocol::CmdReadPriceOfmenu(int32_t* prices) {
-  return Guarded(kReadMenuPrices, [&] {
-    if (prices == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadMenuPrices, [&]() -> int32_t {
+    if (prices == nullptr) return kBadParameter;
     std::fill_n(prices, kMenuPrices, 0);
     Reply r;
     if (int32_t rc = Run(kReadMenuPrices, Request{}, r)) return rc;
     for (int i = 0; i < kMenuPrices; ++i) prices[i] = static_cast<int32_t>(r.data().BE32(4 * size_t(i)));
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // Sends the prices up to the first negative one; a reply with data must repeat the first price.
 int32_t QVProtocol::CmdSetPriceOfmenu(const int32_t* prices) {
-  return Guarded(kSetMenuPrices, [&] {
-    if (prices == nullptr) return int32_t{kBadParameter};
+  return Guarded(kSetMenuPrices, [&]() -> int32_t {
+    if (prices == nullptr) return kBadParameter;
     Request q;
     for (int i = 0; i < kMenuPrices && prices[i] >= 0; ++i) q.BE32(static_cast<uint32_t>(prices[i]));
     Reply r;
     if (int32_t rc = Run(kSetMenuPrices, q, r)) return rc;
     const ReplyView d = r.data();
-    if (!d.empty() && d.BE32(0) != static_cast<uint32_t>(prices[0])) return int32_t{kFunctionFailed};
-    return int32_t{kOk};
+    if (!d.empty() && d.BE32(0) != static_cast<uint32_t>(prices[0])) return kFunctionFailed;
+    return kOk;
   });
 }
 
@@ -216,8 +216,8 @@ int32_t QVProtocol::CmdSetPriceOfmenu(const int32_t* prices) {
 // Each entry is a length byte and that many id bytes; an entry longer than the record's 8 bytes
 // keeps its first 8 and the walk still moves past all of it.
 int32_t QVProtocol::CmdReadEnterpriseClockId(EnterpriseClockId* ids) {
-  return Guarded(kReadEnterpriseIds, [&] {
-    if (ids == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadEnterpriseIds, [&]() -> int32_t {
+    if (ids == nullptr) return kBadParameter;
     std::memset(ids, 0, sizeof(EnterpriseClockId) * kEnterpriseClockIds);
     Reply r;
     if (int32_t rc = Run(kReadEnterpriseIds, Request{}, r)) return rc;
@@ -230,19 +230,19 @@ int32_t QVProtocol::CmdReadEnterpriseClockId(EnterpriseClockId* ids) {
       std::copy(id.begin(), id.end(), ids[i].id);
       at += 1 + length;
     }
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // Entries with a negative length are left out; a length above the 8 id bytes is refused.
 int32_t QVProtocol::CmdSetEnterpriseClockId(const EnterpriseClockId* ids) {
-  return Guarded(kSetEnterpriseIds, [&] {
-    if (ids == nullptr) return int32_t{kBadParameter};
+  return Guarded(kSetEnterpriseIds, [&]() -> int32_t {
+    if (ids == nullptr) return kBadParameter;
     Request q;
     for (int i = 0; i < kEnterpriseClockIds; ++i) {
       const int32_t length = ids[i].length;
       if (length < 0) continue;
-      if (length > static_cast<int32_t>(sizeof ids[i].id)) return int32_t{kBadParameter};
+      if (length > static_cast<int32_t>(sizeof ids[i].id)) return kBadParameter;
       q.U8(static_cast<uint32_t>(length)).Bytes(ids[i].id, static_cast<size_t>(length));
     }
     q.U8(0);
@@ -254,8 +254,8 @@ int32_t QVProtocol::CmdSetEnterpriseClockId(const EnterpriseClockId* ids) {
 // ---- AID entries -----------------------------------------------------------------------------
 // Entry i starts i bytes plus the lengths of the entries before it into the data.
 int32_t QVProtocol::NewReadClockAIDData(AIDDataRec* records) {
-  return Guarded(kReadAID, [&] {
-    if (records == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadAID, [&]() -> int32_t {
+    if (records == nullptr) return kBadParameter;
     std::memset(records, 0, sizeof(AIDDataRec) * kAIDRecords);
     Reply r;
     if (int32_t rc = Run(kReadAID, Request{}, r)) return rc;
@@ -275,13 +275,13 @@ int32_t QVProtocol::NewReadClockAIDData(AIDDataRec* records) {
       }
       at += 1 + size_t(length);
     }
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 int32_t QVProtocol::NewSetClockAIDData(const AIDDataRec* record) {
-  return Guarded(kSetAID, [&] {
-    if (record == nullptr) return int32_t{kBadParameter};
+  return Guarded(kSetAID, [&]() -> int32_t {
+    if (record == nullptr) return kBadParameter;
     return SetAIDEntry(*this, record->index, record->length, record->byte1, record->byte2,
                        GbkOf(record->text1, AIDDataRec::kText1Units), GbkOf(record->text2, AIDDataRec::kText2Units));
   });
@@ -289,15 +289,15 @@ int32_t QVProtocol::NewSetClockAIDData(const AIDDataRec* record) {
 
 int32_t QVProtocol::SetClockAIDData(int32_t index, int32_t length, int32_t byte1, int32_t byte2, const char16_t* text1,
                                     const char16_t* text2) {
-  return Guarded(kSetAID, [&] {
+  return Guarded(kSetAID, [&]() -> int32_t {
     return SetAIDEntry(*this, index, length, byte1, byte2, GbkOf(text1, SIZE_MAX), GbkOf(text2, SIZE_MAX));
   });
 }
 
 // ---- consume time spans ----------------------------------------------------------------------
 int32_t QVProtocol::NewReadConsumeTimeSpan(ConsumeTimeSpan* spans) {
-  return Guarded(kReadTimeSpans, [&] {
-    if (spans == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadTimeSpans, [&]() -> int32_t {
+    if (spans == nullptr) return kBadParameter;
     std::memset(spans, 0, sizeof(ConsumeTimeSpan) * kConsumeTimeSpans);
     Reply r;
     if (int32_t rc = Run(kReadTimeSpans, Request{}, r)) return rc;
@@ -305,7 +305,7 @@ int32_t QVProtocol::NewReadConsumeTimeSpan(ConsumeTimeSpan* spans) {
     const int n = std::min<int>(d.U8(0), kConsumeTimeSpans);
     for (int i = 0; i < n; ++i)
       for (int k = 0; k < 4; ++k) spans[i].values[k] = d.U8(1 + 4 * size_t(i) + size_t(k));
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -313,8 +313,8 @@ int32_t QVProtocol::NewReadConsumeTimeSpan(ConsumeTimeSpan* spans) {
 // Times travel as two bytes each, written as four hex digits; the amounts follow the 16 time bytes.
 // The table is filled from whatever data came back, so a failed exchange leaves zero times.
 int32_t QVProtocol::ReadDinnerParam(DinnerEntry* table) {
-  return Guarded(kReadDinner, [&] {
-    if (table == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadDinner, [&]() -> int32_t {
+    if (table == nullptr) return kBadParameter;
     std::memset(table, 0, sizeof(DinnerEntry) * kDinnerEntries);
     Reply r;
     const int32_t rc = Run(kReadDinner, Request{}, r);
@@ -334,8 +334,8 @@ int32_t QVProtocol::ReadDinnerParam(DinnerEntry* table) {
 }
 
 int32_t QVProtocol::SetDinnerParam(const DinnerEntry* table) {
-  return Guarded(kSetDinner, [&] {
-    if (table == nullptr) return int32_t{kBadParameter};
+  return Guarded(kSetDinner, [&]() -> int32_t {
+    if (table == nullptr) return kBadParameter;
     std::array<uint8_t, 32> data{};
     for (int i = 0; i < kDinnerEntries; ++i) {
       const size_t at = 4 * size_t(i);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert.h"
+#include "converters.h"
 #include "platform/settings.h"
 #include "qvprotocol.h"
 
@@ -85,7 +85,7 @@ bool CardFromHex(const char* text, CardBytes& card) {
 // Out: the kind (wire kind 0 with card 0 reads as "no card", 0x5A as 144) and the four card
 // bytes as received (1024 bytes, cleared first).
 int32_t QVProtocol::CmdReadManagerCard(int32_t index, int32_t* kind, uint8_t* card) {
-  return Guarded(kReadManagerCard, [&] {
+  return Guarded(kReadManagerCard, [&]() -> int32_t {
     if (kind) *kind = 0;
     if (card) std::memset(card, 0, kCardBuffer);
     Reply r;
@@ -97,7 +97,7 @@ int32_t QVProtocol::CmdReadManagerCard(int32_t index, int32_t* kind, uint8_t* ca
     else if (wire_kind == kWireKindCheckCard) k = kKindCheckCard;
     if (kind) *kind = k;
     if (card) d.CopyOut(2, 4, card, kCardBuffer);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -108,7 +108,7 @@ int32_t QVProtocol::ReadManagerCardEx(int32_t index, int32_t* kind, uint8_t* car
 // Out: the card number as ten decimal digits for kinds 0, 16 and 144, ten zeros for kind 255,
 // nothing for other kinds (1024 bytes, cleared first).
 int32_t QVProtocol::ReadManagerCard(int32_t index, int32_t* kind, char* card_text) {
-  return Guarded(kReadManagerCard, [&] {
+  return Guarded(kReadManagerCard, [&]() -> int32_t {
     if (card_text) std::memset(card_text, 0, kCardBuffer);
     int32_t k = 0;
     uint8_t card[kCardBuffer];
@@ -123,13 +123,13 @@ int32_t QVProtocol::ReadManagerCard(int32_t index, int32_t* kind, char* card_tex
     else if (k == kKindAllCards)
       text.assign(kCardTextDigits, '0');
     if (card_text) std::memcpy(card_text, text.data(), text.size());
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 int32_t QVProtocol::CmdSetManagerCard(int32_t index, int32_t kind, const uint8_t* card, const uint8_t* password) {
-  return Guarded(kSetManagerCard, [&] {
-    if (card == nullptr || password == nullptr) return int32_t{kBadParameter};
+  return Guarded(kSetManagerCard, [&]() -> int32_t {
+    if (card == nullptr || password == nullptr) return kBadParameter;
     Request q;
     q.U8(static_cast<uint32_t>(index)).U8(static_cast<uint32_t>(kind)).Bytes(card, 4).Bytes(password, 3);
     Reply r;
@@ -140,9 +140,9 @@ int32_t QVProtocol::CmdSetManagerCard(int32_t index, int32_t kind, const uint8_t
 // A card text that is not a number is refused (12) for kinds that send the number: writing
 // card 0 instead would erase the entry.
 int32_t QVProtocol::SetManagerCard(int32_t index, int32_t kind, const char* card_text, const char* password_text) {
-  return Guarded(kSetManagerCard, [&] {
+  return Guarded(kSetManagerCard, [&]() -> int32_t {
     CardBytes card{};
-    if (!CardFromDecimal(card_text, card) && KindUsesNumber(kind)) return int32_t{kBadParameter};
+    if (!CardFromDecimal(card_text, card) && KindUsesNumber(kind)) return kBadParameter;
     int32_t kind_byte = 0;
     ApplyKind(kind, kind_byte, card);
     const PasswordBytes password = Password(password_text);
@@ -151,9 +151,9 @@ int32_t QVProtocol::SetManagerCard(int32_t index, int32_t kind, const char* card
 }
 
 int32_t QVProtocol::CmdSetManagerCardEx(int32_t index, int32_t kind, const char* card_hex, const char* password_hex) {
-  return Guarded(kSetManagerCardHex, [&] {
+  return Guarded(kSetManagerCardHex, [&]() -> int32_t {
     CardBytes card{};
-    if (!CardFromHex(card_hex, card) && KindUsesNumber(kind)) return int32_t{kBadParameter};
+    if (!CardFromHex(card_hex, card) && KindUsesNumber(kind)) return kBadParameter;
     int32_t kind_byte = 0;
     ApplyKind(kind, kind_byte, card);
     const PasswordBytes password = Password(password_hex);

@@ -53,24 +53,24 @@ const OutputShape* ShapeOf(int32_t kind) {
 // Out: the count and the raw 5-byte entries (165 bytes, cleared first). A reply that announces
 // more entries than the table holds, or than it carries, is refused (9).
 int32_t QVProtocol::CmdReadRing(int32_t* count, uint8_t* entries) {
-  return Guarded(kReadRing, [&] {
+  return Guarded(kReadRing, [&]() -> int32_t {
     if (count) *count = 0;
     if (entries) std::memset(entries, 0, kBellWire);
     Reply r;
     if (int32_t rc = Run(kReadRing, Request{}, r)) return rc;
     const ReplyView d = r.data();
     const size_t n = d.U8(0);
-    if (n > kBellEntries || d.size() < 1 + n * kBellBytes) return int32_t{kFunctionFailed};
+    if (n > kBellEntries || d.size() < 1 + n * kBellBytes) return kFunctionFailed;
     if (count) *count = static_cast<int32_t>(n);
     if (entries) d.CopyOut(1, n * kBellBytes, entries, kBellWire);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // At most 33 entries; the reply must repeat the whole request.
 int32_t QVProtocol::CmdSetRing(int32_t count, const uint8_t* entries) {
-  return Guarded(kSetRing, [&] {
-    if (count < 0 || count > kBellEntries || (count > 0 && entries == nullptr)) return int32_t{kBadParameter};
+  return Guarded(kSetRing, [&]() -> int32_t {
+    if (count < 0 || count > kBellEntries || (count > 0 && entries == nullptr)) return kBadParameter;
     Request q;
     q.U8(static_cast<uint32_t>(count));
     if (count > 0) q.Bytes(entries, size_t(count) * kBellBytes);
@@ -80,7 +80,7 @@ int32_t QVProtocol::CmdSetRing(int32_t count, const uint8_t* entries) {
 }
 
 int32_t QVProtocol::ReadRing(int32_t* count, BellEntry* table) {
-  return Guarded(kReadRing, [&] {
+  return Guarded(kReadRing, [&]() -> int32_t {
     if (count) *count = 0;
     if (table) std::memset(table, 0, sizeof(BellEntry) * kBellEntries);
     int32_t n = 0;
@@ -90,14 +90,14 @@ int32_t QVProtocol::ReadRing(int32_t* count, BellEntry* table) {
     if (table)
       for (int32_t i = 0; i < n; ++i)
         for (size_t k = 0; k < kBellBytes; ++k) table[i].values[k] = raw[size_t(i) * kBellBytes + k];
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // The low byte of each value of the first `count` entries (at most 33).
 int32_t QVProtocol::SetRing(int32_t count, const BellEntry* table) {
-  return Guarded(kSetRing, [&] {
-    if (count < 0 || count > kBellEntries || (count > 0 && table == nullptr)) return int32_t{kBadParameter};
+  return Guarded(kSetRing, [&]() -> int32_t {
+    if (count < 0 || count > kBellEntries || (count > 0 && table == nullptr)) return kBadParameter;
     uint8_t raw[kBellWire] = {};
     for (int32_t i = 0; i < count; ++i)
       for (size_t k = 0; k < kBellBytes; ++k) raw[size_t(i) * kBellBytes + k] = static_cast<uint8_t>(table[i].values[k]);
@@ -123,9 +123,9 @@ int32_t QVProtocol::CmdSetAlarm(int32_t bits) { return ExchangeValues(*this, kSe
 
 // The last character is bit 0; only the last 8 characters count. Shorter than 8: refused.
 int32_t QVProtocol::SetAlarm(const char* bit_text) {
-  return Guarded(kSetAlarm.command, [&] {
+  return Guarded(kSetAlarm.command, [&]() -> int32_t {
     const std::string_view text = bit_text == nullptr ? std::string_view{} : std::string_view(bit_text);
-    if (text.size() < kAlarmBits) return int32_t{kBadParameter};
+    if (text.size() < kAlarmBits) return kBadParameter;
     return CmdSetAlarm(static_cast<int32_t>(OString::BitTextToInt(text.substr(text.size() - kAlarmBits), false)));
   });
 }
@@ -133,8 +133,8 @@ int32_t QVProtocol::SetAlarm(const char* bit_text) {
 // Count byte, then per entry the kind and the values its kind sends (low bytes). Entries of
 // other kinds send nothing and are not counted; a table that does not fit one frame is refused.
 int32_t QVProtocol::RealControlDevice(int32_t count, const OutputControl* table) {
-  return Guarded(kControlOutputs, [&] {
-    if (count < 0 || count > kOutputControls || (count > 0 && table == nullptr)) return int32_t{kBadParameter};
+  return Guarded(kControlOutputs, [&]() -> int32_t {
+    if (count < 0 || count > kOutputControls || (count > 0 && table == nullptr)) return kBadParameter;
     Request q;
     q.U8(0);
     uint32_t sent = 0;
@@ -145,7 +145,7 @@ int32_t QVProtocol::RealControlDevice(int32_t count, const OutputControl* table)
       for (uint8_t k = 0; k < shape->count; ++k) q.U8(static_cast<uint32_t>(table[i].values[shape->values[k]]));
       ++sent;
     }
-    if (sent > 0xFF) return int32_t{kBadParameter};
+    if (sent > 0xFF) return kBadParameter;
     q.SetAt(0, static_cast<uint8_t>(sent));
     Reply r;
     return Run(kControlOutputs, q, r);  // Run refuses a request over one frame with 12

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert.h"
+#include "converters.h"
 #include "qvprotocol.h"
 #include "value_exchange.h"
 
@@ -99,19 +99,19 @@ void PutText(const std::string& text, char* out) {
 
 // Out: d0, and the data after it in `block` (1024 bytes, cleared first).
 int32_t QVProtocol::CmdReadDeviceScheduling(int32_t* first, uint8_t* block) {
-  return Guarded(kReadScheduling, [&] {
+  return Guarded(kReadScheduling, [&]() -> int32_t {
     if (first) *first = 0;
     if (block) std::memset(block, 0, kOutBuffer);
     Reply r;
     if (int32_t rc = Run(kReadScheduling, Request{}, r)) return rc;
     if (first) *first = r.data().U8(0);
     if (block) r.data().CopyOut(1, r.data().size(), block, kOutBuffer);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 int32_t QVProtocol::CmdSetDeviceScheduling(int32_t value) {
-  return Guarded(kSetScheduling, [&] {
+  return Guarded(kSetScheduling, [&]() -> int32_t {
     Reply r;
     return Run(kSetScheduling, Request{}.U8(static_cast<uint32_t>(value)), r);
   });
@@ -132,18 +132,18 @@ int32_t QVProtocol::WriteDeviceWorkTime(const int32_t* v) {
 
 // Out: every data byte of the reply (1024 bytes, cleared first).
 int32_t QVProtocol::CmdReadDeviceGroupSetup(uint8_t* bitmap) {
-  return Guarded(kReadGroups, [&] {
+  return Guarded(kReadGroups, [&]() -> int32_t {
     if (bitmap) std::memset(bitmap, 0, kOutBuffer);
     Reply r;
     if (int32_t rc = Run(kReadGroups, Request{}, r)) return rc;
     if (bitmap) r.data().CopyOut(0, r.data().size(), bitmap, kOutBuffer);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 int32_t QVProtocol::CmdSetDeviceGroupSetup(const uint8_t* bitmap) {
-  return Guarded(kSetGroups, [&] {
-    if (bitmap == nullptr) return int32_t{kBadParameter};
+  return Guarded(kSetGroups, [&]() -> int32_t {
+    if (bitmap == nullptr) return kBadParameter;
     Reply r;
     return Run(kSetGroups, Request{}.Bytes(bitmap, kGroupBytes), r);
   });
@@ -151,21 +151,21 @@ int32_t QVProtocol::CmdSetDeviceGroupSetup(const uint8_t* bitmap) {
 
 // Out: 256 characters, '1' for each set group (1024 bytes, cleared first; empty on failure).
 int32_t QVProtocol::NewReadDeviceGroupSetup(char* group_text) {
-  return Guarded(kReadGroups, [&] {
+  return Guarded(kReadGroups, [&]() -> int32_t {
     if (group_text) std::memset(group_text, 0, kOutBuffer);
     GroupBitmap bitmap;
     if (int32_t rc = ReadBitmap(*this, bitmap)) return rc;
     if (group_text)
       for (size_t g = 0; g < kGroups; ++g) group_text[g] = GroupSet(bitmap, g) ? '1' : '0';
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // Character n sets group n when it is '1'; a text shorter than 256 characters is refused and
 // characters after the 256th are not read.
 int32_t QVProtocol::NewSetDeviceGroupSetup(const char* group_text) {
-  return Guarded(kSetGroups, [&] {
-    if (group_text == nullptr || strnlen(group_text, kGroups) < kGroups) return int32_t{kBadParameter};
+  return Guarded(kSetGroups, [&]() -> int32_t {
+    if (group_text == nullptr || strnlen(group_text, kGroups) < kGroups) return kBadParameter;
     GroupBitmap bitmap{};
     for (size_t g = 0; g < kGroups; ++g)
       if (group_text[g] == '1') SetGroup(bitmap, g);
@@ -175,21 +175,21 @@ int32_t QVProtocol::NewSetDeviceGroupSetup(const char* group_text) {
 
 // Out: the range list (1024 bytes, cleared first).
 int32_t QVProtocol::ReadGroupByteChecks(char* range_text) {
-  return Guarded(kReadGroups, [&] {
+  return Guarded(kReadGroups, [&]() -> int32_t {
     if (range_text) std::memset(range_text, 0, kOutBuffer);
     GroupBitmap bitmap;
     if (int32_t rc = ReadBitmap(*this, bitmap)) return rc;
     if (range_text) PutText(FormatRangeList(bitmap), range_text);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // A text with an item that is not a group number 0..255 is refused before anything is sent; an
 // empty text clears every group.
 int32_t QVProtocol::WriteGroupByteChecks(const char* range_text) {
-  return Guarded(kSetGroups, [&] {
+  return Guarded(kSetGroups, [&]() -> int32_t {
     GroupBitmap bitmap{};
-    if (range_text != nullptr && !ParseRangeList(range_text, bitmap)) return int32_t{kBadParameter};
+    if (range_text != nullptr && !ParseRangeList(range_text, bitmap)) return kBadParameter;
     return CmdSetDeviceGroupSetup(bitmap.data());
   });
 }
