@@ -3,12 +3,18 @@
 #include "sim/aeproto/clock.h"
 #include "sim/aeproto/device.h"
 #include "sim/aeproto/identity.h"
+#include "sim/aeproto/settings.h"
 
 namespace qv::sim::ae {
 
 void InstallFamilies(Device& device) {
   InstallIdentityFamily(device);
   InstallClockFamily(device);
+  InstallManagerCardFamily(device);
+  InstallSchedulingFamily(device);
+  InstallConsumptionFamily(device);
+  InstallConsumeRuleFamily(device);
+  InstallOutputFamily(device);
 }
 
 }  // namespace qv::sim::ae

@@ -8,6 +8,7 @@
 // Every operation returns an int32_t result code. Buffer sizes of out-parameters are
 // documented with each operation's implementation.
 #pragma once
+#include "protocol/setting_records.h"
 
 #define QV_IQVPROTOCOL_OPERATIONS(BUILT, PENDING) \
   /* 1 */ \
@@ -24,20 +25,20 @@
   /* 11 */ \
   PENDING(CmdReadCardTimeInterval) \
   PENDING(CmdReadAllDeviceWorkMode) \
-  PENDING(CmdReadManagerCard) \
+  BUILT(CmdReadManagerCard, (int32_t index, int32_t* kind, uint8_t* card /* 1024 bytes */)) \
   BUILT(CmdSetClockTime, (double date_time)) \
   PENDING(CmdSetCardTimeInterval) \
   PENDING(CmdSetAllDeviceWorkMode) \
-  PENDING(CmdSetManagerCard) \
-  PENDING(CmdSetManagerCardEx) \
+  BUILT(CmdSetManagerCard, (int32_t index, int32_t kind, const uint8_t* card /* 4 bytes */, const uint8_t* password /* 3 bytes */)) \
+  BUILT(CmdSetManagerCardEx, (int32_t index, int32_t kind, const char* card_hex, const char* password_hex)) \
   PENDING(CmdInitDeviceSetting2) \
   PENDING(SetK20StaticIP) \
   /* 21 */ \
   PENDING(CmdInitDeviceSetting) \
-  PENDING(CmdReadDeviceScheduling) \
-  PENDING(CmdReadDeviceGroupSetup) \
-  PENDING(CmdSetDeviceScheduling) \
-  PENDING(CmdSetDeviceGroupSetup) \
+  BUILT(CmdReadDeviceScheduling, (int32_t* first, uint8_t* block /* 1024 bytes */)) \
+  BUILT(CmdReadDeviceGroupSetup, (uint8_t* bitmap /* 1024 bytes */)) \
+  BUILT(CmdSetDeviceScheduling, (int32_t value)) \
+  BUILT(CmdSetDeviceGroupSetup, (const uint8_t* bitmap /* 32 bytes */)) \
   PENDING(CmdReadSchedulingDisplayString) \
   PENDING(CmdReadDeviceLogoBmp) \
   PENDING(CmdReadDisplaySetup) \
@@ -82,15 +83,15 @@
   PENDING(CmdWriteWordBmp) \
   PENDING(CmdWriteWordParam) \
   PENDING(CmdWriteWordPage) \
-  PENDING(CmdReadRing) \
-  PENDING(CmdReadStateLampTime) \
-  PENDING(CmdReadDoorParam) \
-  PENDING(CmdRead0841) \
-  PENDING(CmdSetRing) \
+  BUILT(CmdReadRing, (int32_t* count, uint8_t* entries /* 165 bytes */)) \
+  BUILT(CmdReadStateLampTime, (int32_t* a, int32_t* b)) \
+  BUILT(CmdReadDoorParam, (int32_t* a, int32_t* b)) \
+  BUILT(CmdRead0841, (int32_t* value)) \
+  BUILT(CmdSetRing, (int32_t count, const uint8_t* entries /* count * 5 bytes, count <= 33 */)) \
   /* 71 */ \
-  PENDING(CmdSetStateLampTime) \
-  PENDING(CmdSetDoorParam) \
-  PENDING(CmdSetAlarm) \
+  BUILT(CmdSetStateLampTime, (int32_t a, int32_t b)) \
+  BUILT(CmdSetDoorParam, (int32_t a, int32_t b)) \
+  BUILT(CmdSetAlarm, (int32_t bits)) \
   PENDING(CmdReadDeviceSerial) \
   PENDING(CmdReadLanIPAndMac) \
   PENDING(CmdReadDeviceTypeAndEdition) \
@@ -128,13 +129,13 @@
   PENDING(CmdSetCardResultType) \
   PENDING(CmdReadDeviceCustomMask) \
   PENDING(CmdSetDeviceCustomMask) \
-  PENDING(CmdReadInterfaceParam) \
-  PENDING(CmdSetInterfaceParam) \
+  BUILT(CmdReadInterfaceParam, (int32_t* a, int32_t* b, int32_t* c)) \
+  BUILT(CmdSetInterfaceParam, (int32_t a, int32_t b, int32_t c)) \
   PENDING(CmdDownLoadNameList) \
   /* 111 */ \
   PENDING(ReadRemoteIP) \
   PENDING(SetRemoteIP) \
-  PENDING(CmdControlDevice) \
+  BUILT(CmdControlDevice, (int32_t action)) \
   PENDING(CmdReadPowerONDislpyString) \
   PENDING(CmdSetPowerONDislpyString) \
   PENDING(CmdReadDeviceLoginDisplayString) \
@@ -143,38 +144,38 @@
   PENDING(CmdReadCOMOuterModule) \
   PENDING(CmdSetCOMOuterModule) \
   /* 121 */ \
-  PENDING(CmdReadConsumeFixPrice) \
-  PENDING(CmdSetConsumeFixPrice) \
-  PENDING(CmdReadPriceOfmenu) \
-  PENDING(CmdSetPriceOfmenu) \
+  BUILT(CmdReadConsumeFixPrice, (int32_t* price)) \
+  BUILT(CmdSetConsumeFixPrice, (int32_t price)) \
+  BUILT(CmdReadPriceOfmenu, (int32_t* prices /* 10 */)) \
+  BUILT(CmdSetPriceOfmenu, (const int32_t* prices /* 10 */)) \
   PENDING(CmdReadSpanTimeofPrice) \
   PENDING(CmdSetSpanTimeofPrice) \
-  PENDING(CmdReadEnterpriseClockId) \
-  PENDING(CmdSetEnterpriseClockId) \
-  PENDING(NewReadClockAIDData) \
-  PENDING(NewSetClockAIDData) \
+  BUILT(CmdReadEnterpriseClockId, (EnterpriseClockId* ids /* 4 */)) \
+  BUILT(CmdSetEnterpriseClockId, (const EnterpriseClockId* ids /* 4 */)) \
+  BUILT(NewReadClockAIDData, (AIDDataRec* records /* 8 */)) \
+  BUILT(NewSetClockAIDData, (const AIDDataRec* record)) \
   /* 131 */ \
   PENDING(NewReadClockKeyAuth) \
   PENDING(CmdSetClockKeyAuth) \
   PENDING(NewNameListDownLoad) \
-  PENDING(NewReadConsumeTimeSpan) \
-  PENDING(NewSetConsumeTimeSpan) \
-  PENDING(NewReadConsumeTimes) \
-  PENDING(NewSetConsumeTimes) \
-  PENDING(NewReadperConsumelimit) \
-  PENDING(NewSetperConsumelimit) \
-  PENDING(NewReadDayConsumelimit) \
+  BUILT(NewReadConsumeTimeSpan, (ConsumeTimeSpan* spans /* 4 */)) \
+  BUILT(NewSetConsumeTimeSpan, (int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)) \
+  BUILT(NewReadConsumeTimes, (int32_t* times)) \
+  BUILT(NewSetConsumeTimes, (int32_t times)) \
+  BUILT(NewReadperConsumelimit, (int32_t* limit)) \
+  BUILT(NewSetperConsumelimit, (int32_t limit)) \
+  BUILT(NewReadDayConsumelimit, (int32_t* limit)) \
   /* 141 */ \
-  PENDING(NewSetDayConsumelimit) \
+  BUILT(NewSetDayConsumelimit, (int32_t limit)) \
   PENDING(NewRealtimeContranmitQry) \
   PENDING(NewRealtimeBack) \
-  PENDING(NewGetWorkModelSta) \
-  PENDING(NewSetWorkModelSta) \
-  PENDING(NewGetCurrentWorkModelSta) \
-  PENDING(NewGetConsumetimeParam) \
-  PENDING(NewSetConsumetimeParam) \
-  PENDING(NewReadCardContrParam) \
-  PENDING(NewSetCardContrParam) \
+  BUILT(NewGetWorkModelSta, (int32_t* a, int32_t* b)) \
+  BUILT(NewSetWorkModelSta, (int32_t a, int32_t b)) \
+  BUILT(NewGetCurrentWorkModelSta, (int32_t* a, int32_t* b)) \
+  BUILT(NewGetConsumetimeParam, (int32_t* a, int32_t* b)) \
+  BUILT(NewSetConsumetimeParam, (int32_t a, int32_t b)) \
+  BUILT(NewReadCardContrParam, (int32_t index, int32_t* values /* 7 */)) \
+  BUILT(NewSetCardContrParam, (const int32_t* values /* 7 */)) \
   /* 151 */ \
   PENDING(NewReadRealTimeCardType) \
   PENDING(NewSetRealTimeCardType) \
@@ -213,7 +214,7 @@
   PENDING(SetDoorControlParam) \
   PENDING(ReadDoorLinkageParam) \
   PENDING(SetDoorLinkageParam) \
-  PENDING(ConsumeMachineDeductMoney) \
+  BUILT(ConsumeMachineDeductMoney, (int32_t amount, int32_t* status)) \
   PENDING(RealControlDoor) \
   PENDING(RealReadDoorState) \
   PENDING(ReadDoorReaderEnterType) \
@@ -245,20 +246,20 @@
   BUILT(ReadClockTime, (double* date_time)) \
   PENDING(ReadCardTimeInterval) \
   PENDING(ReadAllDeviceWorkMode) \
-  PENDING(ReadManagerCard) \
-  PENDING(ReadManagerCardEx) \
+  BUILT(ReadManagerCard, (int32_t index, int32_t* kind, char* card_text /* 1024 bytes */)) \
+  BUILT(ReadManagerCardEx, (int32_t index, int32_t* kind, uint8_t* card /* 1024 bytes */)) \
   BUILT(SetClockTime, (double date_time)) \
   PENDING(SetCardTimeInterval) \
   PENDING(SetAllDeviceWorkMode) \
-  PENDING(SetManagerCard) \
+  BUILT(SetManagerCard, (int32_t index, int32_t kind, const char* card_text, const char* password_text)) \
   PENDING(InitDeviceSetting) \
   /* 221 */ \
-  PENDING(NewReadDeviceScheduling) \
-  PENDING(ReadDeviceWorkTime) \
-  PENDING(NewReadDeviceGroupSetup) \
-  PENDING(NewSetDeviceScheduling) \
-  PENDING(WriteDeviceWorkTime) \
-  PENDING(NewSetDeviceGroupSetup) \
+  BUILT(NewReadDeviceScheduling, (int32_t* first, uint8_t* block /* 1024 bytes */)) \
+  BUILT(ReadDeviceWorkTime, (int32_t* values /* 6 */)) \
+  BUILT(NewReadDeviceGroupSetup, (char* group_text /* 1024 bytes */)) \
+  BUILT(NewSetDeviceScheduling, (int32_t value)) \
+  BUILT(WriteDeviceWorkTime, (const int32_t* values /* 6 */)) \
+  BUILT(NewSetDeviceGroupSetup, (const char* group_text)) \
   PENDING(NewReadSchedulingDisplayString) \
   PENDING(NewReadDeviceLogoBmp) \
   PENDING(ReadDisplaySetup) \
@@ -302,15 +303,15 @@
   PENDING(NewWriteWordBmp) \
   PENDING(NewWriteWordParam) \
   PENDING(NewWriteWordPage) \
-  PENDING(ReadRing) \
-  PENDING(ReadStateLampTime) \
-  PENDING(ReadDoorParam) \
-  PENDING(Read0841) \
-  PENDING(SetRing) \
+  BUILT(ReadRing, (int32_t* count, BellEntry* table /* 33 */)) \
+  BUILT(ReadStateLampTime, (int32_t* a, int32_t* b)) \
+  BUILT(ReadDoorParam, (int32_t* a, int32_t* b)) \
+  BUILT(Read0841, (int32_t* value)) \
+  BUILT(SetRing, (int32_t count, const BellEntry* table /* 33 */)) \
   /* 271 */ \
-  PENDING(SetStateLampTime) \
-  PENDING(SetDoorParam) \
-  PENDING(SetAlarm) \
+  BUILT(SetStateLampTime, (int32_t a, int32_t b)) \
+  BUILT(SetDoorParam, (int32_t a, int32_t b)) \
+  BUILT(SetAlarm, (const char* bit_text)) \
   PENDING(PrivateReadDeviceSerial) \
   PENDING(PrivateReadLanIPAndMac) \
   PENDING(PrivateReadDeviceTypeAndEdition) \
@@ -347,13 +348,13 @@
   PENDING(NewSetCardResultType) \
   PENDING(NewReadDeviceCustomMask) \
   PENDING(NewSetDeviceCustomMask) \
-  PENDING(NewReadInterfaceParam) \
-  PENDING(NewSetInterfaceParam) \
+  BUILT(NewReadInterfaceParam, (int32_t* a, int32_t* b, int32_t* c)) \
+  BUILT(NewSetInterfaceParam, (int32_t a, int32_t b, int32_t c)) \
   PENDING(DownLoadNameList) \
   PENDING(NewReadRemoteIP) \
   /* 311 */ \
   PENDING(NewSetRemoteIP) \
-  PENDING(NewControlDevice) \
+  BUILT(NewControlDevice, (int32_t action)) \
   PENDING(NewReadPowerONDislpyString) \
   PENDING(NewSetPowerONDislpyString) \
   PENDING(NewReadDeviceLoginDisplayString) \
@@ -363,45 +364,45 @@
   PENDING(GetClockModel) \
   PENDING(SetDeviceTypeEx) \
   /* 321 */ \
-  PENDING(ReadConsumeFixPrice) \
-  PENDING(SetConsumeFixPrice) \
-  PENDING(ReadPriceOfmenu) \
-  PENDING(SetPriceOfmenu) \
+  BUILT(ReadConsumeFixPrice, (int32_t* price)) \
+  BUILT(SetConsumeFixPrice, (int32_t price)) \
+  BUILT(ReadPriceOfmenu, (int32_t* prices /* 10 */)) \
+  BUILT(SetPriceOfmenu, (const int32_t* prices /* 10 */)) \
   PENDING(ReadSpanTimeofPrice) \
   PENDING(SetSpanTimeofPrice) \
-  PENDING(ReadEnterpriseClockId) \
-  PENDING(SetEnterpriseClockId) \
-  PENDING(ReadClockAIDData) \
-  PENDING(SetClockAIDData) \
+  BUILT(ReadEnterpriseClockId, (EnterpriseClockId* ids /* 4 */)) \
+  BUILT(SetEnterpriseClockId, (const EnterpriseClockId* ids /* 4 */)) \
+  BUILT(ReadClockAIDData, (AIDDataRec* records /* 8 */)) \
+  BUILT(SetClockAIDData, (int32_t index, int32_t length, int32_t byte1, int32_t byte2, const char16_t* text1, const char16_t* text2)) \
   /* 331 */ \
   PENDING(ReadClockKeyAuth) \
   PENDING(SetClockKeyAuth) \
   PENDING(NameListDownLoad) \
-  PENDING(ReadConsumeTimeSpan) \
-  PENDING(SetConsumeTimeSpan) \
-  PENDING(ReadDayConsumeTimes) \
-  PENDING(SetDayConsumeTimes) \
-  PENDING(ReadperConsumelimit) \
-  PENDING(SetperConsumelimit) \
-  PENDING(ReadDayConsumelimit) \
+  BUILT(ReadConsumeTimeSpan, (ConsumeTimeSpan* spans /* 4 */)) \
+  BUILT(SetConsumeTimeSpan, (int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)) \
+  BUILT(ReadDayConsumeTimes, (int32_t* times)) \
+  BUILT(SetDayConsumeTimes, (int32_t times)) \
+  BUILT(ReadperConsumelimit, (int32_t* limit)) \
+  BUILT(SetperConsumelimit, (int32_t limit)) \
+  BUILT(ReadDayConsumelimit, (int32_t* limit)) \
   /* 341 */ \
-  PENDING(SetDayConsumelimit) \
+  BUILT(SetDayConsumelimit, (int32_t limit)) \
   PENDING(RealtimeContranmitQry) \
   PENDING(RealtimeBack) \
-  PENDING(GetWorkModelSta) \
-  PENDING(SetWorkModelSta) \
-  PENDING(GetCurrentWorkModelSta) \
-  PENDING(GetConsumetimeParam) \
-  PENDING(SetConsumetimeParam) \
-  PENDING(ReadCardContrParam) \
-  PENDING(SetCardContrParam) \
+  BUILT(GetWorkModelSta, (int32_t* a, int32_t* b)) \
+  BUILT(SetWorkModelSta, (int32_t a, int32_t b)) \
+  BUILT(GetCurrentWorkModelSta, (int32_t* a, int32_t* b)) \
+  BUILT(GetConsumetimeParam, (int32_t* a, int32_t* b)) \
+  BUILT(SetConsumetimeParam, (int32_t a, int32_t b)) \
+  BUILT(ReadCardContrParam, (int32_t index, int32_t* values /* 7 */)) \
+  BUILT(SetCardContrParam, (const int32_t* values /* 7 */)) \
   /* 351 */ \
   PENDING(ReadRealTimeCardType) \
   PENDING(SetRealTimeCardType) \
   PENDING(ReadSoundSet) \
   PENDING(SetSoundSet) \
   PENDING(setStaticAuthor) \
-  PENDING(SetManagerCardEx) \
+  BUILT(SetManagerCardEx, (int32_t index, int32_t kind, const char* card_hex, const char* password_hex)) \
   PENDING(SetCPUCardKeySeed2) \
   PENDING(ReadConsumeCardNoMode) \
   PENDING(SetConsumeCardNoMode) \
@@ -410,8 +411,8 @@
   PENDING(SetCPUTransactionFileInfo) \
   PENDING(ReadAuthorMode) \
   PENDING(SetAuthorMode) \
-  PENDING(ReadGroupByteChecks) \
-  PENDING(WriteGroupByteChecks) \
+  BUILT(ReadGroupByteChecks, (char* range_text /* 1024 bytes */)) \
+  BUILT(WriteGroupByteChecks, (const char* range_text)) \
   PENDING(DeleteRecrodBeforeDate) \
   PENDING(ReadRemoteIPEx) \
   PENDING(SetRemoteIPEx) \
@@ -440,12 +441,12 @@
   PENDING(ReadClockApplicationMode) \
   PENDING(SetClockApplicationMode) \
   /* 391 */ \
-  PENDING(ReadConsumeStrategy) \
-  PENDING(SetConsumeStrategy) \
-  PENDING(RealControlDevice) \
+  BUILT(ReadConsumeStrategy, (int32_t selector, int32_t start, int32_t amount, int32_t* count, int32_t* value, char* text /* 10240 bytes */)) \
+  BUILT(SetConsumeStrategy, (const char* text, int32_t* count, int32_t* value)) \
+  BUILT(RealControlDevice, (int32_t count, const OutputControl* table /* up to 256 */)) \
   PENDING(ReadEMAPKey) \
   PENDING(SetEMAPKey) \
-  PENDING(ChangeStrategyCHSorEn) \
+  BUILT(ChangeStrategyCHSorEn, (const char* text /* read up to 10240 bytes */, char* result /* 10240 bytes */, int32_t to_english)) \
   PENDING(ReadPhotoStorageInfo) \
   PENDING(ReadPhotoInfo) \
   PENDING(ReadPhotoData) \
@@ -457,15 +458,15 @@
   PENDING(GetClockWIFIID) \
   PENDING(SetClockWIFIID) \
   PENDING(SetOnlineIP) \
-  PENDING(ReadWhiteCardControl) \
-  PENDING(SetWhiteCardControl) \
-  PENDING(ReadDinnerParam) \
-  PENDING(SetDinnerParam) \
+  BUILT(ReadWhiteCardControl, (int32_t* a, int32_t* b, int32_t* c)) \
+  BUILT(SetWhiteCardControl, (int32_t a, int32_t b, int32_t c)) \
+  BUILT(ReadDinnerParam, (DinnerEntry* table /* 4 */)) \
+  BUILT(SetDinnerParam, (const DinnerEntry* table /* 4 */)) \
   /* 411 */ \
-  PENDING(ReadReserveMode) \
-  PENDING(WriteReserveMode) \
-  PENDING(ReadVerifyMode) \
-  PENDING(WriteVerifyMode) \
+  BUILT(ReadReserveMode, (int32_t* a, int32_t* b, int32_t* c, int32_t* d)) \
+  BUILT(WriteReserveMode, (int32_t a, int32_t b, int32_t c, int32_t d)) \
+  BUILT(ReadVerifyMode, (int32_t* a, int32_t* b, int32_t* c)) \
+  BUILT(WriteVerifyMode, (int32_t a, int32_t b, int32_t c)) \
   PENDING(SetLanIPAndMac2) \
   /* end */
 
