@@ -47,11 +47,14 @@ int32_t TCommClass::Open(const TConnectParams& params) {
       case kLinkSerial: return OpenSerial();
       case kLinkUdpLoop:
       case kLinkUdpDatagram: return OpenUdp();
-      case kLinkUsb:
-        if (!usb::Open(params_.usb_path)) return -1;
+      case kLinkUsb: {
+        // The path field need not hold a terminator: read it within its 100 bytes.
+        const std::string path(params_.usb_path, strnlen(params_.usb_path, sizeof params_.usb_path));
+        if (!usb::Open(path.c_str())) return -1;
         handle_ = usb::DeviceHandle();
         open_kind_ = kLinkUsb;
         return 0;
+      }
       default: return -1;
     }
   });
