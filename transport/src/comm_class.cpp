@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "common/usb_product.h"
 #include "guard.h"
 #include "platform/serial.h"
 #include "platform/udp.h"
@@ -172,11 +173,7 @@ namespace qv::transport {
 std::string JoinSuiteDevicePaths(const std::vector<UsbDevice>& devices, const char* separator) {
   std::string text;
   for (const auto& d : devices) {
-    std::string product = d.product;
-    std::transform(product.begin(), product.end(), product.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (product.find("QUORVANEX") != std::string::npos || product.find("QVK21") != std::string::npos)
-      text += d.path + separator;
+    if (IsSuiteUsbProduct(d.product)) text += d.path + separator;
   }
   return text;
 }
