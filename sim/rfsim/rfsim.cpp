@@ -68,9 +68,10 @@ void Card::SetBlock(size_t sector, size_t block, const Block& b) {
   std::lock_guard lock(mu_);
   sectors_.at(sector).at(block) = b;
 }
-void Card::FailNext(uint16_t status) {
+void Card::FailNext(uint16_t status, int after) {
   std::lock_guard lock(mu_);
   fail_next_ = status;
+  fail_after_ = after;
 }
 std::vector<Card::Received> Card::received() const {
   std::lock_guard lock(mu_);
@@ -101,7 +102,9 @@ Block& Card::BlockAt(size_t block) { return sectors_.at(static_cast<size_t>(*sec
 Bytes Card::Answer(ByteView framed) {
   std::lock_guard lock(mu_);
   received_.push_back({Bytes(framed.begin(), framed.end()), Clock::now()});
-  if (fail_next_) {
+  if (fail_next_ && fail_after_ > 0) {
+    --fail_after_;
+  } else if (fail_next_) {
     const uint16_t status = *fail_next_;
     fail_next_.reset();
     return Reply({}, status);

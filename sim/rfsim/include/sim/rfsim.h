@@ -56,8 +56,8 @@ class Card {
   void SetSerial(const Bytes& serial);  // the current-protocol serial number
   Block GetBlock(size_t sector, size_t block) const;
   void SetBlock(size_t sector, size_t block, const Block& b);
-  // Answer the next command's request with this status word instead (one-shot).
-  void FailNext(uint16_t status);
+  // Answer one command, after `after` more, with this status word and nothing else.
+  void FailNext(uint16_t status, int after = 0);
 
   std::vector<Received> received() const;
   void ClearRecords();
@@ -79,6 +79,7 @@ class Card {
   std::map<size_t, int64_t> pending_;  // value results awaiting transfer, by block
   std::optional<std::array<uint8_t, 7>> stamp_;
   std::optional<uint16_t> fail_next_;
+  int fail_after_ = 0;
   std::vector<Received> received_;
 };
 
