@@ -21,19 +21,19 @@ bool SerialReply::Add(ByteView piece) {
   bytes_.append(AsText(piece.first(std::min(piece.size(), room()))));
   const ByteView r = AsBytes(bytes_);
   const std::string_view text = bytes_;
-  if (r.size() == 5 && text.find("#OK!") != std::string_view::npos) return complete_ = true;
-  if (r.size() == 6 && text.find("ESP") != std::string_view::npos) return complete_ = true;
   if (ByteAt(r, 0) == 0x90 && r.size() >= 2 && r[1] >= 2) {
     // The length byte says where the reply ends; block data that happen to end in a status
-    // word do not end it early.
+    // word (or hold the other readers' marks) do not end it early.
     TCTSHReply reply;
     if (TCTSHProtolCoder::DecodePacket(r, reply) == kCoderOk) {
       bytes_.resize(2 + size_t{reply.length_byte});
       return complete_ = true;
     }
-  } else if (PublicFunc::IsStatusWordReply(PublicFunc::AsciiToHex(text))) {
-    return complete_ = true;
+    return complete_ = room() == 0;
   }
+  if (r.size() == 5 && text.find("#OK!") != std::string_view::npos) return complete_ = true;
+  if (r.size() == 6 && text.find("ESP") != std::string_view::npos) return complete_ = true;
+  if (PublicFunc::IsStatusWordReply(PublicFunc::AsciiToHex(text))) return complete_ = true;
   return complete_ = room() == 0;
 }
 
