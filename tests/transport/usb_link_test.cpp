@@ -1,5 +1,6 @@
 // The USB link (kind 3) end to end: the transport object over the HID reader link, against the
 // simulated reader on the simulated HID bus.
+#include <atomic>
 #include <string>
 
 #include "comm_fixture.h"
@@ -41,7 +42,7 @@ class UsbLink : public ::testing::Test {
   sim::SimHidReader second_;
   sim::SimHidBus bus_;
   std::string reader_path_, second_path_, mouse_, other_;
-  int frames_answered_ = 0;
+  std::atomic<int> frames_answered_{0};
   ComPtr<ICommClass> comm_ = MakeComm();
 };
 
