@@ -2,13 +2,17 @@
 // its own file; list it here.
 #include "sim/aeproto/clock.h"
 #include "sim/aeproto/device.h"
+#include "sim/aeproto/device_settings.h"
 #include "sim/aeproto/identity.h"
+#include "sim/aeproto/service.h"
 
 namespace qv::sim::ae {
 
 void InstallFamilies(Device& device) {
   InstallIdentityFamily(device);
   InstallClockFamily(device);
+  InstallDeviceSettingFamily(device);
+  InstallServiceFamily(device);
 }
 
 }  // namespace qv::sim::ae
