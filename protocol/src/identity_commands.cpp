@@ -30,7 +30,7 @@ constexpr int32_t kModelK63 = 63;
 void CopyText(std::string_view text, char* out) {
   if (out == nullptr) return;
   std::memset(out, 0, kTextBuffer);
-  std::memcpy(out, text.data(), text.size() < kTextBuffer ? text.size() : kTextBuffer - 1);
+  if (!text.empty()) std::memcpy(out, text.data(), text.size() < kTextBuffer ? text.size() : kTextBuffer - 1);
 }
 
 // The version bytes printed with the given first-byte format and read as a decimal fraction:
