@@ -48,14 +48,14 @@ int32_t ReadThree(QVProtocol& p, const Command& command, const Request& request,
 // Out: first = data bytes 2-3, second = data bytes 0-1 (the device keeps them the other way
 // round), both big-endian.
 int32_t QVProtocol::CmdReadCardTimeInterval(int32_t* first, int32_t* second) {
-  return Guarded(kReadCardInterval, [&] {
-    if (first == nullptr || second == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadCardInterval, [&]() -> int32_t {
+    if (first == nullptr || second == nullptr) return kBadParameter;
     *first = *second = 0;
     Reply r;
     if (int32_t rc = Run(kReadCardInterval, Request{}, r)) return rc;
     *second = r.data().BE16(0);
     *first = r.data().BE16(2);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -64,7 +64,7 @@ int32_t QVProtocol::ReadCardTimeInterval(int32_t* first, int32_t* second) {
 }
 
 int32_t QVProtocol::CmdSetCardTimeInterval(int32_t first, int32_t second) {
-  return Guarded(kSetCardInterval, [&] {
+  return Guarded(kSetCardInterval, [&]() -> int32_t {
     Reply r;
     return Run(kSetCardInterval, Request{}.BE16(static_cast<uint32_t>(second)).BE16(static_cast<uint32_t>(first)), r);
   });
@@ -76,21 +76,21 @@ int32_t QVProtocol::SetCardTimeInterval(int32_t first, int32_t second) {
 
 // `block` holds 1024 bytes: it is cleared over all of them, then receives the 8 work-mode bytes.
 int32_t QVProtocol::CmdReadAllDeviceWorkMode(uint8_t* block) {
-  return Guarded(kReadWorkMode, [&] {
-    if (block == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadWorkMode, [&]() -> int32_t {
+    if (block == nullptr) return kBadParameter;
     std::memset(block, 0, kWorkModeBuffer);
     Reply r;
     if (int32_t rc = Run(kReadWorkMode, Request{}, r)) return rc;
     r.data().CopyOut(0, kWorkModeSize, block, kWorkModeBuffer);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 int32_t QVProtocol::ReadAllDeviceWorkMode(uint8_t* block) { return CmdReadAllDeviceWorkMode(block); }
 
 int32_t QVProtocol::CmdSetAllDeviceWorkMode(const uint8_t* block) {
-  return Guarded(kSetWorkMode, [&] {
-    if (block == nullptr) return int32_t{kBadParameter};
+  return Guarded(kSetWorkMode, [&]() -> int32_t {
+    if (block == nullptr) return kBadParameter;
     Reply r;
     return Run(kSetWorkMode, Request{}.Bytes(block, kWorkModeSize), r);
   });
@@ -100,13 +100,13 @@ int32_t QVProtocol::SetAllDeviceWorkMode(const uint8_t* block) { return CmdSetAl
 
 // The photo type is bits 1-2 of work-mode byte 4.
 int32_t QVProtocol::ReadPhotoType(int32_t* type) {
-  return Guarded(kReadPhotoBlock, [&] {
-    if (type == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadPhotoBlock, [&]() -> int32_t {
+    if (type == nullptr) return kBadParameter;
     *type = 0;
     Reply r;
     if (int32_t rc = Run(kReadPhotoBlock, Request{}, r)) return rc;
     *type = (r.data().U8(kPhotoTypeByte) >> 1) & 3;
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -115,11 +115,11 @@ int32_t QVProtocol::ReadPhotoType(int32_t* type) {
 // fails or brings fewer than 8 bytes (the rest of the block would be written back as zeros);
 // a write the device does not repeat is a failure (9).
 int32_t QVProtocol::SetPhotoType(int32_t type) {
-  return Guarded(kWritePhotoBlock, [&] {
-    if (type < 0 || type > kMaxPhotoType) return int32_t{kBadParameter};
+  return Guarded(kWritePhotoBlock, [&]() -> int32_t {
+    if (type < 0 || type > kMaxPhotoType) return kBadParameter;
     Reply read;
     if (int32_t rc = Run(kReadPhotoBlock, Request{}, read)) return rc;
-    if (read.data().size() < kWorkModeSize) return int32_t{kFunctionFailed};
+    if (read.data().size() < kWorkModeSize) return kFunctionFailed;
     uint8_t block[kWorkModeSize];
     read.data().CopyOut(0, kWorkModeSize, block, sizeof block);
     block[kPhotoTypeByte] = static_cast<uint8_t>((block[kPhotoTypeByte] & ~kPhotoTypeMask) | type << 1);
@@ -133,7 +133,7 @@ int32_t QVProtocol::ReadAutoCorrectTime(int32_t* a, int32_t* b, int32_t* c) {
 }
 
 int32_t QVProtocol::SetAutoCorrectTime(int32_t a, int32_t b, int32_t c) {
-  return Guarded(kSetAutoCorrect, [&] {
+  return Guarded(kSetAutoCorrect, [&]() -> int32_t {
     Reply r;
     return Run(kSetAutoCorrect, Request{}.U8(a).U8(b).U8(c), r);
   });
@@ -148,29 +148,29 @@ int32_t QVProtocol::ReadSoundSet(int32_t* a, int32_t* b, int32_t* c) { return Ne
 // The reply must repeat the three values; they are compared as whole numbers, so a value that
 // does not fit a byte never matches.
 int32_t QVProtocol::NewSetSoundSet(int32_t a, int32_t b, int32_t c) {
-  return Guarded(kSetSound, [&] {
+  return Guarded(kSetSound, [&]() -> int32_t {
     Reply r;
     if (int32_t rc = Run(kSetSound, Request{}.U8(a).U8(b).U8(c), r)) return rc;
     const ReplyView d = r.data();
-    return d.U8(0) == a && d.U8(1) == b && d.U8(2) == c ? int32_t{kOk} : int32_t{kFunctionFailed};
+    return d.U8(0) == a && d.U8(1) == b && d.U8(2) == c ? kOk : kFunctionFailed;
   });
 }
 
 int32_t QVProtocol::SetSoundSet(int32_t a, int32_t b, int32_t c) { return NewSetSoundSet(a, b, c); }
 
 int32_t QVProtocol::ReadClockApplicationMode(int32_t* mode) {
-  return Guarded(kReadApplicationMode, [&] {
-    if (mode == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadApplicationMode, [&]() -> int32_t {
+    if (mode == nullptr) return kBadParameter;
     *mode = 0;
     Reply r;
     if (int32_t rc = Run(kReadApplicationMode, Request{}, r)) return rc;
     *mode = r.data().U8(0);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 int32_t QVProtocol::SetClockApplicationMode(int32_t mode) {
-  return Guarded(kSetApplicationMode, [&] {
+  return Guarded(kSetApplicationMode, [&]() -> int32_t {
     Reply r;
     return Run(kSetApplicationMode, Request{}.U8(mode), r);
   });
@@ -178,7 +178,7 @@ int32_t QVProtocol::SetClockApplicationMode(int32_t mode) {
 
 // 0, or 1000 + the status byte the device answers.
 int32_t QVProtocol::CmdInitDeviceSetting(int32_t kind) {
-  return Guarded(kInitSettings, [&] {
+  return Guarded(kInitSettings, [&]() -> int32_t {
     Reply r;
     return Run(kInitSettings, Request{}.U8(kind), r);
   });
@@ -190,10 +190,10 @@ int32_t QVProtocol::InitDeviceSetting(int32_t kind) { return CmdInitDeviceSettin
 int32_t QVProtocol::CmdInitDeviceSetting2(int32_t kind) { return CmdInitDeviceSetting(kind); }
 
 int32_t QVProtocol::FixedUserParam(int32_t value) {
-  return Guarded(kFixUserParam, [&] {
+  return Guarded(kFixUserParam, [&]() -> int32_t {
     Reply r;
     if (int32_t rc = Run(kFixUserParam, Request{}.U8(value), r)) return rc;
-    return r.data().U8(0) == 0 ? int32_t{kOk} : int32_t{kFunctionFailed};
+    return r.data().U8(0) == 0 ? kOk : kFunctionFailed;
   });
 }
 

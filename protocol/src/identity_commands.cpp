@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/hex.h"
+#include "common/public_func.h"
 #include "convert.h"
 #include "device_type.h"
 #include "qvprotocol.h"
@@ -37,10 +38,10 @@ void CopyText(std::string_view text, char* out) {
 // 02 10 05 17 gives 2.100517.
 bool VersionNumber(ByteView four, bool pad_first, double& out) {
   std::string text;
-  if (pad_first || four[0] > 0x0F) AppendHexByte(text, four[0]);
+  if (pad_first || four[0] > 0x0F) AppendHex2(text, four[0]);
   else text.push_back(kHexDigits[four[0]]);
   text.push_back('.');
-  for (size_t i = 1; i < 4; ++i) AppendHexByte(text, four[i]);
+  for (size_t i = 1; i < 4; ++i) AppendHex2(text, four[i]);
   return ParseDecimalFraction(text, out);
 }
 
@@ -50,7 +51,7 @@ bool VersionNumber(ByteView four, bool pad_first, double& out) {
 // (both buffers 1024 bytes, cleared first; a missing buffer is skipped). No length check:
 // missing bytes read as 0.
 int32_t QVProtocol::ReadClockSerialNo(uint8_t* id_bytes, char* serial_text) {
-  return Guarded(kReadSerialNo, [&] {
+  return Guarded(kReadSerialNo, [&]() -> int32_t {
     if (id_bytes) std::memset(id_bytes, 0, kTextBuffer);
     if (serial_text) std::memset(serial_text, 0, kTextBuffer);
     Reply r;
@@ -63,17 +64,17 @@ int32_t QVProtocol::ReadClockSerialNo(uint8_t* id_bytes, char* serial_text) {
     if (serial_text) {
       uint8_t serial[8];
       for (size_t i = 0; i < 8; ++i) serial[i] = d.U8(2 + i);
-      WriteHex(serial, serial_text);
+      PublicFunc::BinToHex(serial, std::span<char>(serial_text, 16));
     }
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // The device id (big-endian) and the serial number as the number its 16 packed decimal digits
 // spell (0 when a byte is not two decimal digits).
 int32_t QVProtocol::ReadDeviceID(int32_t* device_id, int64_t* serial_number) {
-  return Guarded(kReadSerialNo, [&] {
-    if (device_id == nullptr || serial_number == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadSerialNo, [&]() -> int32_t {
+    if (device_id == nullptr || serial_number == nullptr) return kBadParameter;
     *device_id = 0;
     *serial_number = 0;
     uint8_t id[kTextBuffer];
@@ -83,19 +84,19 @@ int32_t QVProtocol::ReadDeviceID(int32_t* device_id, int64_t* serial_number) {
     uint64_t serial = 0;
     if (ParseUnsignedDecimal(serial_text, serial) && serial <= static_cast<uint64_t>(INT64_MAX))
       *serial_number = static_cast<int64_t>(serial);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // The baud rate is data bytes 1..4, big-endian (byte 0 repeats the selector).
 int32_t QVProtocol::CmdReadClockBaudRate(int32_t selector, int32_t* baud_rate) {
-  return Guarded(kReadBaudRate, [&] {
-    if (baud_rate == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadBaudRate, [&]() -> int32_t {
+    if (baud_rate == nullptr) return kBadParameter;
     *baud_rate = 0;
     Reply r;
     if (int32_t rc = Run(kReadBaudRate, Request{}.U8(selector), r)) return rc;
     *baud_rate = static_cast<int32_t>(r.data().BE32(1));
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -104,7 +105,7 @@ int32_t QVProtocol::ReadClockBaudRate(int32_t selector, int32_t* baud_rate) {
 }
 
 int32_t QVProtocol::CmdSetClockBaudRate(int32_t selector, int32_t baud_rate) {
-  return Guarded(kSetBaudRate, [&] {
+  return Guarded(kSetBaudRate, [&]() -> int32_t {
     Reply r;
     return Run(kSetBaudRate, Request{}.U8(selector).BE32(static_cast<uint32_t>(baud_rate)), r);
   });
@@ -116,7 +117,7 @@ int32_t QVProtocol::SetClockBaudRate(int32_t selector, int32_t baud_rate) {
 
 // The driver's own address stays; the caller selects the device again with SetClockID.
 int32_t QVProtocol::CmdSetDeviceID(int32_t device_id) {
-  return Guarded(kSetDeviceId, [&] {
+  return Guarded(kSetDeviceId, [&]() -> int32_t {
     Reply r;
     return Run(kSetDeviceId, Request{}.BE16(static_cast<uint32_t>(device_id)), r);
   });
@@ -129,9 +130,9 @@ int32_t QVProtocol::SetDeviceID(int32_t device_id) { return CmdSetDeviceID(devic
 // variant), 4 version bytes, the device text with its NUL, optionally a 4-byte device type code
 // whose name then replaces the table's. 9 when the type code or version is not decimal.
 int32_t QVProtocol::GetClockVersion(char* model_name, double* firmware_version, char* device_text) {
-  return Guarded(kReadVersion, [&] {
+  return Guarded(kReadVersion, [&]() -> int32_t {
     if (model_name == nullptr || firmware_version == nullptr || device_text == nullptr)
-      return int32_t{kBadParameter};
+      return kBadParameter;
     CopyText({}, model_name);
     CopyText({}, device_text);
     *firmware_version = 0;
@@ -140,11 +141,11 @@ int32_t QVProtocol::GetClockVersion(char* model_name, double* firmware_version, 
     const ReplyView d = r.data();
     const uint8_t type[2] = {d.U8(0), d.U8(1)};
     uint64_t type_code = 0;
-    if (!BcdToNumber(type, type_code)) return int32_t{kFunctionFailed};
+    if (!BcdToNumber(type, type_code)) return kFunctionFailed;
     CopyText(ModelNameOfTypeCode(static_cast<uint32_t>(type_code)), model_name);
     const uint8_t version[4] = {d.U8(2), d.U8(3), d.U8(4), d.U8(5)};
     double v = 0;
-    if (!VersionNumber(version, true, v)) return int32_t{kFunctionFailed};
+    if (!VersionNumber(version, true, v)) return kFunctionFailed;
     *firmware_version = v;
     const std::string_view text = d.TextZ(6);
     CopyText(text, device_text);
@@ -154,7 +155,7 @@ int32_t QVProtocol::GetClockVersion(char* model_name, double* firmware_version, 
       const uint8_t code[4] = {d.U8(after_text), d.U8(after_text + 1), d.U8(after_text + 2), d.U8(after_text + 3)};
       if (auto named = DeviceTypeCodeToName(code)) CopyText(named->name, model_name);
     }
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -168,20 +169,24 @@ int32_t QVProtocol::GetClockVersion2(char* model_name, double* firmware_version,
 // and K63 devices may end their block with a device type code that names them more exactly.
 int32_t QVProtocol::InsideNewReadDeviceTypeEx(char* model_name, double* firmware_version, int32_t* model_number,
                                               int32_t* value1, int32_t* value2, char* device_text) {
-  return Guarded(kUnknownError, [&] {
+  return Guarded(kUnknownError, [&]() -> int32_t {
     if (model_name == nullptr || firmware_version == nullptr || model_number == nullptr || value1 == nullptr ||
         value2 == nullptr || device_text == nullptr)
-      return int32_t{kBadParameter};
+      return kBadParameter;
+    CopyText({}, model_name);
+    CopyText({}, device_text);
+    *firmware_version = 0;
+    *model_number = *value1 = *value2 = 0;
     uint8_t type[kTextBuffer], edition[kTextBuffer], block[kTextBuffer];
     int32_t block_length = 0;
     if (int32_t rc = CmdReadDeviceTypeAndEdition(type, edition, block, &block_length)) return rc;
-    CopyText({}, model_name);
-    CopyText({}, device_text);
-    *model_number = *value1 = *value2 = 0;
     double v = 0;
     *firmware_version = VersionNumber(ByteView(edition, 4), false, v) ? v : 4.0;
 
-    const std::string digits = FormatHex(ByteView(type, 2)).substr(0, 3);
+    std::string digits;
+    AppendHex2(digits, type[0]);
+    AppendHex2(digits, type[1]);
+    digits.resize(3);
     int64_t number = 0;
     if (ParseDecimal(digits, number)) *model_number = static_cast<int32_t>(number);
     std::string name = digits + std::string(ModelSuffixAt(type[1] & 0x0F));
@@ -197,7 +202,7 @@ int32_t QVProtocol::InsideNewReadDeviceTypeEx(char* model_name, double* firmware
     }
     CopyText(name, model_name);
     CopyText(text, device_text);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -212,12 +217,12 @@ int32_t QVProtocol::GetClockModel(char* model_name, double* firmware_version, in
 // anything is sent: it would overwrite the device's type with zeros. An unknown suffix sends a
 // zero device type code.
 int32_t QVProtocol::InsideNewSetDeviceTypeEx(const char* model_name, const char* device_text) {
-  return Guarded(kUnknownError, [&] {
-    if (model_name == nullptr) return int32_t{kBadParameter};
+  return Guarded(kUnknownError, [&]() -> int32_t {
+    if (model_name == nullptr) return kBadParameter;
     const std::string_view name(model_name);
-    if (name.size() < 3) return int32_t{kBadParameter};
+    if (name.size() < 3) return kBadParameter;
     for (size_t i = 0; i < 3; ++i)
-      if (name[i] < '0' || name[i] > '9') return int32_t{kBadParameter};
+      if (name[i] < '0' || name[i] > '9') return kBadParameter;
     const std::array<uint8_t, 4> code = NameToDeviceTypeCode(name).value_or(std::array<uint8_t, 4>{});
     const uint8_t type[2] = {static_cast<uint8_t>((name[0] - '0') << 4 | (name[1] - '0')),
                              static_cast<uint8_t>((name[2] - '0') << 4 | ModelSuffixIndex(name.substr(3)))};
@@ -225,7 +230,7 @@ int32_t QVProtocol::InsideNewSetDeviceTypeEx(const char* model_name, const char*
     const std::string_view text = device_text ? std::string_view(device_text) : std::string_view();
     Request block;
     block.TextZ(text).Bytes(code.data(), code.size());
-    if (!block.ok()) return int32_t{kBadParameter};
+    if (!block.ok()) return kBadParameter;
     return CmdSetDeviceTypeAndEdition(type, edition, block.view().data(), static_cast<int32_t>(block.size()));
   });
 }
@@ -239,20 +244,20 @@ int32_t QVProtocol::InsideNewSetDeviceTypeString(const char*) { return kOk; }
 
 // Out: the text behind the reply's first 4 bytes (1024 bytes, cleared first, cut to fit).
 int32_t QVProtocol::CmdReadDeviceCustomMask(char* text) {
-  return Guarded(kReadCustomMask, [&] {
-    if (text == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadCustomMask, [&]() -> int32_t {
+    if (text == nullptr) return kBadParameter;
     CopyText({}, text);
     Reply r;
     if (int32_t rc = Run(kReadCustomMask, Request{}, r)) return rc;
     CopyText(AsText(r.data().From(4)), text);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 int32_t QVProtocol::NewReadDeviceCustomMask(char* text) { return CmdReadDeviceCustomMask(text); }
 
 int32_t QVProtocol::CmdSetDeviceCustomMask(const char* text) {
-  return Guarded(kSetCustomMask, [&] {
+  return Guarded(kSetCustomMask, [&]() -> int32_t {
     Request q;
     q.Zeros(4).TextZ(text ? std::string_view(text) : std::string_view());
     Reply r;

@@ -51,18 +51,18 @@ constexpr ByteSetting kOuterModule{{.code = 0x8006, .preset = kFunctionFailed, .
                                    {.code = 0x8086, .preset = kFunctionFailed, .reply = kAnyReply.AtLeast(2)}};
 
 int32_t ReadByteSetting(QVProtocol& p, const ByteSetting& s, int32_t* value) {
-  return QVProtocol::Guarded(s.read, [&] {
-    if (value == nullptr) return int32_t{kBadParameter};
+  return QVProtocol::Guarded(s.read, [&]() -> int32_t {
+    if (value == nullptr) return kBadParameter;
     *value = 0;
     Reply r;
     if (int32_t rc = p.Run(s.read, Request{}, r)) return rc;
     *value = r.data().U8(0);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 int32_t WriteByteSetting(QVProtocol& p, const ByteSetting& s, int32_t value) {
-  return QVProtocol::Guarded(s.write, [&] {
+  return QVProtocol::Guarded(s.write, [&]() -> int32_t {
     Reply r;
     return p.Run(s.write, Request{}.U8(value), r);
   });
@@ -90,34 +90,34 @@ Request NetworkRecord(const uint8_t* ip, const uint8_t* mask, const uint8_t* gat
 
 // Out: the 16-bit value (data bytes 0-1) and the 8 serial bytes (2-9); missing bytes read as 0.
 int32_t QVProtocol::CmdReadDeviceSerial(int32_t* value, uint8_t* serial) {
-  return Guarded(kReadSerial, [&] {
-    if (value == nullptr || serial == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadSerial, [&]() -> int32_t {
+    if (value == nullptr || serial == nullptr) return kBadParameter;
     *value = 0;
     std::memset(serial, 0, kSerialBytes);
     Reply r;
     if (int32_t rc = Run(kReadSerial, Request{}, r)) return rc;
     *value = r.data().BE16(0);
     r.data().CopyOut(2, kSerialBytes, serial, kSerialBytes);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // The serial number is 16 decimal digits packed two to a byte; 0 when a byte is not.
 int32_t QVProtocol::PrivateReadDeviceSerial(int32_t* value, int64_t* serial_number) {
-  return Guarded(kReadSerial, [&] {
-    if (value == nullptr || serial_number == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadSerial, [&]() -> int32_t {
+    if (value == nullptr || serial_number == nullptr) return kBadParameter;
     *serial_number = 0;
     uint8_t serial[kSerialBytes];
     if (int32_t rc = CmdReadDeviceSerial(value, serial)) return rc;
     uint64_t number = 0;
     if (BcdToNumber(serial, number)) *serial_number = static_cast<int64_t>(number);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 int32_t QVProtocol::CmdSetDeviceSerial(int32_t value, const uint8_t* serial) {
-  return Guarded(kSetSerial, [&] {
-    if (serial == nullptr) return int32_t{kBadParameter};
+  return Guarded(kSetSerial, [&]() -> int32_t {
+    if (serial == nullptr) return kBadParameter;
     Reply r;
     return Run(kSetSerial, Request{}.BE16(static_cast<uint32_t>(value)).Bytes(serial, kSerialBytes), r);
   });
@@ -126,9 +126,9 @@ int32_t QVProtocol::CmdSetDeviceSerial(int32_t value, const uint8_t* serial) {
 // 2468 travels as 00 00 00 00 00 00 24 68. A number that is negative or has more than 16 digits
 // is refused (12): cutting it to 16 digits would write another serial number.
 int32_t QVProtocol::PrivateSetDeviceSerial(int32_t value, int64_t serial_number) {
-  return Guarded(kSetSerial, [&] {
+  return Guarded(kSetSerial, [&]() -> int32_t {
     uint8_t serial[kSerialBytes];
-    if (serial_number < 0 || !NumberToBcd(static_cast<uint64_t>(serial_number), serial)) return int32_t{kBadParameter};
+    if (serial_number < 0 || !NumberToBcd(static_cast<uint64_t>(serial_number), serial)) return kBadParameter;
     return CmdSetDeviceSerial(value, serial);
   });
 }
@@ -138,8 +138,8 @@ int32_t QVProtocol::PrivateSetDeviceSerial(int32_t value, int64_t serial_number)
 // Out: IP, mask and gateway (4 bytes each), the two ports, the further byte and the MAC (6 bytes).
 int32_t QVProtocol::CmdReadLanIPAndMac(uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* first_port,
                                        int32_t* second_port, int32_t* extra, uint8_t* mac) {
-  return Guarded(kReadNetwork, [&] {
-    if (!ip || !mask || !gateway || !first_port || !second_port || !extra || !mac) return int32_t{kBadParameter};
+  return Guarded(kReadNetwork, [&]() -> int32_t {
+    if (!ip || !mask || !gateway || !first_port || !second_port || !extra || !mac) return kBadParameter;
     std::memset(ip, 0, 4);
     std::memset(mask, 0, 4);
     std::memset(gateway, 0, 4);
@@ -155,7 +155,7 @@ int32_t QVProtocol::CmdReadLanIPAndMac(uint8_t* ip, uint8_t* mask, uint8_t* gate
     *second_port = d.BE16(14);
     *extra = d.U8(16);
     d.CopyOut(17, 6, mac, 6);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -167,8 +167,8 @@ int32_t QVProtocol::PrivateReadLanIPAndMac(uint8_t* ip, uint8_t* mask, uint8_t* 
 // The reply must repeat all 23 bytes.
 int32_t QVProtocol::CmdSetDeviceIP(const uint8_t* ip, const uint8_t* mask, const uint8_t* gateway,
                                    int32_t first_port, int32_t second_port, int32_t extra, const uint8_t* mac) {
-  return Guarded(kSetNetwork, [&] {
-    if (!ip || !mask || !gateway || !mac) return int32_t{kBadParameter};
+  return Guarded(kSetNetwork, [&]() -> int32_t {
+    if (!ip || !mask || !gateway || !mac) return kBadParameter;
     Reply r;
     return Run(kSetNetwork,
                NetworkRecord(ip, mask, gateway, static_cast<uint32_t>(first_port), static_cast<uint32_t>(second_port),
@@ -190,10 +190,10 @@ int32_t QVProtocol::SetDeviceIP(const uint8_t* ip, const uint8_t* mask, const ui
 // positions 1, 4, 7, 10, 13 and 16 with any separator (a group that is not hex gives 0).
 int32_t QVProtocol::SetK20StaticIP(const char* ip, const char* mask, const char* gateway, int32_t port_sent_second,
                                    int32_t port_sent_first, int32_t extra, const char* mac) {
-  return Guarded(kSetNetworkFromText, [&] {
+  return Guarded(kSetNetworkFromText, [&]() -> int32_t {
     std::array<uint8_t, 4> a{}, m{}, g{};
     if (!ip || !mask || !gateway || !ParseIPv4(ip, a) || !ParseIPv4(mask, m) || !ParseIPv4(gateway, g))
-      return int32_t{kFunctionFailed};
+      return kFunctionFailed;
     std::array<uint8_t, 6> mac_bytes{};
     ParseMacText(mac ? std::string_view(mac) : std::string_view(), mac_bytes);
     Reply r;
@@ -211,8 +211,8 @@ int32_t QVProtocol::SetK20StaticIP(const char* ip, const char* mask, const char*
 // block's length as received.
 int32_t QVProtocol::CmdReadDeviceTypeAndEdition(uint8_t* type, uint8_t* edition, uint8_t* text,
                                                 int32_t* text_length) {
-  return Guarded(kReadTypeEdition, [&] {
-    if (!type || !edition || !text) return int32_t{kBadParameter};
+  return Guarded(kReadTypeEdition, [&]() -> int32_t {
+    if (!type || !edition || !text) return kBadParameter;
     std::memset(type, 0, kBlockBuffer);
     std::memset(edition, 0, kBlockBuffer);
     std::memset(text, 0, kBlockBuffer);
@@ -224,7 +224,7 @@ int32_t QVProtocol::CmdReadDeviceTypeAndEdition(uint8_t* type, uint8_t* edition,
     d.CopyOut(2, 4, edition, kBlockBuffer);
     d.CopyOut(6, d.size(), text, kBlockBuffer);
     if (text_length) *text_length = d.size() > 6 ? static_cast<int32_t>(d.size() - 6) : 0;
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -236,23 +236,23 @@ int32_t QVProtocol::PrivateReadDeviceTypeAndEdition(uint8_t* type, uint8_t* edit
 // behind it); the reply must repeat the request's first (text length + 1) bytes.
 int32_t QVProtocol::CmdSetDeviceTypeAndEdition(const uint8_t* type, const uint8_t* edition, const uint8_t* block,
                                                int32_t block_length) {
-  return Guarded(kSetTypeEdition, [&] {
-    if (!type || !edition || block_length < 0 || (block == nullptr && block_length > 0)) return int32_t{kBadParameter};
+  return Guarded(kSetTypeEdition, [&]() -> int32_t {
+    if (!type || !edition || block_length < 0 || (block == nullptr && block_length > 0)) return kBadParameter;
     const ByteView b(block, static_cast<size_t>(block_length));
     Request q;
     q.Bytes(type, 2).Bytes(edition, 4).Bytes(b);
     Reply r;
     if (int32_t rc = Run(kSetTypeEdition, q, r)) return rc;
     const size_t text_length = ReplyView(b).TextZ(0).size();
-    return r.data().Echoes(q.view(), text_length + 1) ? int32_t{kOk} : int32_t{kFunctionFailed};
+    return r.data().Echoes(q.view(), text_length + 1) ? kOk : kFunctionFailed;
   });
 }
 
 int32_t QVProtocol::PrivateSetDeviceTypeAndEdition(const uint8_t* type, const uint8_t* edition, const char* text) {
-  return Guarded(kSetTypeEdition, [&] {
+  return Guarded(kSetTypeEdition, [&]() -> int32_t {
     Request block;
     block.TextZ(text ? std::string_view(text) : std::string_view());
-    if (!block.ok()) return int32_t{kBadParameter};
+    if (!block.ok()) return kBadParameter;
     return CmdSetDeviceTypeAndEdition(type, edition, block.view().data(), static_cast<int32_t>(block.size()));
   });
 }
@@ -264,8 +264,8 @@ int32_t QVProtocol::PrivateSetDeviceTypeAndEdition(const uint8_t* type, const ui
 // caller with free(); null when there are none), the last byte is the check byte (not verified).
 // Fewer than 5 reply bytes: 9, and nothing is allocated.
 int32_t QVProtocol::CmdReadMemory(int32_t area, uint32_t address, int32_t* length, uint8_t** block, uint8_t* check) {
-  return Guarded(kReadMemory, [&] {
-    if (length == nullptr || block == nullptr || check == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadMemory, [&]() -> int32_t {
+    if (length == nullptr || block == nullptr || check == nullptr) return kBadParameter;
     *block = nullptr;
     *check = 0;
     Reply r;
@@ -275,7 +275,7 @@ int32_t QVProtocol::CmdReadMemory(int32_t area, uint32_t address, int32_t* lengt
     *block = NewBlock(d.Bytes(2, d.size() - 3));
     *length = d.BE16(0);
     *check = d.U8(d.size() - 1);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -289,11 +289,11 @@ int32_t QVProtocol::PrivateReadMemory(int32_t area, uint32_t address, int32_t* l
 // gives 12 without traffic.
 int32_t QVProtocol::CmdWriteMemory(int32_t area, uint32_t address, int32_t extra, int32_t length,
                                    const uint8_t* data) {
-  return Guarded(kWriteMemory, [&] {
-    if (length < 0 || (data == nullptr && length > 0)) return int32_t{kBadParameter};
+  return Guarded(kWriteMemory, [&]() -> int32_t {
+    if (length < 0 || (data == nullptr && length > 0)) return kBadParameter;
     Request q;
     q.U8(area).BE32(address).U8(extra).BE16(static_cast<uint32_t>(length)).Bytes(data, static_cast<size_t>(length));
-    if (!q.ok() || q.size() >= Request::kMaxData) return int32_t{kBadParameter};
+    if (!q.ok() || q.size() >= Request::kMaxData) return kBadParameter;
     q.U8(Verify::SumCheck(q.view()));
     Reply r;
     return Run(kWriteMemory, q, r);
@@ -308,13 +308,13 @@ int32_t QVProtocol::PrivateWriteMemory(int32_t area, uint32_t address, int32_t e
 // ---- system information, device function, flush ----------------------------------------------
 
 int32_t QVProtocol::CmdReadSystemInfo(int32_t* value) {
-  return Guarded(kReadSystemInfo, [&] {
-    if (value == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadSystemInfo, [&]() -> int32_t {
+    if (value == nullptr) return kBadParameter;
     *value = 0;
     Reply r;
     if (int32_t rc = Run(kReadSystemInfo, Request{}, r)) return rc;
     *value = r.data().U8(0);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -323,15 +323,15 @@ int32_t QVProtocol::PrivateReadSystemInfo(int32_t* value) { return CmdReadSystem
 // Out: the reply's first byte, and the rest of the reply in a new block (*block, released by
 // the caller with free(); null when the reply holds one byte or none). `unused` is ignored.
 int32_t QVProtocol::CmdDeviceFunction(int32_t function, int32_t* result, uint8_t** block, int32_t) {
-  return Guarded(kDeviceFunction, [&] {
-    if (result == nullptr || block == nullptr) return int32_t{kBadParameter};
+  return Guarded(kDeviceFunction, [&]() -> int32_t {
+    if (result == nullptr || block == nullptr) return kBadParameter;
     *result = 0;
     *block = nullptr;
     Reply r;
     if (int32_t rc = Run(kDeviceFunction, Request{}.U8(function), r)) return rc;
     *block = NewBlock(r.data().From(1));
     *result = r.data().U8(0);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -340,8 +340,8 @@ int32_t QVProtocol::PrivateDeviceFunction(int32_t function, int32_t* result, uin
 }
 
 int32_t QVProtocol::CmdFlushCard(int32_t kind, const uint8_t* data, int32_t length) {
-  return Guarded(kFlushCard, [&] {
-    if (length < 0 || (data == nullptr && length > 0)) return int32_t{kBadParameter};
+  return Guarded(kFlushCard, [&]() -> int32_t {
+    if (length < 0 || (data == nullptr && length > 0)) return kBadParameter;
     Reply r;
     return Run(kFlushCard, Request{}.U8(kind).Bytes(data, static_cast<size_t>(length)), r);
   });
@@ -357,7 +357,7 @@ int32_t QVProtocol::CmdGetTypeAndMode(int32_t* value) { return ReadByteSetting(*
 int32_t QVProtocol::GetTypeAndMode(int32_t* value) { return CmdGetTypeAndMode(value); }
 int32_t QVProtocol::CmdSetTypeAndMode(int32_t value) { return WriteByteSetting(*this, kTypeAndMode, value); }
 int32_t QVProtocol::SetTypeAndMode(int32_t* value) {
-  return value == nullptr ? int32_t{kBadParameter} : CmdSetTypeAndMode(*value);
+  return value == nullptr ? kBadParameter : CmdSetTypeAndMode(*value);
 }
 int32_t QVProtocol::CmdReadCOMInfo(int32_t* value) { return ReadByteSetting(*this, kComInfo, value); }
 int32_t QVProtocol::InsideNewReadCOMInfo(int32_t* value) { return CmdReadCOMInfo(value); }
@@ -370,13 +370,13 @@ int32_t QVProtocol::InsideNewSetCOMInfo1(int32_t value) { return CmdSetCOMInfo1(
 
 // Reply: the module index again, then the value.
 int32_t QVProtocol::CmdReadCOMOuterModule(int32_t module, int32_t* value) {
-  return Guarded(kOuterModule.read, [&] {
-    if (value == nullptr) return int32_t{kBadParameter};
+  return Guarded(kOuterModule.read, [&]() -> int32_t {
+    if (value == nullptr) return kBadParameter;
     *value = 0;
     Reply r;
     if (int32_t rc = Run(kOuterModule.read, Request{}.U8(module), r)) return rc;
     *value = r.data().U8(1);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -385,10 +385,10 @@ int32_t QVProtocol::InsideNewReadCOMOuterModule(int32_t module, int32_t* value) 
 }
 
 int32_t QVProtocol::CmdSetCOMOuterModule(int32_t module, int32_t value) {
-  return Guarded(kOuterModule.write, [&] {
+  return Guarded(kOuterModule.write, [&]() -> int32_t {
     Reply r;
     if (int32_t rc = Run(kOuterModule.write, Request{}.U8(module).U8(value), r)) return rc;
-    return r.data().U8(1) == static_cast<uint8_t>(value) ? int32_t{kOk} : int32_t{kFunctionFailed};
+    return r.data().U8(1) == static_cast<uint8_t>(value) ? kOk : kFunctionFailed;
   });
 }
 
@@ -400,8 +400,8 @@ int32_t QVProtocol::InsideNewSetCOMOuterModule(int32_t module, int32_t value) {
 
 // Out: every reply byte into `block` (1024 bytes, cleared first, cut to fit) and their number.
 int32_t QVProtocol::ReadEMAPKey(uint8_t* block, int32_t* length) {
-  return Guarded(kReadEmapKey, [&] {
-    if (block == nullptr || length == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadEmapKey, [&]() -> int32_t {
+    if (block == nullptr || length == nullptr) return kBadParameter;
     std::memset(block, 0, kBlockBuffer);
     *length = 0;
     Reply r;
@@ -409,13 +409,13 @@ int32_t QVProtocol::ReadEMAPKey(uint8_t* block, int32_t* length) {
     const ReplyView d = r.data();
     d.CopyOut(0, d.size(), block, kBlockBuffer);
     *length = static_cast<int32_t>(d.size() < kBlockBuffer ? d.size() : kBlockBuffer);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 int32_t QVProtocol::SetEMAPKey(const uint8_t* block, int32_t length) {
-  return Guarded(kWriteEmapKey, [&] {
-    if (length < 0 || (block == nullptr && length > 0)) return int32_t{kBadParameter};
+  return Guarded(kWriteEmapKey, [&]() -> int32_t {
+    if (length < 0 || (block == nullptr && length > 0)) return kBadParameter;
     Reply r;
     return Run(kWriteEmapKey, Request{}.Bytes(block, static_cast<size_t>(length)), r);
   });

@@ -24,7 +24,7 @@ TEST(DeviceType, CodeToName) {
   };
   for (const auto& c : cases) {
     const auto named = DeviceTypeCodeToName(c.code);
-    ASSERT_EQ(named.has_value(), c.name.has_value()) << FormatHex(c.code);
+    ASSERT_EQ(named.has_value(), c.name.has_value()) << ::testing::PrintToString(c.code);
     if (!named) continue;
     EXPECT_EQ(named->name, *c.name);
     EXPECT_EQ(named->model_number, c.model_number);
