@@ -3,6 +3,7 @@
 // device-wide operations that reset the settings and fix the user parameter.
 #include <cstring>
 
+#include "command_helpers.h"
 #include "qvprotocol.h"
 
 namespace qv::protocol {
@@ -64,10 +65,8 @@ int32_t QVProtocol::ReadCardTimeInterval(int32_t* first, int32_t* second) {
 }
 
 int32_t QVProtocol::CmdSetCardTimeInterval(int32_t first, int32_t second) {
-  return Guarded(kSetCardInterval, [&]() -> int32_t {
-    Reply r;
-    return Run(kSetCardInterval, Request{}.BE16(static_cast<uint32_t>(second)).BE16(static_cast<uint32_t>(first)), r);
-  });
+  return RunCommand(*this, kSetCardInterval,
+                    Request{}.BE16(static_cast<uint32_t>(second)).BE16(static_cast<uint32_t>(first)));
 }
 
 int32_t QVProtocol::SetCardTimeInterval(int32_t first, int32_t second) {
@@ -100,14 +99,9 @@ int32_t QVProtocol::SetAllDeviceWorkMode(const uint8_t* block) { return CmdSetAl
 
 // The photo type is bits 1-2 of work-mode byte 4.
 int32_t QVProtocol::ReadPhotoType(int32_t* type) {
-  return Guarded(kReadPhotoBlock, [&]() -> int32_t {
-    if (type == nullptr) return kBadParameter;
-    *type = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadPhotoBlock, Request{}, r)) return rc;
-    *type = (r.data().U8(kPhotoTypeByte) >> 1) & 3;
-    return kOk;
-  });
+  const int32_t rc = ReadDataByte(*this, kReadPhotoBlock, Request{}, kPhotoTypeByte, type);
+  if (rc == kOk) *type = (*type >> 1) & 3;
+  return rc;
 }
 
 // Read-modify-write of the work-mode block: only bits 1-2 of byte 4 change. A type outside 0..3
@@ -133,10 +127,7 @@ int32_t QVProtocol::ReadAutoCorrectTime(int32_t* a, int32_t* b, int32_t* c) {
 }
 
 int32_t QVProtocol::SetAutoCorrectTime(int32_t a, int32_t b, int32_t c) {
-  return Guarded(kSetAutoCorrect, [&]() -> int32_t {
-    Reply r;
-    return Run(kSetAutoCorrect, Request{}.U8(a).U8(b).U8(c), r);
-  });
+  return RunCommand(*this, kSetAutoCorrect, Request{}.U8(a).U8(b).U8(c));
 }
 
 int32_t QVProtocol::NewReadSoundSet(int32_t* a, int32_t* b, int32_t* c) {
@@ -159,30 +150,15 @@ int32_t QVProtocol::NewSetSoundSet(int32_t a, int32_t b, int32_t c) {
 int32_t QVProtocol::SetSoundSet(int32_t a, int32_t b, int32_t c) { return NewSetSoundSet(a, b, c); }
 
 int32_t QVProtocol::ReadClockApplicationMode(int32_t* mode) {
-  return Guarded(kReadApplicationMode, [&]() -> int32_t {
-    if (mode == nullptr) return kBadParameter;
-    *mode = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadApplicationMode, Request{}, r)) return rc;
-    *mode = r.data().U8(0);
-    return kOk;
-  });
+  return ReadDataByte(*this, kReadApplicationMode, Request{}, 0, mode);
 }
 
 int32_t QVProtocol::SetClockApplicationMode(int32_t mode) {
-  return Guarded(kSetApplicationMode, [&]() -> int32_t {
-    Reply r;
-    return Run(kSetApplicationMode, Request{}.U8(mode), r);
-  });
+  return RunCommand(*this, kSetApplicationMode, Request{}.U8(mode));
 }
 
 // 0, or 1000 + the status byte the device answers.
-int32_t QVProtocol::CmdInitDeviceSetting(int32_t kind) {
-  return Guarded(kInitSettings, [&]() -> int32_t {
-    Reply r;
-    return Run(kInitSettings, Request{}.U8(kind), r);
-  });
-}
+int32_t QVProtocol::CmdInitDeviceSetting(int32_t kind) { return RunCommand(*this, kInitSettings, Request{}.U8(kind)); }
 
 int32_t QVProtocol::InitDeviceSetting(int32_t kind) { return CmdInitDeviceSetting(kind); }
 

@@ -1,10 +1,12 @@
 // Identity commands of group 0x00 (serial number, device id, baud rate, version, custom text)
 // and the device type operations built on the type-and-edition service commands.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "common/hex.h"
 #include "common/public_func.h"
+#include "command_helpers.h"
 #include "convert.h"
 #include "device_type.h"
 #include "qvprotocol.h"
@@ -105,10 +107,7 @@ int32_t QVProtocol::ReadClockBaudRate(int32_t selector, int32_t* baud_rate) {
 }
 
 int32_t QVProtocol::CmdSetClockBaudRate(int32_t selector, int32_t baud_rate) {
-  return Guarded(kSetBaudRate, [&]() -> int32_t {
-    Reply r;
-    return Run(kSetBaudRate, Request{}.U8(selector).BE32(static_cast<uint32_t>(baud_rate)), r);
-  });
+  return RunCommand(*this, kSetBaudRate, Request{}.U8(selector).BE32(static_cast<uint32_t>(baud_rate)));
 }
 
 int32_t QVProtocol::SetClockBaudRate(int32_t selector, int32_t baud_rate) {
@@ -117,10 +116,7 @@ int32_t QVProtocol::SetClockBaudRate(int32_t selector, int32_t baud_rate) {
 
 // The driver's own address stays; the caller selects the device again with SetClockID.
 int32_t QVProtocol::CmdSetDeviceID(int32_t device_id) {
-  return Guarded(kSetDeviceId, [&]() -> int32_t {
-    Reply r;
-    return Run(kSetDeviceId, Request{}.BE16(static_cast<uint32_t>(device_id)), r);
-  });
+  return RunCommand(*this, kSetDeviceId, Request{}.BE16(static_cast<uint32_t>(device_id)));
 }
 
 int32_t QVProtocol::SetDeviceID(int32_t device_id) { return CmdSetDeviceID(device_id); }
@@ -191,7 +187,7 @@ int32_t QVProtocol::InsideNewReadDeviceTypeEx(char* model_name, double* firmware
     if (ParseDecimal(digits, number)) *model_number = static_cast<int32_t>(number);
     std::string name = digits + std::string(ModelSuffixAt(type[1] & 0x0F));
 
-    const size_t length = static_cast<size_t>(block_length) < kTextBuffer ? static_cast<size_t>(block_length) : kTextBuffer;
+    const size_t length = std::min(static_cast<size_t>(block_length), kTextBuffer);
     const ReplyView b(ByteView(block, length));
     const std::string_view text = b.TextZ(0);
     if (length > text.size() + 1 && length >= 4 && (*model_number == kModelK21 || *model_number == kModelK63)) {
@@ -257,12 +253,8 @@ int32_t QVProtocol::CmdReadDeviceCustomMask(char* text) {
 int32_t QVProtocol::NewReadDeviceCustomMask(char* text) { return CmdReadDeviceCustomMask(text); }
 
 int32_t QVProtocol::CmdSetDeviceCustomMask(const char* text) {
-  return Guarded(kSetCustomMask, [&]() -> int32_t {
-    Request q;
-    q.Zeros(4).TextZ(text ? std::string_view(text) : std::string_view());
-    Reply r;
-    return Run(kSetCustomMask, q, r);
-  });
+  const std::string_view t = text ? std::string_view(text) : std::string_view();
+  return RunCommand(*this, kSetCustomMask, Request{}.Zeros(4).TextZ(t));
 }
 
 int32_t QVProtocol::NewSetDeviceCustomMask(const char* text) { return CmdSetDeviceCustomMask(text); }

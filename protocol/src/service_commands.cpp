@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/verify.h"
+#include "command_helpers.h"
 #include "convert.h"
 #include "qvprotocol.h"
 
@@ -51,21 +52,11 @@ constexpr ByteSetting kOuterModule{{.code = 0x8006, .preset = kFunctionFailed, .
                                    {.code = 0x8086, .preset = kFunctionFailed, .reply = kAnyReply.AtLeast(2)}};
 
 int32_t ReadByteSetting(QVProtocol& p, const ByteSetting& s, int32_t* value) {
-  return QVProtocol::Guarded(s.read, [&]() -> int32_t {
-    if (value == nullptr) return kBadParameter;
-    *value = 0;
-    Reply r;
-    if (int32_t rc = p.Run(s.read, Request{}, r)) return rc;
-    *value = r.data().U8(0);
-    return kOk;
-  });
+  return ReadDataByte(p, s.read, Request{}, 0, value);
 }
 
 int32_t WriteByteSetting(QVProtocol& p, const ByteSetting& s, int32_t value) {
-  return QVProtocol::Guarded(s.write, [&]() -> int32_t {
-    Reply r;
-    return p.Run(s.write, Request{}.U8(value), r);
-  });
+  return RunCommand(p, s.write, Request{}.U8(value));
 }
 
 // A block the caller owns and releases with free(); null for an empty range.
@@ -308,14 +299,7 @@ int32_t QVProtocol::PrivateWriteMemory(int32_t area, uint32_t address, int32_t e
 // ---- system information, device function, flush ----------------------------------------------
 
 int32_t QVProtocol::CmdReadSystemInfo(int32_t* value) {
-  return Guarded(kReadSystemInfo, [&]() -> int32_t {
-    if (value == nullptr) return kBadParameter;
-    *value = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadSystemInfo, Request{}, r)) return rc;
-    *value = r.data().U8(0);
-    return kOk;
-  });
+  return ReadDataByte(*this, kReadSystemInfo, Request{}, 0, value);
 }
 
 int32_t QVProtocol::PrivateReadSystemInfo(int32_t* value) { return CmdReadSystemInfo(value); }
@@ -370,14 +354,7 @@ int32_t QVProtocol::InsideNewSetCOMInfo1(int32_t value) { return CmdSetCOMInfo1(
 
 // Reply: the module index again, then the value.
 int32_t QVProtocol::CmdReadCOMOuterModule(int32_t module, int32_t* value) {
-  return Guarded(kOuterModule.read, [&]() -> int32_t {
-    if (value == nullptr) return kBadParameter;
-    *value = 0;
-    Reply r;
-    if (int32_t rc = Run(kOuterModule.read, Request{}.U8(module), r)) return rc;
-    *value = r.data().U8(1);
-    return kOk;
-  });
+  return ReadDataByte(*this, kOuterModule.read, Request{}.U8(module), 1, value);
 }
 
 int32_t QVProtocol::InsideNewReadCOMOuterModule(int32_t module, int32_t* value) {

@@ -96,7 +96,9 @@ void InstallServiceFamily(Device& device) {
     return Bytes{s.com_info};
   });
 
-  device.Handle(0x80D0, [](const Request&, Device& d) -> std::optional<Bytes> { return d.Store<ServiceStore>().emap_key; });
+  device.Handle(0x80D0, [](const Request&, Device& d) -> std::optional<Bytes> {
+    return d.Store<ServiceStore>().emap_key;
+  });
   device.Handle(0x80D1, [](const Request& r, Device& d) -> std::optional<Bytes> {
     d.Store<ServiceStore>().emap_key = r.data;
     return Bytes{0};
