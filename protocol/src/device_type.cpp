@@ -1,7 +1,7 @@
 #include "device_type.h"
 
 #include "common/hex.h"
-#include "convert.h"
+#include "converters.h"
 
 namespace qv::protocol {
 namespace {

@@ -7,7 +7,7 @@
 #include "common/hex.h"
 #include "common/public_func.h"
 #include "command_helpers.h"
-#include "convert.h"
+#include "converters.h"
 #include "device_type.h"
 #include "qvprotocol.h"
 

@@ -8,7 +8,7 @@
 
 #include "common/verify.h"
 #include "command_helpers.h"
-#include "convert.h"
+#include "converters.h"
 #include "qvprotocol.h"
 
 namespace qv::protocol {

@@ -1,7 +1,7 @@
 // Device type names and codes, and the version number text.
 #include <gtest/gtest.h>
 
-#include "convert.h"
+#include "converters.h"
 #include "device_type.h"
 
 namespace qv::protocol {
