@@ -48,6 +48,21 @@ int64_t DaysFromCivil(int y, int m, int d) {
 
 }  // namespace
 
+bool ParseDecimalFraction(std::string_view text, double& out) {
+  size_t digits = 0, dots = 0;
+  for (char c : text) {
+    if (c == '.') ++dots;
+    else if (c >= '0' && c <= '9') ++digits;
+    else return false;
+  }
+  if (digits == 0 || dots > 1) return false;
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  out = v;
+  return true;
+}
+
 bool ParseDecimal(std::string_view text, int64_t& out) {
   bool negative = false;
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) {

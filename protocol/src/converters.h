@@ -19,6 +19,9 @@ bool ParseDecimal(std::string_view text, int64_t& out);
 // The same without a sign, over the full unsigned 64-bit range.
 bool ParseUnsignedDecimal(std::string_view text, uint64_t& out);
 std::string FormatDecimal(int64_t value);
+// A decimal number with an optional fraction ("1.020304"): digits, at most one '.', nothing
+// around them.
+bool ParseDecimalFraction(std::string_view text, double& out);
 // Decimal digits zero-padded in front to at least `width` characters ("%.10d").
 std::string FormatDecimalPadded(uint64_t value, size_t width);
 

@@ -2,8 +2,10 @@
 // its own file; list it here.
 #include "sim/aeproto/clock.h"
 #include "sim/aeproto/device.h"
+#include "sim/aeproto/device_settings.h"
 #include "sim/aeproto/identity.h"
 #include "sim/aeproto/settings.h"
+#include "sim/aeproto/service.h"
 
 namespace qv::sim::ae {
 
@@ -15,6 +17,8 @@ void InstallFamilies(Device& device) {
   InstallConsumptionFamily(device);
   InstallConsumeRuleFamily(device);
   InstallOutputFamily(device);
+  InstallDeviceSettingFamily(device);
+  InstallServiceFamily(device);
 }
 
 }  // namespace qv::sim::ae

@@ -15,26 +15,26 @@
   BUILT(SetClockID, (int32_t clock_id)) \
   BUILT(SetCommClass, (ICommClass* comm, TConnectParams params)) \
   BUILT(ReadClockSerialNo, (uint8_t* id_bytes /* 1024 bytes */, char* serial_text /* 1024 bytes */)) \
-  PENDING(CmdReadClockBaudRate) \
+  BUILT(CmdReadClockBaudRate, (int32_t selector, int32_t* baud_rate)) \
   PENDING(CmdReadLanIP) \
-  PENDING(GetClockVersion) \
-  PENDING(CmdSetDeviceID) \
-  PENDING(CmdSetClockBaudRate) \
+  BUILT(GetClockVersion, (char* model_name /* 1024 bytes */, double* firmware_version, char* device_text /* 1024 bytes */)) \
+  BUILT(CmdSetDeviceID, (int32_t device_id)) \
+  BUILT(CmdSetClockBaudRate, (int32_t selector, int32_t baud_rate)) \
   PENDING(CmdSetLanIP) \
   BUILT(CmdReadClockTime, (double* date_time)) \
   /* 11 */ \
-  PENDING(CmdReadCardTimeInterval) \
-  PENDING(CmdReadAllDeviceWorkMode) \
+  BUILT(CmdReadCardTimeInterval, (int32_t* first, int32_t* second)) \
+  BUILT(CmdReadAllDeviceWorkMode, (uint8_t* block /* 1024 bytes */)) \
   BUILT(CmdReadManagerCard, (int32_t index, int32_t* kind, uint8_t* card /* 1024 bytes */)) \
   BUILT(CmdSetClockTime, (double date_time)) \
-  PENDING(CmdSetCardTimeInterval) \
-  PENDING(CmdSetAllDeviceWorkMode) \
+  BUILT(CmdSetCardTimeInterval, (int32_t first, int32_t second)) \
+  BUILT(CmdSetAllDeviceWorkMode, (const uint8_t* block /* 8 bytes */)) \
   BUILT(CmdSetManagerCard, (int32_t index, int32_t kind, const uint8_t* card /* 4 bytes */, const uint8_t* password /* 3 bytes */)) \
   BUILT(CmdSetManagerCardEx, (int32_t index, int32_t kind, const char* card_hex, const char* password_hex)) \
-  PENDING(CmdInitDeviceSetting2) \
-  PENDING(SetK20StaticIP) \
+  BUILT(CmdInitDeviceSetting2, (int32_t kind)) \
+  BUILT(SetK20StaticIP, (const char* ip, const char* mask, const char* gateway, int32_t port_sent_second, int32_t port_sent_first, int32_t extra, const char* mac)) \
   /* 21 */ \
-  PENDING(CmdInitDeviceSetting) \
+  BUILT(CmdInitDeviceSetting, (int32_t kind)) \
   BUILT(CmdReadDeviceScheduling, (int32_t* first, uint8_t* block /* 1024 bytes */)) \
   BUILT(CmdReadDeviceGroupSetup, (uint8_t* bitmap /* 1024 bytes */)) \
   BUILT(CmdSetDeviceScheduling, (int32_t value)) \
@@ -92,21 +92,21 @@
   BUILT(CmdSetStateLampTime, (int32_t a, int32_t b)) \
   BUILT(CmdSetDoorParam, (int32_t a, int32_t b)) \
   BUILT(CmdSetAlarm, (int32_t bits)) \
-  PENDING(CmdReadDeviceSerial) \
-  PENDING(CmdReadLanIPAndMac) \
-  PENDING(CmdReadDeviceTypeAndEdition) \
-  PENDING(CmdReadMemory) \
-  PENDING(CmdReadSystemInfo) \
-  PENDING(CmdSetDeviceSerial) \
-  PENDING(CmdSetDeviceIP) \
+  BUILT(CmdReadDeviceSerial, (int32_t* value, uint8_t* serial /* 8 bytes */)) \
+  BUILT(CmdReadLanIPAndMac, (uint8_t* ip /* 4 */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* first_port, int32_t* second_port, int32_t* extra, uint8_t* mac /* 6 */)) \
+  BUILT(CmdReadDeviceTypeAndEdition, (uint8_t* type /* 1024 */, uint8_t* edition /* 1024 */, uint8_t* text /* 1024 */, int32_t* text_length)) \
+  BUILT(CmdReadMemory, (int32_t area, uint32_t address, int32_t* length, uint8_t** block, uint8_t* check)) \
+  BUILT(CmdReadSystemInfo, (int32_t* value)) \
+  BUILT(CmdSetDeviceSerial, (int32_t value, const uint8_t* serial /* 8 bytes */)) \
+  BUILT(CmdSetDeviceIP, (const uint8_t* ip /* 4 */, const uint8_t* mask /* 4 */, const uint8_t* gateway /* 4 */, int32_t first_port, int32_t second_port, int32_t extra, const uint8_t* mac /* 6 */)) \
   /* 81 */ \
-  PENDING(CmdSetDeviceTypeAndEdition) \
-  PENDING(CmdWriteMemory) \
-  PENDING(CmdFlushCard) \
-  PENDING(CmdDeviceFunction) \
+  BUILT(CmdSetDeviceTypeAndEdition, (const uint8_t* type /* 2 */, const uint8_t* edition /* 4 */, const uint8_t* block, int32_t block_length)) \
+  BUILT(CmdWriteMemory, (int32_t area, uint32_t address, int32_t extra, int32_t length, const uint8_t* data)) \
+  BUILT(CmdFlushCard, (int32_t kind, const uint8_t* data, int32_t length)) \
+  BUILT(CmdDeviceFunction, (int32_t function, int32_t* result, uint8_t** block, int32_t unused)) \
   PENDING(CmdWatchDog) \
-  PENDING(InsideNewReadDeviceTypeEx) \
-  PENDING(InsideNewSetDeviceTypeEx) \
+  BUILT(InsideNewReadDeviceTypeEx, (char* model_name /* 1024 bytes */, double* firmware_version, int32_t* model_number, int32_t* value1, int32_t* value2, char* device_text /* 1024 bytes */)) \
+  BUILT(InsideNewSetDeviceTypeEx, (const char* model_name, const char* device_text)) \
   PENDING(CmdUpgrade) \
   PENDING(CmdAutoUpgrade) \
   PENDING(CmdNormalWork) \
@@ -118,17 +118,17 @@
   PENDING(CmdReadMFCardPasswordSelect) \
   PENDING(CmdSetMFCardPassWordSelect) \
   PENDING(CmdReadDeviceListCard) \
-  PENDING(CmdGetTypeAndMode) \
-  PENDING(CmdSetTypeAndMode) \
-  PENDING(CmdReadCOMInfo) \
+  BUILT(CmdGetTypeAndMode, (int32_t* value)) \
+  BUILT(CmdSetTypeAndMode, (int32_t value)) \
+  BUILT(CmdReadCOMInfo, (int32_t* value)) \
   /* 101 */ \
-  PENDING(CmdSetCOMInfo) \
-  PENDING(CmdReadCOMInfo1) \
-  PENDING(CmdSetCOMInfo1) \
+  BUILT(CmdSetCOMInfo, (int32_t value)) \
+  BUILT(CmdReadCOMInfo1, (int32_t* value)) \
+  BUILT(CmdSetCOMInfo1, (int32_t value)) \
   PENDING(CmdReadCardResultType) \
   PENDING(CmdSetCardResultType) \
-  PENDING(CmdReadDeviceCustomMask) \
-  PENDING(CmdSetDeviceCustomMask) \
+  BUILT(CmdReadDeviceCustomMask, (char* text /* 1024 bytes */)) \
+  BUILT(CmdSetDeviceCustomMask, (const char* text)) \
   BUILT(CmdReadInterfaceParam, (int32_t* a, int32_t* b, int32_t* c)) \
   BUILT(CmdSetInterfaceParam, (int32_t a, int32_t b, int32_t c)) \
   PENDING(CmdDownLoadNameList) \
@@ -141,8 +141,8 @@
   PENDING(CmdReadDeviceLoginDisplayString) \
   PENDING(CmdSetDeviceLoginDisplayString) \
   BUILT(SendEndChar, ()) \
-  PENDING(CmdReadCOMOuterModule) \
-  PENDING(CmdSetCOMOuterModule) \
+  BUILT(CmdReadCOMOuterModule, (int32_t module, int32_t* value)) \
+  BUILT(CmdSetCOMOuterModule, (int32_t module, int32_t value)) \
   /* 121 */ \
   BUILT(CmdReadConsumeFixPrice, (int32_t* price)) \
   BUILT(CmdSetConsumeFixPrice, (int32_t price)) \
@@ -179,8 +179,8 @@
   /* 151 */ \
   PENDING(NewReadRealTimeCardType) \
   PENDING(NewSetRealTimeCardType) \
-  PENDING(NewReadSoundSet) \
-  PENDING(NewSetSoundSet) \
+  BUILT(NewReadSoundSet, (int32_t* a, int32_t* b, int32_t* c)) \
+  BUILT(NewSetSoundSet, (int32_t a, int32_t b, int32_t c)) \
   PENDING(NewsetStaticAuthor) \
   PENDING(SetCPUCardKeySeed) \
   PENDING(NewReadConsumeCardNoMode) \
@@ -200,9 +200,9 @@
   PENDING(ReadTimeGroup) \
   /* 171 */ \
   PENDING(SetTimeGroup) \
-  PENDING(ReadAutoCorrectTime) \
-  PENDING(SetAutoCorrectTime) \
-  PENDING(FixedUserParam) \
+  BUILT(ReadAutoCorrectTime, (int32_t* a, int32_t* b, int32_t* c)) \
+  BUILT(SetAutoCorrectTime, (int32_t a, int32_t b, int32_t c)) \
+  BUILT(FixedUserParam, (int32_t value)) \
   PENDING(ReadRecordWarning) \
   PENDING(SetRecordWarning) \
   PENDING(ReadDoorPassword) \
@@ -233,26 +233,26 @@
   PENDING(NewRealReadRecord) \
   /* 201 */ \
   PENDING(NewRealFeedBack) \
-  PENDING(ReadDeviceID) \
-  PENDING(ReadClockBaudRate) \
+  BUILT(ReadDeviceID, (int32_t* device_id, int64_t* serial_number)) \
+  BUILT(ReadClockBaudRate, (int32_t selector, int32_t* baud_rate)) \
   PENDING(ReadLanIP2) \
   PENDING(ReadLanIP) \
-  PENDING(GetClockVersion2) \
-  PENDING(SetDeviceID) \
-  PENDING(SetClockBaudRate) \
+  BUILT(GetClockVersion2, (char* model_name /* 1024 bytes */, double* firmware_version, char* device_text /* 1024 bytes */)) \
+  BUILT(SetDeviceID, (int32_t device_id)) \
+  BUILT(SetClockBaudRate, (int32_t selector, int32_t baud_rate)) \
   PENDING(InsideNewSetLanIP) \
-  PENDING(InsideNewSetDeviceTypeString) \
+  BUILT(InsideNewSetDeviceTypeString, (const char* text)) \
   /* 211 */ \
   BUILT(ReadClockTime, (double* date_time)) \
-  PENDING(ReadCardTimeInterval) \
-  PENDING(ReadAllDeviceWorkMode) \
+  BUILT(ReadCardTimeInterval, (int32_t* first, int32_t* second)) \
+  BUILT(ReadAllDeviceWorkMode, (uint8_t* block /* 1024 bytes */)) \
   BUILT(ReadManagerCard, (int32_t index, int32_t* kind, char* card_text /* 1024 bytes */)) \
   BUILT(ReadManagerCardEx, (int32_t index, int32_t* kind, uint8_t* card /* 1024 bytes */)) \
   BUILT(SetClockTime, (double date_time)) \
-  PENDING(SetCardTimeInterval) \
-  PENDING(SetAllDeviceWorkMode) \
+  BUILT(SetCardTimeInterval, (int32_t first, int32_t second)) \
+  BUILT(SetAllDeviceWorkMode, (const uint8_t* block /* 8 bytes */)) \
   BUILT(SetManagerCard, (int32_t index, int32_t kind, const char* card_text, const char* password_text)) \
-  PENDING(InitDeviceSetting) \
+  BUILT(InitDeviceSetting, (int32_t kind)) \
   /* 221 */ \
   BUILT(NewReadDeviceScheduling, (int32_t* first, uint8_t* block /* 1024 bytes */)) \
   BUILT(ReadDeviceWorkTime, (int32_t* values /* 6 */)) \
@@ -312,18 +312,18 @@
   BUILT(SetStateLampTime, (int32_t a, int32_t b)) \
   BUILT(SetDoorParam, (int32_t a, int32_t b)) \
   BUILT(SetAlarm, (const char* bit_text)) \
-  PENDING(PrivateReadDeviceSerial) \
-  PENDING(PrivateReadLanIPAndMac) \
-  PENDING(PrivateReadDeviceTypeAndEdition) \
-  PENDING(PrivateReadMemory) \
-  PENDING(PrivateReadSystemInfo) \
-  PENDING(PrivateSetDeviceSerial) \
-  PENDING(SetDeviceIP) \
+  BUILT(PrivateReadDeviceSerial, (int32_t* value, int64_t* serial_number)) \
+  BUILT(PrivateReadLanIPAndMac, (uint8_t* ip /* 4 */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* first_port, int32_t* second_port, int32_t* extra, uint8_t* mac /* 6 */)) \
+  BUILT(PrivateReadDeviceTypeAndEdition, (uint8_t* type /* 1024 */, uint8_t* edition /* 1024 */, uint8_t* text /* 1024 */)) \
+  BUILT(PrivateReadMemory, (int32_t area, uint32_t address, int32_t* length, uint8_t** block, uint8_t* check)) \
+  BUILT(PrivateReadSystemInfo, (int32_t* value)) \
+  BUILT(PrivateSetDeviceSerial, (int32_t value, int64_t serial_number)) \
+  BUILT(SetDeviceIP, (const uint8_t* ip /* 4 */, const uint8_t* mask /* 4 */, const uint8_t* gateway /* 4 */, int32_t first_port, int32_t second_port, int32_t extra, const uint8_t* mac /* 6 */)) \
   /* 281 */ \
-  PENDING(PrivateSetDeviceTypeAndEdition) \
-  PENDING(PrivateWriteMemory) \
-  PENDING(PrivateFlushCard) \
-  PENDING(PrivateDeviceFunction) \
+  BUILT(PrivateSetDeviceTypeAndEdition, (const uint8_t* type /* 2 */, const uint8_t* edition /* 4 */, const char* text)) \
+  BUILT(PrivateWriteMemory, (int32_t area, uint32_t address, int32_t extra, int32_t length, const uint8_t* data)) \
+  BUILT(PrivateFlushCard, (int32_t kind, const uint8_t* data, int32_t length)) \
+  BUILT(PrivateDeviceFunction, (int32_t function, int32_t* result, uint8_t** block, int32_t unused)) \
   PENDING(PrivateWatchDog) \
   PENDING(PrivateUpgrade) \
   PENDING(PrivateAutoUpgrade) \
@@ -337,17 +337,17 @@
   PENDING(ReadMFCardPasswordSelect) \
   PENDING(SetMFCardPassWordSelect) \
   PENDING(ReadDeviceListCard) \
-  PENDING(GetTypeAndMode) \
-  PENDING(SetTypeAndMode) \
-  PENDING(InsideNewReadCOMInfo) \
-  PENDING(InsideNewSetCOMInfo) \
+  BUILT(GetTypeAndMode, (int32_t* value)) \
+  BUILT(SetTypeAndMode, (int32_t* value)) \
+  BUILT(InsideNewReadCOMInfo, (int32_t* value)) \
+  BUILT(InsideNewSetCOMInfo, (int32_t value)) \
   /* 301 */ \
-  PENDING(InsideNewReadCOMInfo1) \
-  PENDING(InsideNewSetCOMInfo1) \
+  BUILT(InsideNewReadCOMInfo1, (int32_t* value)) \
+  BUILT(InsideNewSetCOMInfo1, (int32_t value)) \
   PENDING(NewReadCardResultType) \
   PENDING(NewSetCardResultType) \
-  PENDING(NewReadDeviceCustomMask) \
-  PENDING(NewSetDeviceCustomMask) \
+  BUILT(NewReadDeviceCustomMask, (char* text /* 1024 bytes */)) \
+  BUILT(NewSetDeviceCustomMask, (const char* text)) \
   BUILT(NewReadInterfaceParam, (int32_t* a, int32_t* b, int32_t* c)) \
   BUILT(NewSetInterfaceParam, (int32_t a, int32_t b, int32_t c)) \
   PENDING(DownLoadNameList) \
@@ -359,10 +359,10 @@
   PENDING(NewSetPowerONDislpyString) \
   PENDING(NewReadDeviceLoginDisplayString) \
   PENDING(NewSetDeviceLoginDisplayString) \
-  PENDING(InsideNewReadCOMOuterModule) \
-  PENDING(InsideNewSetCOMOuterModule) \
-  PENDING(GetClockModel) \
-  PENDING(SetDeviceTypeEx) \
+  BUILT(InsideNewReadCOMOuterModule, (int32_t module, int32_t* value)) \
+  BUILT(InsideNewSetCOMOuterModule, (int32_t module, int32_t value)) \
+  BUILT(GetClockModel, (char* model_name /* 1024 bytes */, double* firmware_version, int32_t* model_number, int32_t* value1, int32_t* value2, char* device_text /* 1024 bytes */)) \
+  BUILT(SetDeviceTypeEx, (const char* model_name, const char* device_text)) \
   /* 321 */ \
   BUILT(ReadConsumeFixPrice, (int32_t* price)) \
   BUILT(SetConsumeFixPrice, (int32_t price)) \
@@ -399,8 +399,8 @@
   /* 351 */ \
   PENDING(ReadRealTimeCardType) \
   PENDING(SetRealTimeCardType) \
-  PENDING(ReadSoundSet) \
-  PENDING(SetSoundSet) \
+  BUILT(ReadSoundSet, (int32_t* a, int32_t* b, int32_t* c)) \
+  BUILT(SetSoundSet, (int32_t a, int32_t b, int32_t c)) \
   PENDING(setStaticAuthor) \
   BUILT(SetManagerCardEx, (int32_t index, int32_t kind, const char* card_hex, const char* password_hex)) \
   PENDING(SetCPUCardKeySeed2) \
@@ -438,21 +438,21 @@
   PENDING(SetUpLoadRemoteIP) \
   PENDING(SetUpLoadRemoteDNS) \
   PENDING(ReadRemoteIPorDNS) \
-  PENDING(ReadClockApplicationMode) \
-  PENDING(SetClockApplicationMode) \
+  BUILT(ReadClockApplicationMode, (int32_t* mode)) \
+  BUILT(SetClockApplicationMode, (int32_t mode)) \
   /* 391 */ \
   BUILT(ReadConsumeStrategy, (int32_t selector, int32_t start, int32_t amount, int32_t* count, int32_t* value, char* text /* 10240 bytes */)) \
   BUILT(SetConsumeStrategy, (const char* text, int32_t* count, int32_t* value)) \
   BUILT(RealControlDevice, (int32_t count, const OutputControl* table /* up to 256 */)) \
-  PENDING(ReadEMAPKey) \
-  PENDING(SetEMAPKey) \
+  BUILT(ReadEMAPKey, (uint8_t* block /* 1024 bytes */, int32_t* length)) \
+  BUILT(SetEMAPKey, (const uint8_t* block, int32_t length)) \
   BUILT(ChangeStrategyCHSorEn, (const char* text /* read up to 10240 bytes */, char* result /* 10240 bytes */, int32_t to_english)) \
   PENDING(ReadPhotoStorageInfo) \
   PENDING(ReadPhotoInfo) \
   PENDING(ReadPhotoData) \
-  PENDING(ReadPhotoType) \
+  BUILT(ReadPhotoType, (int32_t* type)) \
   /* 401 */ \
-  PENDING(SetPhotoType) \
+  BUILT(SetPhotoType, (int32_t type)) \
   PENDING(ReadClockWIFI) \
   PENDING(SetClockWIFI) \
   PENDING(GetClockWIFIID) \
