@@ -1,7 +1,9 @@
 // The command families the simulated device answers. Each family installs its handlers from
 // its own file; list it here.
+#include "sim/aeproto/card_settings.h"
 #include "sim/aeproto/clock.h"
 #include "sim/aeproto/device.h"
+#include "sim/aeproto/display.h"
 #include "sim/aeproto/identity.h"
 
 namespace qv::sim::ae {
@@ -9,6 +11,9 @@ namespace qv::sim::ae {
 void InstallFamilies(Device& device) {
   InstallIdentityFamily(device);
   InstallClockFamily(device);
+  InstallDisplayFamily(device);
+  InstallCardSettingFamily(device);
+  InstallCpuCardFamily(device);
 }
 
 }  // namespace qv::sim::ae
