@@ -73,6 +73,45 @@ std::string_view BoundedText(const char* text, int32_t length) {
 
 bool BadBytes(const void* bytes, int32_t count) { return count < 0 || (bytes == nullptr && count > 0); }
 
+// A read whose reply is a head byte and the bytes after it: the head into *head (when asked
+// for), the rest into the 1024-byte buffer (cleared first unless `keep`), their count into
+// *length. Outputs are reset before the exchange.
+int32_t ReadHeadAndBytes(QVProtocol& driver, const Command& command, const Request& request, int32_t* head,
+                         uint8_t* buffer, int32_t* length, bool keep = false) {
+  return QVProtocol::Guarded(command, [&] {
+    if (!buffer || !length) return int32_t{kBadParameter};
+    if (head) *head = 0;
+    *length = 0;
+    if (!keep) std::memset(buffer, 0, kTextBuffer);
+    Reply r;
+    if (int32_t rc = driver.Run(command, request, r)) return rc;
+    if (head) *head = r.data().U8(0);
+    *length = BytesOut(r.data().From(1), buffer, keep);
+    return int32_t{kOk};
+  });
+}
+
+// A text read over an inner read of wire bytes (`read(wire, &length)`): the caller's 1024-byte
+// text is cleared first, stays empty on failure, and gets a CR for each NUL.
+template <class InnerRead>
+int32_t ReadText(const Command& command, char* text, InnerRead&& read) {
+  return QVProtocol::Guarded(command, [&] {
+    if (!text) return int32_t{kBadParameter};
+    std::memset(text, 0, kTextBuffer);
+    uint8_t wire[kTextBuffer];
+    int32_t length = 0;
+    if (int32_t rc = read(wire, &length)) return rc;
+    TextOut(ByteView(wire, static_cast<size_t>(length)), text);
+    return int32_t{kOk};
+  });
+}
+
+// Hands wire bytes built by a facade to its inner write (`write(bytes, count)`).
+template <class InnerWrite>
+int32_t WriteWire(const std::string& wire, InnerWrite&& write) {
+  return write(reinterpret_cast<const uint8_t*>(wire.data()), static_cast<int32_t>(wire.size()));
+}
+
 }  // namespace
 
 // ---- scheduling display string (0x0301 / 0x0381) ---------------------------------------------
@@ -80,31 +119,20 @@ bool BadBytes(const void* bytes, int32_t count) { return count < 0 || (bytes == 
 // Byte 0 of the reply carries the flags: bit 7 set = disabled, bit 3 the option.
 int32_t QVProtocol::CmdReadSchedulingDisplayString(int32_t* enable, int32_t* option, uint8_t* data,
                                                    int32_t* length) {
-  return Guarded(kReadScheduling, [&] {
-    if (!enable || !option || !data || !length) return int32_t{kBadParameter};
-    *enable = 0;
-    *option = 0;
-    *length = 0;
-    std::memset(data, 0, kTextBuffer);
-    Reply r;
-    if (int32_t rc = Run(kReadScheduling, Request{}, r)) return rc;
-    const uint8_t flags = r.data().U8(0);
-    *enable = (flags & 0x80) ? 0 : 1;
-    *option = flags & 0x08;
-    *length = BytesOut(r.data().From(1), data);
-    return int32_t{kOk};
-  });
+  if (!enable || !option) return kBadParameter;
+  *enable = 0;
+  *option = 0;
+  int32_t flags = 0;
+  const int32_t rc = ReadHeadAndBytes(*this, kReadScheduling, Request{}, &flags, data, length);
+  if (rc != kOk) return rc;
+  *enable = (flags & 0x80) ? 0 : 1;
+  *option = flags & 0x08;
+  return kOk;
 }
 
 int32_t QVProtocol::NewReadSchedulingDisplayString(int32_t* enable, int32_t* option, char* text) {
-  return Guarded(kReadScheduling, [&] {
-    if (!text) return int32_t{kBadParameter};
-    std::memset(text, 0, kTextBuffer);
-    uint8_t wire[kTextBuffer];
-    int32_t length = 0;
-    if (int32_t rc = CmdReadSchedulingDisplayString(enable, option, wire, &length)) return rc;
-    TextOut(ByteView(wire, static_cast<size_t>(length)), text);
-    return int32_t{kOk};
+  return ReadText(kReadScheduling, text, [&](uint8_t* wire, int32_t* length) {
+    return CmdReadSchedulingDisplayString(enable, option, wire, length);
   });
 }
 
@@ -128,23 +156,16 @@ int32_t QVProtocol::NewSetSchedulingDisplayString(int32_t enable, int32_t option
     if (!text) return int32_t{kBadParameter};
     std::string wire = ToWireText(text);
     wire.pop_back();  // the inner form appends the end NUL
-    return CmdSetSchedulingDisplayString(enable, option, reinterpret_cast<const uint8_t*>(wire.data()),
-                                         static_cast<int32_t>(wire.size()));
+    return WriteWire(wire, [&](const uint8_t* bytes, int32_t count) {
+      return CmdSetSchedulingDisplayString(enable, option, bytes, count);
+    });
   });
 }
 
 // ---- logo bitmaps and display setup blocks (0x0302 / 0x0382, 0x0303 / 0x0383) -------------------
 
 int32_t QVProtocol::CmdReadDeviceLogoBmp(int32_t selector, uint8_t* buffer, int32_t* length) {
-  return Guarded(kReadLogo, [&] {
-    if (!buffer || !length) return int32_t{kBadParameter};
-    *length = 0;
-    std::memset(buffer, 0, kTextBuffer);
-    Reply r;
-    if (int32_t rc = Run(kReadLogo, Request{}.U8(selector), r)) return rc;
-    *length = BytesOut(r.data().From(1), buffer);
-    return int32_t{kOk};
-  });
+  return ReadHeadAndBytes(*this, kReadLogo, Request{}.U8(selector), nullptr, buffer, length);
 }
 
 int32_t QVProtocol::NewReadDeviceLogoBmp(int32_t selector, uint8_t* buffer, int32_t* length) {
@@ -165,14 +186,7 @@ int32_t QVProtocol::NewSetDeviceLogoBmp(int32_t selector, const uint8_t* bitmap,
 
 // The buffer is not cleared: only the bytes received are written.
 int32_t QVProtocol::CmdReadDisplaySetup(int32_t selector, uint8_t* buffer, int32_t* length) {
-  return Guarded(kReadSetup, [&] {
-    if (!buffer || !length) return int32_t{kBadParameter};
-    *length = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadSetup, Request{}.U8(selector), r)) return rc;
-    *length = BytesOut(r.data().From(1), buffer, /*keep=*/true);
-    return int32_t{kOk};
-  });
+  return ReadHeadAndBytes(*this, kReadSetup, Request{}.U8(selector), nullptr, buffer, length, /*keep=*/true);
 }
 
 int32_t QVProtocol::ReadDisplaySetup(int32_t selector, uint8_t* buffer, int32_t* length) {
@@ -232,27 +246,12 @@ int32_t QVProtocol::SetDisplayBackLight(int32_t count, const BackLightPeriod* pe
 // ---- time names (0x0305 / 0x0385) ----------------------------------------------------------------
 
 int32_t QVProtocol::CmdReadTimeDisplayString(int32_t selector, uint8_t* data, int32_t* length) {
-  return Guarded(kReadTimeNames, [&] {
-    if (!data || !length) return int32_t{kBadParameter};
-    *length = 0;
-    std::memset(data, 0, kTextBuffer);
-    Reply r;
-    if (int32_t rc = Run(kReadTimeNames, Request{}.U8(selector), r)) return rc;
-    *length = BytesOut(r.data().From(1), data);
-    return int32_t{kOk};
-  });
+  return ReadHeadAndBytes(*this, kReadTimeNames, Request{}.U8(selector), nullptr, data, length);
 }
 
 int32_t QVProtocol::NewReadTimeDisplayString(int32_t selector, char* text) {
-  return Guarded(kReadTimeNames, [&] {
-    if (!text) return int32_t{kBadParameter};
-    std::memset(text, 0, kTextBuffer);
-    uint8_t wire[kTextBuffer];
-    int32_t length = 0;
-    if (int32_t rc = CmdReadTimeDisplayString(selector, wire, &length)) return rc;
-    TextOut(ByteView(wire, static_cast<size_t>(length)), text);
-    return int32_t{kOk};
-  });
+  return ReadText(kReadTimeNames, text,
+                  [&](uint8_t* wire, int32_t* length) { return CmdReadTimeDisplayString(selector, wire, length); });
 }
 
 int32_t QVProtocol::CmdSetTimeDisplayString(int32_t selector, const uint8_t* data, int32_t length) {
@@ -268,37 +267,22 @@ int32_t QVProtocol::NewSetTimeDisplayString(int32_t selector, const char* text, 
   return Guarded(kSetTimeNames, [&] {
     if (!text || length < 0) return int32_t{kBadParameter};
     const std::string wire = ToWireText(FoldCrLf(TrimControls(BoundedText(text, length))));
-    return CmdSetTimeDisplayString(selector, reinterpret_cast<const uint8_t*>(wire.data()),
-                                   static_cast<int32_t>(wire.size()));
+    return WriteWire(wire, [&](const uint8_t* bytes, int32_t count) {
+      return CmdSetTimeDisplayString(selector, bytes, count);
+    });
   });
 }
 
 // ---- clock-in result (0x0306 / 0x0386) -----------------------------------------------------------
 
 int32_t QVProtocol::CmdReadClockInResult(int32_t* kind, uint8_t* data, int32_t* length) {
-  return Guarded(kReadClockInResult, [&] {
-    if (!kind || !data || !length) return int32_t{kBadParameter};
-    *kind = 0;
-    *length = 0;
-    std::memset(data, 0, kTextBuffer);
-    Reply r;
-    if (int32_t rc = Run(kReadClockInResult, Request{}, r)) return rc;
-    *kind = r.data().U8(0);
-    *length = BytesOut(r.data().From(1), data);
-    return int32_t{kOk};
-  });
+  if (!kind) return kBadParameter;
+  return ReadHeadAndBytes(*this, kReadClockInResult, Request{}, kind, data, length);
 }
 
 int32_t QVProtocol::ReadClockInResult(int32_t* kind, char* text) {
-  return Guarded(kReadClockInResult, [&] {
-    if (!text) return int32_t{kBadParameter};
-    std::memset(text, 0, kTextBuffer);
-    uint8_t wire[kTextBuffer];
-    int32_t length = 0;
-    if (int32_t rc = CmdReadClockInResult(kind, wire, &length)) return rc;
-    TextOut(ByteView(wire, static_cast<size_t>(length)), text);
-    return int32_t{kOk};
-  });
+  return ReadText(kReadClockInResult, text,
+                  [&](uint8_t* wire, int32_t* length) { return CmdReadClockInResult(kind, wire, length); });
 }
 
 int32_t QVProtocol::CmdSetCardResult(int32_t kind, const uint8_t* data, int32_t length) {
@@ -314,7 +298,7 @@ int32_t QVProtocol::SetCardResult(int32_t kind, const char* text) {
   return Guarded(kSetClockInResult, [&] {
     if (!text) return int32_t{kBadParameter};
     const std::string wire = ToWireText(TrimControls(text));
-    return CmdSetCardResult(kind, reinterpret_cast<const uint8_t*>(wire.data()), static_cast<int32_t>(wire.size()));
+    return WriteWire(wire, [&](const uint8_t* bytes, int32_t count) { return CmdSetCardResult(kind, bytes, count); });
   });
 }
 
@@ -436,7 +420,7 @@ int32_t QVProtocol::NewSetDisplayScreen(int32_t value, const char* text, int32_t
   return Guarded(kSetScreen, [&] {
     if (!text || length < 0) return int32_t{kBadParameter};
     const std::string wire = ScreenTextToWire(text, length);
-    return CmdSetDisplayScreen(value, reinterpret_cast<const uint8_t*>(wire.data()), static_cast<int32_t>(wire.size()));
+    return WriteWire(wire, [&](const uint8_t* bytes, int32_t count) { return CmdSetDisplayScreen(value, bytes, count); });
   });
 }
 
@@ -448,7 +432,7 @@ int32_t QVProtocol::NewSetDisplayScroll(int32_t value, const char* text, int32_t
   return Guarded(kSetScroll, [&] {
     if (!text || length < 0) return int32_t{kBadParameter};
     const std::string wire = ScreenTextToWire(text, length);
-    return CmdSetDisplayScroll(value, reinterpret_cast<const uint8_t*>(wire.data()), static_cast<int32_t>(wire.size()));
+    return WriteWire(wire, [&](const uint8_t* bytes, int32_t count) { return CmdSetDisplayScroll(value, bytes, count); });
   });
 }
 
@@ -467,15 +451,8 @@ int32_t QVProtocol::CmdReadPowerONDislpyString(uint8_t* data, int32_t* length) {
 }
 
 int32_t QVProtocol::NewReadPowerONDislpyString(char* text) {
-  return Guarded(kReadPowerOn, [&] {
-    if (!text) return int32_t{kBadParameter};
-    std::memset(text, 0, kTextBuffer);
-    uint8_t wire[kTextBuffer];
-    int32_t length = 0;
-    if (int32_t rc = CmdReadPowerONDislpyString(wire, &length)) return rc;
-    TextOut(ByteView(wire, static_cast<size_t>(length)), text);
-    return int32_t{kOk};
-  });
+  return ReadText(kReadPowerOn, text,
+                  [&](uint8_t* wire, int32_t* length) { return CmdReadPowerONDislpyString(wire, length); });
 }
 
 // `lines`: each line followed by its NUL; one more NUL ends the data and is not compared.
@@ -498,7 +475,7 @@ int32_t QVProtocol::NewSetPowerONDislpyString(const char* text) {
       wire += line;
       wire.push_back('\0');
     }
-    return CmdSetPowerONDislpyString(reinterpret_cast<const uint8_t*>(wire.data()), static_cast<int32_t>(wire.size()));
+    return WriteWire(wire, [&](const uint8_t* bytes, int32_t count) { return CmdSetPowerONDislpyString(bytes, count); });
   });
 }
 
