@@ -23,7 +23,8 @@ constexpr size_t kTextBuffer = 1024;
 
 constexpr Command kReadTransactionFile{.code = 0x060B, .preset = kFunctionFailed, .reply = kDataReply};
 constexpr Command kSetTransactionFile{.code = 0x068B, .preset = kFunctionFailed};
-constexpr Command kWriteCardKey{.code = 0x06C4, .preset = kFunctionFailed};
+constexpr Command kWriteStaticKey{.code = 0x06C4, .preset = kFunctionFailed, .reply = kDataReply.Echoes()};
+constexpr Command kWriteRFIDPassword{.code = 0x06C4, .preset = kFunctionFailed, .reply = kAnyReply.Echoes()};
 constexpr Command kSetKeySeed{.code = 0x06C5, .preset = kFunctionFailed, .reply = kDataReply};
 
 // The card-key text both 0x06C4 operations scramble with: a setting, never built in.
@@ -68,9 +69,23 @@ bool HexPairsOf(std::string_view hex, std::string& out) {
   return ParseHexPairs(hex, MutableByteView(reinterpret_cast<uint8_t*>(out.data()), out.size()));
 }
 
-// Card-key scrambling: byte i XOR character (i mod 9) of the card-key text.
-void Scramble(std::string& bytes, const std::array<uint8_t, kCardKeyLength>& key) {
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ key[i % kCardKeyLength]);
+// The hex text's digit pairs scrambled into `out`: byte i XOR character (i mod 9) of the
+// card-key text. False when the card-key text is not configured or a pair is not hex.
+bool ScrambleWithCardKey(std::string_view hex, std::string& out) {
+  std::array<uint8_t, kCardKeyLength> key{};
+  const bool ok = LoadCardKey(key) && HexPairsOf(hex, out);
+  if (ok)
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(out[i] ^ key[i % kCardKeyLength]);
+  Wipe(key);
+  return ok;
+}
+
+// Selector, count and key bytes under command 0x06C4; request and reply are wiped afterwards.
+int32_t SendCardKey(QVProtocol& driver, const Command& command, int32_t selector, size_t count,
+                    std::string_view bytes) {
+  KeyExchange x;
+  x.request.U8(selector).U8(count).Text(bytes);
+  return driver.Run(command, x.request, x.reply);
 }
 
 }  // namespace
@@ -135,26 +150,18 @@ int32_t QVProtocol::SetAuthorMode(int32_t mode) { return NewSetAuthorMode(mode);
 // whole request. 12 for a count outside 0..255 or longer than the key text; 9 without traffic
 // when the card-key text is not configured.
 int32_t QVProtocol::NewsetStaticAuthor(int32_t selector, int32_t count, const char* key_hex) {
-  return Guarded(kWriteCardKey, [&] {
+  return Guarded(kWriteStaticKey, [&] {
     if (!key_hex) return int32_t{kBadParameter};
     std::string sent(key_hex);
-    if (count < 0 || count > 0xFF || static_cast<size_t>(count) > sent.size()) {
-      Wipe(sent);
-      return int32_t{kBadParameter};
-    }
-    std::array<uint8_t, kCardKeyLength> card_key{};
     std::string scrambled;
     int32_t result = kFunctionFailed;
-    if (LoadCardKey(card_key) && HexPairsOf(sent, scrambled)) {
-      Scramble(scrambled, card_key);
+    if (count < 0 || count > 0xFF || static_cast<size_t>(count) > sent.size()) {
+      result = kBadParameter;
+    } else if (ScrambleWithCardKey(sent, scrambled)) {
       sent.replace(0, scrambled.size(), scrambled);
-      KeyExchange x;
-      x.request.U8(selector).U8(count).Text(std::string_view(sent).substr(0, static_cast<size_t>(count)));
-      Command command = kWriteCardKey;
-      command.reply = kDataReply.Echoes();
-      result = Run(command, x.request, x.reply);
+      const size_t n = static_cast<size_t>(count);
+      result = SendCardKey(*this, kWriteStaticKey, selector, n, std::string_view(sent).substr(0, n));
     }
-    Wipe(card_key);
     Wipe(scrambled);
     Wipe(sent);
     return result;
@@ -169,23 +176,16 @@ int32_t QVProtocol::setStaticAuthor(int32_t selector, int32_t count, const char*
 // characters as the caller gives it); the reply must repeat the whole request. 12 for L below 0,
 // beyond the text or above 511; 9 without traffic when the card-key text is not configured.
 int32_t QVProtocol::WriteRFIDCardPassword(int32_t selector, const char* password_hex, int32_t length) {
-  return Guarded(kWriteCardKey, [&] {
+  return Guarded(kWriteRFIDPassword, [&] {
     if (!password_hex || length < 0 || length / 2 > 0xFF ||
         static_cast<size_t>(length) > strnlen(password_hex, static_cast<size_t>(length)))
       return int32_t{kBadParameter};
-    std::array<uint8_t, kCardKeyLength> card_key{};
     std::string scrambled;
     int32_t result = kFunctionFailed;
-    if (LoadCardKey(card_key) && HexPairsOf(password_hex, scrambled)) {
-      Scramble(scrambled, card_key);
-      const size_t bytes = static_cast<size_t>(length) / 2;
-      KeyExchange x;
-      x.request.U8(selector).U8(bytes).Text(std::string_view(scrambled).substr(0, bytes));
-      Command command = kWriteCardKey;
-      command.reply = kAnyReply.Echoes();
-      result = Run(command, x.request, x.reply);
+    if (ScrambleWithCardKey(password_hex, scrambled)) {
+      const size_t n = static_cast<size_t>(length) / 2;
+      result = SendCardKey(*this, kWriteRFIDPassword, selector, n, std::string_view(scrambled).substr(0, n));
     }
-    Wipe(card_key);
     Wipe(scrambled);
     return result;
   });

@@ -116,23 +116,18 @@ class TestSecrets {
  public:
   explicit TestSecrets(uint32_t seed) : rng_(seed) {}
   // `n` letters and digits.
-  std::string Text(size_t n) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::uniform_int_distribution<size_t> pick(0, sizeof kAlphabet - 2);
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s.push_back(kAlphabet[pick(rng_)]);
-    return s;
-  }
+  std::string Text(size_t n) { return Pick("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", n); }
   // `digits` hex digits in mixed case.
-  std::string Hex(size_t digits) {
-    static constexpr char kDigits[] = "0123456789ABCDEFabcdef";
-    std::uniform_int_distribution<size_t> pick(0, sizeof kDigits - 2);
+  std::string Hex(size_t digits) { return Pick("0123456789ABCDEFabcdef", digits); }
+
+ private:
+  std::string Pick(std::string_view alphabet, size_t n) {
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
     std::string s;
-    for (size_t i = 0; i < digits; ++i) s.push_back(kDigits[pick(rng_)]);
+    for (size_t i = 0; i < n; ++i) s.push_back(alphabet[pick(rng_)]);
     return s;
   }
 
- private:
   std::mt19937 rng_;
 };
 
