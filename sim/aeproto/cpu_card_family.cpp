@@ -10,10 +10,9 @@ namespace {
 
 using Store = CpuCardStore;
 
-// Undoes the driver's scrambling with the card-key text this device is configured with (the
-// same setting the driver reads); without one the bytes are kept as received.
-Bytes Unscramble(ByteView scrambled) {
-  const std::string key = platform::SettingText("Keys", "CardKeyText", "");
+// Undoes the driver's scrambling with the device's card-key text; without one (not 9
+// characters) the bytes are kept as received.
+Bytes Unscramble(ByteView scrambled, const std::string& key) {
   Bytes plain(scrambled.begin(), scrambled.end());
   if (key.size() == 9)
     for (size_t i = 0; i < plain.size(); ++i) plain[i] ^= static_cast<uint8_t>(key[i % 9]);
@@ -23,6 +22,7 @@ Bytes Unscramble(ByteView scrambled) {
 }  // namespace
 
 void InstallCpuCardFamily(Device& device) {
+  device.With<Store>([](Store& s) { s.card_key_text = platform::SettingText("Keys", "CardKeyText", ""); });
   device.Handle(0x060B, [](const Request&, Device& d) -> std::optional<Bytes> {
     const auto& s = d.Store<Store>();
     Bytes reply{s.transaction_file, static_cast<uint8_t>(s.transaction_value >> 8),
@@ -43,7 +43,8 @@ void InstallCpuCardFamily(Device& device) {
   // Selector, byte count, scrambled key bytes; the reply repeats the request.
   device.Handle(0x06C4, [](const Request& r, Device& d) -> std::optional<Bytes> {
     const size_t count = std::min<size_t>(ByteAt(r.data, 1), r.data.size() >= 2 ? r.data.size() - 2 : 0);
-    d.Store<Store>().card_keys[ByteAt(r.data, 0)] = Unscramble(ByteView(r.data).subspan(2, count));
+    auto& s = d.Store<Store>();
+    s.card_keys[ByteAt(r.data, 0)] = Unscramble(ByteView(r.data).subspan(2, count), s.card_key_text);
     return r.data;
   });
   device.Handle(0x06C5, [](const Request& r, Device& d) -> std::optional<Bytes> {

@@ -20,7 +20,12 @@ constexpr char kCardKeyVariable[] = "QV_KEYS_CARDKEYTEXT";
 
 class CpuCardSecurity : public ::testing::Test {
  protected:
-  CpuCardSecurity() : card_key_(secrets_.Text(9)) { setenv(kCardKeyVariable, card_key_.c_str(), 1); }
+  // The driver reads the card-key text from the environment; the simulated device is given the
+  // same one.
+  CpuCardSecurity() : card_key_(secrets_.Text(9)) {
+    setenv(kCardKeyVariable, card_key_.c_str(), 1);
+    sim_.device().With<CpuCardStore>([&](CpuCardStore& s) { s.card_key_text = card_key_; });
+  }
   ~CpuCardSecurity() override { unsetenv(kCardKeyVariable); }
 
   IQVProtocol& driver() { return sim_.driver(); }

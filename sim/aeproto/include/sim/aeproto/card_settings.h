@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "common/bytes.h"
 
@@ -29,7 +30,9 @@ struct CpuCardStore {
   uint8_t transaction_file = 0;
   uint16_t transaction_value = 0;
   Bytes transaction_data;
-  // Card keys written with 0x06C4, by selector, unscrambled with the configured card-key text.
+  // The card-key text this device expects (taken from the settings when the family is
+  // installed); 0x06C4 keys are kept unscrambled with it, by selector.
+  std::string card_key_text;
   std::map<uint8_t, Bytes> card_keys;
   Bytes key_seed;            // the 32 bytes last written with 0x06C5
   uint8_t key_seed_status = 0;
