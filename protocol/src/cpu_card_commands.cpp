@@ -12,7 +12,8 @@
 #include <type_traits>
 
 #include "byte_settings.h"
-#include "convert.h"
+#include "common/public_func.h"
+#include "converters.h"
 #include "platform/settings.h"
 #include "qvprotocol.h"
 
@@ -105,7 +106,7 @@ int32_t QVProtocol::NewReadCPUTransactionFileInfo(int32_t* file, int32_t* value,
     const size_t c = d.U8(3);  // at most 255: 510 digits fit the buffer
     uint8_t bytes[0xFF];
     for (size_t i = 0; i < c; ++i) bytes[i] = d.U8(4 + i);
-    WriteHex(ByteView(bytes, c), hex_text);
+    PublicFunc::BinToHex(ByteView(bytes, c), std::span<char>(hex_text, kTextBuffer - 1));
     *file = d.U8(0);
     *value = d.BE16(1);
     *count = static_cast<int32_t>(c);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "byte_settings.h"
-#include "convert.h"
+#include "converters.h"
 #include "qvprotocol.h"
 
 namespace qv::protocol {
