@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/bytes.h"
 
@@ -85,5 +86,15 @@ bool DateTimeToCalendar(double value, CalendarTime& out);
 // Builds a value from calendar fields; false when they do not form a valid date and time.
 bool CalendarToDateTime(const CalendarTime& t, double& out);
 bool IsValidDate(int year, int month, int day);
+
+// ---- display texts -------------------------------------------------------------------------
+// The text without the characters of code 0..32 (blanks, CR, LF and other controls) at both
+// ends; GBK bytes (0x80 and above) are never removed.
+std::string_view TrimControls(std::string_view text);
+// The text with every CR LF pair replaced by CR.
+std::string FoldCrLf(std::string_view text);
+// The lines of a text broken at CR, LF or CR LF. A break at the very end does not open another
+// line; an empty text has no lines.
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 }  // namespace qv::protocol

@@ -1,8 +1,10 @@
 // The command families the simulated device answers. Each family installs its handlers from
 // its own file; list it here.
+#include "sim/aeproto/card_settings.h"
 #include "sim/aeproto/clock.h"
 #include "sim/aeproto/device.h"
 #include "sim/aeproto/device_settings.h"
+#include "sim/aeproto/display.h"
 #include "sim/aeproto/identity.h"
 #include "sim/aeproto/settings.h"
 #include "sim/aeproto/service.h"
@@ -19,6 +21,9 @@ void InstallFamilies(Device& device) {
   InstallOutputFamily(device);
   InstallDeviceSettingFamily(device);
   InstallServiceFamily(device);
+  InstallDisplayFamily(device);
+  InstallCardSettingFamily(device);
+  InstallCpuCardFamily(device);
 }
 
 }  // namespace qv::sim::ae

@@ -39,21 +39,21 @@
   BUILT(CmdReadDeviceGroupSetup, (uint8_t* bitmap /* 1024 bytes */)) \
   BUILT(CmdSetDeviceScheduling, (int32_t value)) \
   BUILT(CmdSetDeviceGroupSetup, (const uint8_t* bitmap /* 32 bytes */)) \
-  PENDING(CmdReadSchedulingDisplayString) \
-  PENDING(CmdReadDeviceLogoBmp) \
-  PENDING(CmdReadDisplaySetup) \
-  PENDING(CmdReadTimeDisplayString) \
-  PENDING(CmdReadClockInResult) \
+  BUILT(CmdReadSchedulingDisplayString, (int32_t* enable, int32_t* option, uint8_t* data /* 1024 bytes */, int32_t* length)) \
+  BUILT(CmdReadDeviceLogoBmp, (int32_t selector, uint8_t* buffer /* 1024 bytes */, int32_t* length)) \
+  BUILT(CmdReadDisplaySetup, (int32_t selector, uint8_t* buffer /* 1024 bytes */, int32_t* length)) \
+  BUILT(CmdReadTimeDisplayString, (int32_t selector, uint8_t* data /* 1024 bytes */, int32_t* length)) \
+  BUILT(CmdReadClockInResult, (int32_t* kind, uint8_t* data /* 1024 bytes */, int32_t* length)) \
   /* 31 */ \
-  PENDING(CmdReadClockMark) \
-  PENDING(CmdSetSchedulingDisplayString) \
-  PENDING(CmdSetDeviceLogoBmp) \
-  PENDING(CmdSetDisplaySetup) \
-  PENDING(CmdSetTimeDisplayString) \
-  PENDING(CmdSetCardResult) \
-  PENDING(CmdSetClockMark) \
-  PENDING(CmdSetDisplayScreen) \
-  PENDING(CmdSetDisplayScroll) \
+  BUILT(CmdReadClockMark, (int32_t* mark, uint8_t** block, int32_t* block_length)) \
+  BUILT(CmdSetSchedulingDisplayString, (int32_t enable, int32_t option, const uint8_t* data, int32_t length)) \
+  BUILT(CmdSetDeviceLogoBmp, (int32_t selector, const uint8_t* bitmap, int32_t count)) \
+  BUILT(CmdSetDisplaySetup, (int32_t selector, const uint8_t* setup, int32_t count)) \
+  BUILT(CmdSetTimeDisplayString, (int32_t selector, const uint8_t* data, int32_t length)) \
+  BUILT(CmdSetCardResult, (int32_t kind, const uint8_t* data, int32_t length)) \
+  BUILT(CmdSetClockMark, (int32_t mark, const char* text)) \
+  BUILT(CmdSetDisplayScreen, (int32_t value, const uint8_t* text, int32_t length)) \
+  BUILT(CmdSetDisplayScroll, (int32_t value, const uint8_t* text, int32_t length)) \
   PENDING(ReadRecordStorageFormatEx) \
   /* 41 */ \
   PENDING(ReadRecordReturnFormatEx) \
@@ -70,13 +70,13 @@
   PENDING(DeleteNameList) \
   PENDING(CmdDownLoadCardList) \
   PENDING(TestListCard) \
-  PENDING(CmdReadBlockParam) \
-  PENDING(CmdRead0602) \
-  PENDING(CmdRead0641) \
-  PENDING(CmdSetBlockParam) \
-  PENDING(CmdSet0682) \
-  PENDING(CmdWriteDeviceICCardPassWord) \
-  PENDING(CmdControlICCard) \
+  BUILT(CmdReadBlockParam, (int32_t* first, int32_t* second, int32_t* third)) \
+  BUILT(CmdRead0602, (int32_t index, uint8_t** block /* 16 bytes, malloc */)) \
+  BUILT(CmdRead0641, (int32_t* byte_value, uint32_t* value)) \
+  BUILT(CmdSetBlockParam, (int32_t first, int32_t second, int32_t third)) \
+  BUILT(CmdSet0682, (int32_t index, const uint8_t* entry /* 16 bytes */)) \
+  BUILT(CmdWriteDeviceICCardPassWord, (int32_t value, const uint8_t* first /* 6 bytes */, const uint8_t* second /* 6 bytes */)) \
+  BUILT(CmdControlICCard, (int32_t control)) \
   /* 61 */ \
   PENDING(CmdReadWordBmp) \
   PENDING(CmdReadWordParam) \
@@ -113,10 +113,10 @@
   /* 91 */ \
   PENDING(CmdWriteUpgrade) \
   PENDING(ReadWordBlock) \
-  PENDING(CmdReadDisplayContrast) \
-  PENDING(CmdSetDisplayContrast) \
-  PENDING(CmdReadMFCardPasswordSelect) \
-  PENDING(CmdSetMFCardPassWordSelect) \
+  BUILT(CmdReadDisplayContrast, (int32_t* contrast)) \
+  BUILT(CmdSetDisplayContrast, (int32_t contrast)) \
+  BUILT(CmdReadMFCardPasswordSelect, (int32_t* value)) \
+  BUILT(CmdSetMFCardPassWordSelect, (int32_t value)) \
   PENDING(CmdReadDeviceListCard) \
   BUILT(CmdGetTypeAndMode, (int32_t* value)) \
   BUILT(CmdSetTypeAndMode, (int32_t value)) \
@@ -125,8 +125,8 @@
   BUILT(CmdSetCOMInfo, (int32_t value)) \
   BUILT(CmdReadCOMInfo1, (int32_t* value)) \
   BUILT(CmdSetCOMInfo1, (int32_t value)) \
-  PENDING(CmdReadCardResultType) \
-  PENDING(CmdSetCardResultType) \
+  BUILT(CmdReadCardResultType, (int32_t* first, int32_t* second)) \
+  BUILT(CmdSetCardResultType, (int32_t first, int32_t second)) \
   BUILT(CmdReadDeviceCustomMask, (char* text /* 1024 bytes */)) \
   BUILT(CmdSetDeviceCustomMask, (const char* text)) \
   BUILT(CmdReadInterfaceParam, (int32_t* a, int32_t* b, int32_t* c)) \
@@ -136,10 +136,10 @@
   PENDING(ReadRemoteIP) \
   PENDING(SetRemoteIP) \
   BUILT(CmdControlDevice, (int32_t action)) \
-  PENDING(CmdReadPowerONDislpyString) \
-  PENDING(CmdSetPowerONDislpyString) \
-  PENDING(CmdReadDeviceLoginDisplayString) \
-  PENDING(CmdSetDeviceLoginDisplayString) \
+  BUILT(CmdReadPowerONDislpyString, (uint8_t* data /* 1024 bytes */, int32_t* length)) \
+  BUILT(CmdSetPowerONDislpyString, (const uint8_t* lines, int32_t length)) \
+  BUILT(CmdReadDeviceLoginDisplayString, (char* first /* 1024 bytes */, char* second /* 1024 bytes */)) \
+  BUILT(CmdSetDeviceLoginDisplayString, (const char* first, const char* second)) \
   BUILT(SendEndChar, ()) \
   BUILT(CmdReadCOMOuterModule, (int32_t module, int32_t* value)) \
   BUILT(CmdSetCOMOuterModule, (int32_t module, int32_t value)) \
@@ -155,8 +155,8 @@
   BUILT(NewReadClockAIDData, (AIDDataRec* records /* 8 */)) \
   BUILT(NewSetClockAIDData, (const AIDDataRec* record)) \
   /* 131 */ \
-  PENDING(NewReadClockKeyAuth) \
-  PENDING(CmdSetClockKeyAuth) \
+  BUILT(NewReadClockKeyAuth, (int32_t* value)) \
+  BUILT(CmdSetClockKeyAuth, (int32_t value)) \
   PENDING(NewNameListDownLoad) \
   BUILT(NewReadConsumeTimeSpan, (ConsumeTimeSpan* spans /* 4 */)) \
   BUILT(NewSetConsumeTimeSpan, (int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)) \
@@ -177,19 +177,19 @@
   BUILT(NewReadCardContrParam, (int32_t index, int32_t* values /* 7 */)) \
   BUILT(NewSetCardContrParam, (const int32_t* values /* 7 */)) \
   /* 151 */ \
-  PENDING(NewReadRealTimeCardType) \
-  PENDING(NewSetRealTimeCardType) \
+  BUILT(NewReadRealTimeCardType, (int32_t* value)) \
+  BUILT(NewSetRealTimeCardType, (int32_t value)) \
   BUILT(NewReadSoundSet, (int32_t* a, int32_t* b, int32_t* c)) \
   BUILT(NewSetSoundSet, (int32_t a, int32_t b, int32_t c)) \
-  PENDING(NewsetStaticAuthor) \
-  PENDING(SetCPUCardKeySeed) \
-  PENDING(NewReadConsumeCardNoMode) \
-  PENDING(NewSetConsumeCardNoMode) \
-  PENDING(NewReadCPUTransactionFileInfo) \
-  PENDING(NewSetCPUTransactionFileInfo) \
+  BUILT(NewsetStaticAuthor, (int32_t selector, int32_t count, const char* key_hex)) \
+  BUILT(SetCPUCardKeySeed, (const char* first_hex, const char* second_hex)) \
+  BUILT(NewReadConsumeCardNoMode, (int32_t* value)) \
+  BUILT(NewSetConsumeCardNoMode, (int32_t value)) \
+  BUILT(NewReadCPUTransactionFileInfo, (int32_t* file, int32_t* value, char* hex_text /* 1024 bytes */, int32_t* count)) \
+  BUILT(NewSetCPUTransactionFileInfo, (int32_t file, int32_t value, const char* hex_text, int32_t unused)) \
   /* 161 */ \
-  PENDING(NewReadAuthorMode) \
-  PENDING(NewSetAuthorMode) \
+  BUILT(NewReadAuthorMode, (int32_t* mode)) \
+  BUILT(NewSetAuthorMode, (int32_t mode)) \
   PENDING(SetTimePeriods) \
   PENDING(ReadTimePeriods) \
   BUILT(SendEndCommand, ()) \
@@ -226,8 +226,8 @@
   PENDING(SetCardArrayOfOpenDoor) \
   PENDING(ReadCardFormatDirectory) \
   PENDING(SetCardFormatDirectory) \
-  PENDING(ReadBlackLightDisplayType) \
-  PENDING(SetBlackLightDisplayType) \
+  BUILT(ReadBlackLightDisplayType, (int32_t* type)) \
+  BUILT(SetBlackLightDisplayType, (int32_t type)) \
   PENDING(ReadDoorOpenKind) \
   PENDING(SetDoorOpenKind) \
   PENDING(NewRealReadRecord) \
@@ -260,21 +260,21 @@
   BUILT(NewSetDeviceScheduling, (int32_t value)) \
   BUILT(WriteDeviceWorkTime, (const int32_t* values /* 6 */)) \
   BUILT(NewSetDeviceGroupSetup, (const char* group_text)) \
-  PENDING(NewReadSchedulingDisplayString) \
-  PENDING(NewReadDeviceLogoBmp) \
-  PENDING(ReadDisplaySetup) \
-  PENDING(ReadDisplayBackLight) \
+  BUILT(NewReadSchedulingDisplayString, (int32_t* enable, int32_t* option, char* text /* 1024 bytes */)) \
+  BUILT(NewReadDeviceLogoBmp, (int32_t selector, uint8_t* buffer /* 1024 bytes */, int32_t* length)) \
+  BUILT(ReadDisplaySetup, (int32_t selector, uint8_t* buffer /* 1024 bytes */, int32_t* length)) \
+  BUILT(ReadDisplayBackLight, (int32_t* count, BackLightPeriod* periods /* kBackLightPeriods */)) \
   /* 231 */ \
-  PENDING(NewReadTimeDisplayString) \
-  PENDING(ReadClockInResult) \
-  PENDING(NewSetSchedulingDisplayString) \
-  PENDING(NewSetDeviceLogoBmp) \
-  PENDING(SetDisplaySetup) \
-  PENDING(SetDisplayBackLight) \
-  PENDING(NewSetTimeDisplayString) \
-  PENDING(SetCardResult) \
-  PENDING(NewSetDisplayScreen) \
-  PENDING(NewSetDisplayScroll) \
+  BUILT(NewReadTimeDisplayString, (int32_t selector, char* text /* 1024 bytes */)) \
+  BUILT(ReadClockInResult, (int32_t* kind, char* text /* 1024 bytes */)) \
+  BUILT(NewSetSchedulingDisplayString, (int32_t enable, int32_t option, const char* text)) \
+  BUILT(NewSetDeviceLogoBmp, (int32_t selector, const uint8_t* bitmap, int32_t count)) \
+  BUILT(SetDisplaySetup, (int32_t selector, const uint8_t* setup, int32_t count)) \
+  BUILT(SetDisplayBackLight, (int32_t count, const BackLightPeriod* periods)) \
+  BUILT(NewSetTimeDisplayString, (int32_t selector, const char* text, int32_t length)) \
+  BUILT(SetCardResult, (int32_t kind, const char* text)) \
+  BUILT(NewSetDisplayScreen, (int32_t value, const char* text, int32_t length)) \
+  BUILT(NewSetDisplayScroll, (int32_t value, const char* text, int32_t length)) \
   /* 241 */ \
   PENDING(ReadRecordSaveFormat) \
   PENDING(ReadRecordReturnFormat) \
@@ -290,13 +290,13 @@
   PENDING(SetListCardTotal) \
   PENDING(DownLoadCardList) \
   PENDING(NewTestListCard) \
-  PENDING(ReadBlockParam) \
-  PENDING(Read0602) \
-  PENDING(Read0641) \
-  PENDING(SetBlockParam) \
-  PENDING(Set0682) \
-  PENDING(WriteDeviceICCardPassWord) \
-  PENDING(NewControlICCard) \
+  BUILT(ReadBlockParam, (int32_t* first, int32_t* second, int32_t* third)) \
+  BUILT(Read0602, (int32_t index, uint8_t** block /* 16 bytes, malloc */)) \
+  BUILT(Read0641, (int32_t* byte_value, uint32_t* value)) \
+  BUILT(SetBlockParam, (int32_t first, int32_t second, int32_t third)) \
+  BUILT(Set0682, (int32_t index, const uint8_t* entry /* 16 bytes */)) \
+  BUILT(WriteDeviceICCardPassWord, (int32_t value, const uint8_t* first /* 6 bytes */, const uint8_t* second /* 6 bytes */)) \
+  BUILT(NewControlICCard, (int32_t control, int32_t unused1, int32_t unused2)) \
   /* 261 */ \
   PENDING(NewReadWordBmp) \
   PENDING(NewReadWordParam) \
@@ -329,13 +329,13 @@
   PENDING(PrivateAutoUpgrade) \
   PENDING(PrivateNormalWork) \
   PENDING(PrivateWriteUpgrade) \
-  PENDING(ReadClockMark) \
+  BUILT(ReadClockMark, (int32_t* mark, uint8_t** block, int32_t* block_length)) \
   /* 291 */ \
-  PENDING(SetClockMark) \
-  PENDING(NewReadDisplayContrast) \
-  PENDING(NewSetDisplayContrast) \
-  PENDING(ReadMFCardPasswordSelect) \
-  PENDING(SetMFCardPassWordSelect) \
+  BUILT(SetClockMark, (int32_t mark, const char* text)) \
+  BUILT(NewReadDisplayContrast, (int32_t* contrast)) \
+  BUILT(NewSetDisplayContrast, (int32_t contrast)) \
+  BUILT(ReadMFCardPasswordSelect, (int32_t* value)) \
+  BUILT(SetMFCardPassWordSelect, (int32_t value)) \
   PENDING(ReadDeviceListCard) \
   BUILT(GetTypeAndMode, (int32_t* value)) \
   BUILT(SetTypeAndMode, (int32_t* value)) \
@@ -344,8 +344,8 @@
   /* 301 */ \
   BUILT(InsideNewReadCOMInfo1, (int32_t* value)) \
   BUILT(InsideNewSetCOMInfo1, (int32_t value)) \
-  PENDING(NewReadCardResultType) \
-  PENDING(NewSetCardResultType) \
+  BUILT(NewReadCardResultType, (int32_t* first, int32_t* second)) \
+  BUILT(NewSetCardResultType, (int32_t first, int32_t second)) \
   BUILT(NewReadDeviceCustomMask, (char* text /* 1024 bytes */)) \
   BUILT(NewSetDeviceCustomMask, (const char* text)) \
   BUILT(NewReadInterfaceParam, (int32_t* a, int32_t* b, int32_t* c)) \
@@ -355,10 +355,10 @@
   /* 311 */ \
   PENDING(NewSetRemoteIP) \
   BUILT(NewControlDevice, (int32_t action)) \
-  PENDING(NewReadPowerONDislpyString) \
-  PENDING(NewSetPowerONDislpyString) \
-  PENDING(NewReadDeviceLoginDisplayString) \
-  PENDING(NewSetDeviceLoginDisplayString) \
+  BUILT(NewReadPowerONDislpyString, (char* text /* 1024 bytes */)) \
+  BUILT(NewSetPowerONDislpyString, (const char* text)) \
+  BUILT(NewReadDeviceLoginDisplayString, (char* first /* 1024 bytes */, char* second /* 1024 bytes */)) \
+  BUILT(NewSetDeviceLoginDisplayString, (const char* first, const char* second)) \
   BUILT(InsideNewReadCOMOuterModule, (int32_t module, int32_t* value)) \
   BUILT(InsideNewSetCOMOuterModule, (int32_t module, int32_t value)) \
   BUILT(GetClockModel, (char* model_name /* 1024 bytes */, double* firmware_version, int32_t* model_number, int32_t* value1, int32_t* value2, char* device_text /* 1024 bytes */)) \
@@ -375,8 +375,8 @@
   BUILT(ReadClockAIDData, (AIDDataRec* records /* 8 */)) \
   BUILT(SetClockAIDData, (int32_t index, int32_t length, int32_t byte1, int32_t byte2, const char16_t* text1, const char16_t* text2)) \
   /* 331 */ \
-  PENDING(ReadClockKeyAuth) \
-  PENDING(SetClockKeyAuth) \
+  BUILT(ReadClockKeyAuth, (int32_t* value)) \
+  BUILT(SetClockKeyAuth, (int32_t value)) \
   PENDING(NameListDownLoad) \
   BUILT(ReadConsumeTimeSpan, (ConsumeTimeSpan* spans /* 4 */)) \
   BUILT(SetConsumeTimeSpan, (int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)) \
@@ -397,35 +397,35 @@
   BUILT(ReadCardContrParam, (int32_t index, int32_t* values /* 7 */)) \
   BUILT(SetCardContrParam, (const int32_t* values /* 7 */)) \
   /* 351 */ \
-  PENDING(ReadRealTimeCardType) \
-  PENDING(SetRealTimeCardType) \
+  BUILT(ReadRealTimeCardType, (int32_t* value)) \
+  BUILT(SetRealTimeCardType, (int32_t value)) \
   BUILT(ReadSoundSet, (int32_t* a, int32_t* b, int32_t* c)) \
   BUILT(SetSoundSet, (int32_t a, int32_t b, int32_t c)) \
-  PENDING(setStaticAuthor) \
+  BUILT(setStaticAuthor, (int32_t selector, int32_t count, const char* key_hex)) \
   BUILT(SetManagerCardEx, (int32_t index, int32_t kind, const char* card_hex, const char* password_hex)) \
-  PENDING(SetCPUCardKeySeed2) \
-  PENDING(ReadConsumeCardNoMode) \
-  PENDING(SetConsumeCardNoMode) \
-  PENDING(ReadCPUTransactionFileInfo) \
+  BUILT(SetCPUCardKeySeed2, (const char* first_hex, const char* second_hex)) \
+  BUILT(ReadConsumeCardNoMode, (int32_t* value)) \
+  BUILT(SetConsumeCardNoMode, (int32_t value)) \
+  BUILT(ReadCPUTransactionFileInfo, (int32_t* file, int32_t* value, char* hex_text /* 1024 bytes */, int32_t* count)) \
   /* 361 */ \
-  PENDING(SetCPUTransactionFileInfo) \
-  PENDING(ReadAuthorMode) \
-  PENDING(SetAuthorMode) \
+  BUILT(SetCPUTransactionFileInfo, (int32_t file, int32_t value, const char* hex_text, int32_t unused)) \
+  BUILT(ReadAuthorMode, (int32_t* mode)) \
+  BUILT(SetAuthorMode, (int32_t mode)) \
   BUILT(ReadGroupByteChecks, (char* range_text /* 1024 bytes */)) \
   BUILT(WriteGroupByteChecks, (const char* range_text)) \
   PENDING(DeleteRecrodBeforeDate) \
   PENDING(ReadRemoteIPEx) \
   PENDING(SetRemoteIPEx) \
-  PENDING(ReadReaderAIDInfo) \
-  PENDING(SetReaderAIDInfo) \
+  BUILT(ReadReaderAIDInfo, (AIDEntry* table /* kAIDEntries */)) \
+  BUILT(SetReaderAIDInfo, (int32_t index, AIDEntry entry, int32_t entry_length)) \
   /* 371 */ \
-  PENDING(ReadCheckCardParam) \
-  PENDING(SetCheckCardParam) \
-  PENDING(ReadM1CardFormatParam) \
-  PENDING(SetM1CardFormatParam) \
-  PENDING(WriteRFIDCardPassword) \
-  PENDING(ReadCardGetValueMode) \
-  PENDING(SetCardGetValueMode) \
+  BUILT(ReadCheckCardParam, (int32_t* m1_param, int32_t* cpu_param, int32_t* third, int32_t* fourth)) \
+  BUILT(SetCheckCardParam, (int32_t m1_param, int32_t cpu_param, int32_t third, int32_t fourth)) \
+  BUILT(ReadM1CardFormatParam, (int32_t index, M1FormatEntry* entry)) \
+  BUILT(SetM1CardFormatParam, (int32_t index, M1FormatEntry entry, int32_t in_use)) \
+  BUILT(WriteRFIDCardPassword, (int32_t selector, const char* password_hex, int32_t length)) \
+  BUILT(ReadCardGetValueMode, (int32_t* id_card, int32_t* ic_card, int32_t* telecom_card, int32_t* mobile_card)) \
+  BUILT(SetCardGetValueMode, (int32_t first, int32_t second)) \
   PENDING(ReadDeviceNameListCount) \
   PENDING(BroadCastSetIP) \
   PENDING(BroadCastSetK20StaticIP) \
