@@ -53,22 +53,22 @@
   PENDING(CmdSetClockMark) \
   PENDING(CmdSetDisplayScreen) \
   PENDING(CmdSetDisplayScroll) \
-  PENDING(ReadRecordStorageFormatEx) \
+  BUILT(ReadRecordStorageFormatEx, (int32_t* record_length, char* format /* 1024 bytes */)) \
   /* 41 */ \
-  PENDING(ReadRecordReturnFormatEx) \
-  PENDING(BatchReadRecordEx) \
-  PENDING(CmdReadDeviceRecordTotal) \
-  PENDING(SetRecordStorageFormatEx) \
-  PENDING(SetRecordReturnFormatEx) \
-  PENDING(ClearAllReadCard) \
-  PENDING(ReadNameListFormatEx) \
-  PENDING(CmdReadListCardTotal) \
-  PENDING(SetNameListFormatEx) \
-  PENDING(CmdSetListCardTotal) \
+  BUILT(ReadRecordReturnFormatEx, (int32_t* record_length, char* format /* 1024 bytes */)) \
+  BUILT(BatchReadRecordEx, (int32_t mode, int32_t* count, int32_t position, int32_t* record_length, uint8_t* records /* 1024 bytes */)) \
+  BUILT(CmdReadDeviceRecordTotal, (int32_t* first_count, int32_t* second_count)) \
+  BUILT(SetRecordStorageFormatEx, (const char* format, int32_t record_length)) \
+  BUILT(SetRecordReturnFormatEx, (int32_t record_length, const char* format)) \
+  BUILT(ClearAllReadCard, (int32_t type, const uint8_t* count /* 4 bytes, most significant first */)) \
+  BUILT(ReadNameListFormatEx, (int32_t* record_length, char* format /* 1024 bytes */)) \
+  BUILT(CmdReadListCardTotal, (int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3, int32_t* count4)) \
+  BUILT(SetNameListFormatEx, (const char* format, int32_t record_length)) \
+  BUILT(CmdSetListCardTotal, (int32_t* maximum)) \
   /* 51 */ \
-  PENDING(DeleteNameList) \
-  PENDING(CmdDownLoadCardList) \
-  PENDING(TestListCard) \
+  BUILT(DeleteNameList, (int32_t list_type, const uint8_t* data, int32_t length)) \
+  BUILT(CmdDownLoadCardList, (int32_t allowed, int32_t flags, int32_t entry_byte, const uint8_t* block /* 6 bytes or null */, int32_t count, int32_t length, const uint8_t* data)) \
+  BUILT(TestListCard, (const char* card_number, int32_t* result, int32_t* value, uint8_t** block /* malloc, caller frees */)) \
   PENDING(CmdReadBlockParam) \
   PENDING(CmdRead0602) \
   PENDING(CmdRead0641) \
@@ -116,7 +116,7 @@
   PENDING(CmdSetDisplayContrast) \
   PENDING(CmdReadMFCardPasswordSelect) \
   PENDING(CmdSetMFCardPassWordSelect) \
-  PENDING(CmdReadDeviceListCard) \
+  BUILT(CmdReadDeviceListCard, (int32_t* count, int32_t position, int32_t* record_length, uint8_t* entries /* 1024 bytes */, int32_t* data_length)) \
   PENDING(CmdGetTypeAndMode) \
   PENDING(CmdSetTypeAndMode) \
   PENDING(CmdReadCOMInfo) \
@@ -130,7 +130,7 @@
   PENDING(CmdSetDeviceCustomMask) \
   PENDING(CmdReadInterfaceParam) \
   PENDING(CmdSetInterfaceParam) \
-  PENDING(CmdDownLoadNameList) \
+  BUILT(CmdDownLoadNameList, (int32_t count, int32_t record_length, const uint8_t* records, int32_t length)) \
   /* 111 */ \
   PENDING(ReadRemoteIP) \
   PENDING(SetRemoteIP) \
@@ -147,8 +147,8 @@
   PENDING(CmdSetConsumeFixPrice) \
   PENDING(CmdReadPriceOfmenu) \
   PENDING(CmdSetPriceOfmenu) \
-  PENDING(CmdReadSpanTimeofPrice) \
-  PENDING(CmdSetSpanTimeofPrice) \
+  BUILT(CmdReadSpanTimeofPrice, (PriceSpanEntry* table /* 12 entries */, int32_t* count)) \
+  BUILT(CmdSetSpanTimeofPrice, (const PriceSpanEntry* table /* 12 entries */, int32_t count)) \
   PENDING(CmdReadEnterpriseClockId) \
   PENDING(CmdSetEnterpriseClockId) \
   PENDING(NewReadClockAIDData) \
@@ -156,7 +156,7 @@
   /* 131 */ \
   PENDING(NewReadClockKeyAuth) \
   PENDING(CmdSetClockKeyAuth) \
-  PENDING(NewNameListDownLoad) \
+  BUILT(NewNameListDownLoad, (int32_t count, int32_t total_length, int32_t fill, const char* format, const NameListEntry* entries, int32_t highest_index)) \
   PENDING(NewReadConsumeTimeSpan) \
   PENDING(NewSetConsumeTimeSpan) \
   PENDING(NewReadConsumeTimes) \
@@ -189,46 +189,46 @@
   /* 161 */ \
   PENDING(NewReadAuthorMode) \
   PENDING(NewSetAuthorMode) \
-  PENDING(SetTimePeriods) \
-  PENDING(ReadTimePeriods) \
+  BUILT(SetTimePeriods, (int32_t count, const TimePeriodEntry* table /* 32 entries */)) \
+  BUILT(ReadTimePeriods, (int32_t* count, TimePeriodEntry* table /* 32 entries */)) \
   BUILT(SendEndCommand, ()) \
-  PENDING(ReadWeekProperty) \
-  PENDING(SetWeekProperty) \
-  PENDING(ReadDayProperty) \
-  PENDING(SetDayProperty) \
-  PENDING(ReadTimeGroup) \
+  BUILT(ReadWeekProperty, (WeekPropertyEntry* table /* 7 entries */)) \
+  BUILT(SetWeekProperty, (const WeekPropertyEntry* table /* 7 entries */)) \
+  BUILT(ReadDayProperty, (int32_t* count, DayPropertyEntry* table /* 32 entries */)) \
+  BUILT(SetDayProperty, (int32_t count, const DayPropertyEntry* table /* 32 entries */)) \
+  BUILT(ReadTimeGroup, (int32_t* count, TimeGroupEntry* table /* 16 groups of 8 */)) \
   /* 171 */ \
-  PENDING(SetTimeGroup) \
+  BUILT(SetTimeGroup, (int32_t count, const TimeGroupEntry* table /* 16 groups of 8 */)) \
   PENDING(ReadAutoCorrectTime) \
   PENDING(SetAutoCorrectTime) \
   PENDING(FixedUserParam) \
-  PENDING(ReadRecordWarning) \
-  PENDING(SetRecordWarning) \
-  PENDING(ReadDoorPassword) \
-  PENDING(SetDoorPassword) \
-  PENDING(ReadDoorTimeParam) \
-  PENDING(SetDoorTimeParam) \
+  BUILT(ReadRecordWarning, (int32_t* level)) \
+  BUILT(SetRecordWarning, (int32_t level)) \
+  BUILT(ReadDoorPassword, (int32_t door, int32_t* value, char* text /* 1024 bytes */)) \
+  BUILT(SetDoorPassword, (int32_t door, int32_t value, const char* text)) \
+  BUILT(ReadDoorTimeParam, (int32_t door, int32_t* value)) \
+  BUILT(SetDoorTimeParam, (int32_t door, int32_t value)) \
   /* 181 */ \
-  PENDING(ReadDoorControlParam) \
-  PENDING(SetDoorControlParam) \
-  PENDING(ReadDoorLinkageParam) \
-  PENDING(SetDoorLinkageParam) \
+  BUILT(ReadDoorControlParam, (int32_t door, int32_t* a, int32_t* b, int32_t* c, int32_t* d)) \
+  BUILT(SetDoorControlParam, (int32_t door, int32_t a, int32_t b, int32_t c, int32_t d)) \
+  BUILT(ReadDoorLinkageParam, (int32_t door, int32_t* value, int32_t* count, DoorLinkageEntry* table /* 8 entries */)) \
+  BUILT(SetDoorLinkageParam, (int32_t door, int32_t value, int32_t count, const DoorLinkageEntry* table /* 8 entries */)) \
   PENDING(ConsumeMachineDeductMoney) \
-  PENDING(RealControlDoor) \
-  PENDING(RealReadDoorState) \
-  PENDING(ReadDoorReaderEnterType) \
-  PENDING(SetDoorReaderEnterType) \
-  PENDING(ReadCardCountOfOpenDoor) \
+  BUILT(RealControlDoor, (int32_t action)) \
+  BUILT(RealReadDoorState, (int32_t* state)) \
+  BUILT(ReadDoorReaderEnterType, (int32_t door, int32_t* type)) \
+  BUILT(SetDoorReaderEnterType, (int32_t door, int32_t type)) \
+  BUILT(ReadCardCountOfOpenDoor, (int32_t* count)) \
   /* 191 */ \
-  PENDING(SetCardCountOfOpenDoor) \
-  PENDING(ReadCardArrayOfOpenDoor) \
-  PENDING(SetCardArrayOfOpenDoor) \
-  PENDING(ReadCardFormatDirectory) \
-  PENDING(SetCardFormatDirectory) \
+  BUILT(SetCardCountOfOpenDoor, (int32_t count)) \
+  BUILT(ReadCardArrayOfOpenDoor, (int32_t number, int32_t* value, char* cards /* 10 slots of 16 bytes */)) \
+  BUILT(SetCardArrayOfOpenDoor, (int32_t number, int32_t value, const char* cards /* 10 slots of 16 bytes */)) \
+  BUILT(ReadCardFormatDirectory, (int32_t* value)) \
+  BUILT(SetCardFormatDirectory, (int32_t value)) \
   PENDING(ReadBlackLightDisplayType) \
   PENDING(SetBlackLightDisplayType) \
-  PENDING(ReadDoorOpenKind) \
-  PENDING(SetDoorOpenKind) \
+  BUILT(ReadDoorOpenKind, (int32_t* kind)) \
+  BUILT(SetDoorOpenKind, (int32_t kind)) \
   PENDING(NewRealReadRecord) \
   /* 201 */ \
   PENDING(NewRealFeedBack) \
@@ -275,20 +275,20 @@
   PENDING(NewSetDisplayScreen) \
   PENDING(NewSetDisplayScroll) \
   /* 241 */ \
-  PENDING(ReadRecordSaveFormat) \
-  PENDING(ReadRecordReturnFormat) \
-  PENDING(ReadDeviceRecord) \
-  PENDING(ReadDeviceRecordTotal) \
-  PENDING(SetRecordSaveFormat) \
-  PENDING(SetRecordReturnFormat) \
-  PENDING(DeleteRecord) \
-  PENDING(ReadListCardSaveFormat) \
-  PENDING(ReadListCardTotal) \
-  PENDING(SetListCardSaveForamt) \
+  BUILT(ReadRecordSaveFormat, (int32_t* record_length, char* format /* 1024 bytes */)) \
+  BUILT(ReadRecordReturnFormat, (int32_t* record_length, char* format /* 1024 bytes */)) \
+  BUILT(ReadDeviceRecord, (int32_t mode, int32_t* count, int32_t position, int32_t* record_length, uint8_t* records /* 1024 bytes */)) \
+  BUILT(ReadDeviceRecordTotal, (int32_t* first_count, int32_t* second_count)) \
+  BUILT(SetRecordSaveFormat, (const char* format, int32_t record_length)) \
+  BUILT(SetRecordReturnFormat, (int32_t record_length, const char* format)) \
+  BUILT(DeleteRecord, (int32_t type, int32_t count)) \
+  BUILT(ReadListCardSaveFormat, (int32_t* record_length, char* format /* 1024 bytes */)) \
+  BUILT(ReadListCardTotal, (int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3, int32_t* count4)) \
+  BUILT(SetListCardSaveForamt, (const char* format, int32_t record_length)) \
   /* 251 */ \
-  PENDING(SetListCardTotal) \
-  PENDING(DownLoadCardList) \
-  PENDING(NewTestListCard) \
+  BUILT(SetListCardTotal, (int32_t* maximum)) \
+  BUILT(DownLoadCardList, (int32_t allowed, int32_t flags, int32_t entry_byte, const uint8_t* block /* 6 bytes or null */, int32_t count, int32_t length, const uint8_t* data)) \
+  BUILT(NewTestListCard, (const char* card_number, int32_t* result, int32_t* value, uint8_t** block /* malloc, caller frees */)) \
   PENDING(ReadBlockParam) \
   PENDING(Read0602) \
   PENDING(Read0641) \
@@ -335,7 +335,7 @@
   PENDING(NewSetDisplayContrast) \
   PENDING(ReadMFCardPasswordSelect) \
   PENDING(SetMFCardPassWordSelect) \
-  PENDING(ReadDeviceListCard) \
+  BUILT(ReadDeviceListCard, (int32_t* count, int32_t position, int32_t* record_length, uint8_t* entries /* 1024 bytes */, int32_t* data_length)) \
   PENDING(GetTypeAndMode) \
   PENDING(SetTypeAndMode) \
   PENDING(InsideNewReadCOMInfo) \
@@ -349,7 +349,7 @@
   PENDING(NewSetDeviceCustomMask) \
   PENDING(NewReadInterfaceParam) \
   PENDING(NewSetInterfaceParam) \
-  PENDING(DownLoadNameList) \
+  BUILT(DownLoadNameList, (int32_t count, int32_t record_length, const uint8_t* records, int32_t length)) \
   PENDING(NewReadRemoteIP) \
   /* 311 */ \
   PENDING(NewSetRemoteIP) \
@@ -367,8 +367,8 @@
   PENDING(SetConsumeFixPrice) \
   PENDING(ReadPriceOfmenu) \
   PENDING(SetPriceOfmenu) \
-  PENDING(ReadSpanTimeofPrice) \
-  PENDING(SetSpanTimeofPrice) \
+  BUILT(ReadSpanTimeofPrice, (PriceSpanEntry* table /* 12 entries */, int32_t* count)) \
+  BUILT(SetSpanTimeofPrice, (PriceSpanTable table, int32_t count)) \
   PENDING(ReadEnterpriseClockId) \
   PENDING(SetEnterpriseClockId) \
   PENDING(ReadClockAIDData) \
@@ -376,7 +376,7 @@
   /* 331 */ \
   PENDING(ReadClockKeyAuth) \
   PENDING(SetClockKeyAuth) \
-  PENDING(NameListDownLoad) \
+  BUILT(NameListDownLoad, (int32_t count, int32_t total_length, int32_t fill, const char* format, const NameListEntry* entries, int32_t highest_index)) \
   PENDING(ReadConsumeTimeSpan) \
   PENDING(SetConsumeTimeSpan) \
   PENDING(ReadDayConsumeTimes) \
@@ -412,7 +412,7 @@
   PENDING(SetAuthorMode) \
   PENDING(ReadGroupByteChecks) \
   PENDING(WriteGroupByteChecks) \
-  PENDING(DeleteRecrodBeforeDate) \
+  BUILT(DeleteRecrodBeforeDate, (int32_t year, int32_t month, int32_t day, int32_t* count)) \
   PENDING(ReadRemoteIPEx) \
   PENDING(SetRemoteIPEx) \
   PENDING(ReadReaderAIDInfo) \
@@ -425,7 +425,7 @@
   PENDING(WriteRFIDCardPassword) \
   PENDING(ReadCardGetValueMode) \
   PENDING(SetCardGetValueMode) \
-  PENDING(ReadDeviceNameListCount) \
+  BUILT(ReadDeviceNameListCount, (int32_t* value1, int32_t* value2, int32_t* value3, int32_t* value4, int32_t* value5, int32_t* value6, int32_t* value7)) \
   PENDING(BroadCastSetIP) \
   PENDING(BroadCastSetK20StaticIP) \
   /* 381 */ \
@@ -446,9 +446,9 @@
   PENDING(ReadEMAPKey) \
   PENDING(SetEMAPKey) \
   PENDING(ChangeStrategyCHSorEn) \
-  PENDING(ReadPhotoStorageInfo) \
-  PENDING(ReadPhotoInfo) \
-  PENDING(ReadPhotoData) \
+  BUILT(ReadPhotoStorageInfo, (int32_t* record_max, int32_t* record_storage, int32_t* photo_last_index, int32_t* photo_type)) \
+  BUILT(ReadPhotoInfo, (int32_t photo, int32_t* value)) \
+  BUILT(ReadPhotoData, (int32_t first, int32_t second, int32_t third, uint8_t* photo /* 1024 bytes */)) \
   PENDING(ReadPhotoType) \
   /* 401 */ \
   PENDING(SetPhotoType) \
