@@ -2,13 +2,21 @@
 // its own file; list it here.
 #include "sim/aeproto/clock.h"
 #include "sim/aeproto/device.h"
+#include "sim/aeproto/door.h"
 #include "sim/aeproto/identity.h"
+#include "sim/aeproto/namelist.h"
+#include "sim/aeproto/records.h"
+#include "sim/aeproto/timetable.h"
 
 namespace qv::sim::ae {
 
 void InstallFamilies(Device& device) {
   InstallIdentityFamily(device);
   InstallClockFamily(device);
+  InstallRecordFamily(device);
+  InstallNameListFamily(device);
+  InstallTimeTableFamily(device);
+  InstallDoorFamily(device);
 }
 
 }  // namespace qv::sim::ae
