@@ -62,7 +62,7 @@ void PackDayProperty(int32_t count, const DayPropertyEntry* table, Request& q) {
   q.U8(count);
   for (int32_t i = 0; i < count; ++i) {
     const DayPropertyEntry& e = table[i];
-    for (int32_t v : e.values) q.U8(v);
+    for (size_t k = 0; k < 4; ++k) q.U8(e.values[k]);
     q.U8(FlagsAndValue(e.flag_a, e.flag_b, e.value));
   }
 }
