@@ -3,6 +3,7 @@
 // with records the caller laid out, one laid out here from entries and the format text).
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "convert.h"
@@ -41,6 +42,18 @@ int32_t ListState(uint8_t byte) {
   }
 }
 
+// The list counts (0x0502): every output cleared first, then the four big-endian counts from
+// reply byte 1 into outputs 1 to 4; output 0 and any further ones are the caller's to fill.
+int32_t ReadListCounts(QVProtocol& driver, std::span<int32_t* const> out, Reply& r) {
+  for (int32_t* p : out) {
+    if (p == nullptr) return kBadParameter;
+    *p = 0;
+  }
+  if (int32_t rc = driver.Run(kReadCounts, Request{}, r)) return rc;
+  for (size_t i = 0; i < 4; ++i) *out[i + 1] = static_cast<int32_t>(r.data().BE32(1 + 4 * i));
+  return kOk;
+}
+
 }  // namespace
 
 int32_t QVProtocol::ReadNameListFormatEx(int32_t* record_length, char* format) {
@@ -62,16 +75,10 @@ int32_t QVProtocol::SetListCardSaveForamt(const char* format, int32_t record_len
 int32_t QVProtocol::CmdReadListCardTotal(int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3,
                                          int32_t* count4) {
   return Guarded(kReadCounts, [&] {
-    int32_t* out[] = {first, count1, count2, count3, count4};
-    for (int32_t* p : out) {
-      if (p == nullptr) return int32_t{kBadParameter};
-      *p = 0;
-    }
+    int32_t* const out[] = {first, count1, count2, count3, count4};
     Reply r;
-    if (int32_t rc = Run(kReadCounts, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    *first = (d.U8(0) >> 4) + (d.U8(0) & 0x0F);
-    for (size_t i = 0; i < 4; ++i) *out[i + 1] = static_cast<int32_t>(d.BE32(1 + 4 * i));
+    if (int32_t rc = ReadListCounts(*this, out, r)) return rc;
+    *first = (r.data().U8(0) >> 4) + (r.data().U8(0) & 0x0F);
     return int32_t{kOk};
   });
 }
@@ -86,16 +93,11 @@ int32_t QVProtocol::ReadListCardTotal(int32_t* first, int32_t* count1, int32_t* 
 int32_t QVProtocol::ReadDeviceNameListCount(int32_t* value1, int32_t* value2, int32_t* value3, int32_t* value4,
                                             int32_t* value5, int32_t* value6, int32_t* value7) {
   return Guarded(kReadCounts, [&] {
-    int32_t* out[] = {value1, value2, value3, value4, value5, value6, value7};
-    for (int32_t* p : out) {
-      if (p == nullptr) return int32_t{kBadParameter};
-      *p = 0;
-    }
+    int32_t* const out[] = {value1, value2, value3, value4, value5, value6, value7};
     Reply r;
-    if (int32_t rc = Run(kReadCounts, Request{}, r)) return rc;
+    if (int32_t rc = ReadListCounts(*this, out, r)) return rc;
     const ReplyView d = r.data();
     *value1 = d.U8(0);
-    for (size_t i = 0; i < 4; ++i) *out[i + 1] = static_cast<int32_t>(d.BE32(1 + 4 * i));
     if (d.size() > 20) *value6 = static_cast<int32_t>(d.BE32(17));
     if (d.size() > 24) *value7 = static_cast<int32_t>(d.BE32(21));
     return int32_t{kOk};
