@@ -4,7 +4,8 @@
 // reports 9.
 #include <cstring>
 
-#include "convert.h"
+#include "common/public_func.h"
+#include "converters.h"
 #include "qvprotocol.h"
 #include "table_codec.h"
 
@@ -39,7 +40,7 @@ constexpr size_t kOpenDoorCardsPadding = 120;  // the request always carries 162
 
 // Sends a request whose reply only has to carry data.
 int32_t Send(QVProtocol& driver, const Command& command, const Request& q) {
-  return QVProtocol::Guarded(command, [&] {
+  return QVProtocol::Guarded(command, [&]() -> int32_t {
     Reply r;
     return driver.Run(command, q, r);
   });
@@ -49,13 +50,13 @@ int32_t Send(QVProtocol& driver, const Command& command, const Request& q) {
 template <size_t N>
 int32_t ReadBytes(QVProtocol& driver, const Command& command, const Request& q, size_t first,
                   int32_t* const (&out)[N]) {
-  return QVProtocol::Guarded(command, [&] {
+  return QVProtocol::Guarded(command, [&]() -> int32_t {
     for (int32_t* p : out)
-      if (p == nullptr) return int32_t{kBadParameter};
+      if (p == nullptr) return kBadParameter;
     Reply r;
     if (int32_t rc = driver.Run(command, q, r)) return rc;
     for (size_t i = 0; i < N; ++i) *out[i] = r.data().U8(first + i);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -71,26 +72,26 @@ bool PasswordByte(const char* pair, uint8_t& out) {
 
 // Out: the value and the three password bytes as six hex digits (1024 bytes, cleared first).
 int32_t QVProtocol::ReadDoorPassword(int32_t door, int32_t* value, char* text) {
-  return Guarded(kReadPassword, [&] {
-    if (value == nullptr || text == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadPassword, [&]() -> int32_t {
+    if (value == nullptr || text == nullptr) return kBadParameter;
     std::memset(text, 0, kPasswordText);
     Reply r;
     if (int32_t rc = Run(kReadPassword, Request{}.U8(door), r)) return rc;
     *value = r.data().U8(1);
-    WriteHex(r.data().Bytes(2, 3), text);
-    return int32_t{kOk};
+    PublicFunc::BinToHex(r.data().Bytes(2, 3), std::span<char>(text, 6));
+    return kOk;
   });
 }
 
 // The text is three pairs (characters 1-2, 3-4, 5-6) of decimal digits or "FF"; any other pair
 // gives 9 before anything is sent. The caller's text is only read.
 int32_t QVProtocol::SetDoorPassword(int32_t door, int32_t value, const char* text) {
-  return Guarded(kSetPassword, [&] {
-    if (text == nullptr) return int32_t{kFunctionFailed};
+  return Guarded(kSetPassword, [&]() -> int32_t {
+    if (text == nullptr) return kFunctionFailed;
     const size_t length = strnlen(text, 6);
     uint8_t password[3] = {};
     for (size_t i = 0; i < 3; ++i)
-      if (2 * i + 2 > length || !PasswordByte(text + 2 * i, password[i])) return int32_t{kFunctionFailed};
+      if (2 * i + 2 > length || !PasswordByte(text + 2 * i, password[i])) return kFunctionFailed;
     Reply r;
     return Run(kSetPassword, Request{}.U8(door).U8(value).Bytes(password, 3), r);
   });
@@ -118,20 +119,20 @@ int32_t QVProtocol::SetDoorControlParam(int32_t door, int32_t a, int32_t b, int3
 
 // Out: the value, the count of entries placed (at most 8) and the table (96 bytes, cleared).
 int32_t QVProtocol::ReadDoorLinkageParam(int32_t door, int32_t* value, int32_t* count, DoorLinkageEntry* table) {
-  return Guarded(kReadLinkage, [&] {
-    if (value == nullptr || count == nullptr || table == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadLinkage, [&]() -> int32_t {
+    if (value == nullptr || count == nullptr || table == nullptr) return kBadParameter;
     Reply r;
     if (int32_t rc = Run(kReadLinkage, Request{}.U8(door), r)) return rc;
     *value = r.data().U8(1);
     *count = UnpackDoorLinkage(r.data(), table);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // A count past the table's 8 entries is refused with 12.
 int32_t QVProtocol::SetDoorLinkageParam(int32_t door, int32_t value, int32_t count, const DoorLinkageEntry* table) {
-  return Guarded(kSetLinkage, [&] {
-    if (count < 0 || count > kDoorLinkageEntries || (count > 0 && table == nullptr)) return int32_t{kBadParameter};
+  return Guarded(kSetLinkage, [&]() -> int32_t {
+    if (count < 0 || count > kDoorLinkageEntries || (count > 0 && table == nullptr)) return kBadParameter;
     Request q;
     q.U8(door).U8(value).U8(count);
     for (int32_t i = 0; i < count; ++i) q.U8(LinkageByte(table[i]));
@@ -156,19 +157,19 @@ int32_t QVProtocol::SetCardCountOfOpenDoor(int32_t count) { return Send(*this, k
 
 // Out: the value and ten card numbers as decimal texts in 16-byte slots (160 bytes, cleared).
 int32_t QVProtocol::ReadCardArrayOfOpenDoor(int32_t number, int32_t* value, char* cards) {
-  return Guarded(kReadCards, [&] {
-    if (value == nullptr || cards == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadCards, [&]() -> int32_t {
+    if (value == nullptr || cards == nullptr) return kBadParameter;
     Reply r;
     if (int32_t rc = Run(kReadCards, Request{}.U8(number), r)) return rc;
     *value = r.data().U8(1);
     UnpackOpenDoorCards(r.data(), cards);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 int32_t QVProtocol::SetCardArrayOfOpenDoor(int32_t number, int32_t value, const char* cards) {
-  return Guarded(kSetCards, [&] {
-    if (cards == nullptr) return int32_t{kBadParameter};
+  return Guarded(kSetCards, [&]() -> int32_t {
+    if (cards == nullptr) return kBadParameter;
     Request q;
     q.U8(number).U8(value);
     PackOpenDoorCards(cards, q);
@@ -189,13 +190,13 @@ int32_t QVProtocol::SetCardFormatDirectory(int32_t value) {
 int32_t QVProtocol::RealControlDoor(int32_t action) { return Send(*this, kControlDoor, Request{}.U8(action)); }
 
 int32_t QVProtocol::RealReadDoorState(int32_t* state) {
-  return Guarded(kReadDoorState, [&] {
-    if (state == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadDoorState, [&]() -> int32_t {
+    if (state == nullptr) return kBadParameter;
     *state = 0;
     Reply r;
     if (int32_t rc = Run(kReadDoorState, Request{}, r)) return rc;
     *state = static_cast<int32_t>(r.data().BE32(0));
-    return int32_t{kOk};
+    return kOk;
   });
 }
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "convert.h"
+#include "converters.h"
 #include "format_text.h"
 #include "namelist_layout.h"
 #include "qvprotocol.h"
@@ -74,12 +74,12 @@ int32_t QVProtocol::SetListCardSaveForamt(const char* format, int32_t record_len
 // First: the two nibbles of reply byte 0 added; then four big-endian counts.
 int32_t QVProtocol::CmdReadListCardTotal(int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3,
                                          int32_t* count4) {
-  return Guarded(kReadCounts, [&] {
+  return Guarded(kReadCounts, [&]() -> int32_t {
     int32_t* const out[] = {first, count1, count2, count3, count4};
     Reply r;
     if (int32_t rc = ReadListCounts(*this, out, r)) return rc;
     *first = (r.data().U8(0) >> 4) + (r.data().U8(0) & 0x0F);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -92,7 +92,7 @@ int32_t QVProtocol::ReadListCardTotal(int32_t* first, int32_t* count1, int32_t* 
 // come only from replies long enough to carry them (over 20 and over 24 bytes).
 int32_t QVProtocol::ReadDeviceNameListCount(int32_t* value1, int32_t* value2, int32_t* value3, int32_t* value4,
                                             int32_t* value5, int32_t* value6, int32_t* value7) {
-  return Guarded(kReadCounts, [&] {
+  return Guarded(kReadCounts, [&]() -> int32_t {
     int32_t* const out[] = {value1, value2, value3, value4, value5, value6, value7};
     Reply r;
     if (int32_t rc = ReadListCounts(*this, out, r)) return rc;
@@ -100,22 +100,22 @@ int32_t QVProtocol::ReadDeviceNameListCount(int32_t* value1, int32_t* value2, in
     *value1 = d.U8(0);
     if (d.size() > 20) *value6 = static_cast<int32_t>(d.BE32(17));
     if (d.size() > 24) *value7 = static_cast<int32_t>(d.BE32(21));
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // Asks for a maximum list count; the device answers with the count now in force (bytes 5-8),
 // which must be at least the one asked for. The caller's variable takes it on success only.
 int32_t QVProtocol::CmdSetListCardTotal(int32_t* maximum) {
-  return Guarded(kSetMaximum, [&] {
-    if (maximum == nullptr) return int32_t{kBadParameter};
+  return Guarded(kSetMaximum, [&]() -> int32_t {
+    if (maximum == nullptr) return kBadParameter;
     const uint32_t asked = static_cast<uint32_t>(*maximum);
     Reply r;
     if (int32_t rc = Run(kSetMaximum, Request{}.BE32(asked), r)) return rc;
     const uint32_t in_force = r.data().BE32(5);
-    if (in_force < asked) return int32_t{kFunctionFailed};
+    if (in_force < asked) return kFunctionFailed;
     *maximum = static_cast<int32_t>(in_force);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -124,8 +124,8 @@ int32_t QVProtocol::SetListCardTotal(int32_t* maximum) { return CmdSetListCardTo
 // List type (1 allowed, 2 allow-charge, 4 black, 7 by employee number; + 16 for every entry),
 // then the block that names the entry.
 int32_t QVProtocol::DeleteNameList(int32_t list_type, const uint8_t* data, int32_t length) {
-  return Guarded(kDeleteList, [&] {
-    if (length < 0 || (length > 0 && data == nullptr)) return int32_t{kBadParameter};
+  return Guarded(kDeleteList, [&]() -> int32_t {
+    if (length < 0 || (length > 0 && data == nullptr)) return kBadParameter;
     Request q;
     q.U8(list_type);
     if (length > 0) q.Bytes(data, static_cast<size_t>(length));
@@ -139,8 +139,8 @@ int32_t QVProtocol::DeleteNameList(int32_t list_type, const uint8_t* data, int32
 // byte, so it must lie in 0..255.
 int32_t QVProtocol::CmdDownLoadCardList(int32_t allowed, int32_t flags, int32_t entry_byte, const uint8_t* block,
                                         int32_t count, int32_t length, const uint8_t* data) {
-  return Guarded(kDownloadCards, [&] {
-    if (length < 0 || length > 0xFF || (length > 0 && data == nullptr)) return int32_t{kBadParameter};
+  return Guarded(kDownloadCards, [&]() -> int32_t {
+    if (length < 0 || length > 0xFF || (length > 0 && data == nullptr)) return kBadParameter;
     Request q;
     q.U8(allowed != 0 ? kAllowedList : kBlackList).U8(flags);
     if (flags & kWithTimeEntry) {
@@ -163,14 +163,14 @@ int32_t QVProtocol::DownLoadCardList(int32_t allowed, int32_t flags, int32_t ent
 // reply byte 1, and a block allocated with malloc (the caller frees it with free) holding the
 // reply data from byte 3 on followed by zero bytes, as long as the reply received minus 4 bytes.
 int32_t QVProtocol::TestListCard(const char* card_number, int32_t* result, int32_t* value, uint8_t** block) {
-  return Guarded(kTestCard, [&] {
+  return Guarded(kTestCard, [&]() -> int32_t {
     if (card_number == nullptr || result == nullptr || value == nullptr || block == nullptr)
-      return int32_t{kBadParameter};
+      return kBadParameter;
     *result = 0;
     *value = 0;
     *block = nullptr;
     uint64_t card = 0;
-    if (!ParseUnsignedDecimal(card_number, card)) return int32_t{kTestCard.preset};
+    if (!ParseUnsignedDecimal(card_number, card)) return kTestCard.preset;
     Reply r;
     if (int32_t rc = Run(kTestCard, Request{}.BE32(card), r)) return rc;
     const ReplyView d = r.data();
@@ -178,12 +178,12 @@ int32_t QVProtocol::TestListCard(const char* card_number, int32_t* result, int32
     size_t size = r.received().size() > 4 ? r.received().size() - 4 : 0;
     if (size < rest.size() + 1) size = rest.size() + 1;  // always text-terminated
     auto* out = static_cast<uint8_t*>(std::calloc(size, 1));
-    if (out == nullptr) return int32_t{kTestCard.preset};
+    if (out == nullptr) return kTestCard.preset;
     if (!rest.empty()) std::memcpy(out, rest.data(), rest.size());
     *result = ListState(d.U8(0));
     *value = d.U8(1);
     *block = out;
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -196,8 +196,8 @@ int32_t QVProtocol::NewTestListCard(const char* card_number, int32_t* result, in
 // (1024 bytes, cleared first) and the number of bytes placed there.
 int32_t QVProtocol::CmdReadDeviceListCard(int32_t* count, int32_t position, int32_t* record_length,
                                           uint8_t* entries, int32_t* data_length) {
-  return Guarded(kReadEntries, [&] {
-    if (!count || !record_length || !entries || !data_length) return int32_t{kBadParameter};
+  return Guarded(kReadEntries, [&]() -> int32_t {
+    if (!count || !record_length || !entries || !data_length) return kBadParameter;
     std::memset(entries, 0, kCallerBuffer);
     Reply r;
     if (int32_t rc = Run(kReadEntries, Request{}.U8(*count).BE32(position), r)) return rc;
@@ -207,7 +207,7 @@ int32_t QVProtocol::CmdReadDeviceListCard(int32_t* count, int32_t position, int3
     *count = RecordsHeld(d.U8(0), d.U8(1), copied);
     *record_length = d.U8(1);
     *data_length = static_cast<int32_t>(copied);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -218,8 +218,8 @@ int32_t QVProtocol::ReadDeviceListCard(int32_t* count, int32_t position, int32_t
 
 // Records the caller laid out: count, record length, then `length` record bytes.
 int32_t QVProtocol::CmdDownLoadNameList(int32_t count, int32_t record_length, const uint8_t* records, int32_t length) {
-  return Guarded(kDownloadRecords, [&] {
-    if (length < 0 || (length > 0 && records == nullptr)) return int32_t{kBadParameter};
+  return Guarded(kDownloadRecords, [&]() -> int32_t {
+    if (length < 0 || (length > 0 && records == nullptr)) return kBadParameter;
     Request q;
     q.U8(count).U8(record_length).Bytes(records, static_cast<size_t>(length));
     Reply r;
@@ -235,14 +235,14 @@ int32_t QVProtocol::DownLoadNameList(int32_t count, int32_t record_length, const
 // reply byte 3 is the device's verdict.
 int32_t QVProtocol::NewNameListDownLoad(int32_t count, int32_t total_length, int32_t fill, const char* format,
                                         const NameListEntry* entries, int32_t highest_index) {
-  return Guarded(kDownloadEntries, [&] {
+  return Guarded(kDownloadEntries, [&]() -> int32_t {
     if (format == nullptr || entries == nullptr || highest_index < 0 || int64_t{count} > int64_t{highest_index} + 1)
-      return int32_t{kBadParameter};
+      return kBadParameter;
     Request q;
     if (int32_t rc = LayOutNameList(count, total_length, static_cast<uint8_t>(fill), format, entries, q)) return rc;
     Reply r;
     if (int32_t rc = Run(kDownloadEntries, q, r)) return rc;
-    return r.data().U8(3) == 0 ? int32_t{kOk} : int32_t{kFunctionFailed};
+    return r.data().U8(3) == 0 ? kOk : kFunctionFailed;
   });
 }
 

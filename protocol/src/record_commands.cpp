@@ -70,8 +70,8 @@ int32_t QVProtocol::SetRecordReturnFormat(int32_t record_length, const char* for
 // more than the device announced), their length, and the records (1024 bytes, cleared first).
 int32_t QVProtocol::BatchReadRecordEx(int32_t mode, int32_t* count, int32_t position, int32_t* record_length,
                                       uint8_t* records) {
-  return Guarded(kReadRecords, [&] {
-    if (count == nullptr || record_length == nullptr || records == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadRecords, [&]() -> int32_t {
+    if (count == nullptr || record_length == nullptr || records == nullptr) return kBadParameter;
     std::memset(records, 0, kCallerBuffer);
     Reply r;
     if (int32_t rc = Run(kReadRecords, Request{}.U8(mode).U8(*count).BE32(position), r)) return rc;
@@ -79,7 +79,7 @@ int32_t QVProtocol::BatchReadRecordEx(int32_t mode, int32_t* count, int32_t posi
     d.CopyOut(2, d.size(), records, kCallerBuffer);
     *count = RecordsHeld(d.U8(0), d.U8(1), d.Bytes(2, kCallerBuffer).size());
     *record_length = d.U8(1);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -90,15 +90,15 @@ int32_t QVProtocol::ReadDeviceRecord(int32_t mode, int32_t* count, int32_t posit
 
 // Two big-endian counts; an empty reply gives both 0.
 int32_t QVProtocol::CmdReadDeviceRecordTotal(int32_t* first_count, int32_t* second_count) {
-  return Guarded(kReadTotals, [&] {
-    if (first_count == nullptr || second_count == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadTotals, [&]() -> int32_t {
+    if (first_count == nullptr || second_count == nullptr) return kBadParameter;
     *first_count = 0;
     *second_count = 0;
     Reply r;
     if (int32_t rc = Run(kReadTotals, Request{}, r)) return rc;
     *first_count = static_cast<int32_t>(r.data().BE32(0));
     *second_count = static_cast<int32_t>(r.data().BE32(4));
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -108,14 +108,14 @@ int32_t QVProtocol::ReadDeviceRecordTotal(int32_t* first_count, int32_t* second_
 
 // Type 1 deletes every record, type 2 the `count` oldest (4 bytes, most significant first).
 int32_t QVProtocol::ClearAllReadCard(int32_t type, const uint8_t* count) {
-  return Guarded(kDeleteRecords, [&] {
+  return Guarded(kDeleteRecords, [&]() -> int32_t {
     Request q;
     if (type == kDeleteAll) {
       q.U8(kDeleteAll);
     } else if (type == kDeleteCount && count != nullptr) {
       q.U8(kDeleteCount).Bytes(count, 4);
     } else {
-      return int32_t{kBadParameter};
+      return kBadParameter;
     }
     Reply r;
     return Run(kDeleteRecords, q, r);
@@ -131,32 +131,32 @@ int32_t QVProtocol::DeleteRecord(int32_t type, int32_t count) {
 
 // Deletes the records before a date; out: how many the device deleted (0 until a reply passed).
 int32_t QVProtocol::DeleteRecrodBeforeDate(int32_t year, int32_t month, int32_t day, int32_t* count) {
-  return Guarded(kDeleteBeforeDate, [&] {
-    if (count == nullptr) return int32_t{kBadParameter};
+  return Guarded(kDeleteBeforeDate, [&]() -> int32_t {
+    if (count == nullptr) return kBadParameter;
     *count = 0;
     Reply r;
     if (int32_t rc = Run(kDeleteBeforeDate, Request{}.U8(kDeleteOlderThan).BE16(year).U8(month).U8(day), r))
       return rc;
-    if (r.data().U8(0) != 0) return int32_t{kFunctionFailed};
+    if (r.data().U8(0) != 0) return kFunctionFailed;
     *count = static_cast<int32_t>(r.data().BE32(1));
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // A level above 100 in the caller's variable is lowered first; the reply then replaces it.
 int32_t QVProtocol::ReadRecordWarning(int32_t* level) {
-  return Guarded(kReadWarning, [&] {
-    if (level == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadWarning, [&]() -> int32_t {
+    if (level == nullptr) return kBadParameter;
     if (*level > kHighestWarning) *level = kHighestWarning;
     Reply r;
     if (int32_t rc = Run(kReadWarning, Request{}, r)) return rc;
     *level = r.data().U8(0);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 int32_t QVProtocol::SetRecordWarning(int32_t level) {
-  return Guarded(kSetWarning, [&] {
+  return Guarded(kSetWarning, [&]() -> int32_t {
     Reply r;
     return Run(kSetWarning, Request{}.U8(level), r);
   });
@@ -165,8 +165,8 @@ int32_t QVProtocol::SetRecordWarning(int32_t level) {
 // Out: record maximum, records stored, last photo index (32-bit each) and the stored photo type.
 int32_t QVProtocol::ReadPhotoStorageInfo(int32_t* record_max, int32_t* record_storage, int32_t* photo_last_index,
                                          int32_t* photo_type) {
-  return Guarded(kReadPhotoStorage, [&] {
-    if (!record_max || !record_storage || !photo_last_index || !photo_type) return int32_t{kBadParameter};
+  return Guarded(kReadPhotoStorage, [&]() -> int32_t {
+    if (!record_max || !record_storage || !photo_last_index || !photo_type) return kBadParameter;
     *record_max = *record_storage = *photo_last_index = *photo_type = 0;
     Reply r;
     if (int32_t rc = Run(kReadPhotoStorage, Request{}, r)) return rc;
@@ -175,31 +175,31 @@ int32_t QVProtocol::ReadPhotoStorageInfo(int32_t* record_max, int32_t* record_st
     *record_storage = static_cast<int32_t>(d.BE32(4));
     *photo_last_index = static_cast<int32_t>(d.BE32(8));
     *photo_type = d.U8(12);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // The reply repeats the photo number, then the photo's value (32-bit).
 int32_t QVProtocol::ReadPhotoInfo(int32_t photo, int32_t* value) {
-  return Guarded(kReadPhotoInfo, [&] {
-    if (value == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadPhotoInfo, [&]() -> int32_t {
+    if (value == nullptr) return kBadParameter;
     Reply r;
     if (int32_t rc = Run(kReadPhotoInfo, Request{}.BE32(photo), r)) return rc;
     *value = static_cast<int32_t>(r.data().BE32(4));
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // One chunk of photo data into a 1024-byte buffer (cleared first); nothing when the reply holds
 // no more than the repeated request.
 int32_t QVProtocol::ReadPhotoData(int32_t first, int32_t second, int32_t third, uint8_t* photo) {
-  return Guarded(kReadPhotoData, [&] {
-    if (photo == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadPhotoData, [&]() -> int32_t {
+    if (photo == nullptr) return kBadParameter;
     std::memset(photo, 0, kCallerBuffer);
     Reply r;
     if (int32_t rc = Run(kReadPhotoData, Request{}.BE32(first).BE32(second).BE32(third), r)) return rc;
     r.data().CopyOut(kPhotoEcho, r.data().size(), photo, kCallerBuffer);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "convert.h"
+#include "converters.h"
 
 namespace qv::protocol {
 namespace {

@@ -24,20 +24,20 @@ bool CountFits(int32_t count, int32_t capacity) { return count >= 0 && count <= 
 template <class Entry>
 int32_t ReadCounted(QVProtocol& driver, const Command& command, int32_t* count, Entry* table,
                     int32_t (*unpack)(const ReplyView&, Entry*)) {
-  return QVProtocol::Guarded(command, [&] {
-    if (count == nullptr || table == nullptr) return int32_t{kBadParameter};
+  return QVProtocol::Guarded(command, [&]() -> int32_t {
+    if (count == nullptr || table == nullptr) return kBadParameter;
     Reply r;
     if (int32_t rc = driver.Run(command, Request{}, r)) return rc;
     *count = unpack(r.data(), table);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 template <class Entry>
 int32_t SetCounted(QVProtocol& driver, const Command& command, int32_t count, int32_t capacity, const Entry* table,
                    void (*pack)(int32_t, const Entry*, Request&)) {
-  return QVProtocol::Guarded(command, [&] {
-    if (!CountFits(count, capacity) || (count > 0 && table == nullptr)) return int32_t{kBadParameter};
+  return QVProtocol::Guarded(command, [&]() -> int32_t {
+    if (!CountFits(count, capacity) || (count > 0 && table == nullptr)) return kBadParameter;
     Request q;
     pack(count, table, q);
     Reply r;
@@ -49,18 +49,18 @@ int32_t SetCounted(QVProtocol& driver, const Command& command, int32_t count, in
 
 // Out: 7 entries (42 bytes, cleared first).
 int32_t QVProtocol::ReadWeekProperty(WeekPropertyEntry* table) {
-  return Guarded(kReadWeek, [&] {
-    if (table == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadWeek, [&]() -> int32_t {
+    if (table == nullptr) return kBadParameter;
     Reply r;
     if (int32_t rc = Run(kReadWeek, Request{}, r)) return rc;
     UnpackWeekProperty(r.data(), table);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 int32_t QVProtocol::SetWeekProperty(const WeekPropertyEntry* table) {
-  return Guarded(kSetWeek, [&] {
-    if (table == nullptr) return int32_t{kBadParameter};
+  return Guarded(kSetWeek, [&]() -> int32_t {
+    if (table == nullptr) return kBadParameter;
     Request q;
     PackWeekProperty(table, q);
     Reply r;
