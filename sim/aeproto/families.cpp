@@ -8,6 +8,11 @@
 #include "sim/aeproto/identity.h"
 #include "sim/aeproto/settings.h"
 #include "sim/aeproto/service.h"
+#include "sim/aeproto/door.h"
+#include "sim/aeproto/identity.h"
+#include "sim/aeproto/namelist.h"
+#include "sim/aeproto/records.h"
+#include "sim/aeproto/timetable.h"
 
 namespace qv::sim::ae {
 
@@ -24,6 +29,10 @@ void InstallFamilies(Device& device) {
   InstallDisplayFamily(device);
   InstallCardSettingFamily(device);
   InstallCpuCardFamily(device);
+  InstallRecordFamily(device);
+  InstallNameListFamily(device);
+  InstallTimeTableFamily(device);
+  InstallDoorFamily(device);
 }
 
 }  // namespace qv::sim::ae

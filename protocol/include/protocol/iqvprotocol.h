@@ -13,6 +13,7 @@
 #include "common/com_base.h"
 #include "common/icommclass.h"
 #include "protocol/display_card_records.h"
+#include "protocol/access_records.h"
 #include "protocol/qvprotocol_operations.h"
 
 namespace qv {

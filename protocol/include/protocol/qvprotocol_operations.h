@@ -54,22 +54,22 @@
   BUILT(CmdSetClockMark, (int32_t mark, const char* text)) \
   BUILT(CmdSetDisplayScreen, (int32_t value, const uint8_t* text, int32_t length)) \
   BUILT(CmdSetDisplayScroll, (int32_t value, const uint8_t* text, int32_t length)) \
-  PENDING(ReadRecordStorageFormatEx) \
+  BUILT(ReadRecordStorageFormatEx, (int32_t* record_length, char* format /* 1024 bytes */)) \
   /* 41 */ \
-  PENDING(ReadRecordReturnFormatEx) \
-  PENDING(BatchReadRecordEx) \
-  PENDING(CmdReadDeviceRecordTotal) \
-  PENDING(SetRecordStorageFormatEx) \
-  PENDING(SetRecordReturnFormatEx) \
-  PENDING(ClearAllReadCard) \
-  PENDING(ReadNameListFormatEx) \
-  PENDING(CmdReadListCardTotal) \
-  PENDING(SetNameListFormatEx) \
-  PENDING(CmdSetListCardTotal) \
+  BUILT(ReadRecordReturnFormatEx, (int32_t* record_length, char* format /* 1024 bytes */)) \
+  BUILT(BatchReadRecordEx, (int32_t mode, int32_t* count, int32_t position, int32_t* record_length, uint8_t* records /* 1024 bytes */)) \
+  BUILT(CmdReadDeviceRecordTotal, (int32_t* first_count, int32_t* second_count)) \
+  BUILT(SetRecordStorageFormatEx, (const char* format, int32_t record_length)) \
+  BUILT(SetRecordReturnFormatEx, (int32_t record_length, const char* format)) \
+  BUILT(ClearAllReadCard, (int32_t type, const uint8_t* count /* 4 bytes, most significant first */)) \
+  BUILT(ReadNameListFormatEx, (int32_t* record_length, char* format /* 1024 bytes */)) \
+  BUILT(CmdReadListCardTotal, (int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3, int32_t* count4)) \
+  BUILT(SetNameListFormatEx, (const char* format, int32_t record_length)) \
+  BUILT(CmdSetListCardTotal, (int32_t* maximum)) \
   /* 51 */ \
-  PENDING(DeleteNameList) \
-  PENDING(CmdDownLoadCardList) \
-  PENDING(TestListCard) \
+  BUILT(DeleteNameList, (int32_t list_type, const uint8_t* data, int32_t length)) \
+  BUILT(CmdDownLoadCardList, (int32_t allowed, int32_t flags, int32_t entry_byte, const uint8_t* block /* 6 bytes or null */, int32_t count, int32_t length, const uint8_t* data)) \
+  BUILT(TestListCard, (const char* card_number, int32_t* result, int32_t* value, uint8_t** block /* malloc, caller frees */)) \
   BUILT(CmdReadBlockParam, (int32_t* first, int32_t* second, int32_t* third)) \
   BUILT(CmdRead0602, (int32_t index, uint8_t** block /* 16 bytes, malloc */)) \
   BUILT(CmdRead0641, (int32_t* byte_value, uint32_t* value)) \
@@ -117,7 +117,7 @@
   BUILT(CmdSetDisplayContrast, (int32_t contrast)) \
   BUILT(CmdReadMFCardPasswordSelect, (int32_t* value)) \
   BUILT(CmdSetMFCardPassWordSelect, (int32_t value)) \
-  PENDING(CmdReadDeviceListCard) \
+  BUILT(CmdReadDeviceListCard, (int32_t* count, int32_t position, int32_t* record_length, uint8_t* entries /* 1024 bytes */, int32_t* data_length)) \
   BUILT(CmdGetTypeAndMode, (int32_t* value)) \
   BUILT(CmdSetTypeAndMode, (int32_t value)) \
   BUILT(CmdReadCOMInfo, (int32_t* value)) \
@@ -131,7 +131,7 @@
   BUILT(CmdSetDeviceCustomMask, (const char* text)) \
   BUILT(CmdReadInterfaceParam, (int32_t* a, int32_t* b, int32_t* c)) \
   BUILT(CmdSetInterfaceParam, (int32_t a, int32_t b, int32_t c)) \
-  PENDING(CmdDownLoadNameList) \
+  BUILT(CmdDownLoadNameList, (int32_t count, int32_t record_length, const uint8_t* records, int32_t length)) \
   /* 111 */ \
   PENDING(ReadRemoteIP) \
   PENDING(SetRemoteIP) \
@@ -148,8 +148,8 @@
   BUILT(CmdSetConsumeFixPrice, (int32_t price)) \
   BUILT(CmdReadPriceOfmenu, (int32_t* prices /* 10 */)) \
   BUILT(CmdSetPriceOfmenu, (const int32_t* prices /* 10 */)) \
-  PENDING(CmdReadSpanTimeofPrice) \
-  PENDING(CmdSetSpanTimeofPrice) \
+  BUILT(CmdReadSpanTimeofPrice, (PriceSpanEntry* table /* 12 entries */, int32_t* count)) \
+  BUILT(CmdSetSpanTimeofPrice, (const PriceSpanEntry* table /* 12 entries */, int32_t count)) \
   BUILT(CmdReadEnterpriseClockId, (EnterpriseClockId* ids /* 4 */)) \
   BUILT(CmdSetEnterpriseClockId, (const EnterpriseClockId* ids /* 4 */)) \
   BUILT(NewReadClockAIDData, (AIDDataRec* records /* 8 */)) \
@@ -157,7 +157,7 @@
   /* 131 */ \
   BUILT(NewReadClockKeyAuth, (int32_t* value)) \
   BUILT(CmdSetClockKeyAuth, (int32_t value)) \
-  PENDING(NewNameListDownLoad) \
+  BUILT(NewNameListDownLoad, (int32_t count, int32_t total_length, int32_t fill, const char* format, const NameListEntry* entries, int32_t highest_index)) \
   BUILT(NewReadConsumeTimeSpan, (ConsumeTimeSpan* spans /* 4 */)) \
   BUILT(NewSetConsumeTimeSpan, (int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)) \
   BUILT(NewReadConsumeTimes, (int32_t* times)) \
@@ -190,46 +190,46 @@
   /* 161 */ \
   BUILT(NewReadAuthorMode, (int32_t* mode)) \
   BUILT(NewSetAuthorMode, (int32_t mode)) \
-  PENDING(SetTimePeriods) \
-  PENDING(ReadTimePeriods) \
+  BUILT(SetTimePeriods, (int32_t count, const TimePeriodEntry* table /* 32 entries */)) \
+  BUILT(ReadTimePeriods, (int32_t* count, TimePeriodEntry* table /* 32 entries */)) \
   BUILT(SendEndCommand, ()) \
-  PENDING(ReadWeekProperty) \
-  PENDING(SetWeekProperty) \
-  PENDING(ReadDayProperty) \
-  PENDING(SetDayProperty) \
-  PENDING(ReadTimeGroup) \
+  BUILT(ReadWeekProperty, (WeekPropertyEntry* table /* 7 entries */)) \
+  BUILT(SetWeekProperty, (const WeekPropertyEntry* table /* 7 entries */)) \
+  BUILT(ReadDayProperty, (int32_t* count, DayPropertyEntry* table /* 32 entries */)) \
+  BUILT(SetDayProperty, (int32_t count, const DayPropertyEntry* table /* 32 entries */)) \
+  BUILT(ReadTimeGroup, (int32_t* count, TimeGroupEntry* table /* 16 groups of 8 */)) \
   /* 171 */ \
-  PENDING(SetTimeGroup) \
+  BUILT(SetTimeGroup, (int32_t count, const TimeGroupEntry* table /* 16 groups of 8 */)) \
   BUILT(ReadAutoCorrectTime, (int32_t* a, int32_t* b, int32_t* c)) \
   BUILT(SetAutoCorrectTime, (int32_t a, int32_t b, int32_t c)) \
   BUILT(FixedUserParam, (int32_t value)) \
-  PENDING(ReadRecordWarning) \
-  PENDING(SetRecordWarning) \
-  PENDING(ReadDoorPassword) \
-  PENDING(SetDoorPassword) \
-  PENDING(ReadDoorTimeParam) \
-  PENDING(SetDoorTimeParam) \
+  BUILT(ReadRecordWarning, (int32_t* level)) \
+  BUILT(SetRecordWarning, (int32_t level)) \
+  BUILT(ReadDoorPassword, (int32_t door, int32_t* value, char* text /* 1024 bytes */)) \
+  BUILT(SetDoorPassword, (int32_t door, int32_t value, const char* text)) \
+  BUILT(ReadDoorTimeParam, (int32_t door, int32_t* value)) \
+  BUILT(SetDoorTimeParam, (int32_t door, int32_t value)) \
   /* 181 */ \
-  PENDING(ReadDoorControlParam) \
-  PENDING(SetDoorControlParam) \
-  PENDING(ReadDoorLinkageParam) \
-  PENDING(SetDoorLinkageParam) \
+  BUILT(ReadDoorControlParam, (int32_t door, int32_t* a, int32_t* b, int32_t* c, int32_t* d)) \
+  BUILT(SetDoorControlParam, (int32_t door, int32_t a, int32_t b, int32_t c, int32_t d)) \
+  BUILT(ReadDoorLinkageParam, (int32_t door, int32_t* value, int32_t* count, DoorLinkageEntry* table /* 8 entries */)) \
+  BUILT(SetDoorLinkageParam, (int32_t door, int32_t value, int32_t count, const DoorLinkageEntry* table /* 8 entries */)) \
   BUILT(ConsumeMachineDeductMoney, (int32_t amount, int32_t* status)) \
-  PENDING(RealControlDoor) \
-  PENDING(RealReadDoorState) \
-  PENDING(ReadDoorReaderEnterType) \
-  PENDING(SetDoorReaderEnterType) \
-  PENDING(ReadCardCountOfOpenDoor) \
+  BUILT(RealControlDoor, (int32_t action)) \
+  BUILT(RealReadDoorState, (int32_t* state)) \
+  BUILT(ReadDoorReaderEnterType, (int32_t door, int32_t* type)) \
+  BUILT(SetDoorReaderEnterType, (int32_t door, int32_t type)) \
+  BUILT(ReadCardCountOfOpenDoor, (int32_t* count)) \
   /* 191 */ \
-  PENDING(SetCardCountOfOpenDoor) \
-  PENDING(ReadCardArrayOfOpenDoor) \
-  PENDING(SetCardArrayOfOpenDoor) \
-  PENDING(ReadCardFormatDirectory) \
-  PENDING(SetCardFormatDirectory) \
+  BUILT(SetCardCountOfOpenDoor, (int32_t count)) \
+  BUILT(ReadCardArrayOfOpenDoor, (int32_t number, int32_t* value, char* cards /* 10 slots of 16 bytes */)) \
+  BUILT(SetCardArrayOfOpenDoor, (int32_t number, int32_t value, const char* cards /* 10 slots of 16 bytes */)) \
+  BUILT(ReadCardFormatDirectory, (int32_t* value)) \
+  BUILT(SetCardFormatDirectory, (int32_t value)) \
   BUILT(ReadBlackLightDisplayType, (int32_t* type)) \
   BUILT(SetBlackLightDisplayType, (int32_t type)) \
-  PENDING(ReadDoorOpenKind) \
-  PENDING(SetDoorOpenKind) \
+  BUILT(ReadDoorOpenKind, (int32_t* kind)) \
+  BUILT(SetDoorOpenKind, (int32_t kind)) \
   PENDING(NewRealReadRecord) \
   /* 201 */ \
   PENDING(NewRealFeedBack) \
@@ -276,20 +276,20 @@
   BUILT(NewSetDisplayScreen, (int32_t value, const char* text, int32_t length)) \
   BUILT(NewSetDisplayScroll, (int32_t value, const char* text, int32_t length)) \
   /* 241 */ \
-  PENDING(ReadRecordSaveFormat) \
-  PENDING(ReadRecordReturnFormat) \
-  PENDING(ReadDeviceRecord) \
-  PENDING(ReadDeviceRecordTotal) \
-  PENDING(SetRecordSaveFormat) \
-  PENDING(SetRecordReturnFormat) \
-  PENDING(DeleteRecord) \
-  PENDING(ReadListCardSaveFormat) \
-  PENDING(ReadListCardTotal) \
-  PENDING(SetListCardSaveForamt) \
+  BUILT(ReadRecordSaveFormat, (int32_t* record_length, char* format /* 1024 bytes */)) \
+  BUILT(ReadRecordReturnFormat, (int32_t* record_length, char* format /* 1024 bytes */)) \
+  BUILT(ReadDeviceRecord, (int32_t mode, int32_t* count, int32_t position, int32_t* record_length, uint8_t* records /* 1024 bytes */)) \
+  BUILT(ReadDeviceRecordTotal, (int32_t* first_count, int32_t* second_count)) \
+  BUILT(SetRecordSaveFormat, (const char* format, int32_t record_length)) \
+  BUILT(SetRecordReturnFormat, (int32_t record_length, const char* format)) \
+  BUILT(DeleteRecord, (int32_t type, int32_t count)) \
+  BUILT(ReadListCardSaveFormat, (int32_t* record_length, char* format /* 1024 bytes */)) \
+  BUILT(ReadListCardTotal, (int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3, int32_t* count4)) \
+  BUILT(SetListCardSaveForamt, (const char* format, int32_t record_length)) \
   /* 251 */ \
-  PENDING(SetListCardTotal) \
-  PENDING(DownLoadCardList) \
-  PENDING(NewTestListCard) \
+  BUILT(SetListCardTotal, (int32_t* maximum)) \
+  BUILT(DownLoadCardList, (int32_t allowed, int32_t flags, int32_t entry_byte, const uint8_t* block /* 6 bytes or null */, int32_t count, int32_t length, const uint8_t* data)) \
+  BUILT(NewTestListCard, (const char* card_number, int32_t* result, int32_t* value, uint8_t** block /* malloc, caller frees */)) \
   BUILT(ReadBlockParam, (int32_t* first, int32_t* second, int32_t* third)) \
   BUILT(Read0602, (int32_t index, uint8_t** block /* 16 bytes, malloc */)) \
   BUILT(Read0641, (int32_t* byte_value, uint32_t* value)) \
@@ -336,7 +336,7 @@
   BUILT(NewSetDisplayContrast, (int32_t contrast)) \
   BUILT(ReadMFCardPasswordSelect, (int32_t* value)) \
   BUILT(SetMFCardPassWordSelect, (int32_t value)) \
-  PENDING(ReadDeviceListCard) \
+  BUILT(ReadDeviceListCard, (int32_t* count, int32_t position, int32_t* record_length, uint8_t* entries /* 1024 bytes */, int32_t* data_length)) \
   BUILT(GetTypeAndMode, (int32_t* value)) \
   BUILT(SetTypeAndMode, (int32_t* value)) \
   BUILT(InsideNewReadCOMInfo, (int32_t* value)) \
@@ -350,7 +350,7 @@
   BUILT(NewSetDeviceCustomMask, (const char* text)) \
   BUILT(NewReadInterfaceParam, (int32_t* a, int32_t* b, int32_t* c)) \
   BUILT(NewSetInterfaceParam, (int32_t a, int32_t b, int32_t c)) \
-  PENDING(DownLoadNameList) \
+  BUILT(DownLoadNameList, (int32_t count, int32_t record_length, const uint8_t* records, int32_t length)) \
   PENDING(NewReadRemoteIP) \
   /* 311 */ \
   PENDING(NewSetRemoteIP) \
@@ -368,8 +368,8 @@
   BUILT(SetConsumeFixPrice, (int32_t price)) \
   BUILT(ReadPriceOfmenu, (int32_t* prices /* 10 */)) \
   BUILT(SetPriceOfmenu, (const int32_t* prices /* 10 */)) \
-  PENDING(ReadSpanTimeofPrice) \
-  PENDING(SetSpanTimeofPrice) \
+  BUILT(ReadSpanTimeofPrice, (PriceSpanEntry* table /* 12 entries */, int32_t* count)) \
+  BUILT(SetSpanTimeofPrice, (PriceSpanTable table, int32_t count)) \
   BUILT(ReadEnterpriseClockId, (EnterpriseClockId* ids /* 4 */)) \
   BUILT(SetEnterpriseClockId, (const EnterpriseClockId* ids /* 4 */)) \
   BUILT(ReadClockAIDData, (AIDDataRec* records /* 8 */)) \
@@ -377,7 +377,7 @@
   /* 331 */ \
   BUILT(ReadClockKeyAuth, (int32_t* value)) \
   BUILT(SetClockKeyAuth, (int32_t value)) \
-  PENDING(NameListDownLoad) \
+  BUILT(NameListDownLoad, (int32_t count, int32_t total_length, int32_t fill, const char* format, const NameListEntry* entries, int32_t highest_index)) \
   BUILT(ReadConsumeTimeSpan, (ConsumeTimeSpan* spans /* 4 */)) \
   BUILT(SetConsumeTimeSpan, (int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)) \
   BUILT(ReadDayConsumeTimes, (int32_t* times)) \
@@ -413,7 +413,7 @@
   BUILT(SetAuthorMode, (int32_t mode)) \
   BUILT(ReadGroupByteChecks, (char* range_text /* 1024 bytes */)) \
   BUILT(WriteGroupByteChecks, (const char* range_text)) \
-  PENDING(DeleteRecrodBeforeDate) \
+  BUILT(DeleteRecrodBeforeDate, (int32_t year, int32_t month, int32_t day, int32_t* count)) \
   PENDING(ReadRemoteIPEx) \
   PENDING(SetRemoteIPEx) \
   BUILT(ReadReaderAIDInfo, (AIDEntry* table /* kAIDEntries */)) \
@@ -426,7 +426,7 @@
   BUILT(WriteRFIDCardPassword, (int32_t selector, const char* password_hex, int32_t length)) \
   BUILT(ReadCardGetValueMode, (int32_t* id_card, int32_t* ic_card, int32_t* telecom_card, int32_t* mobile_card)) \
   BUILT(SetCardGetValueMode, (int32_t first, int32_t second)) \
-  PENDING(ReadDeviceNameListCount) \
+  BUILT(ReadDeviceNameListCount, (int32_t* value1, int32_t* value2, int32_t* value3, int32_t* value4, int32_t* value5, int32_t* value6, int32_t* value7)) \
   PENDING(BroadCastSetIP) \
   PENDING(BroadCastSetK20StaticIP) \
   /* 381 */ \
@@ -447,9 +447,9 @@
   BUILT(ReadEMAPKey, (uint8_t* block /* 1024 bytes */, int32_t* length)) \
   BUILT(SetEMAPKey, (const uint8_t* block, int32_t length)) \
   BUILT(ChangeStrategyCHSorEn, (const char* text /* read up to 10240 bytes */, char* result /* 10240 bytes */, int32_t to_english)) \
-  PENDING(ReadPhotoStorageInfo) \
-  PENDING(ReadPhotoInfo) \
-  PENDING(ReadPhotoData) \
+  BUILT(ReadPhotoStorageInfo, (int32_t* record_max, int32_t* record_storage, int32_t* photo_last_index, int32_t* photo_type)) \
+  BUILT(ReadPhotoInfo, (int32_t photo, int32_t* value)) \
+  BUILT(ReadPhotoData, (int32_t first, int32_t second, int32_t third, uint8_t* photo /* 1024 bytes */)) \
   BUILT(ReadPhotoType, (int32_t* type)) \
   /* 401 */ \
   BUILT(SetPhotoType, (int32_t type)) \
