@@ -69,6 +69,18 @@ std::string FormatIPv4(ByteView bytes);
 bool ParseMacText(std::string_view text, std::array<uint8_t, 6>& out);
 std::string FormatMacText(ByteView six, char separator = '-');
 
+// ---- device serial numbers -----------------------------------------------------------------
+// The 8-byte frame address of a device addressed by its serial number: the number's 16 decimal
+// digits with leading zeros, two to a byte (98765 -> 00 00 00 00 00 09 87 65), first digits
+// first. False for a negative number or one of more than 16 digits.
+bool SerialNumberAddress(int64_t serial, std::array<uint8_t, 8>& out);
+
+// ---- hex lines -----------------------------------------------------------------------------
+// Bytes of a text of two-digit hex pairs each followed by a blank ("AE 07 00 "), the form the
+// broadcast replies come in; blanks around pairs are skipped. False when an item is not exactly
+// one hex pair.
+bool ParseHexLine(std::string_view line, Bytes& out);
+
 // ---- date-time values ----------------------------------------------------------------------
 // A host date-time value: days since 1899-12-30 with the time of day as the fraction (for
 // days before that date the fraction's magnitude is the time).

@@ -307,8 +307,6 @@ INSTANTIATE_TEST_SUITE_P(Links, DriverOverLink, ::testing::Values(Link::kUdp, Li
 TEST(Driver, OperationsNotBuiltAnswer11WithoutTraffic) {
   ComPtr<IQVProtocol> driver = MakeDriver();
   ASSERT_TRUE(driver);
-  EXPECT_EQ(driver->CmdReadLanIP(), 11);
-  EXPECT_EQ(driver->SetLanIPAndMac2(), 11);
   EXPECT_EQ(driver->ReadDoorPassword(), 11);
 }
 

@@ -13,6 +13,7 @@
 #include "common/com_base.h"
 #include "common/icommclass.h"
 #include "protocol/qvprotocol_operations.h"
+#include "protocol/realtime_records.h"
 
 namespace qv {
 

@@ -15,11 +15,11 @@
   BUILT(SetCommClass, (ICommClass* comm, TConnectParams params)) \
   BUILT(ReadClockSerialNo, (uint8_t* id_bytes /* 1024 bytes */, char* serial_text /* 1024 bytes */)) \
   PENDING(CmdReadClockBaudRate) \
-  PENDING(CmdReadLanIP) \
+  BUILT(CmdReadLanIP, (uint8_t* ip /* 4 bytes */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
   PENDING(GetClockVersion) \
   PENDING(CmdSetDeviceID) \
   PENDING(CmdSetClockBaudRate) \
-  PENDING(CmdSetLanIP) \
+  BUILT(CmdSetLanIP, (int32_t selector, const uint8_t* value, int32_t value_length)) \
   BUILT(CmdReadClockTime, (double* date_time)) \
   /* 11 */ \
   PENDING(CmdReadCardTimeInterval) \
@@ -77,11 +77,11 @@
   PENDING(CmdWriteDeviceICCardPassWord) \
   PENDING(CmdControlICCard) \
   /* 61 */ \
-  PENDING(CmdReadWordBmp) \
-  PENDING(CmdReadWordParam) \
-  PENDING(CmdWriteWordBmp) \
-  PENDING(CmdWriteWordParam) \
-  PENDING(CmdWriteWordPage) \
+  BUILT(CmdReadWordBmp, (const char* character /* 2 bytes used */, uint8_t** bitmap /* malloc'd, caller frees */, int32_t* bitmap_length /* may be NULL */)) \
+  BUILT(CmdReadWordParam, (uint8_t* param, int32_t* value2, int32_t* value3)) \
+  BUILT(CmdWriteWordBmp, (const uint8_t* code /* 2 bytes */, const uint8_t* bitmap /* 32 bytes */)) \
+  BUILT(CmdWriteWordParam, (int32_t param, int32_t value)) \
+  BUILT(CmdWriteWordPage, (uint32_t page, int32_t kind, const uint8_t* page_data /* 256 bytes */)) \
   PENDING(CmdReadRing) \
   PENDING(CmdReadStateLampTime) \
   PENDING(CmdReadDoorParam) \
@@ -103,15 +103,15 @@
   PENDING(CmdWriteMemory) \
   PENDING(CmdFlushCard) \
   PENDING(CmdDeviceFunction) \
-  PENDING(CmdWatchDog) \
+  BUILT(CmdWatchDog, (int32_t value)) \
   PENDING(InsideNewReadDeviceTypeEx) \
   PENDING(InsideNewSetDeviceTypeEx) \
-  PENDING(CmdUpgrade) \
-  PENDING(CmdAutoUpgrade) \
-  PENDING(CmdNormalWork) \
+  BUILT(CmdUpgrade, (int32_t* state)) \
+  BUILT(CmdAutoUpgrade, (char** version /* malloc'd, caller frees */, uint8_t** info /* malloc'd, NUL behind, caller frees */, int32_t* info_length /* may be NULL */)) \
+  BUILT(CmdNormalWork, ()) \
   /* 91 */ \
-  PENDING(CmdWriteUpgrade) \
-  PENDING(ReadWordBlock) \
+  BUILT(CmdWriteUpgrade, (uint32_t offset, uint32_t total_length, const uint8_t* block /* 256 bytes */)) \
+  BUILT(ReadWordBlock, (int32_t block, uint8_t** data /* malloc'd 256 bytes, caller frees */)) \
   PENDING(CmdReadDisplayContrast) \
   PENDING(CmdSetDisplayContrast) \
   PENDING(CmdReadMFCardPasswordSelect) \
@@ -132,8 +132,8 @@
   PENDING(CmdSetInterfaceParam) \
   PENDING(CmdDownLoadNameList) \
   /* 111 */ \
-  PENDING(ReadRemoteIP) \
-  PENDING(SetRemoteIP) \
+  BUILT(ReadRemoteIP, (char* address /* 1024 bytes */, int32_t* port, uint8_t* flags, uint8_t* rest /* 1024 bytes */, int32_t* rest_length)) \
+  BUILT(SetRemoteIP, (const char* address, int32_t port, int32_t flags, const uint8_t* extra, int32_t extra_length)) \
   PENDING(CmdControlDevice) \
   PENDING(CmdReadPowerONDislpyString) \
   PENDING(CmdSetPowerONDislpyString) \
@@ -166,8 +166,8 @@
   PENDING(NewReadDayConsumelimit) \
   /* 141 */ \
   PENDING(NewSetDayConsumelimit) \
-  PENDING(NewRealtimeContranmitQry) \
-  PENDING(NewRealtimeBack) \
+  BUILT(NewRealtimeContranmitQry, (TRealTimeQueryRecord* record)) \
+  BUILT(NewRealtimeBack, (const char* card_number, int32_t kind, int32_t value1, int32_t value2, int32_t value3)) \
   PENDING(NewGetWorkModelSta) \
   PENDING(NewSetWorkModelSta) \
   PENDING(NewGetCurrentWorkModelSta) \
@@ -229,17 +229,17 @@
   PENDING(SetBlackLightDisplayType) \
   PENDING(ReadDoorOpenKind) \
   PENDING(SetDoorOpenKind) \
-  PENDING(NewRealReadRecord) \
+  BUILT(NewRealReadRecord, (int32_t hex_card, uint8_t* present, TRealTimeRecord* record)) \
   /* 201 */ \
-  PENDING(NewRealFeedBack) \
+  BUILT(NewRealFeedBack, (int32_t hex_card, int32_t kind, const char* text, const char* card_number, int32_t value1, int32_t value2, int32_t value3, int32_t unused)) \
   PENDING(ReadDeviceID) \
   PENDING(ReadClockBaudRate) \
-  PENDING(ReadLanIP2) \
-  PENDING(ReadLanIP) \
+  BUILT(ReadLanIP2, (uint8_t* ip /* 4 bytes */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
+  BUILT(ReadLanIP, (uint8_t* ip /* 4 bytes */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
   PENDING(GetClockVersion2) \
   PENDING(SetDeviceID) \
   PENDING(SetClockBaudRate) \
-  PENDING(InsideNewSetLanIP) \
+  BUILT(InsideNewSetLanIP, (int32_t selector, const char* text)) \
   PENDING(InsideNewSetDeviceTypeString) \
   /* 211 */ \
   BUILT(ReadClockTime, (double* date_time)) \
@@ -297,11 +297,11 @@
   PENDING(WriteDeviceICCardPassWord) \
   PENDING(NewControlICCard) \
   /* 261 */ \
-  PENDING(NewReadWordBmp) \
-  PENDING(NewReadWordParam) \
-  PENDING(NewWriteWordBmp) \
-  PENDING(NewWriteWordParam) \
-  PENDING(NewWriteWordPage) \
+  BUILT(NewReadWordBmp, (const char* character /* 2 bytes used */, uint8_t** bitmap /* malloc'd, caller frees */, int32_t* bitmap_length /* may be NULL */)) \
+  BUILT(NewReadWordParam, (uint8_t* param, int32_t* value2, int32_t* value3)) \
+  BUILT(NewWriteWordBmp, (const uint8_t* code /* 2 bytes */, const uint8_t* bitmap /* 32 bytes */)) \
+  BUILT(NewWriteWordParam, (int32_t param, int32_t value)) \
+  BUILT(NewWriteWordPage, (uint32_t page, int32_t kind, const uint8_t* page_data /* 256 bytes */)) \
   PENDING(ReadRing) \
   PENDING(ReadStateLampTime) \
   PENDING(ReadDoorParam) \
@@ -323,11 +323,11 @@
   PENDING(PrivateWriteMemory) \
   PENDING(PrivateFlushCard) \
   PENDING(PrivateDeviceFunction) \
-  PENDING(PrivateWatchDog) \
-  PENDING(PrivateUpgrade) \
-  PENDING(PrivateAutoUpgrade) \
-  PENDING(PrivateNormalWork) \
-  PENDING(PrivateWriteUpgrade) \
+  BUILT(PrivateWatchDog, (int32_t value)) \
+  BUILT(PrivateUpgrade, (int32_t* state)) \
+  BUILT(PrivateAutoUpgrade, (char** version /* malloc'd, caller frees */, uint8_t** info /* malloc'd, NUL behind, caller frees */, int32_t* info_length /* may be NULL */)) \
+  BUILT(PrivateNormalWork, ()) \
+  BUILT(PrivateWriteUpgrade, (uint32_t offset, uint32_t total_length, const uint8_t* block /* 256 bytes */)) \
   PENDING(ReadClockMark) \
   /* 291 */ \
   PENDING(SetClockMark) \
@@ -350,9 +350,9 @@
   PENDING(NewReadInterfaceParam) \
   PENDING(NewSetInterfaceParam) \
   PENDING(DownLoadNameList) \
-  PENDING(NewReadRemoteIP) \
+  BUILT(NewReadRemoteIP, (char* address /* 1024 bytes */, int32_t* port, uint8_t* flags, uint8_t* rest /* 1024 bytes */, int32_t* rest_length)) \
   /* 311 */ \
-  PENDING(NewSetRemoteIP) \
+  BUILT(NewSetRemoteIP, (const char* address, int32_t port, int32_t flags, const uint8_t* extra, int32_t extra_length)) \
   PENDING(NewControlDevice) \
   PENDING(NewReadPowerONDislpyString) \
   PENDING(NewSetPowerONDislpyString) \
@@ -386,8 +386,8 @@
   PENDING(ReadDayConsumelimit) \
   /* 341 */ \
   PENDING(SetDayConsumelimit) \
-  PENDING(RealtimeContranmitQry) \
-  PENDING(RealtimeBack) \
+  BUILT(RealtimeContranmitQry, (TRealTimeQueryRecord* record)) \
+  BUILT(RealtimeBack, (const char* card_number, int32_t kind, int32_t value1, int32_t value2, int32_t value3)) \
   PENDING(GetWorkModelSta) \
   PENDING(SetWorkModelSta) \
   PENDING(GetCurrentWorkModelSta) \
@@ -413,8 +413,8 @@
   PENDING(ReadGroupByteChecks) \
   PENDING(WriteGroupByteChecks) \
   PENDING(DeleteRecrodBeforeDate) \
-  PENDING(ReadRemoteIPEx) \
-  PENDING(SetRemoteIPEx) \
+  BUILT(ReadRemoteIPEx, (char* address /* 1024 bytes */, int32_t* port, int32_t* mode, int32_t* option_bit6, int32_t* use, uint8_t* rest /* 1024 bytes */, int32_t* rest_length)) \
+  BUILT(SetRemoteIPEx, (const char* address, int32_t port, int32_t mode, int32_t option_bit6, int32_t use, const uint8_t* extra, int32_t extra_length)) \
   PENDING(ReadReaderAIDInfo) \
   PENDING(SetReaderAIDInfo) \
   /* 371 */ \
@@ -426,17 +426,17 @@
   PENDING(ReadCardGetValueMode) \
   PENDING(SetCardGetValueMode) \
   PENDING(ReadDeviceNameListCount) \
-  PENDING(BroadCastSetIP) \
-  PENDING(BroadCastSetK20StaticIP) \
+  BUILT(BroadCastSetIP, (const char* ip, const char* mask, int64_t serial, const char* gateway, int32_t port, int32_t selector)) \
+  BUILT(BroadCastSetK20StaticIP, (int32_t device_address, const char* ip, const char* mask, const char* gateway, int32_t port_at_14, int32_t port_at_12, int32_t setting, const char* mac)) \
   /* 381 */ \
-  PENDING(ReadK20IP) \
-  PENDING(BroadCastDisableDeviceUpLoad) \
-  PENDING(BroadCastSetUpLoadRemoteIP) \
-  PENDING(BroadCastSetUpLoadRemoteDNS) \
-  PENDING(DisableDeviceUpLoad) \
-  PENDING(SetUpLoadRemoteIP) \
-  PENDING(SetUpLoadRemoteDNS) \
-  PENDING(ReadRemoteIPorDNS) \
+  BUILT(ReadK20IP, (int32_t device_address, uint8_t* ip /* 4 bytes */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
+  BUILT(BroadCastDisableDeviceUpLoad, (int64_t serial)) \
+  BUILT(BroadCastSetUpLoadRemoteIP, (const char* address, int32_t port, int64_t serial, int32_t option_bit6, int32_t use)) \
+  BUILT(BroadCastSetUpLoadRemoteDNS, (const char* name, int32_t port, int64_t serial, int32_t option_bit6, int32_t use, int32_t name_only, const char* address1, const char* address2)) \
+  BUILT(DisableDeviceUpLoad, ()) \
+  BUILT(SetUpLoadRemoteIP, (const char* address, int32_t port, int32_t option_bit6, int32_t use, int32_t unused)) \
+  BUILT(SetUpLoadRemoteDNS, (const char* name, int32_t port, int32_t option_bit6, int32_t use, int32_t name_only, const char* address1, const char* address2)) \
+  BUILT(ReadRemoteIPorDNS, (int32_t* upload_on, char* address /* 1024 bytes */, int32_t* port, int32_t* option_bit6, int32_t* use, int32_t* dns_form, char* name /* 1024 bytes */, int32_t* name_only, char* address1 /* 1024 bytes */, char* address2 /* 1024 bytes */)) \
   PENDING(ReadClockApplicationMode) \
   PENDING(SetClockApplicationMode) \
   /* 391 */ \
@@ -452,11 +452,11 @@
   PENDING(ReadPhotoType) \
   /* 401 */ \
   PENDING(SetPhotoType) \
-  PENDING(ReadClockWIFI) \
-  PENDING(SetClockWIFI) \
-  PENDING(GetClockWIFIID) \
-  PENDING(SetClockWIFIID) \
-  PENDING(SetOnlineIP) \
+  BUILT(ReadClockWIFI, (uint8_t* index /* in and out */, uint8_t* security, char* network /* 32 bytes */, char* key /* 32 bytes */)) \
+  BUILT(SetClockWIFI, (int32_t index, int32_t security, const char* network, const char* key)) \
+  BUILT(GetClockWIFIID, (uint8_t* id)) \
+  BUILT(SetClockWIFIID, (int32_t id)) \
+  BUILT(SetOnlineIP, (const char* address, int32_t port)) \
   PENDING(ReadWhiteCardControl) \
   PENDING(SetWhiteCardControl) \
   PENDING(ReadDinnerParam) \
@@ -466,7 +466,7 @@
   PENDING(WriteReserveMode) \
   PENDING(ReadVerifyMode) \
   PENDING(WriteVerifyMode) \
-  PENDING(SetLanIPAndMac2) \
+  BUILT(SetLanIPAndMac2, (uint32_t ip, uint32_t mask, uint32_t gateway, const uint8_t* mac /* 6 bytes */, int32_t port1, int32_t port2, int32_t setting, int32_t device_number)) \
   /* end */
 
 // Number of operations after QueryInterface, AddRef and Release.
