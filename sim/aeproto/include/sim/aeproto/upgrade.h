@@ -25,7 +25,7 @@ struct UpgradeStore {
 
   Bytes guard;  // the pattern this firmware expects; empty: no pattern opens upgrade mode
   std::array<uint8_t, 4> version{0x01, 0x02, 0x0A, 0x0B};
-  std::string info = "V1";  // sent with its NUL
+  std::string info = "V1.2";  // sent with its NUL
   Mode mode = Mode::kNormal;
   uint32_t total = 0;        // image length announced with the first block
   uint32_t next_offset = 0;  // blocks must come in order
