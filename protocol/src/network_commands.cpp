@@ -1,6 +1,7 @@
 // Network commands of group 0x00 over the link: the LAN settings (0x0003/0x0083), the upload
 // server the device pushes records to (0x0005/0x0085), the online address (0x0086) and the
 // WIFI settings (0x0007/0x0087, 0x0008/0x0088).
+#include <algorithm>
 #include <cstring>
 
 #include "convert.h"
@@ -36,7 +37,7 @@ constexpr int64_t kHighestPort = 65534;
 void PutText(char* out, size_t capacity, std::string_view text) {
   if (out == nullptr) return;
   std::memset(out, 0, capacity);
-  std::memcpy(out, text.data(), text.size() < capacity ? text.size() : capacity - 1);
+  if (!text.empty()) std::memcpy(out, text.data(), text.size() < capacity ? text.size() : capacity - 1);
 }
 
 void SetOut(int32_t* out, int32_t value) {
@@ -364,11 +365,10 @@ int32_t QVProtocol::ReadClockWIFI(uint8_t* index, uint8_t* security, char* netwo
     const std::string_view name = d.TextZ(1);
     const size_t security_at = 1 + name.size() + 1;
     if (security) *security = d.U8(security_at);
-    if (network) std::memcpy(network, name.data(), name.size() < kWifiField ? name.size() : kWifiField);
-    if (key) {
-      const std::string_view k = d.TextZ(security_at + 1);
-      std::memcpy(key, k.data(), k.size() < kWifiField ? k.size() : kWifiField);
-    }
+    // The 32-byte fields take the texts without a terminator when they fill them.
+    if (network && !name.empty()) std::memcpy(network, name.data(), std::min(name.size(), kWifiField));
+    const std::string_view k = d.TextZ(security_at + 1);
+    if (key && !k.empty()) std::memcpy(key, k.data(), std::min(k.size(), kWifiField));
     return int32_t{kOk};
   });
 }
