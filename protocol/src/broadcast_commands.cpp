@@ -2,16 +2,13 @@
 // addressed by its serial number (8 address bytes), a one-byte device address, or the device
 // number. Each call makes a transport object of its own, broadcasts the frame once, collects
 // replies for 2000 ms and lets the object go. The target address and port are the transport's
-// broadcast settings.
-//
-// A reply counts only when it is a well-formed frame with a valid CRC from the addressed device
-// (its address field is the request's); anything else on the segment is ignored.
+// broadcast settings. Only whole frames from the addressed device count (broadcast_replies.h).
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "common/qvframe.h"
+#include "broadcast_replies.h"
 #include "convert.h"
 #include "network_blocks.h"
 #include "qvprotocol.h"
@@ -51,27 +48,10 @@ struct BroadcastAddress {
   }
 };
 
-// The data of every reply that counts, in arrival order.
-using AcceptedReplies = std::vector<Bytes>;
-
-// True when `line` holds a whole frame from the device the request was framed for.
-bool AcceptReply(std::string_view line, ByteView framed_address, Bytes& data) {
-  Bytes bytes;
-  if (!ParseHexLine(line, bytes)) return false;
-  const ByteView all(bytes);
-  QVFrame f;
-  if (ReadFrame(all.subspan(FindFrameStart(all)), f) != FrameStatus::kOk) return false;
-  if (f.address.size() != framed_address.size() ||
-      !std::equal(f.address.begin(), f.address.end(), framed_address.begin()))
-    return false;
-  data.assign(f.data.begin(), f.data.end());
-  return true;
-}
-
 // Frames `data` for `to`, broadcasts it and returns the replies that count. 12 when the data
 // does not fit a frame; otherwise kOk (the list may be empty: nobody answered, or the broadcast
 // could not be made).
-int32_t Broadcast(uint16_t command, const Request& data, const BroadcastAddress& to, AcceptedReplies& replies) {
+int32_t Broadcast(uint16_t command, const Request& data, const BroadcastAddress& to, std::vector<Bytes>& replies) {
   replies.clear();
   FrameImage image;
   if (!data.ok() || !QVProtocol::BuildFrame(command, data.view(), to.sequence, to.code, to.address, image))
@@ -90,21 +70,14 @@ int32_t Broadcast(uint16_t command, const Request& data, const BroadcastAddress&
   const int32_t count = comm->BroadcastQuery(wire.data(), static_cast<int32_t>(image.length), text.data(),
                                              &records_length, kCollectMs, nullptr, 0);
   if (count <= 0) return kOk;
-  const std::string_view all(text.data(), strnlen(text.data(), text.size()));
-  for (size_t start = 0; start < all.size();) {
-    size_t end = all.find("\r\n", start);
-    if (end == std::string_view::npos) end = all.size();
-    Bytes reply;
-    if (AcceptReply(all.substr(start, end - start), framed_address, reply)) replies.push_back(std::move(reply));
-    start = end + 2;
-  }
+  replies = AcceptedReplies(std::string_view(text.data(), strnlen(text.data(), text.size())), framed_address);
   return kOk;
 }
 
 // Broadcasts and reduces the outcome to one result: 0 when the addressed device answered,
 // `none` when nobody did, 12 when the frame could not be made.
 int32_t BroadcastAnswered(uint16_t command, const Request& data, const BroadcastAddress& to, int32_t none) {
-  AcceptedReplies replies;
+  std::vector<Bytes> replies;
   if (int32_t rc = Broadcast(command, data, to, replies)) return rc;
   return replies.empty() ? none : kOk;
 }
@@ -166,7 +139,7 @@ int32_t QVProtocol::ReadK20IP(int32_t device_address, uint8_t* ip, uint8_t* mask
                               int32_t* port2, uint8_t* setting, uint8_t* mac) {
   return Guarded(kFunctionFailed, [&] {
     LanSettings::ClearOut(ip, mask, gateway, port1, port2, setting, mac);
-    AcceptedReplies replies;
+    std::vector<Bytes> replies;
     if (int32_t rc = Broadcast(kReadNetwork, Request{}, BroadcastAddress::OneByte(device_address), replies)) return rc;
     for (const Bytes& data : replies) {
       if (data.size() < LanSettings::kSize) continue;
