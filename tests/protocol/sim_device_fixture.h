@@ -1,5 +1,6 @@
 // A driver object bound to a transport link (loopback UDP or a pseudo-terminal) with the
-// simulated current-protocol device answering on the other end, for the command family tests.
+// simulated current-protocol device answering on the other end (its log folder and settings
+// folder a temporary one), for the exchange and command family tests.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -53,9 +54,10 @@ class DriverOnSimDevice : public ::testing::TestWithParam<Link> {
       params = SerialParams(7, 115200);
       carrier_ = std::move(pty);
     }
-    ASSERT_EQ(comm_->Open(params), 0);
+    params_ = params;
+    ASSERT_EQ(comm_->Open(params_), 0);
     ASSERT_TRUE(driver_);
-    driver_->SetCommClass(comm_.get(), params);
+    driver_->SetCommClass(comm_.get(), params_);
     driver_->SetClockID(1);
   }
 
@@ -84,6 +86,7 @@ class DriverOnSimDevice : public ::testing::TestWithParam<Link> {
   std::string dir_;
   sim::ae::Device device_;
   std::unique_ptr<sim::Carrier> carrier_;
+  TConnectParams params_{};
   ComPtr<ICommClass> comm_ = MakeComm();
   ComPtr<IQVProtocol> driver_ = MakeDriver();
 };
