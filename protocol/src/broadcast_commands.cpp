@@ -82,8 +82,6 @@ int32_t BroadcastAnswered(uint16_t command, const Request& data, const Broadcast
   return replies.empty() ? none : kOk;
 }
 
-std::string_view TextOf(const char* s) { return s ? std::string_view(s) : std::string_view(); }
-
 // The upload-server block to a device addressed by serial number.
 int32_t BroadcastUploadServer(const UploadServer& block, int64_t serial) {
   std::array<uint8_t, 8> framed{};
@@ -106,7 +104,7 @@ int32_t QVProtocol::BroadCastSetIP(const char* ip, const char* mask, int64_t ser
       q.U8(kPortBlock).BE16(static_cast<uint32_t>(port));
     } else {
       std::array<uint8_t, 4> a{}, m{}, g{};
-      if (!ParseIPv4(TextOf(ip), a) || !ParseIPv4(TextOf(mask), m) || !ParseIPv4(TextOf(gateway), g))
+      if (!ParseIPv4(TextArg(ip), a) || !ParseIPv4(TextArg(mask), m) || !ParseIPv4(TextArg(gateway), g))
         return int32_t{kBadParameter};
       q.U8(kLanBlock).Bytes(a).Bytes(m).Bytes(g).BE16(static_cast<uint32_t>(port));
     }
@@ -121,9 +119,9 @@ int32_t QVProtocol::BroadCastSetK20StaticIP(int32_t device_address, const char* 
                                             int32_t setting, const char* mac) {
   return Guarded(kFunctionFailed, [&] {
     LanSettings s;
-    if (!ParseIPv4(TextOf(ip), s.ip) || !ParseIPv4(TextOf(mask), s.mask) || !ParseIPv4(TextOf(gateway), s.gateway))
+    if (!ParseIPv4(TextArg(ip), s.ip) || !ParseIPv4(TextArg(mask), s.mask) || !ParseIPv4(TextArg(gateway), s.gateway))
       return int32_t{kBadParameter};
-    ParseMacText(TextOf(mac), s.mac);
+    ParseMacText(TextArg(mac), s.mac);
     s.port1 = static_cast<uint16_t>(port_at_12);
     s.port2 = static_cast<uint16_t>(port_at_14);
     s.setting = static_cast<uint8_t>(setting);
@@ -187,7 +185,7 @@ int32_t QVProtocol::SetLanIPAndMac2(uint32_t ip, uint32_t mask, uint32_t gateway
 int32_t QVProtocol::BroadCastSetUpLoadRemoteIP(const char* address, int32_t port, int64_t serial, int32_t option_bit6,
                                                int32_t use) {
   return Guarded(kFunctionFailed, [&] {
-    return BroadcastUploadServer({.form = UploadServer::Form::kAddress, .address = TextOf(address), .port = port,
+    return BroadcastUploadServer({.form = UploadServer::Form::kAddress, .address = TextArg(address), .port = port,
                                   .option_bit6 = option_bit6, .use = use},
                                  serial);
   });
@@ -198,8 +196,8 @@ int32_t QVProtocol::BroadCastSetUpLoadRemoteDNS(const char* name, int32_t port, 
                                                 const char* address2) {
   return Guarded(kFunctionFailed, [&] {
     return BroadcastUploadServer({.form = UploadServer::Form::kName, .port = port, .option_bit6 = option_bit6,
-                                  .use = use, .name = TextOf(name), .name_only = name_only == 1,
-                                  .address1 = TextOf(address1), .address2 = TextOf(address2)},
+                                  .use = use, .name = TextArg(name), .name_only = name_only == 1,
+                                  .address1 = TextArg(address1), .address2 = TextArg(address2)},
                                  serial);
   });
 }

@@ -12,6 +12,9 @@
 
 namespace qv::protocol {
 
+// A caller's text argument; a text not given reads as empty.
+inline std::string_view TextArg(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+
 // ---- decimal -------------------------------------------------------------------------------
 // A whole decimal number: an optional '-' or '+', then digits only, nothing around them.
 bool ParseDecimal(std::string_view text, int64_t& out);

@@ -44,8 +44,6 @@ void SetOut(int32_t* out, int32_t value) {
   if (out) *out = value;
 }
 
-std::string_view TextOf(const char* s) { return s ? std::string_view(s) : std::string_view(); }
-
 // The upload-server reply: address, port, flags, and whatever follows the 7 bytes.
 void UploadServerOut(const ReplyView& d, char* address, int32_t* port, uint8_t* rest, int32_t* rest_length) {
   PutText(address, kTextBuffer, FormatIPv4(d.Bytes(0, 4)));
@@ -160,7 +158,7 @@ int32_t QVProtocol::CmdSetLanIP(int32_t selector, const uint8_t* value, int32_t 
 
 int32_t QVProtocol::InsideNewSetLanIP(int32_t selector, const char* text) {
   return Guarded(kBadParameter, [&] {
-    const std::string_view t = TextOf(text);
+    const std::string_view t = TextArg(text);
     uint8_t value[4] = {};
     size_t length = 0;
     int64_t number = 0;
@@ -241,7 +239,7 @@ int32_t QVProtocol::SetRemoteIP(const char* address, int32_t port, int32_t flags
                                 int32_t extra_length) {
   return Guarded(kSetUploadServer, [&] {
     std::array<uint8_t, 4> server{};
-    if (!ParseIPv4(TextOf(address), server) || extra_length < 0) return int32_t{kBadParameter};
+    if (!ParseIPv4(TextArg(address), server) || extra_length < 0) return int32_t{kBadParameter};
     Request q;
     q.Bytes(server).BE16(static_cast<uint32_t>(port)).U8(static_cast<uint32_t>(flags));
     if (extra != nullptr) q.Bytes(extra, static_cast<size_t>(extra_length));
@@ -298,7 +296,7 @@ int32_t QVProtocol::ReadRemoteIPorDNS(int32_t* upload_on, char* address, int32_t
 int32_t QVProtocol::SetUpLoadRemoteIP(const char* address, int32_t port, int32_t option_bit6, int32_t use,
                                       int32_t /*unused*/) {
   return Guarded(kSetUploadBlock, [&] {
-    UploadServer block{.form = UploadServer::Form::kAddress, .address = TextOf(address), .port = port,
+    UploadServer block{.form = UploadServer::Form::kAddress, .address = TextArg(address), .port = port,
                        .option_bit6 = option_bit6, .use = use};
     Request q;
     if (int32_t rc = block.Build(q)) return rc;
@@ -310,10 +308,10 @@ int32_t QVProtocol::SetUpLoadRemoteIP(const char* address, int32_t port, int32_t
 int32_t QVProtocol::SetUpLoadRemoteDNS(const char* name, int32_t port, int32_t option_bit6, int32_t use,
                                        int32_t name_only, const char* address1, const char* address2) {
   return Guarded(kSetUploadBlock, [&] {
-    if (TextOf(name).size() < kMinNameLength) return int32_t{kFunctionFailed};
+    if (TextArg(name).size() < kMinNameLength) return int32_t{kFunctionFailed};
     UploadServer block{.form = UploadServer::Form::kName, .port = port, .option_bit6 = option_bit6, .use = use,
-                       .name = TextOf(name), .name_only = name_only == 1, .address1 = TextOf(address1),
-                       .address2 = TextOf(address2)};
+                       .name = TextArg(name), .name_only = name_only == 1, .address1 = TextArg(address1),
+                       .address2 = TextArg(address2)};
     Request q;
     if (int32_t rc = block.Build(q)) return rc;
     Reply r;
@@ -337,7 +335,7 @@ int32_t QVProtocol::DisableDeviceUpLoad() {
 int32_t QVProtocol::SetOnlineIP(const char* address, int32_t port) {
   return Guarded(kSetOnline, [&] {
     std::array<uint8_t, 4> octets{};
-    if (!ParseIPv4(TextOf(address), octets)) return int32_t{kBadParameter};
+    if (!ParseIPv4(TextArg(address), octets)) return int32_t{kBadParameter};
     Request q;
     q.Bytes(octets).BE16(static_cast<uint32_t>(port)).U8(0);
     Reply r;

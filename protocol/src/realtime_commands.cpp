@@ -128,11 +128,11 @@ int32_t QVProtocol::NewRealFeedBack(int32_t hex_card, int32_t kind, const char* 
     Request q;
     Reply r;
     if (kind_byte != 0) {
-      q.U8(kind_byte).TextZ(text ? std::string_view(text) : std::string_view());
+      q.U8(kind_byte).TextZ(TextArg(text));
       return Run(kAnswerWithStatus, q, r);
     }
     std::array<uint8_t, 8> card{};
-    const std::string_view card_text = card_number ? std::string_view(card_number) : std::string_view();
+    const std::string_view card_text = TextArg(card_number);
     const bool readable = hex_card != 0 ? CardBytesFromHex(card_text, card) : CardBytesFromDecimal(card_text, card);
     if (card_number == nullptr || !readable) return int32_t{kFunctionFailed};
     q.U8(0).Bytes(card).BE32(static_cast<uint32_t>(value1)).BE32(static_cast<uint32_t>(value2));
