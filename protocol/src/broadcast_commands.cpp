@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "broadcast_replies.h"
-#include "convert.h"
+#include "common/hex.h"
+#include "converters.h"
 #include "network_blocks.h"
 #include "qvprotocol.h"
 
@@ -96,16 +97,16 @@ int32_t BroadcastUploadServer(const UploadServer& block, int64_t serial) {
 // Selector 1 sets only the port; any other selector sets IP, mask, gateway and port.
 int32_t QVProtocol::BroadCastSetIP(const char* ip, const char* mask, int64_t serial, const char* gateway,
                                    int32_t port, int32_t selector) {
-  return Guarded(kFunctionFailed, [&] {
+  return Guarded(kFunctionFailed, [&]() -> int32_t {
     std::array<uint8_t, 8> framed{};
-    if (!SerialNumberAddress(serial, framed)) return int32_t{kBadParameter};
+    if (!SerialNumberAddress(serial, framed)) return kBadParameter;
     Request q;
     if (selector == kPortOnlySelector) {
       q.U8(kPortBlock).BE16(static_cast<uint32_t>(port));
     } else {
       std::array<uint8_t, 4> a{}, m{}, g{};
       if (!ParseIPv4(TextArg(ip), a) || !ParseIPv4(TextArg(mask), m) || !ParseIPv4(TextArg(gateway), g))
-        return int32_t{kBadParameter};
+        return kBadParameter;
       q.U8(kLanBlock).Bytes(a).Bytes(m).Bytes(g).BE16(static_cast<uint32_t>(port));
     }
     return BroadcastAnswered(kSetLan, q, BroadcastAddress::Serial(framed), kFunctionFailed);
@@ -117,10 +118,10 @@ int32_t QVProtocol::BroadCastSetIP(const char* ip, const char* mask, int64_t ser
 int32_t QVProtocol::BroadCastSetK20StaticIP(int32_t device_address, const char* ip, const char* mask,
                                             const char* gateway, int32_t port_at_14, int32_t port_at_12,
                                             int32_t setting, const char* mac) {
-  return Guarded(kFunctionFailed, [&] {
+  return Guarded(kFunctionFailed, [&]() -> int32_t {
     LanSettings s;
     if (!ParseIPv4(TextArg(ip), s.ip) || !ParseIPv4(TextArg(mask), s.mask) || !ParseIPv4(TextArg(gateway), s.gateway))
-      return int32_t{kBadParameter};
+      return kBadParameter;
     ParseMacText(TextArg(mac), s.mac);
     s.port1 = static_cast<uint16_t>(port_at_12);
     s.port2 = static_cast<uint16_t>(port_at_14);
@@ -135,16 +136,16 @@ int32_t QVProtocol::BroadCastSetK20StaticIP(int32_t device_address, const char* 
 // answered with a whole record; 9 when none did.
 int32_t QVProtocol::ReadK20IP(int32_t device_address, uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* port1,
                               int32_t* port2, uint8_t* setting, uint8_t* mac) {
-  return Guarded(kFunctionFailed, [&] {
+  return Guarded(kFunctionFailed, [&]() -> int32_t {
     LanSettings::ClearOut(ip, mask, gateway, port1, port2, setting, mac);
     std::vector<Bytes> replies;
     if (int32_t rc = Broadcast(kReadNetwork, Request{}, BroadcastAddress::OneByte(device_address), replies)) return rc;
     for (const Bytes& data : replies) {
       if (data.size() < LanSettings::kSize) continue;
       LanSettings::From(ReplyView(data)).CopyOut(ip, mask, gateway, port1, port2, setting, mac);
-      return int32_t{kOk};
+      return kOk;
     }
-    return int32_t{kFunctionFailed};
+    return kFunctionFailed;
   });
 }
 
@@ -154,8 +155,8 @@ int32_t QVProtocol::ReadK20IP(int32_t device_address, uint8_t* ip, uint8_t* mask
 // above 9.
 int32_t QVProtocol::SetLanIPAndMac2(uint32_t ip, uint32_t mask, uint32_t gateway, const uint8_t* mac, int32_t port1,
                                     int32_t port2, int32_t setting, int32_t device_number) {
-  return Guarded(kUnknownError, [&] {
-    if (mac == nullptr) return int32_t{kBadParameter};
+  return Guarded(kUnknownError, [&]() -> int32_t {
+    if (mac == nullptr) return kBadParameter;
     LanSettings s;
     std::memcpy(s.ip.data(), &ip, 4);
     std::memcpy(s.mask.data(), &mask, 4);
@@ -168,10 +169,10 @@ int32_t QVProtocol::SetLanIPAndMac2(uint32_t ip, uint32_t mask, uint32_t gateway
     s.AppendTo(q);
 
     std::string hex;
-    for (int shift = 24; shift >= 0; shift -= 8) AppendHexByte(hex, static_cast<uint8_t>(device_number >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8) AppendHex2(hex, static_cast<uint8_t>(device_number >> shift));
     hex.erase(0, std::min(hex.find_first_not_of('0'), hex.size() - 2));
     uint64_t number = 0;
-    if (!ParseUnsignedDecimal(hex, number)) return int32_t{kUnknownError};
+    if (!ParseUnsignedDecimal(hex, number)) return kUnknownError;
     BroadcastAddress to;
     for (size_t i = 0; i < to.address.size(); ++i) to.address[i] = static_cast<uint8_t>(number >> (8 * i));
     to.code = address_code();
@@ -184,7 +185,7 @@ int32_t QVProtocol::SetLanIPAndMac2(uint32_t ip, uint32_t mask, uint32_t gateway
 // like the other broadcasts, so that silence never reads as success.
 int32_t QVProtocol::BroadCastSetUpLoadRemoteIP(const char* address, int32_t port, int64_t serial, int32_t option_bit6,
                                                int32_t use) {
-  return Guarded(kFunctionFailed, [&] {
+  return Guarded(kFunctionFailed, [&]() -> int32_t {
     return BroadcastUploadServer({.form = UploadServer::Form::kAddress, .address = TextArg(address), .port = port,
                                   .option_bit6 = option_bit6, .use = use},
                                  serial);
@@ -194,7 +195,7 @@ int32_t QVProtocol::BroadCastSetUpLoadRemoteIP(const char* address, int32_t port
 int32_t QVProtocol::BroadCastSetUpLoadRemoteDNS(const char* name, int32_t port, int64_t serial, int32_t option_bit6,
                                                 int32_t use, int32_t name_only, const char* address1,
                                                 const char* address2) {
-  return Guarded(kFunctionFailed, [&] {
+  return Guarded(kFunctionFailed, [&]() -> int32_t {
     return BroadcastUploadServer({.form = UploadServer::Form::kName, .port = port, .option_bit6 = option_bit6,
                                   .use = use, .name = TextArg(name), .name_only = name_only == 1,
                                   .address1 = TextArg(address1), .address2 = TextArg(address2)},
@@ -203,7 +204,7 @@ int32_t QVProtocol::BroadCastSetUpLoadRemoteDNS(const char* name, int32_t port, 
 }
 
 int32_t QVProtocol::BroadCastDisableDeviceUpLoad(int64_t serial) {
-  return Guarded(kFunctionFailed, [&] { return BroadcastUploadServer(UploadServer{}, serial); });
+  return Guarded(kFunctionFailed, [&]() -> int32_t { return BroadcastUploadServer(UploadServer{}, serial); });
 }
 
 }  // namespace qv::protocol

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/qvframe.h"
-#include "convert.h"
+#include "converters.h"
 
 namespace qv::protocol {
 namespace {

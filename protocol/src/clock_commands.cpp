@@ -1,6 +1,6 @@
 // Clock commands of group 0x01: the device clock travels as 8 bytes (year big-endian, month,
 // day, hour, minute, second, weekday 0 = Sunday), plain numbers; the host sees a date-time value.
-#include "convert.h"
+#include "converters.h"
 #include "qvprotocol.h"
 
 namespace qv::protocol {
@@ -24,23 +24,23 @@ bool DateTimeFromWire(const ReplyView& d, double& out) {
 }  // namespace
 
 int32_t QVProtocol::CmdReadClockTime(double* date_time) {
-  return Guarded(kReadClock, [&] {
-    if (date_time == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadClock, [&]() -> int32_t {
+    if (date_time == nullptr) return kBadParameter;
     *date_time = 0;
     Reply r;
     if (int32_t rc = Run(kReadClock, Request{}, r)) return rc;
     double value = 0;
     // A clock that does not form a calendar date (month 13, day 0 ...) is the device's fault.
-    if (!DateTimeFromWire(r.data(), value)) return int32_t{kFunctionFailed};
+    if (!DateTimeFromWire(r.data(), value)) return kFunctionFailed;
     *date_time = value;
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 int32_t QVProtocol::CmdSetClockTime(double date_time) {
-  return Guarded(kSetClock, [&] {
+  return Guarded(kSetClock, [&]() -> int32_t {
     CalendarTime t;
-    if (!DateTimeToCalendar(date_time, t)) return int32_t{kBadParameter};
+    if (!DateTimeToCalendar(date_time, t)) return kBadParameter;
     Request q;
     q.BE16(t.year).U8(t.month).U8(t.day).U8(t.hour).U8(t.minute).U8(t.second).U8(t.weekday);
     Reply r;

@@ -29,23 +29,23 @@ constexpr Command kReadBlock{.code = 0x0701, .reply = kAnyReply.AtLeast(kPageSiz
 // Sends the first two bytes of `character`; the device answers with them and the bitmap. Out: a
 // block of the bitmap bytes (reply bytes 2 on, malloc'd, the caller frees it) and its length.
 int32_t QVProtocol::CmdReadWordBmp(const char* character, uint8_t** bitmap, int32_t* bitmap_length) {
-  return Guarded(kReadBitmap, [&] {
-    if (bitmap == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadBitmap, [&]() -> int32_t {
+    if (bitmap == nullptr) return kBadParameter;
     *bitmap = nullptr;
     if (bitmap_length) *bitmap_length = 0;
-    if (character == nullptr || std::strlen(character) < kCodeSize) return int32_t{kUnknownError};
+    if (character == nullptr || std::strlen(character) < kCodeSize) return kUnknownError;
     Request q;
     q.Bytes(character, kCodeSize);
     Reply r;
     if (int32_t rc = Run(kReadBitmap, q, r)) return rc;
     // Nothing behind the echoed character: no bitmap came.
     const ReplyView d = r.data();
-    if (d.size() <= kCodeSize) return int32_t{kFunctionFailed};
+    if (d.size() <= kCodeSize) return kFunctionFailed;
     uint8_t* block = HandOutBytes(d.From(kCodeSize));
-    if (block == nullptr) return int32_t{kUnknownError};
+    if (block == nullptr) return kUnknownError;
     *bitmap = block;
     if (bitmap_length) *bitmap_length = static_cast<int32_t>(d.size() - kCodeSize);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -55,7 +55,7 @@ int32_t QVProtocol::NewReadWordBmp(const char* character, uint8_t** bitmap, int3
 
 // Out: the parameter byte and two 32-bit values (all 0 first).
 int32_t QVProtocol::CmdReadWordParam(uint8_t* param, int32_t* value2, int32_t* value3) {
-  return Guarded(kReadParams, [&] {
+  return Guarded(kReadParams, [&]() -> int32_t {
     if (param) *param = 0;
     if (value2) *value2 = 0;
     if (value3) *value3 = 0;
@@ -65,7 +65,7 @@ int32_t QVProtocol::CmdReadWordParam(uint8_t* param, int32_t* value2, int32_t* v
     if (param) *param = d.U8(0);
     if (value2) *value2 = static_cast<int32_t>(d.BE32(1));
     if (value3) *value3 = static_cast<int32_t>(d.BE32(5));
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -76,8 +76,8 @@ int32_t QVProtocol::NewReadWordParam(uint8_t* param, int32_t* value2, int32_t* v
 // The device echoes the whole frame: the reply as received, from its start byte, must equal the
 // request frame as built, byte for byte.
 int32_t QVProtocol::CmdWriteWordBmp(const uint8_t* code, const uint8_t* bitmap) {
-  return Guarded(kWriteBitmap, [&] {
-    if (code == nullptr || bitmap == nullptr) return int32_t{kBadParameter};
+  return Guarded(kWriteBitmap, [&]() -> int32_t {
+    if (code == nullptr || bitmap == nullptr) return kBadParameter;
     Request q;
     q.Bytes(code, kCodeSize).Bytes(bitmap, kBitmapSize);
     Reply r;
@@ -86,8 +86,8 @@ int32_t QVProtocol::CmdWriteWordBmp(const uint8_t* code, const uint8_t* bitmap) 
     const ByteView sent = r.request().view();
     const ByteView frame = received.subspan(FindFrameStart(received));
     if (frame.size() < sent.size() || std::memcmp(frame.data(), sent.data(), sent.size()) != 0)
-      return int32_t{kFunctionFailed};
-    return int32_t{kOk};
+      return kFunctionFailed;
+    return kOk;
   });
 }
 
@@ -96,7 +96,7 @@ int32_t QVProtocol::NewWriteWordBmp(const uint8_t* code, const uint8_t* bitmap) 
 }
 
 int32_t QVProtocol::CmdWriteWordParam(int32_t param, int32_t value) {
-  return Guarded(kWriteParams, [&] {
+  return Guarded(kWriteParams, [&]() -> int32_t {
     Request q;
     q.U8(static_cast<uint32_t>(param)).BE32(static_cast<uint32_t>(value));
     Reply r;
@@ -108,8 +108,8 @@ int32_t QVProtocol::NewWriteWordParam(int32_t param, int32_t value) { return Cmd
 
 // Page number, kind byte, the 256 bytes and their 8-bit sum.
 int32_t QVProtocol::CmdWriteWordPage(uint32_t page, int32_t kind, const uint8_t* page_data) {
-  return Guarded(kWritePage, [&] {
-    if (page_data == nullptr) return int32_t{kBadParameter};
+  return Guarded(kWritePage, [&]() -> int32_t {
+    if (page_data == nullptr) return kBadParameter;
     Request q;
     q.BE32(page).U8(static_cast<uint32_t>(kind)).Bytes(page_data, kPageSize).U8(Verify::SumCheck(page_data, kPageSize));
     Reply r;
@@ -124,8 +124,8 @@ int32_t QVProtocol::NewWriteWordPage(uint32_t page, int32_t kind, const uint8_t*
 // Out: a malloc'd 256-byte block (reply bytes 2 to 257; bytes the reply lacks are 0) that the
 // caller frees. Reads only: the request carries the block number on the read code.
 int32_t QVProtocol::ReadWordBlock(int32_t block, uint8_t** data) {
-  return Guarded(kReadBlock, [&] {
-    if (data == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadBlock, [&]() -> int32_t {
+    if (data == nullptr) return kBadParameter;
     *data = nullptr;
     Request q;
     q.BE16(static_cast<uint32_t>(block));
@@ -134,9 +134,9 @@ int32_t QVProtocol::ReadWordBlock(int32_t block, uint8_t** data) {
     uint8_t page[kPageSize];
     r.data().CopyOut(kCodeSize, kPageSize, page, kPageSize);
     uint8_t* out = HandOutBytes(page);
-    if (out == nullptr) return int32_t{kUnknownError};
+    if (out == nullptr) return kUnknownError;
     *data = out;
-    return int32_t{kOk};
+    return kOk;
   });
 }
 

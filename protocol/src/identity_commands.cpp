@@ -1,7 +1,7 @@
 // Identity commands of group 0x00.
 #include <cstring>
 
-#include "convert.h"
+#include "common/public_func.h"
 #include "qvprotocol.h"
 
 namespace qv::protocol {
@@ -17,7 +17,7 @@ constexpr Command kReadSerialNo{.code = 0x0001, .timeout_ms = timeout::kQuickRea
 // (both buffers 1024 bytes, cleared first; a missing buffer is skipped). No length check:
 // missing bytes read as 0.
 int32_t QVProtocol::ReadClockSerialNo(uint8_t* id_bytes, char* serial_text) {
-  return Guarded(kReadSerialNo, [&] {
+  return Guarded(kReadSerialNo, [&]() -> int32_t {
     if (id_bytes) std::memset(id_bytes, 0, kTextBuffer);
     if (serial_text) std::memset(serial_text, 0, kTextBuffer);
     Reply r;
@@ -30,9 +30,9 @@ int32_t QVProtocol::ReadClockSerialNo(uint8_t* id_bytes, char* serial_text) {
     if (serial_text) {
       uint8_t serial[8];
       for (size_t i = 0; i < 8; ++i) serial[i] = d.U8(2 + i);
-      WriteHex(serial, serial_text);
+      PublicFunc::BinToHex(serial, std::span<char>(serial_text, 16));
     }
-    return int32_t{kOk};
+    return kOk;
   });
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "convert.h"
+#include "converters.h"
 #include "network_blocks.h"
 #include "qvprotocol.h"
 
@@ -126,12 +126,12 @@ int32_t UploadServer::Build(Request& q) const {
 // bytes); outputs not given are skipped.
 int32_t QVProtocol::CmdReadLanIP(uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* port1, int32_t* port2,
                                  uint8_t* setting, uint8_t* mac) {
-  return Guarded(kReadLan, [&] {
+  return Guarded(kReadLan, [&]() -> int32_t {
     LanSettings::ClearOut(ip, mask, gateway, port1, port2, setting, mac);
     Reply r;
     if (int32_t rc = Run(kReadLan, Request{}, r)) return rc;
     LanSettings::From(r.data()).CopyOut(ip, mask, gateway, port1, port2, setting, mac);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -147,8 +147,8 @@ int32_t QVProtocol::ReadLanIP2(uint8_t* ip, uint8_t* mask, uint8_t* gateway, int
 
 // One field of the LAN settings; the device answers with its whole new settings block.
 int32_t QVProtocol::CmdSetLanIP(int32_t selector, const uint8_t* value, int32_t value_length) {
-  return Guarded(kSetLan, [&] {
-    if (value_length < 0 || (value == nullptr && value_length > 0)) return int32_t{kBadParameter};
+  return Guarded(kSetLan, [&]() -> int32_t {
+    if (value_length < 0 || (value == nullptr && value_length > 0)) return kBadParameter;
     Request q;
     q.U8(static_cast<uint32_t>(selector)).Bytes(value, static_cast<size_t>(value_length));
     Reply r;
@@ -157,7 +157,7 @@ int32_t QVProtocol::CmdSetLanIP(int32_t selector, const uint8_t* value, int32_t 
 }
 
 int32_t QVProtocol::InsideNewSetLanIP(int32_t selector, const char* text) {
-  return Guarded(kBadParameter, [&] {
+  return Guarded(kBadParameter, [&]() -> int32_t {
     const std::string_view t = TextArg(text);
     uint8_t value[4] = {};
     size_t length = 0;
@@ -167,25 +167,25 @@ int32_t QVProtocol::InsideNewSetLanIP(int32_t selector, const char* text) {
       case kMask:
       case kGateway: {
         std::array<uint8_t, 4> octets{};
-        if (!ParseIPv4(t, octets)) return int32_t{kBadParameter};
+        if (!ParseIPv4(t, octets)) return kBadParameter;
         std::memcpy(value, octets.data(), 4);
         length = 4;
         break;
       }
       case kPort1:
       case kPort2:
-        if (!ParseDecimal(t, number) || number < kLowestPort || number > kHighestPort) return int32_t{kBadParameter};
+        if (!ParseDecimal(t, number) || number < kLowestPort || number > kHighestPort) return kBadParameter;
         value[0] = static_cast<uint8_t>(number >> 8);
         value[1] = static_cast<uint8_t>(number);
         length = 2;
         break;
       case kSetting:
-        if (!ParseDecimal(t, number)) return int32_t{kBadParameter};
+        if (!ParseDecimal(t, number)) return kBadParameter;
         value[0] = static_cast<uint8_t>(number);
         length = 1;
         break;
       default:
-        return int32_t{kBadParameter};
+        return kBadParameter;
     }
     return CmdSetLanIP(selector, value, static_cast<int32_t>(length));
   });
@@ -196,7 +196,7 @@ int32_t QVProtocol::InsideNewSetLanIP(int32_t selector, const char* text) {
 // Out: the address text (1024 bytes), the port, the flags byte, and the bytes after the first
 // seven (1024-byte buffer) with their count. Outputs not given are skipped.
 int32_t QVProtocol::ReadRemoteIP(char* address, int32_t* port, uint8_t* flags, uint8_t* rest, int32_t* rest_length) {
-  return Guarded(kReadUploadServer, [&] {
+  return Guarded(kReadUploadServer, [&]() -> int32_t {
     PutText(address, kTextBuffer, {});
     SetOut(port, 0);
     if (flags) *flags = 0;
@@ -207,7 +207,7 @@ int32_t QVProtocol::ReadRemoteIP(char* address, int32_t* port, uint8_t* flags, u
     const ReplyView d = r.data();
     UploadServerOut(d, address, port, rest, rest_length);
     if (flags) *flags = d.U8(6);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -220,7 +220,7 @@ int32_t QVProtocol::NewReadRemoteIP(char* address, int32_t* port, uint8_t* flags
 // flag (1 when bit 7 is clear).
 int32_t QVProtocol::ReadRemoteIPEx(char* address, int32_t* port, int32_t* mode, int32_t* option_bit6, int32_t* use,
                                    uint8_t* rest, int32_t* rest_length) {
-  return Guarded(kReadUploadServer, [&] {
+  return Guarded(kReadUploadServer, [&]() -> int32_t {
     SetOut(mode, 0);
     SetOut(option_bit6, 0);
     SetOut(use, 0);
@@ -229,7 +229,7 @@ int32_t QVProtocol::ReadRemoteIPEx(char* address, int32_t* port, int32_t* mode, 
     SetOut(mode, flags & 0x1F);
     SetOut(option_bit6, flags & UploadServer::kOptionBit6);
     SetOut(use, (flags & UploadServer::kNotUsed) ? 0 : 1);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -237,9 +237,9 @@ int32_t QVProtocol::ReadRemoteIPEx(char* address, int32_t* port, int32_t* mode, 
 // any other text that is not an address.
 int32_t QVProtocol::SetRemoteIP(const char* address, int32_t port, int32_t flags, const uint8_t* extra,
                                 int32_t extra_length) {
-  return Guarded(kSetUploadServer, [&] {
+  return Guarded(kSetUploadServer, [&]() -> int32_t {
     std::array<uint8_t, 4> server{};
-    if (!ParseIPv4(TextArg(address), server) || extra_length < 0) return int32_t{kBadParameter};
+    if (!ParseIPv4(TextArg(address), server) || extra_length < 0) return kBadParameter;
     Request q;
     q.Bytes(server).BE16(static_cast<uint32_t>(port)).U8(static_cast<uint32_t>(flags));
     if (extra != nullptr) q.Bytes(extra, static_cast<size_t>(extra_length));
@@ -265,7 +265,7 @@ int32_t QVProtocol::SetRemoteIPEx(const char* address, int32_t port, int32_t mod
 int32_t QVProtocol::ReadRemoteIPorDNS(int32_t* upload_on, char* address, int32_t* port, int32_t* option_bit6,
                                       int32_t* use, int32_t* dns_form, char* name, int32_t* name_only,
                                       char* address1, char* address2) {
-  return Guarded(kFunctionFailed, [&] {
+  return Guarded(kFunctionFailed, [&]() -> int32_t {
     for (int32_t* out : {upload_on, port, option_bit6, use, dns_form, name_only}) SetOut(out, 0);
     for (char* out : {address, name, address1, address2}) PutText(out, kTextBuffer, {});
     Reply r;
@@ -278,7 +278,7 @@ int32_t QVProtocol::ReadRemoteIPorDNS(int32_t* upload_on, char* address, int32_t
     SetOut(upload_on, on ? 1 : 0);
     SetOut(option_bit6, (flags & UploadServer::kOptionBit6) ? 1 : 0);
     SetOut(use, (flags & UploadServer::kNotUsed) ? 0 : 1);
-    if (!on || !(flags & UploadServer::kNameForm)) return int32_t{kOk};
+    if (!on || !(flags & UploadServer::kNameForm)) return kOk;
     SetOut(dns_form, 1);
     if (d.U8(7) == UploadServer::kNameOnly) {
       SetOut(name_only, 1);
@@ -288,14 +288,14 @@ int32_t QVProtocol::ReadRemoteIPorDNS(int32_t* upload_on, char* address, int32_t
       PutText(address2, kTextBuffer, FormatIPv4(d.Bytes(12, 4)));
       PutText(name, kTextBuffer, d.TextZ(16));
     }
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // The three upload-server setters send their block and take any well-formed reply.
 int32_t QVProtocol::SetUpLoadRemoteIP(const char* address, int32_t port, int32_t option_bit6, int32_t use,
                                       int32_t /*unused*/) {
-  return Guarded(kSetUploadBlock, [&] {
+  return Guarded(kSetUploadBlock, [&]() -> int32_t {
     UploadServer block{.form = UploadServer::Form::kAddress, .address = TextArg(address), .port = port,
                        .option_bit6 = option_bit6, .use = use};
     Request q;
@@ -307,8 +307,8 @@ int32_t QVProtocol::SetUpLoadRemoteIP(const char* address, int32_t port, int32_t
 
 int32_t QVProtocol::SetUpLoadRemoteDNS(const char* name, int32_t port, int32_t option_bit6, int32_t use,
                                        int32_t name_only, const char* address1, const char* address2) {
-  return Guarded(kSetUploadBlock, [&] {
-    if (TextArg(name).size() < kMinNameLength) return int32_t{kFunctionFailed};
+  return Guarded(kSetUploadBlock, [&]() -> int32_t {
+    if (TextArg(name).size() < kMinNameLength) return kFunctionFailed;
     UploadServer block{.form = UploadServer::Form::kName, .port = port, .option_bit6 = option_bit6, .use = use,
                        .name = TextArg(name), .name_only = name_only == 1, .address1 = TextArg(address1),
                        .address2 = TextArg(address2)};
@@ -320,7 +320,7 @@ int32_t QVProtocol::SetUpLoadRemoteDNS(const char* name, int32_t port, int32_t o
 }
 
 int32_t QVProtocol::DisableDeviceUpLoad() {
-  return Guarded(kSetUploadBlock, [&] {
+  return Guarded(kSetUploadBlock, [&]() -> int32_t {
     Request q;
     UploadServer{}.Build(q);
     Reply r;
@@ -333,13 +333,13 @@ int32_t QVProtocol::DisableDeviceUpLoad() {
 // Address and port, then a zero byte; any well-formed reply is success, every failure 9. An
 // address text that is not four numbers below 256 is refused (12) instead of sending zeros.
 int32_t QVProtocol::SetOnlineIP(const char* address, int32_t port) {
-  return Guarded(kSetOnline, [&] {
+  return Guarded(kSetOnline, [&]() -> int32_t {
     std::array<uint8_t, 4> octets{};
-    if (!ParseIPv4(TextArg(address), octets)) return int32_t{kBadParameter};
+    if (!ParseIPv4(TextArg(address), octets)) return kBadParameter;
     Request q;
     q.Bytes(octets).BE16(static_cast<uint32_t>(port)).U8(0);
     Reply r;
-    return Run(kSetOnline, q, r) == kOk ? int32_t{kOk} : int32_t{kFunctionFailed};
+    return Run(kSetOnline, q, r) == kOk ? kOk : kFunctionFailed;
   });
 }
 
@@ -349,8 +349,8 @@ int32_t QVProtocol::SetOnlineIP(const char* address, int32_t port) {
 // name and the key (32-byte buffers, cleared first, the texts cut to fit). On the wire: index,
 // name and NUL, security byte, key and NUL. Outputs not given are skipped.
 int32_t QVProtocol::ReadClockWIFI(uint8_t* index, uint8_t* security, char* network, char* key) {
-  return Guarded(kReadWifi, [&] {
-    if (index == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadWifi, [&]() -> int32_t {
+    if (index == nullptr) return kBadParameter;
     if (security) *security = 0;
     PutText(network, kWifiField, {});
     PutText(key, kWifiField, {});
@@ -367,41 +367,41 @@ int32_t QVProtocol::ReadClockWIFI(uint8_t* index, uint8_t* security, char* netwo
     if (network && !name.empty()) std::memcpy(network, name.data(), std::min(name.size(), kWifiField));
     const std::string_view k = d.TextZ(security_at + 1);
     if (key && !k.empty()) std::memcpy(key, k.data(), std::min(k.size(), kWifiField));
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 // The device answers with the settings; its security byte must be the one sent. A reply
 // without data is taken as accepted; every failure is 9.
 int32_t QVProtocol::SetClockWIFI(int32_t index, int32_t security, const char* network, const char* key) {
-  return Guarded(kSetWifi, [&] {
-    if (network == nullptr || key == nullptr) return int32_t{kBadParameter};
+  return Guarded(kSetWifi, [&]() -> int32_t {
+    if (network == nullptr || key == nullptr) return kBadParameter;
     const std::string_view name = network;
     Request q;
     q.U8(static_cast<uint32_t>(index)).TextZ(name).U8(static_cast<uint32_t>(security)).TextZ(key);
     Reply r;
     const int32_t rc = Run(kSetWifi, q, r);
     if (rc == kBadParameter) return rc;  // too long to send
-    if (rc != kOk) return int32_t{kFunctionFailed};
+    if (rc != kOk) return kFunctionFailed;
     const ReplyView d = r.data();
-    if (d.empty()) return int32_t{kOk};
-    return d.U8(1 + name.size() + 1) == static_cast<uint8_t>(security) ? int32_t{kOk} : int32_t{kFunctionFailed};
+    if (d.empty()) return kOk;
+    return d.U8(1 + name.size() + 1) == static_cast<uint8_t>(security) ? kOk : kFunctionFailed;
   });
 }
 
 int32_t QVProtocol::GetClockWIFIID(uint8_t* id) {
-  return Guarded(kReadWifiId, [&] {
-    if (id == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadWifiId, [&]() -> int32_t {
+    if (id == nullptr) return kBadParameter;
     *id = 0;
     Reply r;
     if (int32_t rc = Run(kReadWifiId, Request{}, r)) return rc;
     *id = r.data().U8(0);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 int32_t QVProtocol::SetClockWIFIID(int32_t id) {
-  return Guarded(kSetWifiId, [&] {
+  return Guarded(kSetWifiId, [&]() -> int32_t {
     Request q;
     q.U8(static_cast<uint32_t>(id));
     Reply r;

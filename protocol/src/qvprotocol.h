@@ -3,7 +3,7 @@
 //
 //   constexpr Command kReadThing{.code = 0x0123, .reply = kDataReply};
 //   int32_t QVProtocol::ReadThing(int32_t* value) {
-//     return Guarded(kReadThing, [&] {
+//     return Guarded(kReadThing, [&]() -> int32_t {
 //       Reply r;
 //       if (int32_t rc = Run(kReadThing, Request{}, r)) return rc;
 //       *value = r.data().BE16(0);

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "convert.h"
+#include "common/public_func.h"
+#include "converters.h"
 #include "qvprotocol.h"
 
 namespace qv::protocol {
@@ -44,8 +45,8 @@ bool CardBytesFromDecimal(std::string_view text, std::array<uint8_t, 8>& out) {
 // Out: the record's fields; its card number points at text held by this object until the next
 // query. Cleared first.
 int32_t QVProtocol::NewRealtimeContranmitQry(TRealTimeQueryRecord* record) {
-  return Guarded(kQuery, [&] {
-    if (record == nullptr) return int32_t{kBadParameter};
+  return Guarded(kQuery, [&]() -> int32_t {
+    if (record == nullptr) return kBadParameter;
     realtime_card_text_.fill('\0');
     *record = TRealTimeQueryRecord{};
     record->card_number = realtime_card_text_.data();
@@ -54,13 +55,13 @@ int32_t QVProtocol::NewRealtimeContranmitQry(TRealTimeQueryRecord* record) {
     const ReplyView d = r.data();
     uint8_t card[8];
     d.CopyOut(kCardAt, sizeof card, card, sizeof card);
-    WriteHex(card, realtime_card_text_.data());
+    PublicFunc::BinToHex(card, std::span<char>(realtime_card_text_.data(), kCardDigits));
     record->first = d.U8(0);
     record->value1 = d.U8(kValuesAt);
     record->value2 = d.U8(kValuesAt + 1);
     record->value3 = d.U8(kValuesAt + 2);
     record->value = d.BE32(kValueAt);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -71,16 +72,16 @@ int32_t QVProtocol::RealtimeContranmitQry(TRealTimeQueryRecord* record) { return
 // the third value (lowest byte first).
 int32_t QVProtocol::NewRealtimeBack(const char* card_number, int32_t kind, int32_t value1, int32_t value2,
                                     int32_t value3) {
-  return Guarded(kFunctionFailed, [&] {
+  return Guarded(kFunctionFailed, [&]() -> int32_t {
     std::array<uint8_t, 8> card{};
-    if (card_number == nullptr || !CardBytesFromHex(card_number, card)) return int32_t{kFunctionFailed};
+    if (card_number == nullptr || !CardBytesFromHex(card_number, card)) return kFunctionFailed;
     Request q;
     q.Bytes(card).U8(static_cast<uint32_t>(kind)).BE32(static_cast<uint32_t>(value1));
     q.BE32(static_cast<uint32_t>(value2)).LE32(static_cast<uint32_t>(value3));
     Reply r;
     if (int32_t rc = Run(kAnswer, q, r)) return rc;
     const ReplyView d = r.data();
-    return d.U8(0) == 0 && d.LE32(1) == static_cast<uint32_t>(value3) ? int32_t{kOk} : int32_t{kFunctionFailed};
+    return d.U8(0) == 0 && d.LE32(1) == static_cast<uint32_t>(value3) ? kOk : kFunctionFailed;
   });
 }
 
@@ -93,19 +94,19 @@ int32_t QVProtocol::RealtimeBack(const char* card_number, int32_t kind, int32_t 
 // is 16 upper-case hex digits with `hex_card`, else the decimal number of its 8 bytes. A reply
 // of one byte fills only the first field; 2 to 15 bytes hand out nothing.
 int32_t QVProtocol::NewRealReadRecord(int32_t hex_card, uint8_t* present, TRealTimeRecord* record) {
-  return Guarded(kFunctionFailed, [&] {
-    if (present == nullptr || record == nullptr) return int32_t{kBadParameter};
+  return Guarded(kFunctionFailed, [&]() -> int32_t {
+    if (present == nullptr || record == nullptr) return kBadParameter;
     *present = 0;
     std::memset(record, 0, sizeof *record);
     Reply r;
     if (int32_t rc = Run(kQuery, Request{}, r)) return rc;
     const ReplyView d = r.data();
     if (d.size() == 1) record->first = d.U8(0);
-    if (d.size() < kFullRecord) return int32_t{kOk};
+    if (d.size() < kFullRecord) return kOk;
     *present = 1;
     record->first = d.U8(0);
     if (hex_card != 0) {
-      WriteHex(d.Bytes(kCardAt, 8), record->card_number);
+      PublicFunc::BinToHex(d.Bytes(kCardAt, 8), std::span<char>(record->card_number, kCardDigits));
     } else {
       const std::string digits = FormatDecimalPadded(d.BE(kCardAt, 8), 1);
       std::memcpy(record->card_number, digits.data(), digits.size());
@@ -114,7 +115,7 @@ int32_t QVProtocol::NewRealReadRecord(int32_t hex_card, uint8_t* present, TRealT
     record->value2 = d.U8(kValuesAt + 1);
     record->value3 = d.U8(kValuesAt + 2);
     record->value = d.BE32(kValueAt);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -123,7 +124,7 @@ int32_t QVProtocol::NewRealReadRecord(int32_t hex_card, uint8_t* present, TRealT
 // third value. Any other kind sends a text for the device to show and gets a status back.
 int32_t QVProtocol::NewRealFeedBack(int32_t hex_card, int32_t kind, const char* text, const char* card_number,
                                     int32_t value1, int32_t value2, int32_t value3, int32_t /*unused*/) {
-  return Guarded(kFunctionFailed, [&] {
+  return Guarded(kFunctionFailed, [&]() -> int32_t {
     const uint8_t kind_byte = static_cast<uint8_t>(kind);
     Request q;
     Reply r;
@@ -134,11 +135,11 @@ int32_t QVProtocol::NewRealFeedBack(int32_t hex_card, int32_t kind, const char* 
     std::array<uint8_t, 8> card{};
     const std::string_view card_text = TextArg(card_number);
     const bool readable = hex_card != 0 ? CardBytesFromHex(card_text, card) : CardBytesFromDecimal(card_text, card);
-    if (card_number == nullptr || !readable) return int32_t{kFunctionFailed};
+    if (card_number == nullptr || !readable) return kFunctionFailed;
     q.U8(0).Bytes(card).BE32(static_cast<uint32_t>(value1)).BE32(static_cast<uint32_t>(value2));
     q.BE32(static_cast<uint32_t>(value3));
     if (int32_t rc = Run(kAnswerWithStatus, q, r)) return rc;
-    return r.data().BE32(1) == static_cast<uint32_t>(value3) ? int32_t{kOk} : int32_t{kFunctionFailed};
+    return r.data().BE32(1) == static_cast<uint32_t>(value3) ? kOk : kFunctionFailed;
   });
 }
 

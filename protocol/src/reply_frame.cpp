@@ -1,9 +1,10 @@
 #include "reply_frame.h"
 
+#include "common/hex.h"
 #include "common/qvframe.h"
 #include "common/result_codes.h"
 #include "common/verify.h"
-#include "convert.h"
+#include "converters.h"
 
 namespace qv::protocol {
 
@@ -49,7 +50,7 @@ std::string CrcErrorText(const ReplyFrame& f) {
     if (i >= header && i < data_end) {
       bytes += "**";
     } else {
-      AppendHexByte(bytes, f.frame[i]);
+      AppendHex2(bytes, f.frame[i]);
     }
     bytes.push_back(' ');
   }

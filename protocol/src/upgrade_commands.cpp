@@ -4,7 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "convert.h"
+#include "common/public_func.h"
+#include "converters.h"
 #include "handout.h"
 #include "platform/settings.h"
 #include "qvprotocol.h"
@@ -39,29 +40,29 @@ std::optional<std::array<uint8_t, 6>> UpgradeModeGuard() {
 // behind them) with its length. 17 without any traffic while the guard is not configured; 9
 // when the reply is too short to carry both.
 int32_t QVProtocol::CmdAutoUpgrade(char** version, uint8_t** info, int32_t* info_length) {
-  return Guarded(kEnterUpgrade, [&] {
-    if (version == nullptr || info == nullptr) return int32_t{kBadParameter};
+  return Guarded(kEnterUpgrade, [&]() -> int32_t {
+    if (version == nullptr || info == nullptr) return kBadParameter;
     *version = nullptr;
     *info = nullptr;
     if (info_length) *info_length = 0;
     const auto guard = UpgradeModeGuard();
-    if (!guard) return int32_t{kNoUpgradeMode};
+    if (!guard) return kNoUpgradeMode;
     Request q;
     q.Bytes(*guard);
     Reply r;
     if (int32_t rc = Run(kEnterUpgrade, q, r)) return rc;
     const ReplyView d = r.data();
-    char* text = HandOutText(FormatHex(d.Bytes(0, kVersionBytes)));
+    char* text = HandOutText(PublicFunc::AsciiToHex(AsText(d.Bytes(0, kVersionBytes))));
     uint8_t* block = HandOutBytes(d.From(kVersionBytes), 1);
     if (text == nullptr || block == nullptr) {
       std::free(text);
       std::free(block);
-      return int32_t{kUnknownError};
+      return kUnknownError;
     }
     *version = text;
     *info = block;
     if (info_length) *info_length = static_cast<int32_t>(d.size() - kVersionBytes);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
@@ -72,10 +73,10 @@ int32_t QVProtocol::PrivateAutoUpgrade(char** version, uint8_t** info, int32_t* 
 // One 256-byte block at `offset` of an image of `total_length` bytes, which travels rounded up to
 // a whole number of blocks. The device repeats the offset and reports a status in byte 4.
 int32_t QVProtocol::CmdWriteUpgrade(uint32_t offset, uint32_t total_length, const uint8_t* block) {
-  return Guarded(kWriteBlock, [&] {
-    if (block == nullptr) return int32_t{kBadParameter};
+  return Guarded(kWriteBlock, [&]() -> int32_t {
+    if (block == nullptr) return kBadParameter;
     const uint64_t rounded = (uint64_t{total_length} + kBlockSize - 1) / kBlockSize * kBlockSize;
-    if (rounded > UINT32_MAX) return int32_t{kBadParameter};
+    if (rounded > UINT32_MAX) return kBadParameter;
     Request q;
     q.BE32(offset).BE32(rounded).Bytes(block, kBlockSize);
     Reply r;
@@ -90,20 +91,20 @@ int32_t QVProtocol::PrivateWriteUpgrade(uint32_t offset, uint32_t total_length, 
 
 // Out: the device's upgrade state (0 = the image is complete and good).
 int32_t QVProtocol::CmdUpgrade(int32_t* state) {
-  return Guarded(kReadState, [&] {
-    if (state == nullptr) return int32_t{kBadParameter};
+  return Guarded(kReadState, [&]() -> int32_t {
+    if (state == nullptr) return kBadParameter;
     *state = 0;
     Reply r;
     if (int32_t rc = Run(kReadState, Request{}, r)) return rc;
     *state = r.data().U8(0);
-    return int32_t{kOk};
+    return kOk;
   });
 }
 
 int32_t QVProtocol::PrivateUpgrade(int32_t* state) { return CmdUpgrade(state); }
 
 int32_t QVProtocol::CmdWatchDog(int32_t value) {
-  return Guarded(kWatchDog, [&] {
+  return Guarded(kWatchDog, [&]() -> int32_t {
     Request q;
     q.U8(static_cast<uint32_t>(value));
     Reply r;
@@ -116,7 +117,7 @@ int32_t QVProtocol::PrivateWatchDog(int32_t value) { return CmdWatchDog(value); 
 // The device restarts instead of answering: the frame goes out once and the sequence counter
 // stays where it is.
 int32_t QVProtocol::CmdNormalWork() {
-  return Guarded(kNormalWork, [&] { return SendNoReply(kNormalWork, Request{}); });
+  return Guarded(kNormalWork, [&]() -> int32_t { return SendNoReply(kNormalWork, Request{}); });
 }
 
 int32_t QVProtocol::PrivateNormalWork() { return CmdNormalWork(); }

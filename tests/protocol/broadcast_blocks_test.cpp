@@ -7,7 +7,7 @@
 #include "broadcast_replies.h"
 #include "common/qvframe.h"
 #include "common/ostring.h"
-#include "convert.h"
+#include "converters.h"
 
 namespace qv::protocol {
 namespace {

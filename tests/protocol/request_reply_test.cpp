@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "command.h"
-#include "convert.h"
+#include "common/ostring.h"
 #include "common/qvframe.h"
 #include "common/result_codes.h"
 #include "reply.h"
@@ -171,8 +171,8 @@ TEST(ParseReplyFrame, CrcErrorLineMasksTheData) {
   ASSERT_TRUE(f.crc_failed);
   const std::string text = CrcErrorText(f);
   const uint16_t sent_crc = static_cast<uint16_t>(frame[frame.size() - 2] << 8 | frame.back());
-  EXPECT_EQ(text, "CmdLen:15  Cmd:AE 00 01 00 08 00 87 ** ** ** ** ** ** " + FormatHex(ByteView(frame).last(2)).insert(2, " ") +
-                      "  AddrLen:1 dataLen:8 wCheckOut:" + std::to_string(sent_crc) +
+  EXPECT_EQ(text, "CmdLen:15  Cmd:AE 00 01 00 08 00 87 ** ** ** ** ** ** " + OString::BytesToHex(ByteView(frame).last(2)) +
+                      " AddrLen:1 dataLen:8 wCheckOut:" + std::to_string(sent_crc) +
                       " CheckOut:" + std::to_string(sent_crc ^ 0x00FF) + " ");
   EXPECT_EQ(text.find("53 45"), std::string::npos);  // the data never shows as hex
 }

@@ -1,12 +1,15 @@
-#include "convert.h"
+#include "converters.h"
 
 #include <charconv>
 #include <cmath>
 
+#include "common/hex.h"
+#include "common/ostring.h"
+#include "common/public_func.h"
+
 namespace qv::protocol {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr int64_t kMsPerDay = 86'400'000;
 // Day numbers (days since 1899-12-30) of 0001-01-01 and 9999-12-31.
 constexpr int64_t kFirstDay = -693'593;
@@ -86,74 +89,38 @@ std::string FormatDecimalPadded(uint64_t value, size_t width) {
   return digits;
 }
 
-bool ParseHexDigit(char c, uint8_t& out) {
-  if (c >= '0' && c <= '9') out = static_cast<uint8_t>(c - '0');
-  else if (c >= 'A' && c <= 'F') out = static_cast<uint8_t>(c - 'A' + 10);
-  else if (c >= 'a' && c <= 'f') out = static_cast<uint8_t>(c - 'a' + 10);
-  else return false;
-  return true;
-}
-
 bool ParseHexPair(std::string_view two, uint8_t& out) {
-  uint8_t hi = 0, lo = 0;
-  if (two.size() < 2 || !ParseHexDigit(two[0], hi) || !ParseHexDigit(two[1], lo)) return false;
-  out = static_cast<uint8_t>(hi << 4 | lo);
+  const int v = two.size() < 2 ? -1 : HexPairValue(two[0], two[1]);
+  if (v < 0) return false;
+  out = static_cast<uint8_t>(v);
   return true;
 }
 
 bool ParseHexPairs(std::string_view text, MutableByteView out) {
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (text.size() < 2 * i + 2 || !ParseHexPair(text.substr(2 * i, 2), out[i])) return false;
-  }
-  return true;
+  return PublicFunc::HexToBin(text, out) == out.size();
 }
 
 bool ParseHexNumber(std::string_view text, uint64_t& out) {
   if (text.empty() || text.size() > 16) return false;
   uint64_t v = 0;
   for (char c : text) {
-    uint8_t d = 0;
-    if (!ParseHexDigit(c, d)) return false;
-    v = v << 4 | d;
+    const int d = HexDigitValue(c);
+    if (d < 0) return false;
+    v = v << 4 | static_cast<uint64_t>(d);
   }
   out = v;
   return true;
 }
 
-void AppendHexByte(std::string& out, uint8_t byte) {
-  out.push_back(kHexDigits[byte >> 4]);
-  out.push_back(kHexDigits[byte & 0x0F]);
-}
-
-char* WriteHex(ByteView bytes, char* out) {
-  for (uint8_t b : bytes) {
-    *out++ = kHexDigits[b >> 4];
-    *out++ = kHexDigits[b & 0x0F];
-  }
-  return out;
-}
-
-std::string FormatHex(ByteView bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (uint8_t b : bytes) AppendHexByte(out, b);
-  return out;
-}
-
-bool ParseBitText(std::string_view text, size_t bits, BitOrder order, uint64_t& out) {
-  if (bits > 64 || text.size() < bits) return false;
-  uint64_t mask = 0;
-  for (size_t k = 0; k < bits; ++k) {
-    // Character holding bit k.
-    char c = order == BitOrder::kFirstIsBit0 ? text[k] : text[text.size() - 1 - k];
-    if (c == '1') mask |= uint64_t{1} << k;
-  }
-  out = mask;
+bool ParseBitText(std::string_view text, size_t bits, BitOrder order, uint32_t& out) {
+  if (bits > 32 || text.size() < bits) return false;
+  out = order == BitOrder::kFirstIsBit0 ? OString::BitTextToInt(text.substr(0, bits), true)
+                                        : OString::BitTextToInt(text.substr(text.size() - bits), false);
   return true;
 }
 
-std::string FormatBitText(uint64_t mask, size_t bits, BitOrder order) {
-  if (bits > 64) bits = 64;
+std::string FormatBitText(uint32_t mask, size_t bits, BitOrder order) {
+  if (bits > 32) bits = 32;
   std::string out(bits, '0');
   for (size_t k = 0; k < bits; ++k) {
     if ((mask >> k & 1) == 0) continue;
@@ -256,7 +223,7 @@ std::string FormatMacText(ByteView six, char separator) {
   std::string out;
   for (size_t i = 0; i < 6; ++i) {
     if (i) out.push_back(separator);
-    AppendHexByte(out, ByteAt(six, i));
+    AppendHex2(out, ByteAt(six, i));
   }
   return out;
 }

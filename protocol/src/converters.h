@@ -1,7 +1,8 @@
 // Conversions between the forms the device API passes (texts of decimal, hexadecimal or bit
 // digits, dotted addresses, MAC texts, date-time values) and the raw values on the wire.
 // Every parser answers "parsed or not", so a facade reads "parse or return 12". Nothing here
-// depends on the machine's locale; hex output uses upper-case digits.
+// depends on the machine's locale. Hex and bit-text primitives come from common/ (hex.h,
+// OString, PublicFunc).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -24,29 +25,23 @@ std::string FormatDecimal(int64_t value);
 // Decimal digits zero-padded in front to at least `width` characters ("%.10d").
 std::string FormatDecimalPadded(uint64_t value, size_t width);
 
-// ---- hexadecimal ---------------------------------------------------------------------------
-bool ParseHexDigit(char c, uint8_t& out);
-// One byte from two hex digits (either case).
+// ---- hexadecimal (digits read in either case; written upper case by the shared helpers) ---
+// One byte from the first two characters.
 bool ParseHexPair(std::string_view two, uint8_t& out);
 // Exactly out.size() pairs from the start of the text into `out`; false when the text is too
 // short or a pair is not hex (the bytes before the bad pair are written).
 bool ParseHexPairs(std::string_view text, MutableByteView out);
 // A whole text of hex digits (1 to 16 of them) as one number.
 bool ParseHexNumber(std::string_view text, uint64_t& out);
-// Two upper-case hex digits per byte, without separators.
-std::string FormatHex(ByteView bytes);
-void AppendHexByte(std::string& out, uint8_t byte);
-// Writes 2 * bytes.size() upper-case hex digits to `out`, no terminator; returns the end.
-char* WriteHex(ByteView bytes, char* out);
 
 // ---- bit texts -----------------------------------------------------------------------------
 // Which character of a bit text is bit 0.
 enum class BitOrder { kFirstIsBit0, kLastIsBit0 };
 // Reads the last `bits` characters (kLastIsBit0) or the first `bits` characters (kFirstIsBit0)
 // of a text of '0'/'1'; a '1' sets its bit, any other character leaves it clear. False when
-// the text is shorter than `bits` or `bits` is over 64.
-bool ParseBitText(std::string_view text, size_t bits, BitOrder order, uint64_t& out);
-std::string FormatBitText(uint64_t mask, size_t bits, BitOrder order);
+// the text is shorter than `bits` or `bits` is over 32.
+bool ParseBitText(std::string_view text, size_t bits, BitOrder order, uint32_t& out);
+std::string FormatBitText(uint32_t mask, size_t bits, BitOrder order);
 
 // ---- packed decimal (BCD) ------------------------------------------------------------------
 // Two decimal digits per byte, most significant first. False when a nibble is above 9.
