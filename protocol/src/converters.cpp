@@ -166,6 +166,31 @@ bool NumberToBcd(uint64_t value, MutableByteView out) {
   return value == 0;
 }
 
+bool SerialNumberAddress(int64_t serial, std::array<uint8_t, 8>& out) {
+  if (serial < 0) return false;
+  std::array<uint8_t, 8> bcd{};
+  if (!NumberToBcd(static_cast<uint64_t>(serial), bcd)) return false;
+  out = bcd;
+  return true;
+}
+
+bool ParseHexLine(std::string_view line, Bytes& out) {
+  out.clear();
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ') {
+      ++i;
+      continue;
+    }
+    uint8_t b = 0;
+    const bool pair_ends = i + 2 == line.size() || (i + 2 < line.size() && line[i + 2] == ' ');
+    if (!pair_ends || !ParseHexPair(line.substr(i, 2), b)) return false;
+    out.push_back(b);
+    i += 2;
+  }
+  return true;
+}
+
 bool ParseIPv4(std::string_view text, std::array<uint8_t, 4>& out, OctetRule rule) {
   std::array<uint8_t, 4> octets{};
   size_t part = 0;

@@ -14,6 +14,9 @@
 
 namespace qv::protocol {
 
+// A caller's text argument; a text not given reads as empty.
+inline std::string_view TextArg(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+
 // ---- decimal -------------------------------------------------------------------------------
 // A whole decimal number: an optional '-' or '+', then digits only, nothing around them.
 bool ParseDecimal(std::string_view text, int64_t& out);
@@ -67,6 +70,18 @@ std::string FormatIPv4(ByteView bytes);
 // gives the byte 0 and makes the result false; the other bytes are still filled.
 bool ParseMacText(std::string_view text, std::array<uint8_t, 6>& out);
 std::string FormatMacText(ByteView six, char separator = '-');
+
+// ---- device serial numbers -----------------------------------------------------------------
+// The 8-byte frame address of a device addressed by its serial number: the number's 16 decimal
+// digits with leading zeros, two to a byte (98765 -> 00 00 00 00 00 09 87 65), first digits
+// first. False for a negative number or one of more than 16 digits.
+bool SerialNumberAddress(int64_t serial, std::array<uint8_t, 8>& out);
+
+// ---- hex lines -----------------------------------------------------------------------------
+// Bytes of a text of two-digit hex pairs each followed by a blank ("AE 07 00 "), the form the
+// broadcast replies come in; blanks around pairs are skipped. False when an item is not exactly
+// one hex pair.
+bool ParseHexLine(std::string_view line, Bytes& out);
 
 // ---- date-time values ----------------------------------------------------------------------
 // A host date-time value: days since 1899-12-30 with the time of day as the fraction (for

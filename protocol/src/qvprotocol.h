@@ -126,6 +126,9 @@ class QVProtocol final : public ComObject<QVProtocol, IQVProtocol, kIID_IQVProto
   uint32_t sequence_ = 0;      // the sequence number the next request carries, 0..15
   uint32_t address_code_ = 0;  // address length in bytes minus 1
   std::array<uint8_t, 8> address_{};  // least significant byte first
+  // The card number text the earlier real-time query hands out by pointer: it lives until the
+  // next query on this object.
+  std::array<char, 17> realtime_card_text_{};
 };
 
 }  // namespace qv::protocol

@@ -13,6 +13,11 @@
 #include "sim/aeproto/namelist.h"
 #include "sim/aeproto/records.h"
 #include "sim/aeproto/timetable.h"
+#include "sim/aeproto/font.h"
+#include "sim/aeproto/identity.h"
+#include "sim/aeproto/network.h"
+#include "sim/aeproto/realtime.h"
+#include "sim/aeproto/upgrade.h"
 
 namespace qv::sim::ae {
 
@@ -33,6 +38,11 @@ void InstallFamilies(Device& device) {
   InstallNameListFamily(device);
   InstallTimeTableFamily(device);
   InstallDoorFamily(device);
+  InstallFontFamily(device);
+  InstallUpgradeFamily(device);
+  InstallRealTimeFamily(device);
+  InstallNetworkFamily(device);
+  InstallBroadcastFamily(device);
 }
 
 }  // namespace qv::sim::ae

@@ -29,16 +29,6 @@ void ByteSetting(Device& device, uint16_t read, uint8_t ServiceStore::*member) {
 }  // namespace
 
 void InstallServiceFamily(Device& device) {
-  device.Handle(0x8002, [](const Request&, Device& d) -> std::optional<Bytes> {
-    const auto& n = d.Store<ServiceStore>().network;
-    return Bytes(n.begin(), n.end());
-  });
-  device.Handle(0x8082, [](const Request& r, Device& d) -> std::optional<Bytes> {
-    auto& n = d.Store<ServiceStore>().network;
-    if (r.data.size() >= n.size()) std::copy_n(r.data.begin(), n.size(), n.begin());
-    return Bytes(n.begin(), n.end());
-  });
-
   // Area, address (4), length (2): answers the length, the bytes and their 8-bit sum.
   device.Handle(0x8004, [](const Request& r, Device& d) -> std::optional<Bytes> {
     Bytes& area = d.Store<ServiceStore>().Area(ByteAt(r.data, 0));

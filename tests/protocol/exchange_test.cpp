@@ -8,19 +8,17 @@
 #include <memory>
 #include <string>
 
-#include "comm_fixture.h"
 #include "protocol/iqvprotocol.h"
 #include "sim/aeproto/clock.h"
 #include "sim/aeproto/device.h"
 #include "sim/aeproto/identity.h"
 #include "sim/carrier.h"
+#include "driver_fixture.h"
 
 namespace qv::testing {
 namespace {
 
 using sim::Fault;
-
-enum class Link { kUdp, kPty };
 
 // 2026-05-17 08:30:15 (a Sunday) as a host date-time value: 46159 days after 1899-12-30.
 constexpr double kMay17 = 46159.0 + (8 * 3600 + 30 * 60 + 15) / 86400.0;
@@ -28,56 +26,20 @@ constexpr double kMay17 = 46159.0 + (8 * 3600 + 30 * 60 + 15) / 86400.0;
 constexpr double kLeapDay = 45351.0 + (23 * 3600 + 59 * 60 + 58) / 86400.0;
 constexpr double kOneSecond = 1.0 / 86400.0;
 
-ComPtr<IQVProtocol> MakeDriver() {
-  IQVProtocol* p = nullptr;
-  CreateIQVProtocol(&p);
-  return ComPtr<IQVProtocol>(p);
-}
-
 // A device reply frame (natural order) to clock 1.
 Bytes DeviceFrame(uint8_t sequence, uint16_t command, const Bytes& data) {
   const uint8_t address[] = {0x01};
   return BuildFrame(sequence, address, command, data);
 }
 
-class DriverOverLink : public ::testing::TestWithParam<Link> {
+class DriverOverLink : public DriverOnSimDevice {
  protected:
   void SetUp() override {
-    char dir_template[] = "/tmp/qv_driver_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    log_dir_ = dir_template;
-    setenv("QV_PATHS_LOGDIR", log_dir_.c_str(), 1);
-
-    sim::ae::InstallFamilies(device_);
+    DriverOnSimDevice::SetUp();
     device_.With<sim::ae::ClockStore>([](sim::ae::ClockStore& c) {
       c.frozen = true;
       c.Set(sim::ae::ClockSeconds(2026, 5, 17, 8, 30, 15));
     });
-    TConnectParams params{};
-    if (GetParam() == Link::kUdp) {
-      auto udp = std::make_unique<sim::UdpCarrier>(device_);
-      ASSERT_TRUE(udp->Start());
-      params = UdpParams(udp->port());
-      carrier_ = std::move(udp);
-    } else {
-      auto pty = std::make_unique<sim::PtyCarrier>(device_);
-      ASSERT_TRUE(pty->Start());
-      MapComPort(7, pty->slave_path());
-      params = SerialParams(7, 115200);
-      carrier_ = std::move(pty);
-    }
-    params_ = params;
-    ASSERT_EQ(comm_->Open(params_), 0);
-    ASSERT_TRUE(driver_);
-    driver_->SetCommClass(comm_.get(), params_);
-    driver_->SetClockID(1);
-  }
-
-  void TearDown() override {
-    if (comm_) comm_->Close();
-    if (carrier_) carrier_->Stop();
-    std::error_code ec;
-    std::filesystem::remove_all(log_dir_, ec);
   }
 
   // Everything the device received, joined (a serial line delivers a frame in pieces).
@@ -93,18 +55,11 @@ class DriverOverLink : public ::testing::TestWithParam<Link> {
   }
   int32_t TimeoutResult() const { return GetParam() == Link::kUdp ? 10060 : 7; }
   std::vector<std::string> LogLines() const {
-    std::ifstream in(std::filesystem::path(log_dir_) / "COMM_Error.txt");
+    std::ifstream in(std::filesystem::path(dir_) / "COMM_Error.txt");
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
-
-  std::string log_dir_;
-  sim::ae::Device device_;
-  std::unique_ptr<sim::Carrier> carrier_;
-  TConnectParams params_{};
-  ComPtr<ICommClass> comm_ = MakeComm();
-  ComPtr<IQVProtocol> driver_ = MakeDriver();
 };
 
 TEST_P(DriverOverLink, ClockReadGoesOutReversedAndReadsTheDeviceClock) {
@@ -301,15 +256,7 @@ TEST_P(DriverOverLink, EachCommandWaitsItsOwnTime) {
   EXPECT_EQ(driver_->ReadClockTime(&now), TimeoutResult());
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, DriverOverLink, ::testing::Values(Link::kUdp, Link::kPty),
-                         [](const auto& info) { return info.param == Link::kUdp ? "Udp" : "Pty"; });
-
-TEST(Driver, OperationsNotBuiltAnswer11WithoutTraffic) {
-  ComPtr<IQVProtocol> driver = MakeDriver();
-  ASSERT_TRUE(driver);
-  EXPECT_EQ(driver->CmdReadLanIP(), 11);
-  EXPECT_EQ(driver->SetLanIPAndMac2(), 11);
-}
+INSTANTIATE_TEST_SUITE_P(Links, DriverOverLink, ::testing::Values(Link::kUdp, Link::kPty), LinkName);
 
 TEST(Driver, NewObjectHasItsOwnClosedTransportAndAnswersAsTheInterface) {
   ComPtr<IQVProtocol> driver = MakeDriver();

@@ -15,6 +15,7 @@
 #include "protocol/display_card_records.h"
 #include "protocol/access_records.h"
 #include "protocol/qvprotocol_operations.h"
+#include "protocol/realtime_records.h"
 
 namespace qv {
 

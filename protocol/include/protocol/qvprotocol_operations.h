@@ -16,11 +16,11 @@
   BUILT(SetCommClass, (ICommClass* comm, TConnectParams params)) \
   BUILT(ReadClockSerialNo, (uint8_t* id_bytes /* 1024 bytes */, char* serial_text /* 1024 bytes */)) \
   BUILT(CmdReadClockBaudRate, (int32_t selector, int32_t* baud_rate)) \
-  PENDING(CmdReadLanIP) \
+  BUILT(CmdReadLanIP, (uint8_t* ip /* 4 bytes */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
   BUILT(GetClockVersion, (char* model_name /* 1024 bytes */, double* firmware_version, char* device_text /* 1024 bytes */)) \
   BUILT(CmdSetDeviceID, (int32_t device_id)) \
   BUILT(CmdSetClockBaudRate, (int32_t selector, int32_t baud_rate)) \
-  PENDING(CmdSetLanIP) \
+  BUILT(CmdSetLanIP, (int32_t selector, const uint8_t* value, int32_t value_length)) \
   BUILT(CmdReadClockTime, (double* date_time)) \
   /* 11 */ \
   BUILT(CmdReadCardTimeInterval, (int32_t* first, int32_t* second)) \
@@ -78,11 +78,11 @@
   BUILT(CmdWriteDeviceICCardPassWord, (int32_t value, const uint8_t* first /* 6 bytes */, const uint8_t* second /* 6 bytes */)) \
   BUILT(CmdControlICCard, (int32_t control)) \
   /* 61 */ \
-  PENDING(CmdReadWordBmp) \
-  PENDING(CmdReadWordParam) \
-  PENDING(CmdWriteWordBmp) \
-  PENDING(CmdWriteWordParam) \
-  PENDING(CmdWriteWordPage) \
+  BUILT(CmdReadWordBmp, (const char* character /* 2 bytes used */, uint8_t** bitmap /* malloc'd, caller frees */, int32_t* bitmap_length /* may be NULL */)) \
+  BUILT(CmdReadWordParam, (uint8_t* param, int32_t* value2, int32_t* value3)) \
+  BUILT(CmdWriteWordBmp, (const uint8_t* code /* 2 bytes */, const uint8_t* bitmap /* 32 bytes */)) \
+  BUILT(CmdWriteWordParam, (int32_t param, int32_t value)) \
+  BUILT(CmdWriteWordPage, (uint32_t page, int32_t kind, const uint8_t* page_data /* 256 bytes */)) \
   BUILT(CmdReadRing, (int32_t* count, uint8_t* entries /* 165 bytes */)) \
   BUILT(CmdReadStateLampTime, (int32_t* a, int32_t* b)) \
   BUILT(CmdReadDoorParam, (int32_t* a, int32_t* b)) \
@@ -104,15 +104,15 @@
   BUILT(CmdWriteMemory, (int32_t area, uint32_t address, int32_t extra, int32_t length, const uint8_t* data)) \
   BUILT(CmdFlushCard, (int32_t kind, const uint8_t* data, int32_t length)) \
   BUILT(CmdDeviceFunction, (int32_t function, int32_t* result, uint8_t** block, int32_t unused)) \
-  PENDING(CmdWatchDog) \
+  BUILT(CmdWatchDog, (int32_t value)) \
   BUILT(InsideNewReadDeviceTypeEx, (char* model_name /* 1024 bytes */, double* firmware_version, int32_t* model_number, int32_t* value1, int32_t* value2, char* device_text /* 1024 bytes */)) \
   BUILT(InsideNewSetDeviceTypeEx, (const char* model_name, const char* device_text)) \
-  PENDING(CmdUpgrade) \
-  PENDING(CmdAutoUpgrade) \
-  PENDING(CmdNormalWork) \
+  BUILT(CmdUpgrade, (int32_t* state)) \
+  BUILT(CmdAutoUpgrade, (char** version /* malloc'd, caller frees */, uint8_t** info /* malloc'd, NUL behind, caller frees */, int32_t* info_length /* may be NULL */)) \
+  BUILT(CmdNormalWork, ()) \
   /* 91 */ \
-  PENDING(CmdWriteUpgrade) \
-  PENDING(ReadWordBlock) \
+  BUILT(CmdWriteUpgrade, (uint32_t offset, uint32_t total_length, const uint8_t* block /* 256 bytes */)) \
+  BUILT(ReadWordBlock, (int32_t block, uint8_t** data /* malloc'd 256 bytes, caller frees */)) \
   BUILT(CmdReadDisplayContrast, (int32_t* contrast)) \
   BUILT(CmdSetDisplayContrast, (int32_t contrast)) \
   BUILT(CmdReadMFCardPasswordSelect, (int32_t* value)) \
@@ -133,8 +133,8 @@
   BUILT(CmdSetInterfaceParam, (int32_t a, int32_t b, int32_t c)) \
   BUILT(CmdDownLoadNameList, (int32_t count, int32_t record_length, const uint8_t* records, int32_t length)) \
   /* 111 */ \
-  PENDING(ReadRemoteIP) \
-  PENDING(SetRemoteIP) \
+  BUILT(ReadRemoteIP, (char* address /* 1024 bytes */, int32_t* port, uint8_t* flags, uint8_t* rest /* 1024 bytes */, int32_t* rest_length)) \
+  BUILT(SetRemoteIP, (const char* address, int32_t port, int32_t flags, const uint8_t* extra, int32_t extra_length)) \
   BUILT(CmdControlDevice, (int32_t action)) \
   BUILT(CmdReadPowerONDislpyString, (uint8_t* data /* 1024 bytes */, int32_t* length)) \
   BUILT(CmdSetPowerONDislpyString, (const uint8_t* lines, int32_t length)) \
@@ -167,8 +167,8 @@
   BUILT(NewReadDayConsumelimit, (int32_t* limit)) \
   /* 141 */ \
   BUILT(NewSetDayConsumelimit, (int32_t limit)) \
-  PENDING(NewRealtimeContranmitQry) \
-  PENDING(NewRealtimeBack) \
+  BUILT(NewRealtimeContranmitQry, (TRealTimeQueryRecord* record)) \
+  BUILT(NewRealtimeBack, (const char* card_number, int32_t kind, int32_t value1, int32_t value2, int32_t value3)) \
   BUILT(NewGetWorkModelSta, (int32_t* a, int32_t* b)) \
   BUILT(NewSetWorkModelSta, (int32_t a, int32_t b)) \
   BUILT(NewGetCurrentWorkModelSta, (int32_t* a, int32_t* b)) \
@@ -230,17 +230,17 @@
   BUILT(SetBlackLightDisplayType, (int32_t type)) \
   BUILT(ReadDoorOpenKind, (int32_t* kind)) \
   BUILT(SetDoorOpenKind, (int32_t kind)) \
-  PENDING(NewRealReadRecord) \
+  BUILT(NewRealReadRecord, (int32_t hex_card, uint8_t* present, TRealTimeRecord* record)) \
   /* 201 */ \
-  PENDING(NewRealFeedBack) \
+  BUILT(NewRealFeedBack, (int32_t hex_card, int32_t kind, const char* text, const char* card_number, int32_t value1, int32_t value2, int32_t value3, int32_t unused)) \
   BUILT(ReadDeviceID, (int32_t* device_id, int64_t* serial_number)) \
   BUILT(ReadClockBaudRate, (int32_t selector, int32_t* baud_rate)) \
-  PENDING(ReadLanIP2) \
-  PENDING(ReadLanIP) \
+  BUILT(ReadLanIP2, (uint8_t* ip /* 4 bytes */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
+  BUILT(ReadLanIP, (uint8_t* ip /* 4 bytes */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
   BUILT(GetClockVersion2, (char* model_name /* 1024 bytes */, double* firmware_version, char* device_text /* 1024 bytes */)) \
   BUILT(SetDeviceID, (int32_t device_id)) \
   BUILT(SetClockBaudRate, (int32_t selector, int32_t baud_rate)) \
-  PENDING(InsideNewSetLanIP) \
+  BUILT(InsideNewSetLanIP, (int32_t selector, const char* text)) \
   BUILT(InsideNewSetDeviceTypeString, (const char* text)) \
   /* 211 */ \
   BUILT(ReadClockTime, (double* date_time)) \
@@ -298,11 +298,11 @@
   BUILT(WriteDeviceICCardPassWord, (int32_t value, const uint8_t* first /* 6 bytes */, const uint8_t* second /* 6 bytes */)) \
   BUILT(NewControlICCard, (int32_t control, int32_t unused1, int32_t unused2)) \
   /* 261 */ \
-  PENDING(NewReadWordBmp) \
-  PENDING(NewReadWordParam) \
-  PENDING(NewWriteWordBmp) \
-  PENDING(NewWriteWordParam) \
-  PENDING(NewWriteWordPage) \
+  BUILT(NewReadWordBmp, (const char* character /* 2 bytes used */, uint8_t** bitmap /* malloc'd, caller frees */, int32_t* bitmap_length /* may be NULL */)) \
+  BUILT(NewReadWordParam, (uint8_t* param, int32_t* value2, int32_t* value3)) \
+  BUILT(NewWriteWordBmp, (const uint8_t* code /* 2 bytes */, const uint8_t* bitmap /* 32 bytes */)) \
+  BUILT(NewWriteWordParam, (int32_t param, int32_t value)) \
+  BUILT(NewWriteWordPage, (uint32_t page, int32_t kind, const uint8_t* page_data /* 256 bytes */)) \
   BUILT(ReadRing, (int32_t* count, BellEntry* table /* 33 */)) \
   BUILT(ReadStateLampTime, (int32_t* a, int32_t* b)) \
   BUILT(ReadDoorParam, (int32_t* a, int32_t* b)) \
@@ -324,11 +324,11 @@
   BUILT(PrivateWriteMemory, (int32_t area, uint32_t address, int32_t extra, int32_t length, const uint8_t* data)) \
   BUILT(PrivateFlushCard, (int32_t kind, const uint8_t* data, int32_t length)) \
   BUILT(PrivateDeviceFunction, (int32_t function, int32_t* result, uint8_t** block, int32_t unused)) \
-  PENDING(PrivateWatchDog) \
-  PENDING(PrivateUpgrade) \
-  PENDING(PrivateAutoUpgrade) \
-  PENDING(PrivateNormalWork) \
-  PENDING(PrivateWriteUpgrade) \
+  BUILT(PrivateWatchDog, (int32_t value)) \
+  BUILT(PrivateUpgrade, (int32_t* state)) \
+  BUILT(PrivateAutoUpgrade, (char** version /* malloc'd, caller frees */, uint8_t** info /* malloc'd, NUL behind, caller frees */, int32_t* info_length /* may be NULL */)) \
+  BUILT(PrivateNormalWork, ()) \
+  BUILT(PrivateWriteUpgrade, (uint32_t offset, uint32_t total_length, const uint8_t* block /* 256 bytes */)) \
   BUILT(ReadClockMark, (int32_t* mark, uint8_t** block, int32_t* block_length)) \
   /* 291 */ \
   BUILT(SetClockMark, (int32_t mark, const char* text)) \
@@ -351,9 +351,9 @@
   BUILT(NewReadInterfaceParam, (int32_t* a, int32_t* b, int32_t* c)) \
   BUILT(NewSetInterfaceParam, (int32_t a, int32_t b, int32_t c)) \
   BUILT(DownLoadNameList, (int32_t count, int32_t record_length, const uint8_t* records, int32_t length)) \
-  PENDING(NewReadRemoteIP) \
+  BUILT(NewReadRemoteIP, (char* address /* 1024 bytes */, int32_t* port, uint8_t* flags, uint8_t* rest /* 1024 bytes */, int32_t* rest_length)) \
   /* 311 */ \
-  PENDING(NewSetRemoteIP) \
+  BUILT(NewSetRemoteIP, (const char* address, int32_t port, int32_t flags, const uint8_t* extra, int32_t extra_length)) \
   BUILT(NewControlDevice, (int32_t action)) \
   BUILT(NewReadPowerONDislpyString, (char* text /* 1024 bytes */)) \
   BUILT(NewSetPowerONDislpyString, (const char* text)) \
@@ -387,8 +387,8 @@
   BUILT(ReadDayConsumelimit, (int32_t* limit)) \
   /* 341 */ \
   BUILT(SetDayConsumelimit, (int32_t limit)) \
-  PENDING(RealtimeContranmitQry) \
-  PENDING(RealtimeBack) \
+  BUILT(RealtimeContranmitQry, (TRealTimeQueryRecord* record)) \
+  BUILT(RealtimeBack, (const char* card_number, int32_t kind, int32_t value1, int32_t value2, int32_t value3)) \
   BUILT(GetWorkModelSta, (int32_t* a, int32_t* b)) \
   BUILT(SetWorkModelSta, (int32_t a, int32_t b)) \
   BUILT(GetCurrentWorkModelSta, (int32_t* a, int32_t* b)) \
@@ -414,8 +414,8 @@
   BUILT(ReadGroupByteChecks, (char* range_text /* 1024 bytes */)) \
   BUILT(WriteGroupByteChecks, (const char* range_text)) \
   BUILT(DeleteRecrodBeforeDate, (int32_t year, int32_t month, int32_t day, int32_t* count)) \
-  PENDING(ReadRemoteIPEx) \
-  PENDING(SetRemoteIPEx) \
+  BUILT(ReadRemoteIPEx, (char* address /* 1024 bytes */, int32_t* port, int32_t* mode, int32_t* option_bit6, int32_t* use, uint8_t* rest /* 1024 bytes */, int32_t* rest_length)) \
+  BUILT(SetRemoteIPEx, (const char* address, int32_t port, int32_t mode, int32_t option_bit6, int32_t use, const uint8_t* extra, int32_t extra_length)) \
   BUILT(ReadReaderAIDInfo, (AIDEntry* table /* kAIDEntries */)) \
   BUILT(SetReaderAIDInfo, (int32_t index, AIDEntry entry, int32_t entry_length)) \
   /* 371 */ \
@@ -427,17 +427,17 @@
   BUILT(ReadCardGetValueMode, (int32_t* id_card, int32_t* ic_card, int32_t* telecom_card, int32_t* mobile_card)) \
   BUILT(SetCardGetValueMode, (int32_t first, int32_t second)) \
   BUILT(ReadDeviceNameListCount, (int32_t* value1, int32_t* value2, int32_t* value3, int32_t* value4, int32_t* value5, int32_t* value6, int32_t* value7)) \
-  PENDING(BroadCastSetIP) \
-  PENDING(BroadCastSetK20StaticIP) \
+  BUILT(BroadCastSetIP, (const char* ip, const char* mask, int64_t serial, const char* gateway, int32_t port, int32_t selector)) \
+  BUILT(BroadCastSetK20StaticIP, (int32_t device_address, const char* ip, const char* mask, const char* gateway, int32_t port_at_14, int32_t port_at_12, int32_t setting, const char* mac)) \
   /* 381 */ \
-  PENDING(ReadK20IP) \
-  PENDING(BroadCastDisableDeviceUpLoad) \
-  PENDING(BroadCastSetUpLoadRemoteIP) \
-  PENDING(BroadCastSetUpLoadRemoteDNS) \
-  PENDING(DisableDeviceUpLoad) \
-  PENDING(SetUpLoadRemoteIP) \
-  PENDING(SetUpLoadRemoteDNS) \
-  PENDING(ReadRemoteIPorDNS) \
+  BUILT(ReadK20IP, (int32_t device_address, uint8_t* ip /* 4 bytes */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
+  BUILT(BroadCastDisableDeviceUpLoad, (int64_t serial)) \
+  BUILT(BroadCastSetUpLoadRemoteIP, (const char* address, int32_t port, int64_t serial, int32_t option_bit6, int32_t use)) \
+  BUILT(BroadCastSetUpLoadRemoteDNS, (const char* name, int32_t port, int64_t serial, int32_t option_bit6, int32_t use, int32_t name_only, const char* address1, const char* address2)) \
+  BUILT(DisableDeviceUpLoad, ()) \
+  BUILT(SetUpLoadRemoteIP, (const char* address, int32_t port, int32_t option_bit6, int32_t use, int32_t unused)) \
+  BUILT(SetUpLoadRemoteDNS, (const char* name, int32_t port, int32_t option_bit6, int32_t use, int32_t name_only, const char* address1, const char* address2)) \
+  BUILT(ReadRemoteIPorDNS, (int32_t* upload_on, char* address /* 1024 bytes */, int32_t* port, int32_t* option_bit6, int32_t* use, int32_t* dns_form, char* name /* 1024 bytes */, int32_t* name_only, char* address1 /* 1024 bytes */, char* address2 /* 1024 bytes */)) \
   BUILT(ReadClockApplicationMode, (int32_t* mode)) \
   BUILT(SetClockApplicationMode, (int32_t mode)) \
   /* 391 */ \
@@ -453,11 +453,11 @@
   BUILT(ReadPhotoType, (int32_t* type)) \
   /* 401 */ \
   BUILT(SetPhotoType, (int32_t type)) \
-  PENDING(ReadClockWIFI) \
-  PENDING(SetClockWIFI) \
-  PENDING(GetClockWIFIID) \
-  PENDING(SetClockWIFIID) \
-  PENDING(SetOnlineIP) \
+  BUILT(ReadClockWIFI, (uint8_t* index /* in and out */, uint8_t* security, char* network /* 32 bytes */, char* key /* 32 bytes */)) \
+  BUILT(SetClockWIFI, (int32_t index, int32_t security, const char* network, const char* key)) \
+  BUILT(GetClockWIFIID, (uint8_t* id)) \
+  BUILT(SetClockWIFIID, (int32_t id)) \
+  BUILT(SetOnlineIP, (const char* address, int32_t port)) \
   BUILT(ReadWhiteCardControl, (int32_t* a, int32_t* b, int32_t* c)) \
   BUILT(SetWhiteCardControl, (int32_t a, int32_t b, int32_t c)) \
   BUILT(ReadDinnerParam, (DinnerEntry* table /* 4 */)) \
@@ -467,7 +467,7 @@
   BUILT(WriteReserveMode, (int32_t a, int32_t b, int32_t c, int32_t d)) \
   BUILT(ReadVerifyMode, (int32_t* a, int32_t* b, int32_t* c)) \
   BUILT(WriteVerifyMode, (int32_t a, int32_t b, int32_t c)) \
-  PENDING(SetLanIPAndMac2) \
+  BUILT(SetLanIPAndMac2, (uint32_t ip, uint32_t mask, uint32_t gateway, const uint8_t* mac /* 6 bytes */, int32_t port1, int32_t port2, int32_t setting, int32_t device_number)) \
   /* end */
 
 // Number of operations after QueryInterface, AddRef and Release.

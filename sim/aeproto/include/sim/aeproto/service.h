@@ -1,5 +1,5 @@
 // The simulated device's service commands of group 0x80 (serial number and type and edition
-// live with the identity): network record (0x8002/0x8082), memory (0x8004/0x8084), system
+// live with the identity, the network record 0x8002/0x8082 with the broadcasts): memory (0x8004/0x8084), system
 // information (0x8041), device function (0x80C2), flush card (0x80C1), LCD type and mode
 // (0x8005/0x8085), COM settings and outer modules (0x8006/0x8086, 0x8007/0x8087) and the EMAP
 // key block (0x80D0/0x80D1).
@@ -18,9 +18,6 @@ class Device;
 struct ServiceStore {
   static constexpr size_t kAreaSize = 0x10000;  // bytes per memory area
 
-  // IP, mask, gateway, first port, second port, further byte, MAC: 23 bytes as on the wire.
-  std::array<uint8_t, 23> network{127, 0, 0, 1,   255, 255, 255, 0, 127,  0,    0,    254,
-                                  0x13, 0x8D, 0x07, 0xD0, 0x00, 0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
   std::map<uint8_t, Bytes> memory;  // area -> kAreaSize bytes, made on first use
   uint8_t system_info = 0x21;
   uint8_t type_and_mode = 2;

@@ -1,0 +1,125 @@
+// Firmware upgrade commands of group 0x81: upgrade mode (0x81C1), firmware blocks (0x8143),
+// the upgrade state and the watchdog (0x8142), and back to normal work (0x81C2, sent without
+// awaiting a reply). The procedure itself (file checks, retries, progress) is the device API's.
+#include <array>
+#include <optional>
+
+#include "common/public_func.h"
+#include "converters.h"
+#include "handout.h"
+#include "platform/settings.h"
+#include "qvprotocol.h"
+
+namespace qv::protocol {
+namespace {
+
+constexpr size_t kBlockSize = 256;
+constexpr size_t kVersionBytes = 4;
+
+// A reply of 7 bytes or fewer hands out nothing: it is no success.
+constexpr Command kEnterUpgrade{.code = 0x81C1, .reply = kAnyReply.AtLeast(8)};
+constexpr Command kWriteBlock{.code = 0x8143, .reply = kAnyReply.AtLeast(5)};
+// The state read must answer with the state: an empty reply is no success.
+constexpr Command kReadState{.code = 0x8142, .reply = kDataReply};
+constexpr Command kWatchDog{.code = 0x8142};
+constexpr Command kNormalWork{.code = 0x81C2, .timeout_ms = timeout::kNoReplySend};
+
+// The 6-byte pattern that lets a device enter upgrade mode. It is firmware-specific and has no
+// built-in value: the setting [Upgrade] ModeGuard holds it as 12 hex digits.
+std::optional<std::array<uint8_t, 6>> UpgradeModeGuard() {
+  const auto text = platform::Setting("Upgrade", "ModeGuard");
+  std::array<uint8_t, 6> guard{};
+  if (!text || text->size() != 2 * guard.size() || !ParseHexPairs(*text, guard)) return std::nullopt;
+  return guard;
+}
+
+}  // namespace
+
+// Puts the device into upgrade mode. Out (malloc'd, the caller frees them): the version as 8
+// upper-case hex digits of reply bytes 0-3, and the information block (reply bytes 4 on, a NUL
+// behind them) with its length. 17 without any traffic while the guard is not configured; 9
+// when the reply is too short to carry both.
+int32_t QVProtocol::CmdAutoUpgrade(char** version, uint8_t** info, int32_t* info_length) {
+  return Guarded(kEnterUpgrade, [&]() -> int32_t {
+    if (version == nullptr || info == nullptr) return kBadParameter;
+    *version = nullptr;
+    *info = nullptr;
+    if (info_length) *info_length = 0;
+    const auto guard = UpgradeModeGuard();
+    if (!guard) return kNoUpgradeMode;
+    Request q;
+    q.Bytes(*guard);
+    Reply r;
+    if (int32_t rc = Run(kEnterUpgrade, q, r)) return rc;
+    const ReplyView d = r.data();
+    char* text = HandOutText(PublicFunc::AsciiToHex(AsText(d.Bytes(0, kVersionBytes))));
+    uint8_t* block = HandOutBytes(d.From(kVersionBytes), 1);
+    if (text == nullptr || block == nullptr) {
+      std::free(text);
+      std::free(block);
+      return kUnknownError;
+    }
+    *version = text;
+    *info = block;
+    if (info_length) *info_length = static_cast<int32_t>(d.size() - kVersionBytes);
+    return kOk;
+  });
+}
+
+int32_t QVProtocol::PrivateAutoUpgrade(char** version, uint8_t** info, int32_t* info_length) {
+  return CmdAutoUpgrade(version, info, info_length);
+}
+
+// One 256-byte block at `offset` of an image of `total_length` bytes, which travels rounded up to
+// a whole number of blocks. The device repeats the offset and reports a status in byte 4.
+int32_t QVProtocol::CmdWriteUpgrade(uint32_t offset, uint32_t total_length, const uint8_t* block) {
+  return Guarded(kWriteBlock, [&]() -> int32_t {
+    if (block == nullptr) return kBadParameter;
+    const uint64_t rounded = (uint64_t{total_length} + kBlockSize - 1) / kBlockSize * kBlockSize;
+    if (rounded > UINT32_MAX) return kBadParameter;
+    Request q;
+    q.BE32(offset).BE32(rounded).Bytes(block, kBlockSize);
+    Reply r;
+    if (int32_t rc = Run(kWriteBlock, q, r)) return rc;
+    return DeviceStatusResult(r.data().U8(4));
+  });
+}
+
+int32_t QVProtocol::PrivateWriteUpgrade(uint32_t offset, uint32_t total_length, const uint8_t* block) {
+  return CmdWriteUpgrade(offset, total_length, block);
+}
+
+// Out: the device's upgrade state (0 = the image is complete and good).
+int32_t QVProtocol::CmdUpgrade(int32_t* state) {
+  return Guarded(kReadState, [&]() -> int32_t {
+    if (state == nullptr) return kBadParameter;
+    *state = 0;
+    Reply r;
+    if (int32_t rc = Run(kReadState, Request{}, r)) return rc;
+    *state = r.data().U8(0);
+    return kOk;
+  });
+}
+
+int32_t QVProtocol::PrivateUpgrade(int32_t* state) { return CmdUpgrade(state); }
+
+int32_t QVProtocol::CmdWatchDog(int32_t value) {
+  return Guarded(kWatchDog, [&]() -> int32_t {
+    Request q;
+    q.U8(static_cast<uint32_t>(value));
+    Reply r;
+    return Run(kWatchDog, q, r);
+  });
+}
+
+int32_t QVProtocol::PrivateWatchDog(int32_t value) { return CmdWatchDog(value); }
+
+// The device restarts instead of answering: the frame goes out once and the sequence counter
+// stays where it is.
+int32_t QVProtocol::CmdNormalWork() {
+  return Guarded(kNormalWork, [&]() -> int32_t { return SendNoReply(kNormalWork, Request{}); });
+}
+
+int32_t QVProtocol::PrivateNormalWork() { return CmdNormalWork(); }
+
+}  // namespace qv::protocol
