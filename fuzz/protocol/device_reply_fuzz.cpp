@@ -10,64 +10,10 @@
 #include "common/qvframe.h"
 #include "device_type.h"
 #include "qvprotocol.h"
+#include "replay_transport.h"
 
 using namespace qv;
 using namespace qv::protocol;
-
-namespace {
-
-// Answers every request with one frame carrying `data`, addressed and numbered as the request.
-class CannedReply final : public ComObject<CannedReply, ICommClass, kIID_ICommClass> {
- public:
-  explicit CannedReply(ByteView data) : data_(data) {}
-
-  int32_t QV_STDCALL SendAndReceive(const uint8_t* request, int32_t request_length, uint8_t* reply,
-                                    int32_t* reply_length, int32_t, uint8_t) override {
-    *reply_length = 0;
-    if (request_length < 2) return kOk;
-    // The request goes out reversed: its control byte is next to last.
-    const uint8_t sequence = request[request_length - 2] >> 4;
-    const uint8_t address[] = {0x01};
-    const size_t n = WriteFrame(MutableByteView(reply, kCommReplySize), sequence, address, 0x0000, data_);
-    *reply_length = static_cast<int32_t>(n);
-    return kOk;
-  }
-  int32_t QV_STDCALL SendData(const uint8_t*, int32_t, int32_t) override { return kOk; }
-  int32_t QV_STDCALL Open(const TConnectParams&) override { return kOk; }
-  int32_t QV_STDCALL Close() override { return kOk; }
-  int32_t QV_STDCALL BroadcastRequest(const uint8_t*, int32_t, uint8_t, int32_t, uint8_t**, int32_t*,
-                                      int32_t) override {
-    return kNotSupported;
-  }
-  int32_t QV_STDCALL BroadcastRequestCallback(const uint8_t*, int32_t, uint8_t, int32_t, TBroadcastReplyCallback,
-                                              int32_t, uint8_t**, int32_t*) override {
-    return kNotSupported;
-  }
-  int32_t QV_STDCALL BroadcastSend(const uint8_t*, int32_t, uint8_t, int32_t) override { return kNotSupported; }
-  bool QV_STDCALL WriteData(const uint8_t*, int32_t, int32_t) override { return false; }
-  bool QV_STDCALL ReadData(uint8_t*, int32_t, int32_t*, int32_t*, int32_t) override { return false; }
-  bool QV_STDCALL ReadByte(uint8_t*, int32_t, int32_t) override { return false; }
-  int32_t QV_STDCALL GetReserved() override { return 0; }
-  void QV_STDCALL SetPortParams(int32_t, uint8_t, uint8_t, uint8_t) override {}
-  uint8_t QV_STDCALL SetParity(uint8_t) override { return 0; }
-  void QV_STDCALL SetPortParamsEx(int32_t, uint8_t, uint8_t, uint8_t, uint8_t) override {}
-  int32_t QV_STDCALL GetDevHandle() override { return 0; }
-  void QV_STDCALL SetDevHandle(int32_t) override {}
-  int32_t QV_STDCALL GetUSBDevPaths(char*) override { return 0; }
-  bool QV_STDCALL TestConnection(const char*, int32_t, int32_t*) override { return false; }
-  void QV_STDCALL SetParams(const TConnectParams&) override {}
-  void QV_STDCALL SetCheckByte(bool) override {}
-  int32_t QV_STDCALL GetUSBDevPathLines(char*) override { return 0; }
-  int32_t QV_STDCALL BroadcastQuery(const uint8_t*, int32_t, char*, int32_t*, int32_t, const char*, int32_t) override {
-    return 0;
-  }
-  bool QV_STDCALL ReadDataEx(uint8_t*, int32_t, int32_t*, int32_t*, int32_t) override { return false; }
-
- private:
-  ByteView data_;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
@@ -79,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name(reinterpret_cast<const char*>(reply.data()), reply.size() < 16 ? reply.size() : 16);
   if (auto code = NameToDeviceTypeCode(name)) sink = sink + (*code)[3];
 
-  ComPtr<ICommClass> comm(new CannedReply(reply));
+  ComPtr<ICommClass> comm(new fuzzing::ReplayTransport(reply));
   ComPtr<QVProtocol> driver(new QVProtocol(comm));
   driver->SetClockID(1);
   char text_a[1024], text_b[1024];

@@ -10,57 +10,12 @@
 
 #include "common/qvframe.h"
 #include "qvprotocol.h"
+#include "replay_transport.h"
 
 using namespace qv;
 using namespace qv::protocol;
 
 namespace {
-
-// A transport whose device answers every request with the fuzz input as reply data, in a
-// well-formed frame carrying the request's sequence number.
-class ReplayTransport final : public ComObject<ReplayTransport, ICommClass, kIID_ICommClass> {
- public:
-  ByteView data;
-
-  int32_t QV_STDCALL SendAndReceive(const uint8_t* request, int32_t length, uint8_t* reply, int32_t* reply_length,
-                                    int32_t, uint8_t) override {
-    // The request goes reversed: the control byte is next to last.
-    const uint8_t sequence = length >= 2 ? static_cast<uint8_t>(request[length - 2] >> 4) : 0;
-    const uint8_t address[] = {0x01};
-    const size_t n = WriteFrame(MutableByteView(reply, kCommReplySize), sequence, address, 0x0600, data);
-    *reply_length = static_cast<int32_t>(n);
-    return n == 0 ? 2 : 0;
-  }
-  int32_t QV_STDCALL SendData(const uint8_t*, int32_t, int32_t) override { return 0; }
-  int32_t QV_STDCALL Open(const TConnectParams&) override { return 0; }
-  int32_t QV_STDCALL Close() override { return 0; }
-  int32_t QV_STDCALL BroadcastRequest(const uint8_t*, int32_t, uint8_t, int32_t, uint8_t**, int32_t*, int32_t) override {
-    return 0;
-  }
-  int32_t QV_STDCALL BroadcastRequestCallback(const uint8_t*, int32_t, uint8_t, int32_t, TBroadcastReplyCallback,
-                                              int32_t, uint8_t**, int32_t*) override {
-    return 0;
-  }
-  int32_t QV_STDCALL BroadcastSend(const uint8_t*, int32_t, uint8_t, int32_t) override { return 0; }
-  bool QV_STDCALL WriteData(const uint8_t*, int32_t, int32_t) override { return false; }
-  bool QV_STDCALL ReadData(uint8_t*, int32_t, int32_t*, int32_t*, int32_t) override { return false; }
-  bool QV_STDCALL ReadByte(uint8_t*, int32_t, int32_t) override { return false; }
-  int32_t QV_STDCALL GetReserved() override { return 0; }
-  void QV_STDCALL SetPortParams(int32_t, uint8_t, uint8_t, uint8_t) override {}
-  uint8_t QV_STDCALL SetParity(uint8_t) override { return 0; }
-  void QV_STDCALL SetPortParamsEx(int32_t, uint8_t, uint8_t, uint8_t, uint8_t) override {}
-  int32_t QV_STDCALL GetDevHandle() override { return 0; }
-  void QV_STDCALL SetDevHandle(int32_t) override {}
-  int32_t QV_STDCALL GetUSBDevPaths(char*) override { return 0; }
-  bool QV_STDCALL TestConnection(const char*, int32_t, int32_t*) override { return false; }
-  void QV_STDCALL SetParams(const TConnectParams&) override {}
-  void QV_STDCALL SetCheckByte(bool) override {}
-  int32_t QV_STDCALL GetUSBDevPathLines(char*) override { return 0; }
-  int32_t QV_STDCALL BroadcastQuery(const uint8_t*, int32_t, char*, int32_t*, int32_t, const char*, int32_t) override {
-    return 0;
-  }
-  bool QV_STDCALL ReadDataEx(uint8_t*, int32_t, int32_t*, int32_t*, int32_t) override { return false; }
-};
 
 template <class T>
 struct HeapBlock {
@@ -73,9 +28,7 @@ struct HeapBlock {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   if (size < 1) return 0;
-  auto* transport = new ReplayTransport;
-  transport->data = ByteView(input + 1, size - 1);
-  ComPtr<ICommClass> comm(transport);
+  ComPtr<ICommClass> comm(new fuzzing::ReplayTransport(ByteView(input + 1, size - 1), 0x0600));
   ComPtr<QVProtocol> driver(new QVProtocol(comm));
   driver->SetClockID(1);
 
