@@ -23,7 +23,13 @@ function(qv_add_test name)
     set(T_LABELS unit)
   endif()
   include(GoogleTest)
-  gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Labels are set once the cases are known: a list of labels cannot pass through the
+  # discovery's PROPERTIES (it splits them into separate arguments).
+  set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${label_script}
+    "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS}\")\nendforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
 endfunction()
 
 # qv_add_fuzzer(<name> SOURCES ... LIBS ...)
@@ -88,5 +94,10 @@ function(qv_add_deliverable name)
   foreach(p ${parts})
     target_include_directories(${name} PUBLIC $<TARGET_PROPERTY:${p},INTERFACE_INCLUDE_DIRECTORIES>)
   endforeach()
-  target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic)
+  # Sanitizer and coverage runtimes live in the executables, so instrumented libraries keep
+  # those symbols open; every other build checks that nothing is left undefined.
+  if(NOT QV_SANITIZE AND NOT QV_TSAN AND NOT QV_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
