@@ -5,7 +5,6 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -123,27 +122,19 @@ int64_t ReadWaiting(int fd, uint8_t* buffer, size_t size) {
     if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
     return n;
   }
-  if (!WaitReadable(fd, 0)) return 0;
+  if (!WaitLinkInput(fd, 0)) return 0;
   ssize_t n = read(fd, buffer, size);
   if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
   return n;
 }
 
-bool WaitReadable(int fd, int timeout_ms) {
+bool WaitLinkInput(int fd, int timeout_ms) {
   pollfd p{fd, POLLIN, 0};
   for (;;) {
     int r = poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
     if (r < 0 && errno == EINTR) continue;
     return r > 0 && (p.revents & POLLIN);
   }
-}
-
-bool SetSocketTimeouts(int fd, int timeout_ms) {
-  timeval tv{};
-  tv.tv_sec = timeout_ms / 1000;
-  tv.tv_usec = (timeout_ms % 1000) * 1000;
-  return setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0 &&
-         setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) == 0;
 }
 
 }  // namespace qv::platform

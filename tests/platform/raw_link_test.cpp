@@ -79,7 +79,7 @@ TEST(RawLink, KindsOfDescriptors) {
 TEST(RawLink, WaitingBytesOnTerminalAndSockets) {
   Pty pty;
   Send(pty.device.get(), "12345!");
-  ASSERT_TRUE(WaitReadable(pty.link.get(), 1000));
+  ASSERT_TRUE(WaitLinkInput(pty.link.get(), 1000));
   EXPECT_EQ(InputWaiting(pty.link.get()), 6);
   LinkErrorState st;
   ASSERT_TRUE(ReadLinkErrors(pty.link.get(), st));
@@ -89,12 +89,12 @@ TEST(RawLink, WaitingBytesOnTerminalAndSockets) {
   SocketPair udp(SOCK_DGRAM);
   Send(udp.b.get(), "abc");
   Send(udp.b.get(), "defgh");
-  ASSERT_TRUE(WaitReadable(udp.a.get(), 1000));
+  ASSERT_TRUE(WaitLinkInput(udp.a.get(), 1000));
   EXPECT_EQ(InputWaiting(udp.a.get()), 3) << "a datagram socket counts its next datagram";
 
   SocketPair tcp(SOCK_STREAM);
   Send(tcp.b.get(), "abcdefgh");
-  ASSERT_TRUE(WaitReadable(tcp.a.get(), 1000));
+  ASSERT_TRUE(WaitLinkInput(tcp.a.get(), 1000));
   for (int i = 0; i < 100 && InputWaiting(tcp.a.get()) < 8; ++i) usleep(1000);
   EXPECT_EQ(InputWaiting(tcp.a.get()), 8);
 }
@@ -102,16 +102,16 @@ TEST(RawLink, WaitingBytesOnTerminalAndSockets) {
 TEST(RawLink, PurgeDiscardsWhatWaits) {
   Pty pty;
   Send(pty.device.get(), "stale");
-  ASSERT_TRUE(WaitReadable(pty.link.get(), 1000));
+  ASSERT_TRUE(WaitLinkInput(pty.link.get(), 1000));
   ASSERT_TRUE(PurgeLink(pty.link.get(), kPurgeRxClear | kPurgeRxAbort | kPurgeTxClear | kPurgeTxAbort));
   EXPECT_EQ(InputWaiting(pty.link.get()), 0);
 
   SocketPair udp(SOCK_DGRAM);
   Send(udp.b.get(), "one");
   Send(udp.b.get(), "two");
-  ASSERT_TRUE(WaitReadable(udp.a.get(), 1000));
+  ASSERT_TRUE(WaitLinkInput(udp.a.get(), 1000));
   ASSERT_TRUE(PurgeLink(udp.a.get(), kPurgeRxClear));
-  EXPECT_FALSE(WaitReadable(udp.a.get(), 0));
+  EXPECT_FALSE(WaitLinkInput(udp.a.get(), 0));
   EXPECT_TRUE(PurgeLink(udp.a.get(), kPurgeTxClear)) << "nothing to do is no failure";
 }
 
@@ -120,27 +120,21 @@ TEST(RawLink, ReadWaitingNeverBlocksAndIsBounded) {
   uint8_t buf[4] = {};
   EXPECT_EQ(ReadWaiting(pty.link.get(), buf, sizeof buf), 0);
   Send(pty.device.get(), "abcdef");
-  ASSERT_TRUE(WaitReadable(pty.link.get(), 1000));
+  ASSERT_TRUE(WaitLinkInput(pty.link.get(), 1000));
   EXPECT_EQ(ReadWaiting(pty.link.get(), buf, sizeof buf), 4);
   EXPECT_EQ(std::memcmp(buf, "abcd", 4), 0);
 
   SocketPair udp(SOCK_DGRAM);
   EXPECT_EQ(ReadWaiting(udp.a.get(), buf, sizeof buf), 0);
   Send(udp.b.get(), "xyz");
-  ASSERT_TRUE(WaitReadable(udp.a.get(), 1000));
+  ASSERT_TRUE(WaitLinkInput(udp.a.get(), 1000));
   EXPECT_EQ(ReadWaiting(udp.a.get(), buf, sizeof buf), 3);
 }
 
-TEST(RawLink, OutputQueueAndSocketTimeouts) {
+TEST(RawLink, OutputQueue) {
   Pty pty;
-  EXPECT_GE(OutputWaiting(pty.link.get()), 0);
-  SocketPair udp(SOCK_DGRAM);
-  EXPECT_TRUE(SetSocketTimeouts(udp.a.get(), 200));
-  timeval tv{};
-  socklen_t len = sizeof tv;
-  getsockopt(udp.a.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, &len);
-  EXPECT_EQ(tv.tv_sec * 1000 + tv.tv_usec / 1000, 200);
-  EXPECT_FALSE(SetSocketTimeouts(pty.link.get(), 200));
+  EXPECT_EQ(OutputWaiting(pty.link.get()), 0);
+  EXPECT_EQ(OutputWaiting(-1), -1);
 }
 
 }  // namespace

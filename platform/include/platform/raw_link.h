@@ -60,9 +60,6 @@ int64_t ReadWaiting(int fd, uint8_t* buffer, size_t size);
 
 // Waits until the link has bytes to read or `timeout_ms` passes (0: just looks). True when
 // bytes wait; false on time-out or an error.
-bool WaitReadable(int fd, int timeout_ms);
-
-// Sets a socket's receive and send time-outs. False when either cannot be set.
-bool SetSocketTimeouts(int fd, int timeout_ms);
+bool WaitLinkInput(int fd, int timeout_ms);
 
 }  // namespace qv::platform
