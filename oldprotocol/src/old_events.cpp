@@ -81,6 +81,11 @@ size_t OldEventWindow::WaitAndPump(std::chrono::milliseconds timeout) {
   return Pump();
 }
 
+size_t OldEventWindow::Queued() {
+  std::lock_guard lock(mutex_);
+  return sent_.size() + posted_.size();
+}
+
 void OldEventWindow::Close() {
   std::lock_guard lock(mutex_);
   closed_ = true;

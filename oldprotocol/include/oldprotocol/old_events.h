@@ -64,6 +64,8 @@ class OldEventWindow final : public IOldEventSink {
   size_t WaitAndPump(std::chrono::milliseconds timeout);
   // Any thread: refuses further events, drops queued posts and releases waiting senders.
   void Close();
+  // Any thread: how many events wait for the owner.
+  size_t Queued();
 
  private:
   struct Pending {
