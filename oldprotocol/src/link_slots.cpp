@@ -81,13 +81,13 @@ void OldQVProtocol::ForgetHandle(OldHandle handle) {
   std::erase_if(handle_list_, [&](const HandleEntry& e) { return e.handle == handle; });
 }
 
-void OldQVProtocol::ReleaseClosedLinks(OldHandle previous) {
+void OldQVProtocol::ReleaseStaleSlots(OldHandle binding) {
   for (int i = kFirstLinkSlot; i <= kLastLinkSlot; ++i) {
     const OldHandle h = slots_[static_cast<size_t>(i)].handle;
     if (h == 0) continue;
-    // The object drives one link at a time: once its transport has moved on, the slot of the
-    // previous link would hand stale state to whatever link gets that descriptor next.
-    if (h == previous || platform::KindOfLink(h) == platform::LinkKind::kClosed) {
+    // A link closed behind the driver's back (the host closes links through their transport)
+    // leaves its slot behind; a new link that gets the same descriptor must not find it.
+    if (h == binding || platform::KindOfLink(h) == platform::LinkKind::kClosed) {
       ClearSlot(i, false);
       ForgetHandle(h);
     }
@@ -104,18 +104,16 @@ void OldQVProtocol::BindSlot(int index, OldHandle handle, bool verify_from_defau
 }
 
 void OldQVProtocol::SetCommClass(ICommClass* comm, const TConnectParams& params) {
-  const OldHandle previous = raw_handle_;
   comm_ = ComPtr<ICommClass>::Borrow(comm);
   link_ = params;
   raw_handle_ = comm != nullptr ? comm->GetDevHandle() : 0;
   connection_type_ = params.link_kind;
   link_input_.Attach(raw_handle_, IsSocketConnection());
-  ReleaseClosedLinks(previous == raw_handle_ ? 0 : previous);
   if (raw_handle_ == 0) return;
+  ReleaseStaleSlots(raw_handle_);
   switch (params.link_kind) {
     case kLinkSerial:
       if (IsLinkSlot(params.com_port)) {
-        ForgetHandle(raw_handle_);
         BindSlot(params.com_port, raw_handle_, true);
         slots_[static_cast<size_t>(params.com_port)].com_port = params.com_port;
         slots_[static_cast<size_t>(params.com_port)].baud = params.baud_rate;
@@ -125,7 +123,6 @@ void OldQVProtocol::SetCommClass(ICommClass* comm, const TConnectParams& params)
     // streaming reads of the protocol need a slot of their own on them too.
     case kLinkUdpLoop:
     case kLinkUdpDatagram: {
-      ForgetHandle(raw_handle_);
       const int index = TakeNetworkSlot(raw_handle_);
       if (index != 0) BindSlot(index, raw_handle_, false);
       break;
@@ -150,7 +147,6 @@ OldHandle OldQVProtocol::OpenPortSlot(int32_t com_port, int32_t baud) {
   params.com_port = com_port;
   params.baud_rate = baud;
   params.link_kind = kLinkSerial;
-  const OldHandle previous = raw_handle_;
   if (comm_->Open(params) != 0) {
     slots_[static_cast<size_t>(com_port)].status = kOldPortOpenFailed;
     return 0;
@@ -158,10 +154,9 @@ OldHandle OldQVProtocol::OpenPortSlot(int32_t com_port, int32_t baud) {
   raw_handle_ = comm_->GetDevHandle();
   connection_type_ = kOldSerial;  // reads follow the link that is open now
   link_input_.Attach(raw_handle_, IsSocketConnection());
-  ReleaseClosedLinks(previous == raw_handle_ ? 0 : previous);
   const uint8_t verify =
       current_slot_ == 0 ? slots_[0].command_verify : slots_[static_cast<size_t>(com_port)].command_verify;
-  ForgetHandle(raw_handle_);
+  ReleaseStaleSlots(raw_handle_);
   ClearSlot(com_port, false);
   TOldSessionSlot& s = slots_[static_cast<size_t>(com_port)];
   s.command_verify = verify;
@@ -179,13 +174,11 @@ OldHandle OldQVProtocol::OpenSocket(const char* address, int32_t port) {
   std::strncpy(params.address, address, sizeof params.address - 1);
   params.net_port = port;
   params.link_kind = kLinkUdpLoop;
-  const OldHandle previous = raw_handle_;
   if (comm_->Open(params) != 0) return 0;
   raw_handle_ = comm_->GetDevHandle();
   connection_type_ = kOldSocketLoop;
   link_input_.Attach(raw_handle_, IsSocketConnection());
-  ReleaseClosedLinks(previous == raw_handle_ ? 0 : previous);
-  ForgetHandle(raw_handle_);
+  ReleaseStaleSlots(raw_handle_);
   const int index = TakeNetworkSlot(raw_handle_);
   if (index == 0) {
     // No slot left for an eleventh network link: it is not kept open unbound.

@@ -149,9 +149,9 @@ class OldQVProtocol final : public ComObject<OldQVProtocol, OldProtocolFallbacks
   // The lowest network slot index (1..10) the handle list does not hold; 0 when all are taken.
   int TakeNetworkSlot(OldHandle handle);
   void ForgetHandle(OldHandle handle);
-  // Clears the slots (and handle list entries) of links that are gone: closed descriptors, and
-  // the previous link of this object when `previous` is given.
-  void ReleaseClosedLinks(OldHandle previous);
+  // Clears the slots (and handle list entries) of links that are gone (closed descriptors) and
+  // of an earlier link on the descriptor now being bound.
+  void ReleaseStaleSlots(OldHandle binding);
   // Binds a freshly opened or handed-over link to slot `index` (1..10).
   void BindSlot(int index, OldHandle handle, bool verify_from_default);
 
