@@ -48,6 +48,8 @@ bool OldQVProtocol::WriteRaw(OldHandle handle, ByteView bytes) {
     if (last.handle == handle && since <= gap) std::this_thread::sleep_for(gap - since);
   }
   if (!comm_) return false;
+  // The transport discards a serial port's input before it writes; so goes what is kept of it.
+  if (IsSerialConnection()) link_input_.DropKept();
   uint8_t buffer[kWriteBufferSize];
   std::memcpy(buffer, bytes.data(), bytes.size());
   const bool ok = comm_->WriteData(buffer, static_cast<int32_t>(bytes.size()), 0);
