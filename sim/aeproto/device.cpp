@@ -1,0 +1,97 @@
+#include "sim/aeproto/device.h"
+
+#include <algorithm>
+
+#include "common/qvframe.h"
+#include "common/verify.h"
+
+namespace qv::sim::ae {
+namespace {
+
+// A device keeps at most this many bytes of an unfinished request.
+constexpr size_t kPendingLimit = 8192;
+
+}  // namespace
+
+std::optional<Request> TakeReversedFrame(ByteView wire, size_t* consumed) {
+  for (size_t end = 0; end < wire.size(); ++end) {
+    if (wire[end] != QVFrame::kStart || end < 4) continue;
+    // Read back from the 0xAE: control byte, address, length field tell the frame's size.
+    const size_t address_len = (wire[end - 1] & 0x0F) + 1u;
+    if (end < address_len + 3) continue;
+    const size_t length_field = size_t{wire[end - 2 - address_len]} << 8 | wire[end - 3 - address_len];
+    const size_t total = address_len + length_field + 6;
+    if (total > end + 1) continue;
+    Bytes natural(wire.begin() + static_cast<std::ptrdiff_t>(end + 1 - total),
+                  wire.begin() + static_cast<std::ptrdiff_t>(end + 1));
+    std::reverse(natural.begin(), natural.end());
+    QVFrame f;
+    if (ReadFrame(natural, f) != FrameStatus::kOk || f.length != natural.size()) continue;
+    *consumed = end + 1;
+    return Request{f.sequence, Bytes(f.address.begin(), f.address.end()), f.command,
+                   Bytes(f.data.begin(), f.data.end())};
+  }
+  return std::nullopt;
+}
+
+void Device::Handle(uint16_t command, Handler handler) {
+  std::lock_guard lock(mu_);
+  handlers_[command] = std::move(handler);
+}
+
+std::vector<Request> Device::requests() const {
+  std::lock_guard lock(mu_);
+  return requests_;
+}
+
+void Device::ClearRequests() {
+  std::lock_guard lock(mu_);
+  requests_.clear();
+}
+
+std::optional<Bytes> Device::Answer(const Request& request) {
+  requests_.push_back(request);
+  auto it = handlers_.find(request.command);
+  if (it == handlers_.end()) return std::nullopt;
+  auto data = it->second(request, *this);
+  if (!data) return std::nullopt;
+  Bytes frame = BuildFrame(request.sequence, request.address, request.command, *data);
+  if (frame.empty()) return std::nullopt;
+  return frame;
+}
+
+std::vector<Bytes> Device::Feed(ByteView bytes, bool datagram) {
+  std::lock_guard lock(mu_);
+  std::vector<Bytes> replies;
+  if (datagram) {
+    size_t used = 0;
+    if (auto request = TakeReversedFrame(bytes, &used))
+      if (auto reply = Answer(*request)) replies.push_back(std::move(*reply));
+    return replies;
+  }
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  for (;;) {
+    size_t used = 0;
+    auto request = TakeReversedFrame(pending_, &used);
+    if (!request) break;
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+    if (auto reply = Answer(*request)) replies.push_back(std::move(*reply));
+  }
+  if (pending_.size() > kPendingLimit)
+    pending_.erase(pending_.begin(), pending_.end() - static_cast<std::ptrdiff_t>(kPendingLimit));
+  return replies;
+}
+
+void Device::Spoil(Fault fault, Bytes& reply) {
+  if (reply.size() < QVFrame::kOverhead) return;
+  if (fault == Fault::kBadCheck) {
+    reply.back() ^= 0xFF;
+  } else if (fault == Fault::kWrongSequence) {
+    reply[1] = static_cast<uint8_t>((reply[1] + 0x10) & 0xFF);
+    const uint16_t crc = Verify::CRC16(reply.data(), reply.size() - 2);
+    reply[reply.size() - 2] = static_cast<uint8_t>(crc >> 8);
+    reply[reply.size() - 1] = static_cast<uint8_t>(crc);
+  }
+}
+
+}  // namespace qv::sim::ae
