@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/raw_link.h"
+#include "platform/udp.h"
 
 namespace qv {
 namespace {
@@ -37,7 +38,7 @@ void LinkInput::Unread(ByteView bytes) {
 }
 
 int64_t LinkInput::SocketWaiting() {
-  const int64_t queued = platform::InputWaiting(fd_);
+  const int64_t queued = platform::BytesWaiting(fd_);
   if (queued < 0) return -1;
   return static_cast<int64_t>(Kept()) + queued;
 }

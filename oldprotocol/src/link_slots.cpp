@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/hex.h"
 #include "old_protocol.h"
 #include "oldprotocol/old_command_text.h"
 #include "oldprotocol/old_timing.h"
@@ -353,12 +354,8 @@ bool OldQVProtocol::WriteSessionIni(int slot, int32_t clock_address) {
   if (slot < 0 || slot >= kOldSlotCount) return false;
   const TOldSessionSlot& s = slots_[static_cast<size_t>(slot)];
   auto mask_hex = [](const uint8_t (&mask)[kOldFeatureCount / 8]) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
-    for (uint8_t b : mask) {
-      text.push_back(kDigits[b >> 4]);
-      text.push_back(kDigits[b & 0xF]);
-    }
+    for (uint8_t b : mask) AppendHex2(text, b);  // first byte first
     return text;
   };
   platform::IniFile ini(SessionIniPath());

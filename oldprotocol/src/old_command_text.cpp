@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/hex.h"
+
 namespace qv {
 
 OldCommandText& OldCommandText::Text(std::string_view s, size_t max_length) {
@@ -10,11 +12,10 @@ OldCommandText& OldCommandText::Text(std::string_view s, size_t max_length) {
 }
 
 OldCommandText& OldCommandText::Hex(uint64_t value, int digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   char buf[16];
   int n = 0;
   do {
-    buf[n++] = kDigits[value & 0xF];
+    buf[n++] = kHexDigits[value & 0xF];
     value >>= 4;
   } while (value != 0);
   for (int i = n; i < digits; ++i) text_.push_back('0');

@@ -6,6 +6,7 @@
 
 #include "old_protocol.h"
 #include "oldprotocol/old_timing.h"
+#include "platform/io_wait.h"
 #include "platform/raw_link.h"
 
 namespace qv {
@@ -36,7 +37,7 @@ int64_t OldQVProtocol::LinkWaiting(OldHandle handle) {
 
 bool OldQVProtocol::WaitInput(OldHandle handle, int timeout_ms) {
   if (link_input_.Kept() > 0) return true;
-  return platform::WaitLinkInput(handle, timeout_ms);
+  return platform::WaitReadable(handle, timeout_ms) == platform::WaitResult::kReady;
 }
 
 bool OldQVProtocol::ReadInto(OldHandle handle, uint8_t* buffer, size_t size, size_t* count,

@@ -1,7 +1,9 @@
 #include "platform/raw_link.h"
 
+#include "platform/io_wait.h"
+#include "platform/udp.h"
+
 #include <linux/serial.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -93,12 +95,6 @@ bool PurgeLink(int fd, uint32_t flags) {
   }
 }
 
-int64_t InputWaiting(int fd) {
-  int n = 0;
-  if (ioctl(fd, FIONREAD, &n) != 0) return -1;
-  return n;
-}
-
 int64_t OutputWaiting(int fd) {
   int n = 0;
   if (ioctl(fd, TIOCOUTQ, &n) != 0) return -1;  // SIOCOUTQ for sockets has the same number
@@ -107,7 +103,7 @@ int64_t OutputWaiting(int fd) {
 
 bool ReadLinkErrors(int fd, LinkErrorState& out) {
   out = {};
-  out.in_queue = InputWaiting(fd);
+  out.in_queue = BytesWaiting(fd);
   if (out.in_queue < 0) return false;
   out.out_queue = OutputWaiting(fd);
   if (out.out_queue < 0) out.out_queue = 0;  // a datagram socket has no send queue to report
@@ -122,19 +118,10 @@ int64_t ReadWaiting(int fd, uint8_t* buffer, size_t size) {
     if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
     return n;
   }
-  if (!WaitLinkInput(fd, 0)) return 0;
+  if (WaitReadable(fd, 0) != WaitResult::kReady) return 0;
   ssize_t n = read(fd, buffer, size);
   if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
   return n;
-}
-
-bool WaitLinkInput(int fd, int timeout_ms) {
-  pollfd p{fd, POLLIN, 0};
-  for (;;) {
-    int r = poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
-    if (r < 0 && errno == EINTR) continue;
-    return r > 0 && (p.revents & POLLIN);
-  }
 }
 
 }  // namespace qv::platform

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "platform/fd.h"
+#include "platform/io_wait.h"
+#include "platform/udp.h"
 
 namespace qv::platform {
 namespace {
@@ -72,15 +74,15 @@ TEST(RawLink, KindsOfDescriptors) {
   EXPECT_EQ(KindOfLink(pty.link.get()), LinkKind::kTerminal);
   EXPECT_EQ(KindOfLink(udp.a.get()), LinkKind::kSocket);
   EXPECT_EQ(KindOfLink(-1), LinkKind::kClosed);
-  EXPECT_EQ(InputWaiting(-1), -1);
+  EXPECT_EQ(BytesWaiting(-1), -1);
   EXPECT_FALSE(PurgeLink(-1, kPurgeRxClear));
 }
 
 TEST(RawLink, WaitingBytesOnTerminalAndSockets) {
   Pty pty;
   Send(pty.device.get(), "12345!");
-  ASSERT_TRUE(WaitLinkInput(pty.link.get(), 1000));
-  EXPECT_EQ(InputWaiting(pty.link.get()), 6);
+  ASSERT_TRUE((WaitReadable(pty.link.get(), 1000) == WaitResult::kReady));
+  EXPECT_EQ(BytesWaiting(pty.link.get()), 6);
   LinkErrorState st;
   ASSERT_TRUE(ReadLinkErrors(pty.link.get(), st));
   EXPECT_EQ(st.in_queue, 6);
@@ -89,29 +91,29 @@ TEST(RawLink, WaitingBytesOnTerminalAndSockets) {
   SocketPair udp(SOCK_DGRAM);
   Send(udp.b.get(), "abc");
   Send(udp.b.get(), "defgh");
-  ASSERT_TRUE(WaitLinkInput(udp.a.get(), 1000));
-  EXPECT_EQ(InputWaiting(udp.a.get()), 3) << "a datagram socket counts its next datagram";
+  ASSERT_TRUE((WaitReadable(udp.a.get(), 1000) == WaitResult::kReady));
+  EXPECT_EQ(BytesWaiting(udp.a.get()), 3) << "a datagram socket counts its next datagram";
 
   SocketPair tcp(SOCK_STREAM);
   Send(tcp.b.get(), "abcdefgh");
-  ASSERT_TRUE(WaitLinkInput(tcp.a.get(), 1000));
-  for (int i = 0; i < 100 && InputWaiting(tcp.a.get()) < 8; ++i) usleep(1000);
-  EXPECT_EQ(InputWaiting(tcp.a.get()), 8);
+  ASSERT_TRUE((WaitReadable(tcp.a.get(), 1000) == WaitResult::kReady));
+  for (int i = 0; i < 100 && BytesWaiting(tcp.a.get()) < 8; ++i) usleep(1000);
+  EXPECT_EQ(BytesWaiting(tcp.a.get()), 8);
 }
 
 TEST(RawLink, PurgeDiscardsWhatWaits) {
   Pty pty;
   Send(pty.device.get(), "stale");
-  ASSERT_TRUE(WaitLinkInput(pty.link.get(), 1000));
+  ASSERT_TRUE((WaitReadable(pty.link.get(), 1000) == WaitResult::kReady));
   ASSERT_TRUE(PurgeLink(pty.link.get(), kPurgeRxClear | kPurgeRxAbort | kPurgeTxClear | kPurgeTxAbort));
-  EXPECT_EQ(InputWaiting(pty.link.get()), 0);
+  EXPECT_EQ(BytesWaiting(pty.link.get()), 0);
 
   SocketPair udp(SOCK_DGRAM);
   Send(udp.b.get(), "one");
   Send(udp.b.get(), "two");
-  ASSERT_TRUE(WaitLinkInput(udp.a.get(), 1000));
+  ASSERT_TRUE((WaitReadable(udp.a.get(), 1000) == WaitResult::kReady));
   ASSERT_TRUE(PurgeLink(udp.a.get(), kPurgeRxClear));
-  EXPECT_FALSE(WaitLinkInput(udp.a.get(), 0));
+  EXPECT_FALSE((WaitReadable(udp.a.get(), 0) == WaitResult::kReady));
   EXPECT_TRUE(PurgeLink(udp.a.get(), kPurgeTxClear)) << "nothing to do is no failure";
 }
 
@@ -120,14 +122,14 @@ TEST(RawLink, ReadWaitingNeverBlocksAndIsBounded) {
   uint8_t buf[4] = {};
   EXPECT_EQ(ReadWaiting(pty.link.get(), buf, sizeof buf), 0);
   Send(pty.device.get(), "abcdef");
-  ASSERT_TRUE(WaitLinkInput(pty.link.get(), 1000));
+  ASSERT_TRUE((WaitReadable(pty.link.get(), 1000) == WaitResult::kReady));
   EXPECT_EQ(ReadWaiting(pty.link.get(), buf, sizeof buf), 4);
   EXPECT_EQ(std::memcmp(buf, "abcd", 4), 0);
 
   SocketPair udp(SOCK_DGRAM);
   EXPECT_EQ(ReadWaiting(udp.a.get(), buf, sizeof buf), 0);
   Send(udp.b.get(), "xyz");
-  ASSERT_TRUE(WaitLinkInput(udp.a.get(), 1000));
+  ASSERT_TRUE((WaitReadable(udp.a.get(), 1000) == WaitResult::kReady));
   EXPECT_EQ(ReadWaiting(udp.a.get(), buf, sizeof buf), 3);
 }
 

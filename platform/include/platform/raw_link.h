@@ -1,6 +1,7 @@
 // Direct operations on the descriptor of an open link (a serial port or a socket), for the
 // drivers that purge the port, read its error state and count the bytes waiting themselves
-// instead of going through the link's transport object.
+// instead of going through the link's transport object. (The waiting-byte count itself is
+// BytesWaiting of udp.h; poll waits are in io_wait.h.)
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -34,16 +35,12 @@ LinkKind KindOfLink(int fd);
 // (errno set) or for a descriptor that is neither.
 bool PurgeLink(int fd, uint32_t flags);
 
-// Bytes that have arrived and wait to be read (FIONREAD; serial ports and every socket kind:
-// for a datagram socket, the size of the next datagram). -1 on an error (errno set).
-int64_t InputWaiting(int fd);
-
 // Bytes written but not yet sent (TIOCOUTQ; for a socket, its unsent queue). -1 on an error.
 int64_t OutputWaiting(int fd);
 
 struct LinkErrorState {
   uint32_t errors = 0;    // LinkErrorBits seen since the last call for this link
-  int64_t in_queue = 0;   // as InputWaiting
+  int64_t in_queue = 0;   // bytes waiting to be read (BytesWaiting)
   int64_t out_queue = 0;  // as OutputWaiting
 };
 
@@ -53,13 +50,9 @@ struct LinkErrorState {
 // False when the queue sizes cannot be read (errno set).
 bool ReadLinkErrors(int fd, LinkErrorState& out);
 
-// Reads what is waiting, at most `size` bytes, without blocking: 0 when nothing waits,
-// -1 on an error (errno set). A socket is read with one receive (a datagram larger than
-// `size` is cut); a terminal with one read.
+// Reads what is waiting, at most `size` bytes, without blocking even on a blocking descriptor:
+// 0 when nothing waits, -1 on an error (errno set). A socket is read with one receive (a
+// datagram larger than `size` is cut); a terminal with one read.
 int64_t ReadWaiting(int fd, uint8_t* buffer, size_t size);
-
-// Waits until the link has bytes to read or `timeout_ms` passes (0: just looks). True when
-// bytes wait; false on time-out or an error.
-bool WaitLinkInput(int fd, int timeout_ms);
 
 }  // namespace qv::platform
