@@ -113,13 +113,15 @@ void Carrier::Deliver(Bytes reply) {
     case Fault::kBadCheck:
     case Fault::kWrongSequence: device_.Spoil(fault, reply); break;
     case Fault::kSplit: {
-      const size_t n = reply.size();
-      const size_t cut1 = n / 3, cut2 = 2 * n / 3;
       std::vector<ByteView> pieces;
       const ByteView all(reply);
-      if (cut1 > 0) pieces.push_back(all.subspan(0, cut1));
-      if (cut2 > cut1) pieces.push_back(all.subspan(cut1, cut2 - cut1));
-      pieces.push_back(all.subspan(cut2));
+      size_t from = 0;
+      for (size_t cut : device_.SplitPoints(reply)) {
+        if (cut <= from || cut >= reply.size()) continue;
+        pieces.push_back(all.subspan(from, cut - from));
+        from = cut;
+      }
+      pieces.push_back(all.subspan(from));
       for (size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0 && WaitOrStop(gap)) return;
         WritePiece(pieces[i]);

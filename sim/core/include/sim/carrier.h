@@ -27,6 +27,9 @@ class Responder {
   virtual std::vector<Bytes> Feed(ByteView bytes, bool datagram) = 0;
   // Spoils a reply for the faults that depend on the protocol (bad check, wrong sequence).
   virtual void Spoil(Fault fault, Bytes& reply) = 0;
+  // Where a split reply is cut (ascending offsets inside the reply); thirds unless the
+  // protocol knows better places.
+  virtual std::vector<size_t> SplitPoints(const Bytes& reply) { return {reply.size() / 3, 2 * reply.size() / 3}; }
 };
 
 class Carrier {
