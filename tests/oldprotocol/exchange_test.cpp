@@ -168,21 +168,20 @@ TEST_P(OldExchange, LateCheckByteDoesNotLeadTheNextReply) {
   EXPECT_EQ(link.driver->GetRecentErrCode(), 0);
 }
 
-TEST_P(OldExchange, WritesOnOneLinkKeepTheGap) {
-  OldLink link(GetParam());
+// The simulator takes the kernel's receive time of each datagram, so the gap it sees is the
+// gap between the writes, whenever its own thread gets to run.
+TEST(OldWriteGap, WritesOnOneLinkArriveAtLeast25msApart) {
+  OldLink link(Wire::kUdp);
   ASSERT_TRUE(link.ready());
   link.device.SetCheckMode(CheckMode::kNever);
   link.driver->SetLinkCmdVerify(link.handle, 0);
   link.Answer("C3", "#OK");
   for (const char* c : {"C1", "C2", "C3"}) ASSERT_TRUE(link.driver->WriteText(link.handle, c, 0));
   EXPECT_EQ(link.driver->ReadReply(link.handle, 1000), "#OK");  // the device has them all
-  const auto commands = link.device.commands();
-  ASSERT_EQ(commands.size(), 3u);
-  for (size_t i = 1; i < commands.size(); ++i) {
-    // 25 ms between the writes; the simulator sees them with its own wake-up delays.
-    const auto gap = commands[i].received_at - commands[i - 1].received_at;
-    EXPECT_GE(gap, 15ms) << "between write " << i << " and " << i + 1;
-  }
+  const auto arrivals = link.carrier->arrivals();
+  ASSERT_EQ(arrivals.size(), 3u);
+  for (size_t i = 1; i < arrivals.size(); ++i)
+    EXPECT_GE(arrivals[i] - arrivals[i - 1], 24ms) << "between write " << i << " and " << i + 1;
 }
 
 TEST_P(OldExchange, OverlongCommandsAreRefused) {

@@ -27,6 +27,14 @@ using OldStartCallback = void(QV_STDCALL*)(void* user, int32_t estimate_ms);
 using OldFileRecordCallback = void(QV_STDCALL*)(int32_t ordinal, int32_t total, const void* record, int32_t zero);
 using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_t percent);
 
+// Caller buffers of the exchange operations (at least these many bytes):
+//   SendReadBlock, ReadBlock: 4096 (a block never runs past them; a larger one is refused)
+//   WriteBack out: 4097 (a reply of up to 4096 bytes and its NUL)
+//   ReadText: `size`; ReadBytes: `wanted` (at most 25,600); ReadEcho: `count` + 1
+//   ReadWideReply out: 64 x units + 3 characters; ReadCommDataString out: 5001
+//   GetNowText out: 64; GetReplyBuffer / GetCommandBuffer hand out 4096 bytes and a NUL.
+// Commands are refused (the failure value, nothing written) when, with terminator and check
+// byte, they exceed 1024 bytes (WriteText, WriteEcho) or 2048 bytes (SendCommand, WaitOK).
 struct IOldQVProtocol : IQVUnknown {
 #define QV_OLD_DECLARE_OPERATION(name, result, params, failure) virtual result QV_STDCALL name params = 0;
   QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_DECLARE_OPERATION)
