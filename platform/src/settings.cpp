@@ -98,6 +98,8 @@ bool SettingBool(const std::string& section, const std::string& key, bool fallba
   return tmp.GetBool("s", "k", fallback);
 }
 
+std::string UsbReaderOldPassword() { return SettingText("UsbReader", "OldPassword", "FFFFFFFFFFFF"); }
+
 std::filesystem::path LogDir() {
   auto v = Setting("Paths", "LogDir");
   return v && !v->empty() ? std::filesystem::path(*v) : SettingsDir();

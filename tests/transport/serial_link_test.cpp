@@ -185,9 +185,11 @@ TEST(SerialLinkOpen, FailuresAndKinds) {
   EXPECT_EQ(comm->SendAndReceive(buf, 3, reply, &len, 10, 0), 5);
   EXPECT_EQ(comm->SendData(buf, 3, 10), 5);
 
-  // Kind 3 without a reader link.
+  // Kind 3 with no reader device: -1 in a build without the reader link, -2 (nothing could be
+  // sent) when the link is there but no device is open.
   comm->SetParams(usb);
-  EXPECT_EQ(comm->SendAndReceive(buf, 3, reply, &len, 10, 0), -1);
+  const int32_t usb_result = comm->SendAndReceive(buf, 3, reply, &len, 10, 0);
+  EXPECT_TRUE(usb_result == -1 || usb_result == -2) << usb_result;
   char paths[kUsbDevPathsSize];
   std::memset(paths, 'x', sizeof paths);
   EXPECT_LE(comm->GetUSBDevPaths(paths), 0);

@@ -28,6 +28,11 @@ std::string SettingText(const std::string& section, const std::string& key, cons
 int64_t SettingInt(const std::string& section, const std::string& key, int64_t fallback);
 bool SettingBool(const std::string& section, const std::string& key, bool fallback);
 
+// Keys and passwords. Never log what these return.
+// The desktop USB card reader's password that a password change presents as the old one
+// ([UsbReader] OldPassword, 12 hex digits; the readers' factory setting by default).
+std::string UsbReaderOldPassword();
+
 // Tests and examples point the settings at a folder of their own (empty: back to the default).
 void SetSettingsDirOverride(const std::filesystem::path& dir);
 

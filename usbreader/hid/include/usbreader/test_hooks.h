@@ -1,0 +1,12 @@
+// Test-only controls of the reader link. Nothing outside tests calls these.
+#pragma once
+#include <cstdint>
+
+namespace qv::usb::test_hooks {
+
+// Divides the reply time-outs of transfers (a reader command waits 1000 ms) so that tests of
+// silent readers stay short; the acknowledge wait and the write waits keep their values.
+// 1 restores the real values.
+void SetTimeoutDivisor(uint32_t divisor);
+
+}  // namespace qv::usb::test_hooks
