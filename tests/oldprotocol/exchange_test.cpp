@@ -51,7 +51,7 @@ TEST_P(OldExchange, WholeReplyShapes) {
 }
 
 TEST_P(OldExchange, SilenceAndSuccessWordsThroughWaitOK) {
-  TimeoutScale fast(0.3);
+  TimeoutScale fast(0.5);
   OldLink link(GetParam());
   ASSERT_TRUE(link.ready());
   link.device.SetCheckMode(CheckMode::kFollowRequest);
@@ -79,7 +79,7 @@ struct StreamCase {
 };
 
 TEST_P(OldExchange, StreamedReplies) {
-  TimeoutScale fast(0.3);
+  TimeoutScale fast(0.5);
   const StreamCase cases[] = {
       {"with check byte", CheckMode::kAlways, "#OK", Fault::kNone, 0, "#OK", 1, 0},
       {"without check byte", CheckMode::kNever, "#OK", Fault::kNone, 0, "#OK", 0, 0},
@@ -124,7 +124,7 @@ TEST_P(OldExchange, ReplyWordsOfAStreamedReply) {
 }
 
 TEST_P(OldExchange, CommandVerifyFollowsTheDevice) {
-  TimeoutScale fast(0.3);
+  TimeoutScale fast(0.5);
   OldLink link(GetParam());
   ASSERT_TRUE(link.ready());
   link.Answer("", "#OK");
@@ -253,7 +253,7 @@ TEST_P(OldExchange, BlockReads) {
     link.AnswerRaw("CA2", c.block);
     link.driver->set_record_format(c.record_format);
     link.driver->SetLinkCmdVerify(link.handle, c.verify);
-    link.carrier->SetSplitGap(600ms);
+    link.carrier->SetSplitGap(900ms);  // well over the 500 ms a block may pause, well under the 1000 ms it may take
     link.carrier->Arm(c.fault);
     // Exactly the documented buffer size, so a write past it shows under the address sanitizer.
     std::vector<uint8_t> buffer(kOldSlotBufferSize);

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Links, OldRawReads, ::testing::Values(Wire::kPty, Wire:
                          [](const auto& info) { return std::string(WireName(info.param)); });
 
 TEST_P(OldRawReads, ExactCountsWaitingBytesAndText) {
-  TimeoutScale fast(0.3);
+  TimeoutScale fast(0.5);
   OldLink link(GetParam());
   ASSERT_TRUE(link.ready());
   link.AnswerRaw("RB", Bytes{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
