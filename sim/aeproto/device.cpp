@@ -49,8 +49,18 @@ void Device::ClearRequests() {
   requests_.clear();
 }
 
+void Device::ReplyRawOnce(Bytes raw) {
+  std::lock_guard lock(mu_);
+  raw_once_ = std::move(raw);
+}
+
 std::optional<Bytes> Device::Answer(const Request& request) {
   requests_.push_back(request);
+  if (raw_once_) {
+    Bytes raw = std::move(*raw_once_);
+    raw_once_.reset();
+    return raw;
+  }
   auto it = handlers_.find(request.command);
   if (it == handlers_.end()) return std::nullopt;
   auto data = it->second(request, *this);

@@ -5,41 +5,31 @@
 #include <cstring>
 
 #include "common/icommclass.h"
+#include "support/vtable_slot.h"
 
 namespace qv {
 namespace {
 
-// Slot of a virtual member function in the vtable (Itanium C++ ABI: the pointer part of a
-// member-function pointer holds 1 + the byte offset of the slot).
-template <class F>
-size_t SlotOf(F f) {
-  struct Raw {
-    uintptr_t ptr;
-    ptrdiff_t adj;
-  } raw;
-  static_assert(sizeof(F) == sizeof(Raw));
-  std::memcpy(&raw, &f, sizeof raw);
-  return (raw.ptr - 1) / sizeof(void*);
-}
+using testing::VtableSlot;
 
 TEST(ICommClassInterface, OperationsFollowTheBaseInListedOrder) {
   const size_t slots[] = {
-      SlotOf(&ICommClass::SendAndReceive),   SlotOf(&ICommClass::SendData),
-      SlotOf(&ICommClass::Open),             SlotOf(&ICommClass::Close),
-      SlotOf(&ICommClass::BroadcastRequest), SlotOf(&ICommClass::BroadcastRequestCallback),
-      SlotOf(&ICommClass::BroadcastSend),    SlotOf(&ICommClass::WriteData),
-      SlotOf(&ICommClass::ReadData),         SlotOf(&ICommClass::ReadByte),
-      SlotOf(&ICommClass::GetReserved),      SlotOf(&ICommClass::SetPortParams),
-      SlotOf(&ICommClass::SetParity),        SlotOf(&ICommClass::SetPortParamsEx),
-      SlotOf(&ICommClass::GetDevHandle),     SlotOf(&ICommClass::SetDevHandle),
-      SlotOf(&ICommClass::GetUSBDevPaths),   SlotOf(&ICommClass::TestConnection),
-      SlotOf(&ICommClass::SetParams),        SlotOf(&ICommClass::SetCheckByte),
-      SlotOf(&ICommClass::GetUSBDevPathLines), SlotOf(&ICommClass::BroadcastQuery),
-      SlotOf(&ICommClass::ReadDataEx),
+      VtableSlot(&ICommClass::SendAndReceive),   VtableSlot(&ICommClass::SendData),
+      VtableSlot(&ICommClass::Open),             VtableSlot(&ICommClass::Close),
+      VtableSlot(&ICommClass::BroadcastRequest), VtableSlot(&ICommClass::BroadcastRequestCallback),
+      VtableSlot(&ICommClass::BroadcastSend),    VtableSlot(&ICommClass::WriteData),
+      VtableSlot(&ICommClass::ReadData),         VtableSlot(&ICommClass::ReadByte),
+      VtableSlot(&ICommClass::GetReserved),      VtableSlot(&ICommClass::SetPortParams),
+      VtableSlot(&ICommClass::SetParity),        VtableSlot(&ICommClass::SetPortParamsEx),
+      VtableSlot(&ICommClass::GetDevHandle),     VtableSlot(&ICommClass::SetDevHandle),
+      VtableSlot(&ICommClass::GetUSBDevPaths),   VtableSlot(&ICommClass::TestConnection),
+      VtableSlot(&ICommClass::SetParams),        VtableSlot(&ICommClass::SetCheckByte),
+      VtableSlot(&ICommClass::GetUSBDevPathLines), VtableSlot(&ICommClass::BroadcastQuery),
+      VtableSlot(&ICommClass::ReadDataEx),
   };
   ASSERT_EQ(std::size(slots), std::size(kICommClassOperations));
-  EXPECT_EQ(SlotOf(&ICommClass::QueryInterface), 0u);
-  EXPECT_EQ(SlotOf(&ICommClass::Release), 2u);
+  EXPECT_EQ(VtableSlot(&ICommClass::QueryInterface), 0u);
+  EXPECT_EQ(VtableSlot(&ICommClass::Release), 2u);
   for (size_t i = 0; i < std::size(slots); ++i) EXPECT_EQ(slots[i], i + 3) << kICommClassOperations[i];
 }
 

@@ -84,6 +84,7 @@ int32_t TCommClass::OpenUdp() {
   }
   socket_timeout_ms_ = 200;
   handle_ = fd;
+  timeout_applied_handle_ = fd;
   open_kind_ = Kind();
   return 0;
 }
@@ -97,6 +98,7 @@ int32_t TCommClass::CloseLink() {
   const int32_t kind = open_kind_.value_or(Kind());
   const int fd = handle_;
   handle_ = 0;
+  timeout_applied_handle_ = 0;
   open_kind_.reset();
   switch (kind) {
     case kLinkUdpLoop:

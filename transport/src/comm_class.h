@@ -80,6 +80,9 @@ class TCommClass final : public ComObject<TCommClass, ICommClass, kIID_ICommClas
   std::optional<int32_t> open_kind_;
   // The socket time-out last set on a UDP link; raw socket reads wait this long.
   int32_t socket_timeout_ms_ = 200;
+  // The socket whose kernel time-outs currently equal socket_timeout_ms_ (0: none known), so
+  // an exchange with an unchanged time-out makes no system call for it.
+  int32_t timeout_applied_handle_ = 0;
 };
 
 }  // namespace qv::transport

@@ -37,8 +37,14 @@ int TimeoutOrZero(int32_t ms) { return ms < 0 ? 0 : ms; }
 }  // namespace
 
 bool TCommClass::SetSocketTimeout(int32_t timeout_ms) {
-  socket_timeout_ms_ = TimeoutOrZero(timeout_ms);
-  return platform::SetSocketTimeouts(handle_, socket_timeout_ms_);
+  const int32_t wanted = TimeoutOrZero(timeout_ms);
+  // Two system calls per exchange are a measurable share of a loopback round trip: skip them
+  // when this very socket already carries the time-out.
+  if (wanted == socket_timeout_ms_ && handle_ != 0 && handle_ == timeout_applied_handle_) return true;
+  socket_timeout_ms_ = wanted;
+  const bool ok = platform::SetSocketTimeouts(handle_, socket_timeout_ms_);
+  timeout_applied_handle_ = ok ? handle_ : 0;
+  return ok;
 }
 
 int32_t TCommClass::SendAndReceive(const uint8_t* request, int32_t request_length, uint8_t* reply,

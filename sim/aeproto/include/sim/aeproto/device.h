@@ -50,6 +50,11 @@ class Device : public Responder {
     return f(Store<T>());
   }
 
+  // The next request is answered with these bytes as they stand instead of its reply frame
+  // (replies no well-behaved device sends: no start byte, a length field past the end ...).
+  // One-shot.
+  void ReplyRawOnce(Bytes raw);
+
   // Every well-formed request received, in order.
   std::vector<Request> requests() const;
   void ClearRequests();
@@ -65,6 +70,7 @@ class Device : public Responder {
   std::unordered_map<std::type_index, std::shared_ptr<void>> stores_;
   std::vector<Request> requests_;
   Bytes pending_;  // stream bytes not yet part of a frame
+  std::optional<Bytes> raw_once_;
 };
 
 // Finds the first reversed frame in `wire` (bytes as sent, 0xAE last). On success *consumed

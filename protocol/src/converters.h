@@ -1,0 +1,86 @@
+// Conversions between the forms the device API passes (texts of decimal, hexadecimal or bit
+// digits, dotted addresses, MAC texts, date-time values) and the raw values on the wire.
+// Every parser answers "parsed or not", so a facade reads "parse or return 12". Nothing here
+// depends on the machine's locale. Hex and bit-text primitives come from common/ (hex.h,
+// OString, PublicFunc).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/bytes.h"
+
+namespace qv::protocol {
+
+// ---- decimal -------------------------------------------------------------------------------
+// A whole decimal number: an optional '-' or '+', then digits only, nothing around them.
+bool ParseDecimal(std::string_view text, int64_t& out);
+// The same without a sign, over the full unsigned 64-bit range.
+bool ParseUnsignedDecimal(std::string_view text, uint64_t& out);
+std::string FormatDecimal(int64_t value);
+// Decimal digits zero-padded in front to at least `width` characters ("%.10d").
+std::string FormatDecimalPadded(uint64_t value, size_t width);
+
+// ---- hexadecimal (digits read in either case; written upper case by the shared helpers) ---
+// One byte from the first two characters.
+bool ParseHexPair(std::string_view two, uint8_t& out);
+// Exactly out.size() pairs from the start of the text into `out`; false when the text is too
+// short or a pair is not hex (the bytes before the bad pair are written).
+bool ParseHexPairs(std::string_view text, MutableByteView out);
+// A whole text of hex digits (1 to 16 of them) as one number.
+bool ParseHexNumber(std::string_view text, uint64_t& out);
+
+// ---- bit texts -----------------------------------------------------------------------------
+// Which character of a bit text is bit 0.
+enum class BitOrder { kFirstIsBit0, kLastIsBit0 };
+// Reads the last `bits` characters (kLastIsBit0) or the first `bits` characters (kFirstIsBit0)
+// of a text of '0'/'1'; a '1' sets its bit, any other character leaves it clear. False when
+// the text is shorter than `bits` or `bits` is over 32.
+bool ParseBitText(std::string_view text, size_t bits, BitOrder order, uint32_t& out);
+std::string FormatBitText(uint32_t mask, size_t bits, BitOrder order);
+
+// ---- packed decimal (BCD) ------------------------------------------------------------------
+// Two decimal digits per byte, most significant first. False when a nibble is above 9.
+bool BcdToNumber(ByteView bcd, uint64_t& out);
+// The value's decimal digits, zero-padded in front, into out.size() bytes; false when the
+// value has more digits than fit.
+bool NumberToBcd(uint64_t value, MutableByteView out);
+
+// ---- dotted IPv4 ---------------------------------------------------------------------------
+enum class OctetRule {
+  kBelow256,  // each part a decimal number 0..255
+  kLowByte,   // each part a decimal number; its low byte is taken
+};
+// Exactly four parts separated by '.'.
+bool ParseIPv4(std::string_view text, std::array<uint8_t, 4>& out, OctetRule rule = OctetRule::kBelow256);
+// "%d.%d.%d.%d" of the first four bytes (missing bytes read as 0).
+std::string FormatIPv4(ByteView bytes);
+
+// ---- MAC texts -----------------------------------------------------------------------------
+// Six pairs of hex digits at character positions 0, 3, 6, 9, 12 and 15, any one-character
+// separator between them ("00-1A-2B-3C-4D-5E", "00:1a:..."). A pair that is missing or not hex
+// gives the byte 0 and makes the result false; the other bytes are still filled.
+bool ParseMacText(std::string_view text, std::array<uint8_t, 6>& out);
+std::string FormatMacText(ByteView six, char separator = '-');
+
+// ---- date-time values ----------------------------------------------------------------------
+// A host date-time value: days since 1899-12-30 with the time of day as the fraction (for
+// days before that date the fraction's magnitude is the time).
+struct CalendarTime {
+  int year = 0;
+  int month = 0;   // 1..12
+  int day = 0;     // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+  int weekday = 0;  // 0 = Sunday .. 6 = Saturday (output of DateTimeToCalendar only)
+};
+// Splits a value into calendar fields; false for values outside years 1..9999 or not finite.
+bool DateTimeToCalendar(double value, CalendarTime& out);
+// Builds a value from calendar fields; false when they do not form a valid date and time.
+bool CalendarToDateTime(const CalendarTime& t, double& out);
+bool IsValidDate(int year, int month, int day);
+
+}  // namespace qv::protocol
