@@ -6,6 +6,7 @@
 
 #include "old_protocol.h"
 #include "oldprotocol/iold_qv_protocol.h"
+#include "support/vtable_slot.h"
 
 namespace qv {
 namespace {
@@ -59,19 +60,6 @@ const char* const kExpectedOrder[] = {
     /* 441 */ "SetClockTimePeriodsK09Ex", "ReadClockTimePeriodsK09Ex",
 };
 
-// Position of a virtual operation in the vtable (Itanium C++ ABI: a pointer to a virtual member
-// holds 1 + the byte offset of its vtable entry).
-template <class Pmf>
-size_t VtableIndex(Pmf pmf) {
-  struct {
-    uintptr_t ptr;
-    ptrdiff_t adjust;
-  } raw;
-  static_assert(sizeof(pmf) == sizeof(raw));
-  std::memcpy(&raw, &pmf, sizeof raw);
-  return (raw.ptr - 1) / sizeof(void*);
-}
-
 TEST(OldInterface, OperationNamesAndCountFollowTheInterfaceOrder) {
   ASSERT_EQ(std::size(kExpectedOrder), 442u);
   ASSERT_EQ(kOldProtocolOperationCount, 442);
@@ -81,11 +69,11 @@ TEST(OldInterface, OperationNamesAndCountFollowTheInterfaceOrder) {
 
 TEST(OldInterface, EachOperationSitsInItsVtableSlotAfterTheThreeBaseOperations) {
   std::vector<size_t> slots;
-#define QV_OLD_SLOT(name, result, params, failure) slots.push_back(VtableIndex(&IOldQVProtocol::name));
+#define QV_OLD_SLOT(name, result, params, failure) slots.push_back(testing::VtableSlot(&IOldQVProtocol::name));
   QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_SLOT)
 #undef QV_OLD_SLOT
-  EXPECT_EQ(VtableIndex(&IOldQVProtocol::QueryInterface), 0u);
-  EXPECT_EQ(VtableIndex(&IOldQVProtocol::Release), 2u);
+  EXPECT_EQ(testing::VtableSlot(&IOldQVProtocol::QueryInterface), 0u);
+  EXPECT_EQ(testing::VtableSlot(&IOldQVProtocol::Release), 2u);
   ASSERT_EQ(slots.size(), 442u);
   for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(slots[i], i + 3) << kOldProtocolOperationNames[i];
 }
