@@ -48,6 +48,21 @@ int64_t DaysFromCivil(int y, int m, int d) {
 
 }  // namespace
 
+bool ParseDecimalFraction(std::string_view text, double& out) {
+  size_t digits = 0, dots = 0;
+  for (char c : text) {
+    if (c == '.') ++dots;
+    else if (c >= '0' && c <= '9') ++digits;
+    else return false;
+  }
+  if (digits == 0 || dots > 1) return false;
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  out = v;
+  return true;
+}
+
 bool ParseDecimal(std::string_view text, int64_t& out) {
   bool negative = false;
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
@@ -244,6 +259,38 @@ bool CalendarToDateTime(const CalendarTime& t, double& out) {
   const double time = static_cast<double>(ms) / static_cast<double>(kMsPerDay);
   out = day < 0 ? static_cast<double>(day) - time : static_cast<double>(day) + time;
   return true;
+}
+
+std::string_view TrimControls(std::string_view text) {
+  auto is_control = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!text.empty() && is_control(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_control(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string FoldCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    out.push_back(text[i]);
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find_first_of("\r\n", start);
+    if (end == text.npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
+  return lines;
 }
 
 }  // namespace qv::protocol

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/bytes.h"
 
@@ -19,6 +20,9 @@ bool ParseDecimal(std::string_view text, int64_t& out);
 // The same without a sign, over the full unsigned 64-bit range.
 bool ParseUnsignedDecimal(std::string_view text, uint64_t& out);
 std::string FormatDecimal(int64_t value);
+// A decimal number with an optional fraction ("1.020304"): digits, at most one '.', nothing
+// around them.
+bool ParseDecimalFraction(std::string_view text, double& out);
 // Decimal digits zero-padded in front to at least `width` characters ("%.10d").
 std::string FormatDecimalPadded(uint64_t value, size_t width);
 
@@ -82,5 +86,15 @@ bool DateTimeToCalendar(double value, CalendarTime& out);
 // Builds a value from calendar fields; false when they do not form a valid date and time.
 bool CalendarToDateTime(const CalendarTime& t, double& out);
 bool IsValidDate(int year, int month, int day);
+
+// ---- display texts -------------------------------------------------------------------------
+// The text without the characters of code 0..32 (blanks, CR, LF and other controls) at both
+// ends; GBK bytes (0x80 and above) are never removed.
+std::string_view TrimControls(std::string_view text);
+// The text with every CR LF pair replaced by CR.
+std::string FoldCrLf(std::string_view text);
+// The lines of a text broken at CR, LF or CR LF. A break at the very end does not open another
+// line; an empty text has no lines.
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 }  // namespace qv::protocol

@@ -4,6 +4,7 @@
 //   qv_sim aeproto-udp [port]   current-protocol device on 127.0.0.1
 //   qv_sim aeproto-pty          current-protocol device on a pseudo-terminal
 //   qv_sim ascii-pty            ASCII-protocol device on a pseudo-terminal
+//   qv_sim rfsim-pty            RF-SIM card reader on a pseudo-terminal
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,11 +18,12 @@
 #include "sim/aeproto/device.h"
 #include "sim/ascii/device.h"
 #include "sim/carrier.h"
+#include "sim/rfsim.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: qv_sim aeproto-udp [port] | aeproto-pty | ascii-pty\n");
+  std::fprintf(stderr, "usage: qv_sim aeproto-udp [port] | aeproto-pty | ascii-pty | rfsim-pty\n");
   return 2;
 }
 
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
   qv::sim::ae::Device ae;
   qv::sim::ae::InstallFamilies(ae);
   qv::sim::ascii::Device ascii;
+  qv::sim::rfsim::Card card;
+  qv::sim::rfsim::Reader rfsim(card);
   std::unique_ptr<qv::sim::Carrier> carrier;
   std::string where;
   if (kind == "aeproto-udp") {
@@ -64,8 +68,10 @@ int main(int argc, char** argv) {
     if (!udp->Start()) return 1;
     where = "udp " + udp->address() + " " + std::to_string(udp->port());
     carrier = std::move(udp);
-  } else if (kind == "aeproto-pty" || kind == "ascii-pty") {
-    qv::sim::Responder& device = kind == "ascii-pty" ? static_cast<qv::sim::Responder&>(ascii) : ae;
+  } else if (kind == "aeproto-pty" || kind == "ascii-pty" || kind == "rfsim-pty") {
+    qv::sim::Responder& device = kind == "ascii-pty"   ? static_cast<qv::sim::Responder&>(ascii)
+                                 : kind == "rfsim-pty" ? static_cast<qv::sim::Responder&>(rfsim)
+                                                       : ae;
     auto pty = std::make_unique<qv::sim::PtyCarrier>(device);
     if (!pty->Start()) return 1;
     where = "pty " + pty->slave_path();

@@ -309,7 +309,6 @@ TEST(Driver, OperationsNotBuiltAnswer11WithoutTraffic) {
   ASSERT_TRUE(driver);
   EXPECT_EQ(driver->CmdReadLanIP(), 11);
   EXPECT_EQ(driver->SetLanIPAndMac2(), 11);
-  EXPECT_EQ(driver->ReadDoorPassword(), 11);
 }
 
 TEST(Driver, NewObjectHasItsOwnClosedTransportAndAnswersAsTheInterface) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "common/usb_product.h"
 #include "guard.h"
 #include "platform/serial.h"
 #include "platform/udp.h"
@@ -47,11 +48,14 @@ int32_t TCommClass::Open(const TConnectParams& params) {
       case kLinkSerial: return OpenSerial();
       case kLinkUdpLoop:
       case kLinkUdpDatagram: return OpenUdp();
-      case kLinkUsb:
-        if (!usb::Open(params_.usb_path)) return -1;
+      case kLinkUsb: {
+        // The path field need not hold a terminator: read it within its 100 bytes.
+        const std::string path(params_.usb_path, strnlen(params_.usb_path, sizeof params_.usb_path));
+        if (!usb::Open(path.c_str())) return -1;
         handle_ = usb::DeviceHandle();
         open_kind_ = kLinkUsb;
         return 0;
+      }
       default: return -1;
     }
   });
@@ -171,11 +175,7 @@ namespace qv::transport {
 std::string JoinSuiteDevicePaths(const std::vector<UsbDevice>& devices, const char* separator) {
   std::string text;
   for (const auto& d : devices) {
-    std::string product = d.product;
-    std::transform(product.begin(), product.end(), product.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (product.find("QUORVANEX") != std::string::npos || product.find("QVK21") != std::string::npos)
-      text += d.path + separator;
+    if (IsSuiteUsbProduct(d.product)) text += d.path + separator;
   }
   return text;
 }

@@ -12,6 +12,8 @@
 #include "common/abi.h"
 #include "common/com_base.h"
 #include "common/icommclass.h"
+#include "protocol/display_card_records.h"
+#include "protocol/access_records.h"
 #include "protocol/qvprotocol_operations.h"
 
 namespace qv {

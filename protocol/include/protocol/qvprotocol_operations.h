@@ -8,424 +8,425 @@
 // Every operation returns an int32_t result code. Buffer sizes of out-parameters are
 // documented with each operation's implementation.
 #pragma once
+#include "protocol/setting_records.h"
 
 #define QV_IQVPROTOCOL_OPERATIONS(BUILT, PENDING) \
   /* 1 */ \
   BUILT(SetClockID, (int32_t clock_id)) \
   BUILT(SetCommClass, (ICommClass* comm, TConnectParams params)) \
   BUILT(ReadClockSerialNo, (uint8_t* id_bytes /* 1024 bytes */, char* serial_text /* 1024 bytes */)) \
-  PENDING(CmdReadClockBaudRate) \
+  BUILT(CmdReadClockBaudRate, (int32_t selector, int32_t* baud_rate)) \
   PENDING(CmdReadLanIP) \
-  PENDING(GetClockVersion) \
-  PENDING(CmdSetDeviceID) \
-  PENDING(CmdSetClockBaudRate) \
+  BUILT(GetClockVersion, (char* model_name /* 1024 bytes */, double* firmware_version, char* device_text /* 1024 bytes */)) \
+  BUILT(CmdSetDeviceID, (int32_t device_id)) \
+  BUILT(CmdSetClockBaudRate, (int32_t selector, int32_t baud_rate)) \
   PENDING(CmdSetLanIP) \
   BUILT(CmdReadClockTime, (double* date_time)) \
   /* 11 */ \
-  PENDING(CmdReadCardTimeInterval) \
-  PENDING(CmdReadAllDeviceWorkMode) \
-  PENDING(CmdReadManagerCard) \
+  BUILT(CmdReadCardTimeInterval, (int32_t* first, int32_t* second)) \
+  BUILT(CmdReadAllDeviceWorkMode, (uint8_t* block /* 1024 bytes */)) \
+  BUILT(CmdReadManagerCard, (int32_t index, int32_t* kind, uint8_t* card /* 1024 bytes */)) \
   BUILT(CmdSetClockTime, (double date_time)) \
-  PENDING(CmdSetCardTimeInterval) \
-  PENDING(CmdSetAllDeviceWorkMode) \
-  PENDING(CmdSetManagerCard) \
-  PENDING(CmdSetManagerCardEx) \
-  PENDING(CmdInitDeviceSetting2) \
-  PENDING(SetK20StaticIP) \
+  BUILT(CmdSetCardTimeInterval, (int32_t first, int32_t second)) \
+  BUILT(CmdSetAllDeviceWorkMode, (const uint8_t* block /* 8 bytes */)) \
+  BUILT(CmdSetManagerCard, (int32_t index, int32_t kind, const uint8_t* card /* 4 bytes */, const uint8_t* password /* 3 bytes */)) \
+  BUILT(CmdSetManagerCardEx, (int32_t index, int32_t kind, const char* card_hex, const char* password_hex)) \
+  BUILT(CmdInitDeviceSetting2, (int32_t kind)) \
+  BUILT(SetK20StaticIP, (const char* ip, const char* mask, const char* gateway, int32_t port_sent_second, int32_t port_sent_first, int32_t extra, const char* mac)) \
   /* 21 */ \
-  PENDING(CmdInitDeviceSetting) \
-  PENDING(CmdReadDeviceScheduling) \
-  PENDING(CmdReadDeviceGroupSetup) \
-  PENDING(CmdSetDeviceScheduling) \
-  PENDING(CmdSetDeviceGroupSetup) \
-  PENDING(CmdReadSchedulingDisplayString) \
-  PENDING(CmdReadDeviceLogoBmp) \
-  PENDING(CmdReadDisplaySetup) \
-  PENDING(CmdReadTimeDisplayString) \
-  PENDING(CmdReadClockInResult) \
+  BUILT(CmdInitDeviceSetting, (int32_t kind)) \
+  BUILT(CmdReadDeviceScheduling, (int32_t* first, uint8_t* block /* 1024 bytes */)) \
+  BUILT(CmdReadDeviceGroupSetup, (uint8_t* bitmap /* 1024 bytes */)) \
+  BUILT(CmdSetDeviceScheduling, (int32_t value)) \
+  BUILT(CmdSetDeviceGroupSetup, (const uint8_t* bitmap /* 32 bytes */)) \
+  BUILT(CmdReadSchedulingDisplayString, (int32_t* enable, int32_t* option, uint8_t* data /* 1024 bytes */, int32_t* length)) \
+  BUILT(CmdReadDeviceLogoBmp, (int32_t selector, uint8_t* buffer /* 1024 bytes */, int32_t* length)) \
+  BUILT(CmdReadDisplaySetup, (int32_t selector, uint8_t* buffer /* 1024 bytes */, int32_t* length)) \
+  BUILT(CmdReadTimeDisplayString, (int32_t selector, uint8_t* data /* 1024 bytes */, int32_t* length)) \
+  BUILT(CmdReadClockInResult, (int32_t* kind, uint8_t* data /* 1024 bytes */, int32_t* length)) \
   /* 31 */ \
-  PENDING(CmdReadClockMark) \
-  PENDING(CmdSetSchedulingDisplayString) \
-  PENDING(CmdSetDeviceLogoBmp) \
-  PENDING(CmdSetDisplaySetup) \
-  PENDING(CmdSetTimeDisplayString) \
-  PENDING(CmdSetCardResult) \
-  PENDING(CmdSetClockMark) \
-  PENDING(CmdSetDisplayScreen) \
-  PENDING(CmdSetDisplayScroll) \
-  PENDING(ReadRecordStorageFormatEx) \
+  BUILT(CmdReadClockMark, (int32_t* mark, uint8_t** block, int32_t* block_length)) \
+  BUILT(CmdSetSchedulingDisplayString, (int32_t enable, int32_t option, const uint8_t* data, int32_t length)) \
+  BUILT(CmdSetDeviceLogoBmp, (int32_t selector, const uint8_t* bitmap, int32_t count)) \
+  BUILT(CmdSetDisplaySetup, (int32_t selector, const uint8_t* setup, int32_t count)) \
+  BUILT(CmdSetTimeDisplayString, (int32_t selector, const uint8_t* data, int32_t length)) \
+  BUILT(CmdSetCardResult, (int32_t kind, const uint8_t* data, int32_t length)) \
+  BUILT(CmdSetClockMark, (int32_t mark, const char* text)) \
+  BUILT(CmdSetDisplayScreen, (int32_t value, const uint8_t* text, int32_t length)) \
+  BUILT(CmdSetDisplayScroll, (int32_t value, const uint8_t* text, int32_t length)) \
+  BUILT(ReadRecordStorageFormatEx, (int32_t* record_length, char* format /* 1024 bytes */)) \
   /* 41 */ \
-  PENDING(ReadRecordReturnFormatEx) \
-  PENDING(BatchReadRecordEx) \
-  PENDING(CmdReadDeviceRecordTotal) \
-  PENDING(SetRecordStorageFormatEx) \
-  PENDING(SetRecordReturnFormatEx) \
-  PENDING(ClearAllReadCard) \
-  PENDING(ReadNameListFormatEx) \
-  PENDING(CmdReadListCardTotal) \
-  PENDING(SetNameListFormatEx) \
-  PENDING(CmdSetListCardTotal) \
+  BUILT(ReadRecordReturnFormatEx, (int32_t* record_length, char* format /* 1024 bytes */)) \
+  BUILT(BatchReadRecordEx, (int32_t mode, int32_t* count, int32_t position, int32_t* record_length, uint8_t* records /* 1024 bytes */)) \
+  BUILT(CmdReadDeviceRecordTotal, (int32_t* first_count, int32_t* second_count)) \
+  BUILT(SetRecordStorageFormatEx, (const char* format, int32_t record_length)) \
+  BUILT(SetRecordReturnFormatEx, (int32_t record_length, const char* format)) \
+  BUILT(ClearAllReadCard, (int32_t type, const uint8_t* count /* 4 bytes, most significant first */)) \
+  BUILT(ReadNameListFormatEx, (int32_t* record_length, char* format /* 1024 bytes */)) \
+  BUILT(CmdReadListCardTotal, (int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3, int32_t* count4)) \
+  BUILT(SetNameListFormatEx, (const char* format, int32_t record_length)) \
+  BUILT(CmdSetListCardTotal, (int32_t* maximum)) \
   /* 51 */ \
-  PENDING(DeleteNameList) \
-  PENDING(CmdDownLoadCardList) \
-  PENDING(TestListCard) \
-  PENDING(CmdReadBlockParam) \
-  PENDING(CmdRead0602) \
-  PENDING(CmdRead0641) \
-  PENDING(CmdSetBlockParam) \
-  PENDING(CmdSet0682) \
-  PENDING(CmdWriteDeviceICCardPassWord) \
-  PENDING(CmdControlICCard) \
+  BUILT(DeleteNameList, (int32_t list_type, const uint8_t* data, int32_t length)) \
+  BUILT(CmdDownLoadCardList, (int32_t allowed, int32_t flags, int32_t entry_byte, const uint8_t* block /* 6 bytes or null */, int32_t count, int32_t length, const uint8_t* data)) \
+  BUILT(TestListCard, (const char* card_number, int32_t* result, int32_t* value, uint8_t** block /* malloc, caller frees */)) \
+  BUILT(CmdReadBlockParam, (int32_t* first, int32_t* second, int32_t* third)) \
+  BUILT(CmdRead0602, (int32_t index, uint8_t** block /* 16 bytes, malloc */)) \
+  BUILT(CmdRead0641, (int32_t* byte_value, uint32_t* value)) \
+  BUILT(CmdSetBlockParam, (int32_t first, int32_t second, int32_t third)) \
+  BUILT(CmdSet0682, (int32_t index, const uint8_t* entry /* 16 bytes */)) \
+  BUILT(CmdWriteDeviceICCardPassWord, (int32_t value, const uint8_t* first /* 6 bytes */, const uint8_t* second /* 6 bytes */)) \
+  BUILT(CmdControlICCard, (int32_t control)) \
   /* 61 */ \
   PENDING(CmdReadWordBmp) \
   PENDING(CmdReadWordParam) \
   PENDING(CmdWriteWordBmp) \
   PENDING(CmdWriteWordParam) \
   PENDING(CmdWriteWordPage) \
-  PENDING(CmdReadRing) \
-  PENDING(CmdReadStateLampTime) \
-  PENDING(CmdReadDoorParam) \
-  PENDING(CmdRead0841) \
-  PENDING(CmdSetRing) \
+  BUILT(CmdReadRing, (int32_t* count, uint8_t* entries /* 165 bytes */)) \
+  BUILT(CmdReadStateLampTime, (int32_t* a, int32_t* b)) \
+  BUILT(CmdReadDoorParam, (int32_t* a, int32_t* b)) \
+  BUILT(CmdRead0841, (int32_t* value)) \
+  BUILT(CmdSetRing, (int32_t count, const uint8_t* entries /* count * 5 bytes, count <= 33 */)) \
   /* 71 */ \
-  PENDING(CmdSetStateLampTime) \
-  PENDING(CmdSetDoorParam) \
-  PENDING(CmdSetAlarm) \
-  PENDING(CmdReadDeviceSerial) \
-  PENDING(CmdReadLanIPAndMac) \
-  PENDING(CmdReadDeviceTypeAndEdition) \
-  PENDING(CmdReadMemory) \
-  PENDING(CmdReadSystemInfo) \
-  PENDING(CmdSetDeviceSerial) \
-  PENDING(CmdSetDeviceIP) \
+  BUILT(CmdSetStateLampTime, (int32_t a, int32_t b)) \
+  BUILT(CmdSetDoorParam, (int32_t a, int32_t b)) \
+  BUILT(CmdSetAlarm, (int32_t bits)) \
+  BUILT(CmdReadDeviceSerial, (int32_t* value, uint8_t* serial /* 8 bytes */)) \
+  BUILT(CmdReadLanIPAndMac, (uint8_t* ip /* 4 */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* first_port, int32_t* second_port, int32_t* extra, uint8_t* mac /* 6 */)) \
+  BUILT(CmdReadDeviceTypeAndEdition, (uint8_t* type /* 1024 */, uint8_t* edition /* 1024 */, uint8_t* text /* 1024 */, int32_t* text_length)) \
+  BUILT(CmdReadMemory, (int32_t area, uint32_t address, int32_t* length, uint8_t** block, uint8_t* check)) \
+  BUILT(CmdReadSystemInfo, (int32_t* value)) \
+  BUILT(CmdSetDeviceSerial, (int32_t value, const uint8_t* serial /* 8 bytes */)) \
+  BUILT(CmdSetDeviceIP, (const uint8_t* ip /* 4 */, const uint8_t* mask /* 4 */, const uint8_t* gateway /* 4 */, int32_t first_port, int32_t second_port, int32_t extra, const uint8_t* mac /* 6 */)) \
   /* 81 */ \
-  PENDING(CmdSetDeviceTypeAndEdition) \
-  PENDING(CmdWriteMemory) \
-  PENDING(CmdFlushCard) \
-  PENDING(CmdDeviceFunction) \
+  BUILT(CmdSetDeviceTypeAndEdition, (const uint8_t* type /* 2 */, const uint8_t* edition /* 4 */, const uint8_t* block, int32_t block_length)) \
+  BUILT(CmdWriteMemory, (int32_t area, uint32_t address, int32_t extra, int32_t length, const uint8_t* data)) \
+  BUILT(CmdFlushCard, (int32_t kind, const uint8_t* data, int32_t length)) \
+  BUILT(CmdDeviceFunction, (int32_t function, int32_t* result, uint8_t** block, int32_t unused)) \
   PENDING(CmdWatchDog) \
-  PENDING(InsideNewReadDeviceTypeEx) \
-  PENDING(InsideNewSetDeviceTypeEx) \
+  BUILT(InsideNewReadDeviceTypeEx, (char* model_name /* 1024 bytes */, double* firmware_version, int32_t* model_number, int32_t* value1, int32_t* value2, char* device_text /* 1024 bytes */)) \
+  BUILT(InsideNewSetDeviceTypeEx, (const char* model_name, const char* device_text)) \
   PENDING(CmdUpgrade) \
   PENDING(CmdAutoUpgrade) \
   PENDING(CmdNormalWork) \
   /* 91 */ \
   PENDING(CmdWriteUpgrade) \
   PENDING(ReadWordBlock) \
-  PENDING(CmdReadDisplayContrast) \
-  PENDING(CmdSetDisplayContrast) \
-  PENDING(CmdReadMFCardPasswordSelect) \
-  PENDING(CmdSetMFCardPassWordSelect) \
-  PENDING(CmdReadDeviceListCard) \
-  PENDING(CmdGetTypeAndMode) \
-  PENDING(CmdSetTypeAndMode) \
-  PENDING(CmdReadCOMInfo) \
+  BUILT(CmdReadDisplayContrast, (int32_t* contrast)) \
+  BUILT(CmdSetDisplayContrast, (int32_t contrast)) \
+  BUILT(CmdReadMFCardPasswordSelect, (int32_t* value)) \
+  BUILT(CmdSetMFCardPassWordSelect, (int32_t value)) \
+  BUILT(CmdReadDeviceListCard, (int32_t* count, int32_t position, int32_t* record_length, uint8_t* entries /* 1024 bytes */, int32_t* data_length)) \
+  BUILT(CmdGetTypeAndMode, (int32_t* value)) \
+  BUILT(CmdSetTypeAndMode, (int32_t value)) \
+  BUILT(CmdReadCOMInfo, (int32_t* value)) \
   /* 101 */ \
-  PENDING(CmdSetCOMInfo) \
-  PENDING(CmdReadCOMInfo1) \
-  PENDING(CmdSetCOMInfo1) \
-  PENDING(CmdReadCardResultType) \
-  PENDING(CmdSetCardResultType) \
-  PENDING(CmdReadDeviceCustomMask) \
-  PENDING(CmdSetDeviceCustomMask) \
-  PENDING(CmdReadInterfaceParam) \
-  PENDING(CmdSetInterfaceParam) \
-  PENDING(CmdDownLoadNameList) \
+  BUILT(CmdSetCOMInfo, (int32_t value)) \
+  BUILT(CmdReadCOMInfo1, (int32_t* value)) \
+  BUILT(CmdSetCOMInfo1, (int32_t value)) \
+  BUILT(CmdReadCardResultType, (int32_t* first, int32_t* second)) \
+  BUILT(CmdSetCardResultType, (int32_t first, int32_t second)) \
+  BUILT(CmdReadDeviceCustomMask, (char* text /* 1024 bytes */)) \
+  BUILT(CmdSetDeviceCustomMask, (const char* text)) \
+  BUILT(CmdReadInterfaceParam, (int32_t* a, int32_t* b, int32_t* c)) \
+  BUILT(CmdSetInterfaceParam, (int32_t a, int32_t b, int32_t c)) \
+  BUILT(CmdDownLoadNameList, (int32_t count, int32_t record_length, const uint8_t* records, int32_t length)) \
   /* 111 */ \
   PENDING(ReadRemoteIP) \
   PENDING(SetRemoteIP) \
-  PENDING(CmdControlDevice) \
-  PENDING(CmdReadPowerONDislpyString) \
-  PENDING(CmdSetPowerONDislpyString) \
-  PENDING(CmdReadDeviceLoginDisplayString) \
-  PENDING(CmdSetDeviceLoginDisplayString) \
+  BUILT(CmdControlDevice, (int32_t action)) \
+  BUILT(CmdReadPowerONDislpyString, (uint8_t* data /* 1024 bytes */, int32_t* length)) \
+  BUILT(CmdSetPowerONDislpyString, (const uint8_t* lines, int32_t length)) \
+  BUILT(CmdReadDeviceLoginDisplayString, (char* first /* 1024 bytes */, char* second /* 1024 bytes */)) \
+  BUILT(CmdSetDeviceLoginDisplayString, (const char* first, const char* second)) \
   BUILT(SendEndChar, ()) \
-  PENDING(CmdReadCOMOuterModule) \
-  PENDING(CmdSetCOMOuterModule) \
+  BUILT(CmdReadCOMOuterModule, (int32_t module, int32_t* value)) \
+  BUILT(CmdSetCOMOuterModule, (int32_t module, int32_t value)) \
   /* 121 */ \
-  PENDING(CmdReadConsumeFixPrice) \
-  PENDING(CmdSetConsumeFixPrice) \
-  PENDING(CmdReadPriceOfmenu) \
-  PENDING(CmdSetPriceOfmenu) \
-  PENDING(CmdReadSpanTimeofPrice) \
-  PENDING(CmdSetSpanTimeofPrice) \
-  PENDING(CmdReadEnterpriseClockId) \
-  PENDING(CmdSetEnterpriseClockId) \
-  PENDING(NewReadClockAIDData) \
-  PENDING(NewSetClockAIDData) \
+  BUILT(CmdReadConsumeFixPrice, (int32_t* price)) \
+  BUILT(CmdSetConsumeFixPrice, (int32_t price)) \
+  BUILT(CmdReadPriceOfmenu, (int32_t* prices /* 10 */)) \
+  BUILT(CmdSetPriceOfmenu, (const int32_t* prices /* 10 */)) \
+  BUILT(CmdReadSpanTimeofPrice, (PriceSpanEntry* table /* 12 entries */, int32_t* count)) \
+  BUILT(CmdSetSpanTimeofPrice, (const PriceSpanEntry* table /* 12 entries */, int32_t count)) \
+  BUILT(CmdReadEnterpriseClockId, (EnterpriseClockId* ids /* 4 */)) \
+  BUILT(CmdSetEnterpriseClockId, (const EnterpriseClockId* ids /* 4 */)) \
+  BUILT(NewReadClockAIDData, (AIDDataRec* records /* 8 */)) \
+  BUILT(NewSetClockAIDData, (const AIDDataRec* record)) \
   /* 131 */ \
-  PENDING(NewReadClockKeyAuth) \
-  PENDING(CmdSetClockKeyAuth) \
-  PENDING(NewNameListDownLoad) \
-  PENDING(NewReadConsumeTimeSpan) \
-  PENDING(NewSetConsumeTimeSpan) \
-  PENDING(NewReadConsumeTimes) \
-  PENDING(NewSetConsumeTimes) \
-  PENDING(NewReadperConsumelimit) \
-  PENDING(NewSetperConsumelimit) \
-  PENDING(NewReadDayConsumelimit) \
+  BUILT(NewReadClockKeyAuth, (int32_t* value)) \
+  BUILT(CmdSetClockKeyAuth, (int32_t value)) \
+  BUILT(NewNameListDownLoad, (int32_t count, int32_t total_length, int32_t fill, const char* format, const NameListEntry* entries, int32_t highest_index)) \
+  BUILT(NewReadConsumeTimeSpan, (ConsumeTimeSpan* spans /* 4 */)) \
+  BUILT(NewSetConsumeTimeSpan, (int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)) \
+  BUILT(NewReadConsumeTimes, (int32_t* times)) \
+  BUILT(NewSetConsumeTimes, (int32_t times)) \
+  BUILT(NewReadperConsumelimit, (int32_t* limit)) \
+  BUILT(NewSetperConsumelimit, (int32_t limit)) \
+  BUILT(NewReadDayConsumelimit, (int32_t* limit)) \
   /* 141 */ \
-  PENDING(NewSetDayConsumelimit) \
+  BUILT(NewSetDayConsumelimit, (int32_t limit)) \
   PENDING(NewRealtimeContranmitQry) \
   PENDING(NewRealtimeBack) \
-  PENDING(NewGetWorkModelSta) \
-  PENDING(NewSetWorkModelSta) \
-  PENDING(NewGetCurrentWorkModelSta) \
-  PENDING(NewGetConsumetimeParam) \
-  PENDING(NewSetConsumetimeParam) \
-  PENDING(NewReadCardContrParam) \
-  PENDING(NewSetCardContrParam) \
+  BUILT(NewGetWorkModelSta, (int32_t* a, int32_t* b)) \
+  BUILT(NewSetWorkModelSta, (int32_t a, int32_t b)) \
+  BUILT(NewGetCurrentWorkModelSta, (int32_t* a, int32_t* b)) \
+  BUILT(NewGetConsumetimeParam, (int32_t* a, int32_t* b)) \
+  BUILT(NewSetConsumetimeParam, (int32_t a, int32_t b)) \
+  BUILT(NewReadCardContrParam, (int32_t index, int32_t* values /* 7 */)) \
+  BUILT(NewSetCardContrParam, (const int32_t* values /* 7 */)) \
   /* 151 */ \
-  PENDING(NewReadRealTimeCardType) \
-  PENDING(NewSetRealTimeCardType) \
-  PENDING(NewReadSoundSet) \
-  PENDING(NewSetSoundSet) \
-  PENDING(NewsetStaticAuthor) \
-  PENDING(SetCPUCardKeySeed) \
-  PENDING(NewReadConsumeCardNoMode) \
-  PENDING(NewSetConsumeCardNoMode) \
-  PENDING(NewReadCPUTransactionFileInfo) \
-  PENDING(NewSetCPUTransactionFileInfo) \
+  BUILT(NewReadRealTimeCardType, (int32_t* value)) \
+  BUILT(NewSetRealTimeCardType, (int32_t value)) \
+  BUILT(NewReadSoundSet, (int32_t* a, int32_t* b, int32_t* c)) \
+  BUILT(NewSetSoundSet, (int32_t a, int32_t b, int32_t c)) \
+  BUILT(NewsetStaticAuthor, (int32_t selector, int32_t count, const char* key_hex)) \
+  BUILT(SetCPUCardKeySeed, (const char* first_hex, const char* second_hex)) \
+  BUILT(NewReadConsumeCardNoMode, (int32_t* value)) \
+  BUILT(NewSetConsumeCardNoMode, (int32_t value)) \
+  BUILT(NewReadCPUTransactionFileInfo, (int32_t* file, int32_t* value, char* hex_text /* 1024 bytes */, int32_t* count)) \
+  BUILT(NewSetCPUTransactionFileInfo, (int32_t file, int32_t value, const char* hex_text, int32_t unused)) \
   /* 161 */ \
-  PENDING(NewReadAuthorMode) \
-  PENDING(NewSetAuthorMode) \
-  PENDING(SetTimePeriods) \
-  PENDING(ReadTimePeriods) \
+  BUILT(NewReadAuthorMode, (int32_t* mode)) \
+  BUILT(NewSetAuthorMode, (int32_t mode)) \
+  BUILT(SetTimePeriods, (int32_t count, const TimePeriodEntry* table /* 32 entries */)) \
+  BUILT(ReadTimePeriods, (int32_t* count, TimePeriodEntry* table /* 32 entries */)) \
   BUILT(SendEndCommand, ()) \
-  PENDING(ReadWeekProperty) \
-  PENDING(SetWeekProperty) \
-  PENDING(ReadDayProperty) \
-  PENDING(SetDayProperty) \
-  PENDING(ReadTimeGroup) \
+  BUILT(ReadWeekProperty, (WeekPropertyEntry* table /* 7 entries */)) \
+  BUILT(SetWeekProperty, (const WeekPropertyEntry* table /* 7 entries */)) \
+  BUILT(ReadDayProperty, (int32_t* count, DayPropertyEntry* table /* 32 entries */)) \
+  BUILT(SetDayProperty, (int32_t count, const DayPropertyEntry* table /* 32 entries */)) \
+  BUILT(ReadTimeGroup, (int32_t* count, TimeGroupEntry* table /* 16 groups of 8 */)) \
   /* 171 */ \
-  PENDING(SetTimeGroup) \
-  PENDING(ReadAutoCorrectTime) \
-  PENDING(SetAutoCorrectTime) \
-  PENDING(FixedUserParam) \
-  PENDING(ReadRecordWarning) \
-  PENDING(SetRecordWarning) \
-  PENDING(ReadDoorPassword) \
-  PENDING(SetDoorPassword) \
-  PENDING(ReadDoorTimeParam) \
-  PENDING(SetDoorTimeParam) \
+  BUILT(SetTimeGroup, (int32_t count, const TimeGroupEntry* table /* 16 groups of 8 */)) \
+  BUILT(ReadAutoCorrectTime, (int32_t* a, int32_t* b, int32_t* c)) \
+  BUILT(SetAutoCorrectTime, (int32_t a, int32_t b, int32_t c)) \
+  BUILT(FixedUserParam, (int32_t value)) \
+  BUILT(ReadRecordWarning, (int32_t* level)) \
+  BUILT(SetRecordWarning, (int32_t level)) \
+  BUILT(ReadDoorPassword, (int32_t door, int32_t* value, char* text /* 1024 bytes */)) \
+  BUILT(SetDoorPassword, (int32_t door, int32_t value, const char* text)) \
+  BUILT(ReadDoorTimeParam, (int32_t door, int32_t* value)) \
+  BUILT(SetDoorTimeParam, (int32_t door, int32_t value)) \
   /* 181 */ \
-  PENDING(ReadDoorControlParam) \
-  PENDING(SetDoorControlParam) \
-  PENDING(ReadDoorLinkageParam) \
-  PENDING(SetDoorLinkageParam) \
-  PENDING(ConsumeMachineDeductMoney) \
-  PENDING(RealControlDoor) \
-  PENDING(RealReadDoorState) \
-  PENDING(ReadDoorReaderEnterType) \
-  PENDING(SetDoorReaderEnterType) \
-  PENDING(ReadCardCountOfOpenDoor) \
+  BUILT(ReadDoorControlParam, (int32_t door, int32_t* a, int32_t* b, int32_t* c, int32_t* d)) \
+  BUILT(SetDoorControlParam, (int32_t door, int32_t a, int32_t b, int32_t c, int32_t d)) \
+  BUILT(ReadDoorLinkageParam, (int32_t door, int32_t* value, int32_t* count, DoorLinkageEntry* table /* 8 entries */)) \
+  BUILT(SetDoorLinkageParam, (int32_t door, int32_t value, int32_t count, const DoorLinkageEntry* table /* 8 entries */)) \
+  BUILT(ConsumeMachineDeductMoney, (int32_t amount, int32_t* status)) \
+  BUILT(RealControlDoor, (int32_t action)) \
+  BUILT(RealReadDoorState, (int32_t* state)) \
+  BUILT(ReadDoorReaderEnterType, (int32_t door, int32_t* type)) \
+  BUILT(SetDoorReaderEnterType, (int32_t door, int32_t type)) \
+  BUILT(ReadCardCountOfOpenDoor, (int32_t* count)) \
   /* 191 */ \
-  PENDING(SetCardCountOfOpenDoor) \
-  PENDING(ReadCardArrayOfOpenDoor) \
-  PENDING(SetCardArrayOfOpenDoor) \
-  PENDING(ReadCardFormatDirectory) \
-  PENDING(SetCardFormatDirectory) \
-  PENDING(ReadBlackLightDisplayType) \
-  PENDING(SetBlackLightDisplayType) \
-  PENDING(ReadDoorOpenKind) \
-  PENDING(SetDoorOpenKind) \
+  BUILT(SetCardCountOfOpenDoor, (int32_t count)) \
+  BUILT(ReadCardArrayOfOpenDoor, (int32_t number, int32_t* value, char* cards /* 10 slots of 16 bytes */)) \
+  BUILT(SetCardArrayOfOpenDoor, (int32_t number, int32_t value, const char* cards /* 10 slots of 16 bytes */)) \
+  BUILT(ReadCardFormatDirectory, (int32_t* value)) \
+  BUILT(SetCardFormatDirectory, (int32_t value)) \
+  BUILT(ReadBlackLightDisplayType, (int32_t* type)) \
+  BUILT(SetBlackLightDisplayType, (int32_t type)) \
+  BUILT(ReadDoorOpenKind, (int32_t* kind)) \
+  BUILT(SetDoorOpenKind, (int32_t kind)) \
   PENDING(NewRealReadRecord) \
   /* 201 */ \
   PENDING(NewRealFeedBack) \
-  PENDING(ReadDeviceID) \
-  PENDING(ReadClockBaudRate) \
+  BUILT(ReadDeviceID, (int32_t* device_id, int64_t* serial_number)) \
+  BUILT(ReadClockBaudRate, (int32_t selector, int32_t* baud_rate)) \
   PENDING(ReadLanIP2) \
   PENDING(ReadLanIP) \
-  PENDING(GetClockVersion2) \
-  PENDING(SetDeviceID) \
-  PENDING(SetClockBaudRate) \
+  BUILT(GetClockVersion2, (char* model_name /* 1024 bytes */, double* firmware_version, char* device_text /* 1024 bytes */)) \
+  BUILT(SetDeviceID, (int32_t device_id)) \
+  BUILT(SetClockBaudRate, (int32_t selector, int32_t baud_rate)) \
   PENDING(InsideNewSetLanIP) \
-  PENDING(InsideNewSetDeviceTypeString) \
+  BUILT(InsideNewSetDeviceTypeString, (const char* text)) \
   /* 211 */ \
   BUILT(ReadClockTime, (double* date_time)) \
-  PENDING(ReadCardTimeInterval) \
-  PENDING(ReadAllDeviceWorkMode) \
-  PENDING(ReadManagerCard) \
-  PENDING(ReadManagerCardEx) \
+  BUILT(ReadCardTimeInterval, (int32_t* first, int32_t* second)) \
+  BUILT(ReadAllDeviceWorkMode, (uint8_t* block /* 1024 bytes */)) \
+  BUILT(ReadManagerCard, (int32_t index, int32_t* kind, char* card_text /* 1024 bytes */)) \
+  BUILT(ReadManagerCardEx, (int32_t index, int32_t* kind, uint8_t* card /* 1024 bytes */)) \
   BUILT(SetClockTime, (double date_time)) \
-  PENDING(SetCardTimeInterval) \
-  PENDING(SetAllDeviceWorkMode) \
-  PENDING(SetManagerCard) \
-  PENDING(InitDeviceSetting) \
+  BUILT(SetCardTimeInterval, (int32_t first, int32_t second)) \
+  BUILT(SetAllDeviceWorkMode, (const uint8_t* block /* 8 bytes */)) \
+  BUILT(SetManagerCard, (int32_t index, int32_t kind, const char* card_text, const char* password_text)) \
+  BUILT(InitDeviceSetting, (int32_t kind)) \
   /* 221 */ \
-  PENDING(NewReadDeviceScheduling) \
-  PENDING(ReadDeviceWorkTime) \
-  PENDING(NewReadDeviceGroupSetup) \
-  PENDING(NewSetDeviceScheduling) \
-  PENDING(WriteDeviceWorkTime) \
-  PENDING(NewSetDeviceGroupSetup) \
-  PENDING(NewReadSchedulingDisplayString) \
-  PENDING(NewReadDeviceLogoBmp) \
-  PENDING(ReadDisplaySetup) \
-  PENDING(ReadDisplayBackLight) \
+  BUILT(NewReadDeviceScheduling, (int32_t* first, uint8_t* block /* 1024 bytes */)) \
+  BUILT(ReadDeviceWorkTime, (int32_t* values /* 6 */)) \
+  BUILT(NewReadDeviceGroupSetup, (char* group_text /* 1024 bytes */)) \
+  BUILT(NewSetDeviceScheduling, (int32_t value)) \
+  BUILT(WriteDeviceWorkTime, (const int32_t* values /* 6 */)) \
+  BUILT(NewSetDeviceGroupSetup, (const char* group_text)) \
+  BUILT(NewReadSchedulingDisplayString, (int32_t* enable, int32_t* option, char* text /* 1024 bytes */)) \
+  BUILT(NewReadDeviceLogoBmp, (int32_t selector, uint8_t* buffer /* 1024 bytes */, int32_t* length)) \
+  BUILT(ReadDisplaySetup, (int32_t selector, uint8_t* buffer /* 1024 bytes */, int32_t* length)) \
+  BUILT(ReadDisplayBackLight, (int32_t* count, BackLightPeriod* periods /* kBackLightPeriods */)) \
   /* 231 */ \
-  PENDING(NewReadTimeDisplayString) \
-  PENDING(ReadClockInResult) \
-  PENDING(NewSetSchedulingDisplayString) \
-  PENDING(NewSetDeviceLogoBmp) \
-  PENDING(SetDisplaySetup) \
-  PENDING(SetDisplayBackLight) \
-  PENDING(NewSetTimeDisplayString) \
-  PENDING(SetCardResult) \
-  PENDING(NewSetDisplayScreen) \
-  PENDING(NewSetDisplayScroll) \
+  BUILT(NewReadTimeDisplayString, (int32_t selector, char* text /* 1024 bytes */)) \
+  BUILT(ReadClockInResult, (int32_t* kind, char* text /* 1024 bytes */)) \
+  BUILT(NewSetSchedulingDisplayString, (int32_t enable, int32_t option, const char* text)) \
+  BUILT(NewSetDeviceLogoBmp, (int32_t selector, const uint8_t* bitmap, int32_t count)) \
+  BUILT(SetDisplaySetup, (int32_t selector, const uint8_t* setup, int32_t count)) \
+  BUILT(SetDisplayBackLight, (int32_t count, const BackLightPeriod* periods)) \
+  BUILT(NewSetTimeDisplayString, (int32_t selector, const char* text, int32_t length)) \
+  BUILT(SetCardResult, (int32_t kind, const char* text)) \
+  BUILT(NewSetDisplayScreen, (int32_t value, const char* text, int32_t length)) \
+  BUILT(NewSetDisplayScroll, (int32_t value, const char* text, int32_t length)) \
   /* 241 */ \
-  PENDING(ReadRecordSaveFormat) \
-  PENDING(ReadRecordReturnFormat) \
-  PENDING(ReadDeviceRecord) \
-  PENDING(ReadDeviceRecordTotal) \
-  PENDING(SetRecordSaveFormat) \
-  PENDING(SetRecordReturnFormat) \
-  PENDING(DeleteRecord) \
-  PENDING(ReadListCardSaveFormat) \
-  PENDING(ReadListCardTotal) \
-  PENDING(SetListCardSaveForamt) \
+  BUILT(ReadRecordSaveFormat, (int32_t* record_length, char* format /* 1024 bytes */)) \
+  BUILT(ReadRecordReturnFormat, (int32_t* record_length, char* format /* 1024 bytes */)) \
+  BUILT(ReadDeviceRecord, (int32_t mode, int32_t* count, int32_t position, int32_t* record_length, uint8_t* records /* 1024 bytes */)) \
+  BUILT(ReadDeviceRecordTotal, (int32_t* first_count, int32_t* second_count)) \
+  BUILT(SetRecordSaveFormat, (const char* format, int32_t record_length)) \
+  BUILT(SetRecordReturnFormat, (int32_t record_length, const char* format)) \
+  BUILT(DeleteRecord, (int32_t type, int32_t count)) \
+  BUILT(ReadListCardSaveFormat, (int32_t* record_length, char* format /* 1024 bytes */)) \
+  BUILT(ReadListCardTotal, (int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3, int32_t* count4)) \
+  BUILT(SetListCardSaveForamt, (const char* format, int32_t record_length)) \
   /* 251 */ \
-  PENDING(SetListCardTotal) \
-  PENDING(DownLoadCardList) \
-  PENDING(NewTestListCard) \
-  PENDING(ReadBlockParam) \
-  PENDING(Read0602) \
-  PENDING(Read0641) \
-  PENDING(SetBlockParam) \
-  PENDING(Set0682) \
-  PENDING(WriteDeviceICCardPassWord) \
-  PENDING(NewControlICCard) \
+  BUILT(SetListCardTotal, (int32_t* maximum)) \
+  BUILT(DownLoadCardList, (int32_t allowed, int32_t flags, int32_t entry_byte, const uint8_t* block /* 6 bytes or null */, int32_t count, int32_t length, const uint8_t* data)) \
+  BUILT(NewTestListCard, (const char* card_number, int32_t* result, int32_t* value, uint8_t** block /* malloc, caller frees */)) \
+  BUILT(ReadBlockParam, (int32_t* first, int32_t* second, int32_t* third)) \
+  BUILT(Read0602, (int32_t index, uint8_t** block /* 16 bytes, malloc */)) \
+  BUILT(Read0641, (int32_t* byte_value, uint32_t* value)) \
+  BUILT(SetBlockParam, (int32_t first, int32_t second, int32_t third)) \
+  BUILT(Set0682, (int32_t index, const uint8_t* entry /* 16 bytes */)) \
+  BUILT(WriteDeviceICCardPassWord, (int32_t value, const uint8_t* first /* 6 bytes */, const uint8_t* second /* 6 bytes */)) \
+  BUILT(NewControlICCard, (int32_t control, int32_t unused1, int32_t unused2)) \
   /* 261 */ \
   PENDING(NewReadWordBmp) \
   PENDING(NewReadWordParam) \
   PENDING(NewWriteWordBmp) \
   PENDING(NewWriteWordParam) \
   PENDING(NewWriteWordPage) \
-  PENDING(ReadRing) \
-  PENDING(ReadStateLampTime) \
-  PENDING(ReadDoorParam) \
-  PENDING(Read0841) \
-  PENDING(SetRing) \
+  BUILT(ReadRing, (int32_t* count, BellEntry* table /* 33 */)) \
+  BUILT(ReadStateLampTime, (int32_t* a, int32_t* b)) \
+  BUILT(ReadDoorParam, (int32_t* a, int32_t* b)) \
+  BUILT(Read0841, (int32_t* value)) \
+  BUILT(SetRing, (int32_t count, const BellEntry* table /* 33 */)) \
   /* 271 */ \
-  PENDING(SetStateLampTime) \
-  PENDING(SetDoorParam) \
-  PENDING(SetAlarm) \
-  PENDING(PrivateReadDeviceSerial) \
-  PENDING(PrivateReadLanIPAndMac) \
-  PENDING(PrivateReadDeviceTypeAndEdition) \
-  PENDING(PrivateReadMemory) \
-  PENDING(PrivateReadSystemInfo) \
-  PENDING(PrivateSetDeviceSerial) \
-  PENDING(SetDeviceIP) \
+  BUILT(SetStateLampTime, (int32_t a, int32_t b)) \
+  BUILT(SetDoorParam, (int32_t a, int32_t b)) \
+  BUILT(SetAlarm, (const char* bit_text)) \
+  BUILT(PrivateReadDeviceSerial, (int32_t* value, int64_t* serial_number)) \
+  BUILT(PrivateReadLanIPAndMac, (uint8_t* ip /* 4 */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* first_port, int32_t* second_port, int32_t* extra, uint8_t* mac /* 6 */)) \
+  BUILT(PrivateReadDeviceTypeAndEdition, (uint8_t* type /* 1024 */, uint8_t* edition /* 1024 */, uint8_t* text /* 1024 */)) \
+  BUILT(PrivateReadMemory, (int32_t area, uint32_t address, int32_t* length, uint8_t** block, uint8_t* check)) \
+  BUILT(PrivateReadSystemInfo, (int32_t* value)) \
+  BUILT(PrivateSetDeviceSerial, (int32_t value, int64_t serial_number)) \
+  BUILT(SetDeviceIP, (const uint8_t* ip /* 4 */, const uint8_t* mask /* 4 */, const uint8_t* gateway /* 4 */, int32_t first_port, int32_t second_port, int32_t extra, const uint8_t* mac /* 6 */)) \
   /* 281 */ \
-  PENDING(PrivateSetDeviceTypeAndEdition) \
-  PENDING(PrivateWriteMemory) \
-  PENDING(PrivateFlushCard) \
-  PENDING(PrivateDeviceFunction) \
+  BUILT(PrivateSetDeviceTypeAndEdition, (const uint8_t* type /* 2 */, const uint8_t* edition /* 4 */, const char* text)) \
+  BUILT(PrivateWriteMemory, (int32_t area, uint32_t address, int32_t extra, int32_t length, const uint8_t* data)) \
+  BUILT(PrivateFlushCard, (int32_t kind, const uint8_t* data, int32_t length)) \
+  BUILT(PrivateDeviceFunction, (int32_t function, int32_t* result, uint8_t** block, int32_t unused)) \
   PENDING(PrivateWatchDog) \
   PENDING(PrivateUpgrade) \
   PENDING(PrivateAutoUpgrade) \
   PENDING(PrivateNormalWork) \
   PENDING(PrivateWriteUpgrade) \
-  PENDING(ReadClockMark) \
+  BUILT(ReadClockMark, (int32_t* mark, uint8_t** block, int32_t* block_length)) \
   /* 291 */ \
-  PENDING(SetClockMark) \
-  PENDING(NewReadDisplayContrast) \
-  PENDING(NewSetDisplayContrast) \
-  PENDING(ReadMFCardPasswordSelect) \
-  PENDING(SetMFCardPassWordSelect) \
-  PENDING(ReadDeviceListCard) \
-  PENDING(GetTypeAndMode) \
-  PENDING(SetTypeAndMode) \
-  PENDING(InsideNewReadCOMInfo) \
-  PENDING(InsideNewSetCOMInfo) \
+  BUILT(SetClockMark, (int32_t mark, const char* text)) \
+  BUILT(NewReadDisplayContrast, (int32_t* contrast)) \
+  BUILT(NewSetDisplayContrast, (int32_t contrast)) \
+  BUILT(ReadMFCardPasswordSelect, (int32_t* value)) \
+  BUILT(SetMFCardPassWordSelect, (int32_t value)) \
+  BUILT(ReadDeviceListCard, (int32_t* count, int32_t position, int32_t* record_length, uint8_t* entries /* 1024 bytes */, int32_t* data_length)) \
+  BUILT(GetTypeAndMode, (int32_t* value)) \
+  BUILT(SetTypeAndMode, (int32_t* value)) \
+  BUILT(InsideNewReadCOMInfo, (int32_t* value)) \
+  BUILT(InsideNewSetCOMInfo, (int32_t value)) \
   /* 301 */ \
-  PENDING(InsideNewReadCOMInfo1) \
-  PENDING(InsideNewSetCOMInfo1) \
-  PENDING(NewReadCardResultType) \
-  PENDING(NewSetCardResultType) \
-  PENDING(NewReadDeviceCustomMask) \
-  PENDING(NewSetDeviceCustomMask) \
-  PENDING(NewReadInterfaceParam) \
-  PENDING(NewSetInterfaceParam) \
-  PENDING(DownLoadNameList) \
+  BUILT(InsideNewReadCOMInfo1, (int32_t* value)) \
+  BUILT(InsideNewSetCOMInfo1, (int32_t value)) \
+  BUILT(NewReadCardResultType, (int32_t* first, int32_t* second)) \
+  BUILT(NewSetCardResultType, (int32_t first, int32_t second)) \
+  BUILT(NewReadDeviceCustomMask, (char* text /* 1024 bytes */)) \
+  BUILT(NewSetDeviceCustomMask, (const char* text)) \
+  BUILT(NewReadInterfaceParam, (int32_t* a, int32_t* b, int32_t* c)) \
+  BUILT(NewSetInterfaceParam, (int32_t a, int32_t b, int32_t c)) \
+  BUILT(DownLoadNameList, (int32_t count, int32_t record_length, const uint8_t* records, int32_t length)) \
   PENDING(NewReadRemoteIP) \
   /* 311 */ \
   PENDING(NewSetRemoteIP) \
-  PENDING(NewControlDevice) \
-  PENDING(NewReadPowerONDislpyString) \
-  PENDING(NewSetPowerONDislpyString) \
-  PENDING(NewReadDeviceLoginDisplayString) \
-  PENDING(NewSetDeviceLoginDisplayString) \
-  PENDING(InsideNewReadCOMOuterModule) \
-  PENDING(InsideNewSetCOMOuterModule) \
-  PENDING(GetClockModel) \
-  PENDING(SetDeviceTypeEx) \
+  BUILT(NewControlDevice, (int32_t action)) \
+  BUILT(NewReadPowerONDislpyString, (char* text /* 1024 bytes */)) \
+  BUILT(NewSetPowerONDislpyString, (const char* text)) \
+  BUILT(NewReadDeviceLoginDisplayString, (char* first /* 1024 bytes */, char* second /* 1024 bytes */)) \
+  BUILT(NewSetDeviceLoginDisplayString, (const char* first, const char* second)) \
+  BUILT(InsideNewReadCOMOuterModule, (int32_t module, int32_t* value)) \
+  BUILT(InsideNewSetCOMOuterModule, (int32_t module, int32_t value)) \
+  BUILT(GetClockModel, (char* model_name /* 1024 bytes */, double* firmware_version, int32_t* model_number, int32_t* value1, int32_t* value2, char* device_text /* 1024 bytes */)) \
+  BUILT(SetDeviceTypeEx, (const char* model_name, const char* device_text)) \
   /* 321 */ \
-  PENDING(ReadConsumeFixPrice) \
-  PENDING(SetConsumeFixPrice) \
-  PENDING(ReadPriceOfmenu) \
-  PENDING(SetPriceOfmenu) \
-  PENDING(ReadSpanTimeofPrice) \
-  PENDING(SetSpanTimeofPrice) \
-  PENDING(ReadEnterpriseClockId) \
-  PENDING(SetEnterpriseClockId) \
-  PENDING(ReadClockAIDData) \
-  PENDING(SetClockAIDData) \
+  BUILT(ReadConsumeFixPrice, (int32_t* price)) \
+  BUILT(SetConsumeFixPrice, (int32_t price)) \
+  BUILT(ReadPriceOfmenu, (int32_t* prices /* 10 */)) \
+  BUILT(SetPriceOfmenu, (const int32_t* prices /* 10 */)) \
+  BUILT(ReadSpanTimeofPrice, (PriceSpanEntry* table /* 12 entries */, int32_t* count)) \
+  BUILT(SetSpanTimeofPrice, (PriceSpanTable table, int32_t count)) \
+  BUILT(ReadEnterpriseClockId, (EnterpriseClockId* ids /* 4 */)) \
+  BUILT(SetEnterpriseClockId, (const EnterpriseClockId* ids /* 4 */)) \
+  BUILT(ReadClockAIDData, (AIDDataRec* records /* 8 */)) \
+  BUILT(SetClockAIDData, (int32_t index, int32_t length, int32_t byte1, int32_t byte2, const char16_t* text1, const char16_t* text2)) \
   /* 331 */ \
-  PENDING(ReadClockKeyAuth) \
-  PENDING(SetClockKeyAuth) \
-  PENDING(NameListDownLoad) \
-  PENDING(ReadConsumeTimeSpan) \
-  PENDING(SetConsumeTimeSpan) \
-  PENDING(ReadDayConsumeTimes) \
-  PENDING(SetDayConsumeTimes) \
-  PENDING(ReadperConsumelimit) \
-  PENDING(SetperConsumelimit) \
-  PENDING(ReadDayConsumelimit) \
+  BUILT(ReadClockKeyAuth, (int32_t* value)) \
+  BUILT(SetClockKeyAuth, (int32_t value)) \
+  BUILT(NameListDownLoad, (int32_t count, int32_t total_length, int32_t fill, const char* format, const NameListEntry* entries, int32_t highest_index)) \
+  BUILT(ReadConsumeTimeSpan, (ConsumeTimeSpan* spans /* 4 */)) \
+  BUILT(SetConsumeTimeSpan, (int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)) \
+  BUILT(ReadDayConsumeTimes, (int32_t* times)) \
+  BUILT(SetDayConsumeTimes, (int32_t times)) \
+  BUILT(ReadperConsumelimit, (int32_t* limit)) \
+  BUILT(SetperConsumelimit, (int32_t limit)) \
+  BUILT(ReadDayConsumelimit, (int32_t* limit)) \
   /* 341 */ \
-  PENDING(SetDayConsumelimit) \
+  BUILT(SetDayConsumelimit, (int32_t limit)) \
   PENDING(RealtimeContranmitQry) \
   PENDING(RealtimeBack) \
-  PENDING(GetWorkModelSta) \
-  PENDING(SetWorkModelSta) \
-  PENDING(GetCurrentWorkModelSta) \
-  PENDING(GetConsumetimeParam) \
-  PENDING(SetConsumetimeParam) \
-  PENDING(ReadCardContrParam) \
-  PENDING(SetCardContrParam) \
+  BUILT(GetWorkModelSta, (int32_t* a, int32_t* b)) \
+  BUILT(SetWorkModelSta, (int32_t a, int32_t b)) \
+  BUILT(GetCurrentWorkModelSta, (int32_t* a, int32_t* b)) \
+  BUILT(GetConsumetimeParam, (int32_t* a, int32_t* b)) \
+  BUILT(SetConsumetimeParam, (int32_t a, int32_t b)) \
+  BUILT(ReadCardContrParam, (int32_t index, int32_t* values /* 7 */)) \
+  BUILT(SetCardContrParam, (const int32_t* values /* 7 */)) \
   /* 351 */ \
-  PENDING(ReadRealTimeCardType) \
-  PENDING(SetRealTimeCardType) \
-  PENDING(ReadSoundSet) \
-  PENDING(SetSoundSet) \
-  PENDING(setStaticAuthor) \
-  PENDING(SetManagerCardEx) \
-  PENDING(SetCPUCardKeySeed2) \
-  PENDING(ReadConsumeCardNoMode) \
-  PENDING(SetConsumeCardNoMode) \
-  PENDING(ReadCPUTransactionFileInfo) \
+  BUILT(ReadRealTimeCardType, (int32_t* value)) \
+  BUILT(SetRealTimeCardType, (int32_t value)) \
+  BUILT(ReadSoundSet, (int32_t* a, int32_t* b, int32_t* c)) \
+  BUILT(SetSoundSet, (int32_t a, int32_t b, int32_t c)) \
+  BUILT(setStaticAuthor, (int32_t selector, int32_t count, const char* key_hex)) \
+  BUILT(SetManagerCardEx, (int32_t index, int32_t kind, const char* card_hex, const char* password_hex)) \
+  BUILT(SetCPUCardKeySeed2, (const char* first_hex, const char* second_hex)) \
+  BUILT(ReadConsumeCardNoMode, (int32_t* value)) \
+  BUILT(SetConsumeCardNoMode, (int32_t value)) \
+  BUILT(ReadCPUTransactionFileInfo, (int32_t* file, int32_t* value, char* hex_text /* 1024 bytes */, int32_t* count)) \
   /* 361 */ \
-  PENDING(SetCPUTransactionFileInfo) \
-  PENDING(ReadAuthorMode) \
-  PENDING(SetAuthorMode) \
-  PENDING(ReadGroupByteChecks) \
-  PENDING(WriteGroupByteChecks) \
-  PENDING(DeleteRecrodBeforeDate) \
+  BUILT(SetCPUTransactionFileInfo, (int32_t file, int32_t value, const char* hex_text, int32_t unused)) \
+  BUILT(ReadAuthorMode, (int32_t* mode)) \
+  BUILT(SetAuthorMode, (int32_t mode)) \
+  BUILT(ReadGroupByteChecks, (char* range_text /* 1024 bytes */)) \
+  BUILT(WriteGroupByteChecks, (const char* range_text)) \
+  BUILT(DeleteRecrodBeforeDate, (int32_t year, int32_t month, int32_t day, int32_t* count)) \
   PENDING(ReadRemoteIPEx) \
   PENDING(SetRemoteIPEx) \
-  PENDING(ReadReaderAIDInfo) \
-  PENDING(SetReaderAIDInfo) \
+  BUILT(ReadReaderAIDInfo, (AIDEntry* table /* kAIDEntries */)) \
+  BUILT(SetReaderAIDInfo, (int32_t index, AIDEntry entry, int32_t entry_length)) \
   /* 371 */ \
-  PENDING(ReadCheckCardParam) \
-  PENDING(SetCheckCardParam) \
-  PENDING(ReadM1CardFormatParam) \
-  PENDING(SetM1CardFormatParam) \
-  PENDING(WriteRFIDCardPassword) \
-  PENDING(ReadCardGetValueMode) \
-  PENDING(SetCardGetValueMode) \
-  PENDING(ReadDeviceNameListCount) \
+  BUILT(ReadCheckCardParam, (int32_t* m1_param, int32_t* cpu_param, int32_t* third, int32_t* fourth)) \
+  BUILT(SetCheckCardParam, (int32_t m1_param, int32_t cpu_param, int32_t third, int32_t fourth)) \
+  BUILT(ReadM1CardFormatParam, (int32_t index, M1FormatEntry* entry)) \
+  BUILT(SetM1CardFormatParam, (int32_t index, M1FormatEntry entry, int32_t in_use)) \
+  BUILT(WriteRFIDCardPassword, (int32_t selector, const char* password_hex, int32_t length)) \
+  BUILT(ReadCardGetValueMode, (int32_t* id_card, int32_t* ic_card, int32_t* telecom_card, int32_t* mobile_card)) \
+  BUILT(SetCardGetValueMode, (int32_t first, int32_t second)) \
+  BUILT(ReadDeviceNameListCount, (int32_t* value1, int32_t* value2, int32_t* value3, int32_t* value4, int32_t* value5, int32_t* value6, int32_t* value7)) \
   PENDING(BroadCastSetIP) \
   PENDING(BroadCastSetK20StaticIP) \
   /* 381 */ \
@@ -437,35 +438,35 @@
   PENDING(SetUpLoadRemoteIP) \
   PENDING(SetUpLoadRemoteDNS) \
   PENDING(ReadRemoteIPorDNS) \
-  PENDING(ReadClockApplicationMode) \
-  PENDING(SetClockApplicationMode) \
+  BUILT(ReadClockApplicationMode, (int32_t* mode)) \
+  BUILT(SetClockApplicationMode, (int32_t mode)) \
   /* 391 */ \
-  PENDING(ReadConsumeStrategy) \
-  PENDING(SetConsumeStrategy) \
-  PENDING(RealControlDevice) \
-  PENDING(ReadEMAPKey) \
-  PENDING(SetEMAPKey) \
-  PENDING(ChangeStrategyCHSorEn) \
-  PENDING(ReadPhotoStorageInfo) \
-  PENDING(ReadPhotoInfo) \
-  PENDING(ReadPhotoData) \
-  PENDING(ReadPhotoType) \
+  BUILT(ReadConsumeStrategy, (int32_t selector, int32_t start, int32_t amount, int32_t* count, int32_t* value, char* text /* 10240 bytes */)) \
+  BUILT(SetConsumeStrategy, (const char* text, int32_t* count, int32_t* value)) \
+  BUILT(RealControlDevice, (int32_t count, const OutputControl* table /* up to 256 */)) \
+  BUILT(ReadEMAPKey, (uint8_t* block /* 1024 bytes */, int32_t* length)) \
+  BUILT(SetEMAPKey, (const uint8_t* block, int32_t length)) \
+  BUILT(ChangeStrategyCHSorEn, (const char* text /* read up to 10240 bytes */, char* result /* 10240 bytes */, int32_t to_english)) \
+  BUILT(ReadPhotoStorageInfo, (int32_t* record_max, int32_t* record_storage, int32_t* photo_last_index, int32_t* photo_type)) \
+  BUILT(ReadPhotoInfo, (int32_t photo, int32_t* value)) \
+  BUILT(ReadPhotoData, (int32_t first, int32_t second, int32_t third, uint8_t* photo /* 1024 bytes */)) \
+  BUILT(ReadPhotoType, (int32_t* type)) \
   /* 401 */ \
-  PENDING(SetPhotoType) \
+  BUILT(SetPhotoType, (int32_t type)) \
   PENDING(ReadClockWIFI) \
   PENDING(SetClockWIFI) \
   PENDING(GetClockWIFIID) \
   PENDING(SetClockWIFIID) \
   PENDING(SetOnlineIP) \
-  PENDING(ReadWhiteCardControl) \
-  PENDING(SetWhiteCardControl) \
-  PENDING(ReadDinnerParam) \
-  PENDING(SetDinnerParam) \
+  BUILT(ReadWhiteCardControl, (int32_t* a, int32_t* b, int32_t* c)) \
+  BUILT(SetWhiteCardControl, (int32_t a, int32_t b, int32_t c)) \
+  BUILT(ReadDinnerParam, (DinnerEntry* table /* 4 */)) \
+  BUILT(SetDinnerParam, (const DinnerEntry* table /* 4 */)) \
   /* 411 */ \
-  PENDING(ReadReserveMode) \
-  PENDING(WriteReserveMode) \
-  PENDING(ReadVerifyMode) \
-  PENDING(WriteVerifyMode) \
+  BUILT(ReadReserveMode, (int32_t* a, int32_t* b, int32_t* c, int32_t* d)) \
+  BUILT(WriteReserveMode, (int32_t a, int32_t b, int32_t c, int32_t d)) \
+  BUILT(ReadVerifyMode, (int32_t* a, int32_t* b, int32_t* c)) \
+  BUILT(WriteVerifyMode, (int32_t a, int32_t b, int32_t c)) \
   PENDING(SetLanIPAndMac2) \
   /* end */
 

@@ -1,6 +1,5 @@
 // The account kept in one sector s: value block 4s (kind 1 cards), balance, count and account
 // field in block 4s+1, card number and name in block 4s+2.
-#include <charconv>
 #include <cmath>
 
 #include "common/verify.h"
@@ -25,43 +24,11 @@ class TestStatusAtEnd {
   bool active_;
 };
 
-uint16_t LE16(const CardBlock& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-void PutLE16(CardBlock& b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
 // Reads the value block of a kind 1 account; a block that is not 16 bytes reads as invalid.
 int32_t ReadValue(int32_t block, ValueBlockContent& value) {
   const BlockRead r = ReadCardBlock(kCmdReadBlockEx, block);
   if (r.status == 0 && r.block) value = ReadValueBlock(*r.block);
   return r.status;
-}
-
-struct AccountInput {
-  uint32_t card_number = 0;
-  uint32_t account = 0;
-  uint16_t count = 0;
-  std::string name;  // 8 bytes
-};
-
-std::optional<AccountInput> ParseAccountInput(const char* name, const char* card_number, int32_t count,
-                                              const char* account) {
-  AccountInput in;
-  const std::string_view card = TextOf(card_number);
-  auto r = std::from_chars(card.data(), card.data() + card.size(), in.card_number);
-  if (card.empty() || r.ec != std::errc{} || r.ptr != card.data() + card.size() || in.card_number > 0xFFFFFF)
-    return std::nullopt;
-  const std::string_view acct = TextOf(account);
-  if (acct.empty() || acct.size() > 6) return std::nullopt;
-  for (char c : acct)
-    if (qv::HexDigitValue(c) < 0) return std::nullopt;
-  std::from_chars(acct.data(), acct.data() + acct.size(), in.account, 16);
-  if (count < 0 || count > 0xFFFF) return std::nullopt;
-  in.count = static_cast<uint16_t>(count);
-  in.name = std::string(TextOf(name).substr(0, 8));
-  in.name.resize(8, ' ');
-  return in;
 }
 
 }  // namespace
@@ -84,21 +51,17 @@ QV_API(int32_t) USBGetAccount(int32_t sector, char* name, char* card_number, dou
     const BlockRead money = ReadCardBlock(ReadCommandFor(kind), base + 1);
     if (money.status != 0) return money.status;
     if (money.block) {
-      const CardBlock& b = *money.block;
-      *balance = LE16(b, 0) / 10.0;
-      *count = LE16(b, 4);
-      const uint8_t field[3] = {b[8], b[7], b[6]};
-      CopyOut(account, kAccountFieldSize, HexText(field));
+      const AccountFields f = ReadAccountBlocks(*money.block, CardBlock{});
+      *balance = f.tenths_balance;
+      *count = f.count;
+      CopyOut(account, kAccountFieldSize, f.account);
     }
     const BlockRead holder = ReadCardBlock(ReadCommandFor(kind), base + 2);
     if (holder.status != 0) return holder.status;
     if (holder.block) {
-      const CardBlock& b = *holder.block;
-      const uint32_t number = (b[0] | b[1] << 8 | b[2] << 16) & 0xFFFFF;
-      std::string digits = DecimalText(number);
-      if (digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
-      CopyOut(card_number, kAccountCardNumberSize, digits);
-      CopyOut(name, kAccountNameSize, std::string_view(reinterpret_cast<const char*>(b.data()) + 8, 8));
+      const AccountFields f = ReadAccountBlocks(CardBlock{}, *holder.block);
+      CopyOut(card_number, kAccountCardNumberSize, f.card_number);
+      CopyOut(name, kAccountNameSize, f.name);
     }
     if (kind1) *balance = value.valid ? value.value / 100.0 : 0.0;
     return 0;
@@ -108,7 +71,7 @@ QV_API(int32_t) USBGetAccount(int32_t sector, char* name, char* card_number, dou
 QV_API(int32_t) USBSetAccount(int32_t sector, const char* name, const char* card_number, double balance,
                               int32_t count, const char* account, int32_t kind) {
   return Guarded(kExportFailed, [&] {
-    const auto in = ParseAccountInput(name, card_number, count, account);
+    const auto in = ParseAccountInput(TextOf(name), TextOf(card_number), count, TextOf(account));
     if (!in) return kExportFailed;
     const bool kind1 = IsKind1(kind);
     // Kind 0 keeps tenths in 16 bits; kind 1 keeps hundredths in the signed 32-bit value block.
@@ -129,12 +92,7 @@ QV_API(int32_t) USBSetAccount(int32_t sector, const char* name, const char* card
     if (holder.status != 0) return holder.status;
     if (!holder.block) return kExportFailed;
     CardBlock b2 = *holder.block;
-    b2[0] = static_cast<uint8_t>(in->card_number);
-    b2[1] = static_cast<uint8_t>(in->card_number >> 8);
-    b2[2] = static_cast<uint8_t>(in->card_number >> 16);
-    if (((in->card_number >> 20) & 0x0F) == 0) b2[2] |= 0x80;
-    std::copy(in->name.begin(), in->name.end(), b2.begin() + 8);
-    const uint8_t holder_xor = qv::Verify::XorCheck(b2.data(), b2.size());
+    const uint8_t holder_xor = FillHolderBlock(b2, *in);
     if (int32_t r = WriteCardBlock(WriteCommandFor(kind), base + 2, b2); r != 0) return r;
 
     // Balance, count and account field.
@@ -142,19 +100,7 @@ QV_API(int32_t) USBSetAccount(int32_t sector, const char* name, const char* card
     if (money.status != 0) return money.status;
     if (!money.block) return kExportFailed;
     CardBlock b1 = *money.block;
-    if (kind1) {
-      b1[0] = 0x00, b1[1] = 0x00, b1[2] = 0xFF, b1[3] = 0xFF;
-    } else {
-      const uint16_t tenths = static_cast<uint16_t>(scaled);
-      PutLE16(b1, 0, tenths);
-      PutLE16(b1, 2, static_cast<uint16_t>(~tenths));
-      std::fill(b1.begin() + 4, b1.begin() + 10, 0xFF);
-    }
-    PutLE16(b1, 4, in->count);
-    b1[6] = static_cast<uint8_t>(in->account);
-    b1[7] = static_cast<uint8_t>(in->account >> 8);
-    b1[8] = static_cast<uint8_t>(in->account >> 16);
-    b1[15] = static_cast<uint8_t>(qv::Verify::XorCheck(b1.data(), 15) ^ holder_xor);
+    FillMoneyBlock(b1, *in, kind1 ? std::nullopt : std::optional<uint16_t>(static_cast<uint16_t>(scaled)), holder_xor);
     if (int32_t r = WriteCardBlock(WriteCommandFor(kind), base + 1, b1); r != 0) return r;
     if (!kind1) return 0;
 

@@ -33,6 +33,7 @@ const char* SetupClassOf(platform::HidKind kind) {
 
 namespace test_hooks {
 void SetTimeoutDivisor(uint32_t divisor) { g_timeout_divisor.store(divisor == 0 ? 1 : divisor); }
+uint32_t TimeoutDivisor() { return g_timeout_divisor.load(); }
 }  // namespace test_hooks
 
 TransferTimes TimesFor(uint32_t timeout_ms) {

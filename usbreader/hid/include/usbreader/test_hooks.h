@@ -8,5 +8,7 @@ namespace qv::usb::test_hooks {
 // silent readers stay short; the acknowledge wait and the write waits keep their values.
 // 1 restores the real values.
 void SetTimeoutDivisor(uint32_t divisor);
+// The divisor in force; the serial reader's read time-out follows it too.
+uint32_t TimeoutDivisor();
 
 }  // namespace qv::usb::test_hooks
