@@ -30,6 +30,11 @@ void Device::Handle(const std::string& prefix, Handler handler) {
   handlers_[prefix] = std::move(handler);
 }
 
+void Device::HandleRaw(const std::string& prefix, RawHandler handler) {
+  std::lock_guard lock(mu_);
+  raw_handlers_[prefix] = std::move(handler);
+}
+
 void Device::SetCheckMode(CheckMode mode) {
   std::lock_guard lock(mu_);
   mode_ = mode;
@@ -40,9 +45,22 @@ std::vector<Command> Device::commands() const {
   return commands_;
 }
 
+std::vector<std::chrono::steady_clock::time_point> Device::acknowledges() const {
+  std::lock_guard lock(mu_);
+  return acknowledges_;
+}
+
+Bytes Device::Block(const std::vector<Bytes>& records, bool check) {
+  Bytes block{static_cast<uint8_t>(records.size())};
+  for (const auto& r : records) block.insert(block.end(), r.begin(), r.end());
+  if (check) block.push_back(Verify::SumCheck(block.data(), block.size()));
+  return block;
+}
+
 std::optional<Bytes> Device::Answer(const Command& command) {
   commands_.push_back(command);
   const Handler* best = nullptr;
+  const RawHandler* best_raw = nullptr;
   size_t best_len = 0;
   for (const auto& [prefix, handler] : handlers_) {
     if (command.text.starts_with(prefix) && (best == nullptr || prefix.size() > best_len)) {
@@ -50,6 +68,14 @@ std::optional<Bytes> Device::Answer(const Command& command) {
       best_len = prefix.size();
     }
   }
+  for (const auto& [prefix, handler] : raw_handlers_) {
+    if (command.text.starts_with(prefix) && ((best == nullptr && best_raw == nullptr) || prefix.size() > best_len)) {
+      best_raw = &handler;
+      best = nullptr;
+      best_len = prefix.size();
+    }
+  }
+  if (best_raw != nullptr) return (*best_raw)(command, *this);
   if (best == nullptr) return std::nullopt;
   auto text = (*best)(command, *this);
   if (!text) return std::nullopt;
@@ -62,15 +88,22 @@ std::optional<Bytes> Device::Answer(const Command& command) {
 
 std::vector<Bytes> Device::Feed(ByteView bytes, bool datagram) {
   std::lock_guard lock(mu_);
+  const auto now = std::chrono::steady_clock::now();
   std::vector<Bytes> replies;
   if (!datagram) pending_.insert(pending_.end(), bytes.begin(), bytes.end());
   ByteView input = datagram ? bytes : ByteView(pending_);
   size_t used_total = 0;
   for (;;) {
+    // A host acknowledges a data block with one byte before its next command.
+    while (used_total < input.size() && input[used_total] == kAcknowledge) {
+      acknowledges_.push_back(now);
+      ++used_total;
+    }
     size_t used = 0;
     auto command = TakeCommand(input.subspan(used_total), &used);
     if (!command) break;
     used_total += used;
+    command->received_at = now;
     if (auto reply = Answer(*command)) replies.push_back(std::move(*reply));
   }
   if (!datagram) {
@@ -78,6 +111,13 @@ std::vector<Bytes> Device::Feed(ByteView bytes, bool datagram) {
     if (pending_.size() > kPendingLimit) pending_.clear();
   }
   return replies;
+}
+
+std::vector<size_t> Device::SplitPoints(const Bytes& reply) {
+  const size_t n = reply.size();
+  // A text with its check byte: two pieces of text, then the check byte on its own.
+  if (n >= 3 && reply[n - 2] == kTerminator) return {(n - 1) / 2, n - 1};
+  return {n / 3, 2 * n / 3};
 }
 
 void Device::Spoil(Fault fault, Bytes& reply) {

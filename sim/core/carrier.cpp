@@ -6,7 +6,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cerrno>
+#include <cstring>
 
 #include "platform/io_wait.h"
 
@@ -58,6 +63,11 @@ std::vector<Bytes> Carrier::received() const {
   return received_;
 }
 
+std::vector<std::chrono::system_clock::time_point> Carrier::arrivals() const {
+  std::lock_guard lock(mu_);
+  return arrivals_;
+}
+
 size_t Carrier::replies_sent() const {
   std::lock_guard lock(mu_);
   return replies_sent_;
@@ -78,6 +88,7 @@ void Carrier::Run() {
     if (rc < 0 || fds[0].revents != 0) return;
     for (size_t i = 1; i < fds.size(); ++i) {
       if (fds[i].revents == 0) continue;
+      arrived.reset();
       auto bytes = ReadFrom(fds[i].fd);
       if (!bytes) {
         // Nothing to read although woken (a hung-up pty between hosts): do not spin.
@@ -87,6 +98,7 @@ void Carrier::Run() {
       {
         std::lock_guard lock(mu_);
         received_.push_back(*bytes);
+        arrivals_.push_back(arrived.value_or(std::chrono::system_clock::now()));
       }
       for (auto& reply : device_.Feed(*bytes, datagram())) Deliver(std::move(reply));
     }
@@ -113,13 +125,15 @@ void Carrier::Deliver(Bytes reply) {
     case Fault::kBadCheck:
     case Fault::kWrongSequence: device_.Spoil(fault, reply); break;
     case Fault::kSplit: {
-      const size_t n = reply.size();
-      const size_t cut1 = n / 3, cut2 = 2 * n / 3;
       std::vector<ByteView> pieces;
       const ByteView all(reply);
-      if (cut1 > 0) pieces.push_back(all.subspan(0, cut1));
-      if (cut2 > cut1) pieces.push_back(all.subspan(cut1, cut2 - cut1));
-      pieces.push_back(all.subspan(cut2));
+      size_t from = 0;
+      for (size_t cut : device_.SplitPoints(reply)) {
+        if (cut <= from || cut >= reply.size()) continue;
+        pieces.push_back(all.subspan(from, cut - from));
+        from = cut;
+      }
+      pieces.push_back(all.subspan(from));
       for (size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0 && WaitOrStop(gap)) return;
         WritePiece(pieces[i]);
@@ -145,6 +159,8 @@ bool UdpCarrier::Open() {
   socket_.reset(platform::OpenUdpSocket());
   if (!socket_.valid() || !platform::BindUdp(socket_.get(), {*address, options_.port})) return false;
   port_ = platform::LocalEndpoint(socket_.get())->port;
+  const int on = 1;
+  ::setsockopt(socket_.get(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);  // kernel receive times
   if (options_.broadcast_port) {
     const auto b = platform::ParseIpv4(options_.broadcast_address.c_str());
     if (!b || !IsLoopback(*b)) return false;
@@ -164,10 +180,28 @@ std::vector<int> UdpCarrier::ReadFds() const {
 
 std::optional<Bytes> UdpCarrier::ReadFrom(int fd) {
   Bytes buffer(65536);
-  platform::Ipv4Endpoint from;
-  const ssize_t n = platform::ReceiveDatagram(fd, buffer.data(), buffer.size(), 0, &from);
+  sockaddr_in from{};
+  iovec io{buffer.data(), buffer.size()};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))] = {};
+  msghdr msg{};
+  msg.msg_name = &from;
+  msg.msg_namelen = sizeof from;
+  msg.msg_iov = &io;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  const ssize_t n = ::recvmsg(fd, &msg, MSG_DONTWAIT);
   if (n < 0) return std::nullopt;
-  reply_to_ = from;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+      timespec ts{};
+      std::memcpy(&ts, CMSG_DATA(c), sizeof ts);
+      arrived = std::chrono::system_clock::time_point(
+          std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(ts.tv_sec) +
+                                                                          std::chrono::nanoseconds(ts.tv_nsec)));
+    }
+  }
+  reply_to_ = {from.sin_addr.s_addr, ntohs(from.sin_port)};
   buffer.resize(static_cast<size_t>(n) < buffer.size() ? static_cast<size_t>(n) : buffer.size());
   return buffer;
 }

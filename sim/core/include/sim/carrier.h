@@ -27,6 +27,9 @@ class Responder {
   virtual std::vector<Bytes> Feed(ByteView bytes, bool datagram) = 0;
   // Spoils a reply for the faults that depend on the protocol (bad check, wrong sequence).
   virtual void Spoil(Fault fault, Bytes& reply) = 0;
+  // Where a split reply is cut (ascending offsets inside the reply); thirds unless the
+  // protocol knows better places.
+  virtual std::vector<size_t> SplitPoints(const Bytes& reply) { return {reply.size() / 3, 2 * reply.size() / 3}; }
 };
 
 class Carrier {
@@ -48,12 +51,16 @@ class Carrier {
   void SetSplitGap(std::chrono::milliseconds d);
   // Every piece of input received so far, as it arrived.
   std::vector<Bytes> received() const;
+  // When each of those pieces arrived (system clock). A UDP carrier takes the kernel's receive
+  // time, which does not depend on when the carrier's thread got to run.
+  std::vector<std::chrono::system_clock::time_point> arrivals() const;
   size_t replies_sent() const;
 
  protected:
   virtual bool Open() = 0;
   virtual std::vector<int> ReadFds() const = 0;
   // Reads what `fd` has and returns it (one datagram or a stream piece); nullopt when nothing.
+  // May set `arrived` to when the piece arrived (else the time it was read is taken).
   virtual std::optional<Bytes> ReadFrom(int fd) = 0;
   virtual bool datagram() const = 0;
   // Puts one piece of a reply on the link.
@@ -73,7 +80,11 @@ class Carrier {
   std::chrono::milliseconds late_{300};
   std::chrono::milliseconds split_gap_{20};
   std::vector<Bytes> received_;
+  std::vector<std::chrono::system_clock::time_point> arrivals_;
   size_t replies_sent_ = 0;
+
+ protected:
+  std::optional<std::chrono::system_clock::time_point> arrived;
 };
 
 // Listens on a loopback address (127.0.0.0/8 only) and answers each datagram's sender.

@@ -1,7 +1,11 @@
-// Skeleton of the simulated ASCII-protocol device: a command is a text closed by '!', with or
-// without an XOR check byte behind it; the device answers with a text closed the same way.
+// The simulated ASCII-protocol device: a command is a text closed by '!', with or without an
+// XOR check byte behind it; the device answers with a text closed the same way, or (for the
+// block commands) with raw bytes: a data block, which the host acknowledges with 0x06.
 // Command handlers are registered per command prefix (the longest matching prefix wins).
+// Faults of the carrier apply to the next reply; a split text reply is cut inside the text and
+// once more in front of its check byte, so a long split gap makes the check byte late.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -17,6 +21,7 @@ namespace qv::sim::ascii {
 struct Command {
   std::string text;       // without the terminator
   bool had_check = false;  // a correct check byte followed the terminator
+  std::chrono::steady_clock::time_point received_at{};  // when its last byte arrived
 };
 
 enum class CheckMode {
@@ -29,23 +34,36 @@ class Device : public Responder {
  public:
   // Returns the reply text without terminator (nullopt: stay silent). Runs with the device locked.
   using Handler = std::function<std::optional<std::string>(const Command&, Device&)>;
+  // Returns bytes sent exactly as they are (a data block); nullopt: stay silent.
+  using RawHandler = std::function<std::optional<Bytes>(const Command&, Device&)>;
 
   void Handle(const std::string& prefix, Handler handler);
+  void HandleRaw(const std::string& prefix, RawHandler handler);
   void SetCheckMode(CheckMode mode);
   std::vector<Command> commands() const;
+  // Acknowledge bytes (0x06) received between commands, with when they arrived.
+  std::vector<std::chrono::steady_clock::time_point> acknowledges() const;
 
   std::vector<Bytes> Feed(ByteView bytes, bool datagram) override;
   void Spoil(Fault fault, Bytes& reply) override;
+  std::vector<size_t> SplitPoints(const Bytes& reply) override;
 
   static constexpr char kTerminator = '!';
+  static constexpr uint8_t kAcknowledge = 0x06;
+
+  // A data block as the device sends it: the count byte, the records, and (with `check`) the
+  // 8-bit sum of all bytes before it.
+  static Bytes Block(const std::vector<Bytes>& records, bool check);
 
  private:
   std::optional<Bytes> Answer(const Command& command);
 
   mutable std::mutex mu_;
   std::map<std::string, Handler> handlers_;
+  std::map<std::string, RawHandler> raw_handlers_;
   CheckMode mode_ = CheckMode::kFollowRequest;
   std::vector<Command> commands_;
+  std::vector<std::chrono::steady_clock::time_point> acknowledges_;
   Bytes pending_;
 };
 

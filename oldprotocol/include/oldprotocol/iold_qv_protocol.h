@@ -1,0 +1,59 @@
+// IOldQVProtocol: the driver of the ASCII command protocol of the older clocks, door
+// controllers and consumption terminals (library QVDriver02), and its factory export.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "common/abi.h"
+#include "common/com_base.h"
+#include "common/icommclass.h"
+#include "oldprotocol/old_events.h"
+#include "oldprotocol/old_operations.h"
+
+namespace qv {
+
+// Records and tables that operations fill; each is laid out by the command family that uses it.
+struct OldRecord;
+struct TOldRealRecord;
+struct TQVDRealRecord;
+struct TOldBellEntry;
+
+// The link handle the driver works with: the descriptor of the link (0 = none, -1 = invalid).
+using OldHandle = int32_t;
+
+// Callbacks of the record downloads; they run on the thread that called the operation.
+using OldRecordCallback = bool(QV_STDCALL*)(void* user, const void* record);  // false stops
+using OldStartCallback = void(QV_STDCALL*)(void* user, int32_t estimate_ms);
+using OldFileRecordCallback = void(QV_STDCALL*)(int32_t ordinal, int32_t total, const void* record, int32_t zero);
+using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_t percent);
+
+// Caller buffers of the exchange operations (at least these many bytes):
+//   SendReadBlock, ReadBlock: 4096 (a block never runs past them; a larger one is refused)
+//   WriteBack out: 4097 (a reply of up to 4096 bytes and its NUL)
+//   ReadText: `size`; ReadBytes: `wanted` (at most 25,600); ReadEcho: `count` + 1
+//   ReadWideReply out: 64 x units + 3 characters; ReadCommDataString out: 5001
+//   GetNowText out: 64; GetReplyBuffer / GetCommandBuffer hand out 4096 bytes and a NUL.
+// Commands are refused (the failure value, nothing written) when, with terminator and check
+// byte, they exceed 1024 bytes (WriteText, WriteEcho) or 2048 bytes (SendCommand, WaitOK).
+struct IOldQVProtocol : IQVUnknown {
+#define QV_OLD_DECLARE_OPERATION(name, result, params, failure) virtual result QV_STDCALL name params = 0;
+  QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_DECLARE_OPERATION)
+#undef QV_OLD_DECLARE_OPERATION
+
+ protected:
+  ~IOldQVProtocol() = default;
+};
+
+#define QV_OLD_COUNT_OPERATION(name, result, params, failure) +1
+inline constexpr int kOldProtocolOperationCount = 0 QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_COUNT_OPERATION);
+#undef QV_OLD_COUNT_OPERATION
+static_assert(kOldProtocolOperationCount == 442, "IOldQVProtocol has 442 operations after the three of IQVUnknown");
+
+// The operation names in interface order (for checks and diagnostics).
+extern const char* const kOldProtocolOperationNames[kOldProtocolOperationCount];
+
+}  // namespace qv
+
+// Builds a new old-protocol driver object and stores it in *out with one reference
+// (null when the object cannot be made). A null `out` is ignored.
+QV_API(void) CreateIOldQVProtocol(qv::IOldQVProtocol** out);

@@ -1,0 +1,199 @@
+// OldQVProtocol: the old-protocol driver object. This file declares the object, its link slots
+// and the exchange primitives every command family builds on; the families add their
+// operations in files of their own.
+#pragma once
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/bytes.h"
+#include "old_fallbacks.h"
+#include "oldprotocol/old_events.h"
+#include "oldprotocol/old_session.h"
+#include "link_input.h"
+
+namespace qv {
+
+// Whether a command carries a key or password: such commands are wiped from the slot's
+// command buffer (and the driver's working buffers) once they are written.
+enum class OldSecrecy { kPlain, kCarriesSecret };
+
+// How the driver reads its link: the connection type follows the link kind of the bound
+// record. Network links of both UDP kinds are read as sockets.
+enum OldConnectionType : int32_t {
+  kOldSerial = 0,
+  kOldSocketLoop = 1,      // UDP, reply collected by a receive loop
+  kOldSocketDatagram = 2,  // UDP, one datagram per reply (what the device API opens)
+  kOldUsb = 3,
+};
+
+class OldQVProtocol final : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID_IOldQVProtocol> {
+ public:
+  OldQVProtocol();
+  ~OldQVProtocol() override;
+
+  // --- Link slots and links (link_slots.cpp) ---
+  void QV_STDCALL SetCurrentClockID(int32_t clock_id) override;
+  uint8_t QV_STDCALL SetLinkCmdVerify(OldHandle handle, uint8_t verify) override;
+  void QV_STDCALL SetCommClass(ICommClass* comm, const TConnectParams& params) override;
+  bool QV_STDCALL SetConnectionType(int32_t type) override;
+  OldHandle QV_STDCALL OpenPortSlot(int32_t com_port, int32_t baud) override;
+  bool QV_STDCALL ClosePortSlot(int32_t slot) override;
+  bool QV_STDCALL ClosePort(OldHandle handle) override;
+  OldHandle QV_STDCALL OpenSocket(const char* address, int32_t port) override;
+  bool QV_STDCALL CloseSocket(OldHandle handle) override;
+  bool QV_STDCALL IsValidHandle(OldHandle handle) override;
+  int32_t QV_STDCALL GetRecentErrCode() override;
+  bool QV_STDCALL SetLastErrCode(int32_t code) override;
+  int32_t QV_STDCALL GetLastErrCode() override;
+  int32_t QV_STDCALL GetSlotErrCode(int32_t slot) override;
+  int32_t QV_STDCALL SetSlotErrCode(int32_t slot, int32_t status) override;
+  bool QV_STDCALL SetCommandSupport(OldHandle handle, int32_t feature, bool supported) override;
+  int32_t QV_STDCALL IsCommandSupported(OldHandle handle, int32_t feature) override;
+  uint8_t* QV_STDCALL GetReplyBuffer() override;
+  uint8_t* QV_STDCALL GetCommandBuffer() override;
+  double QV_STDCALL GetDriverVersion() override;
+  bool QV_STDCALL GetNowText(char* out) override;
+  bool QV_STDCALL SetPortBaudRate(OldHandle handle, int32_t baud, int32_t parity) override;
+  int32_t QV_STDCALL SetPortParamsEx(OldHandle handle, int32_t baud, uint8_t byte_size, uint8_t parity,
+                                     uint8_t stop_bits, uint8_t unused) override;
+  uint8_t QV_STDCALL SetPortParity(OldHandle handle, uint8_t parity) override;
+  bool QV_STDCALL QVAsyncSelect(OldHandle handle, IOldEventSink* window, uint32_t message, int32_t event) override;
+  intptr_t QV_STDCALL NotifyAsyncEvent(int32_t slot, int32_t event, uintptr_t wparam, bool send) override;
+
+  // --- Command exchange (exchange.cpp) ---
+  std::string QV_STDCALL SendCommand(OldHandle handle, const char* command, int32_t timeout_ms) override;
+  bool QV_STDCALL WaitOK(OldHandle handle, const char* command, int32_t timeout_ms) override;
+  bool QV_STDCALL WriteText(OldHandle handle, const char* text, int32_t length) override;
+  bool QV_STDCALL WriteEcho(OldHandle handle, const char* bytes, int32_t length) override;
+  std::string QV_STDCALL ReadReply(OldHandle handle, int32_t timeout_ms) override;
+  bool QV_STDCALL WriteBack(OldHandle handle, const char* command, char* out) override;
+  bool QV_STDCALL CheckReplyOK(OldHandle handle, int32_t slot, const char* reply) override;
+  bool QV_STDCALL CheckReplyValid(OldHandle handle, int32_t slot, const char* reply) override;
+
+  // --- Raw reads and port queries (raw_reads.cpp) ---
+  bool QV_STDCALL ReadText(OldHandle handle, uint8_t* buffer, int32_t size, int32_t* count,
+                           int32_t timeout_ms) override;
+  bool QV_STDCALL ReadByte(OldHandle handle, uint8_t* buffer, int32_t count) override;
+  bool QV_STDCALL ReadEcho(OldHandle handle, uint8_t* buffer, int32_t count, int32_t timeout_ms) override;
+  bool QV_STDCALL ReadBytes(OldHandle handle, uint8_t* buffer, int32_t wanted, int32_t* count,
+                            int32_t timeout_ms) override;
+  int32_t QV_STDCALL ReadWideReply(OldHandle handle, int32_t units, char16_t* out, int32_t timeout_ms) override;
+  int32_t QV_STDCALL ReadCommDataString(OldHandle handle, char* out) override;
+  int32_t QV_STDCALL GetInputCount(OldHandle handle) override;
+  int32_t QV_STDCALL GetOutputCount(OldHandle handle) override;
+  bool QV_STDCALL WaitForInput(OldHandle handle, int32_t count, int32_t timeout_ms) override;
+
+  // --- Data blocks (block_read.cpp) ---
+  bool QV_STDCALL SendReadBlock(OldHandle handle, const char* command, uint8_t* buffer) override;
+  bool QV_STDCALL ReadBlock(OldHandle handle, uint8_t* buffer) override;
+
+  // --- Shared with the command families ---
+  // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
+  int FindSessionSlot(OldHandle handle) const;
+  // Looks the handle up and makes its slot the current one.
+  TOldSessionSlot& UseSlot(OldHandle handle);
+  TOldSessionSlot& Slot(int index) { return slots_[static_cast<size_t>(index)]; }
+  int current_slot() const { return current_slot_; }
+  uint8_t GetLinkCmdVerify(OldHandle handle);
+  void CopySlotRecord(OldHandle handle, TOldSessionSlot* out);
+
+  // The exchange primitives with the command as bytes and its secrecy.
+  std::string Exchange(OldHandle handle, ByteView command, int32_t timeout_ms, OldSecrecy secrecy = OldSecrecy::kPlain);
+  bool ExchangeOk(OldHandle handle, ByteView command, int32_t timeout_ms, OldSecrecy secrecy = OldSecrecy::kPlain);
+  bool WriteCommand(OldHandle handle, ByteView text, OldSecrecy secrecy = OldSecrecy::kPlain);
+  bool WriteRaw(OldHandle handle, ByteView bytes);
+  // The failure words of a reply: "NSPT" and "ERRKEY" set the slot's status and the last error.
+  bool ReplyIsSuccess(int slot, std::string_view reply);
+  bool ReplyIsValid(int slot, std::string_view reply);
+  // Sets a slot's status, and the object's last error with it.
+  void Fail(int slot, int32_t status);
+
+  // Delivers event `event` of a slot; a posted event carries a copy of `record` (when given)
+  // and its wparam points at that copy on the receiving side.
+  intptr_t Notify(int slot, int event, uintptr_t wparam, bool send, ByteView record = {});
+
+  // Writes the slot's section of the slot file (Quorvanex.ini in the data folder).
+  bool WriteSessionIni(int slot, int32_t clock_address);
+  static std::filesystem::path SessionIniPath();
+
+  // The device class the block gap is decided by: the slot's cached identification.
+  int32_t DeviceClassForBlockGap(OldHandle handle);
+
+  bool IsSocketConnection() const { return connection_type_ == kOldSocketLoop || connection_type_ == kOldSocketDatagram; }
+  bool IsSerialConnection() const { return connection_type_ == kOldSerial; }
+  int32_t record_format() const { return record_format_; }
+  void set_record_format(int32_t format) { record_format_ = format; }
+  int32_t address_width() const { return address_width_; }
+  void set_address_width(int32_t width) { address_width_ = width; }
+  char terminator() const { return terminator_; }
+  ICommClass* comm() const { return comm_.get(); }
+  const TConnectParams& link() const { return link_; }
+  int32_t connection_type() const { return connection_type_; }
+  int32_t card_timeout_ms() const { return card_timeout_ms_; }
+  void set_card_timeout_ms(int32_t ms) { card_timeout_ms_ = ms; }
+  bool auto_translate() const { return auto_translate_; }
+  void set_auto_translate(bool on) { auto_translate_ = on; }
+  int32_t card_no_format() const { return card_no_format_; }
+  void set_card_no_format(int32_t format) { card_no_format_ = format; }
+  bool last_reply_verified() const { return last_reply_verified_; }
+  std::array<std::vector<std::string>, 256>& card_buckets() { return card_buckets_; }
+  std::array<int32_t, 4>& qvd_timing() { return qvd_timing_; }
+
+ private:
+  void ClearSlot(int index, bool keep_verify);
+  // The lowest network slot index (1..10) the handle list does not hold; 0 when all are taken.
+  int TakeNetworkSlot(OldHandle handle);
+  void ForgetHandle(OldHandle handle);
+  // Clears the slots (and handle list entries) of links that are gone (closed descriptors) and
+  // of an earlier link on the descriptor now being bound.
+  void ReleaseStaleSlots(OldHandle binding);
+  // Binds a freshly opened or handed-over link to slot `index` (1..10).
+  void BindSlot(int index, OldHandle handle, bool verify_from_default);
+
+  // Reading the link (raw_reads.cpp).
+  // Bytes waiting on the link (kept ones included); -1 when the count cannot be read.
+  int64_t LinkWaiting(OldHandle handle);
+  // One raw read (the transport's, or the socket's) of up to `size` bytes into `buffer`
+  // (`size` bytes); ends as the transport's raw read does. False when nothing came.
+  bool ReadInto(OldHandle handle, uint8_t* buffer, size_t size, size_t* count, std::chrono::milliseconds timeout);
+  bool ReadOneByte(OldHandle handle, uint8_t* value);
+  // Waits up to `timeout_ms` for input (at once when some is kept).
+  bool WaitInput(OldHandle handle, int timeout_ms);
+  // Consumes a check byte a device still owes for its previous reply when it is the next byte.
+  void TakeOwedCheck(OldHandle handle, TOldSessionSlot& slot);
+  // Discards what waits to be read.
+  void PurgeReceive(OldHandle handle);
+
+  ComPtr<ICommClass> comm_;
+  TConnectParams link_{};
+  OldHandle raw_handle_ = 0;
+  char terminator_ = '!';
+  int32_t address_width_ = 1;
+  int32_t connection_type_ = kOldSerial;
+  int32_t card_timeout_ms_ = 3000;
+  int32_t block_silence_ms_ = 500;
+  int32_t write_gap_ms_ = 25;
+  int32_t block_gap_ms_ = 180;
+  bool auto_translate_ = false;
+  int32_t card_no_format_ = 0;
+  bool last_reply_verified_ = true;
+  int32_t last_error_ = 0;
+  int32_t record_format_ = 0;
+  struct HandleEntry {
+    OldHandle handle;
+    int slot;
+  };
+  std::vector<HandleEntry> handle_list_;  // network links, in slot order
+  int current_slot_ = 1;
+  std::array<std::vector<std::string>, 256> card_buckets_;
+  std::array<int32_t, 4> qvd_timing_{1000, 120000, 25, 0};
+  std::vector<TOldSessionSlot> slots_;
+  LinkInput link_input_;
+};
+
+}  // namespace qv

@@ -1,0 +1,101 @@
+// A driver object bound to the simulated ASCII device through a real transport: a serial port
+// on a pseudo-terminal, or a UDP peer on loopback.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "common/icommclass.h"
+#include "old_protocol.h"
+#include "oldprotocol/old_timing.h"
+#include "sim/ascii/device.h"
+#include "sim/carrier.h"
+
+namespace qv::testing {
+
+enum class Wire { kPty, kUdp };
+
+inline const char* WireName(Wire w) { return w == Wire::kPty ? "Pty" : "Udp"; }
+
+inline ComPtr<ICommClass> NewComm() {
+  ICommClass* c = nullptr;
+  CreateICommClass(&c);
+  return ComPtr<ICommClass>(c);
+}
+
+inline TConnectParams PeerParams(uint16_t port, int32_t kind = kLinkUdpDatagram) {
+  TConnectParams p{};
+  std::strncpy(p.address, "127.0.0.1", sizeof p.address - 1);
+  p.net_port = port;
+  p.link_kind = kind;
+  return p;
+}
+
+inline TConnectParams PortParams(int com_port, const std::string& device_path) {
+  setenv(("QV_SERIAL_COM" + std::to_string(com_port)).c_str(), device_path.c_str(), 1);
+  TConnectParams p{};
+  p.clock_id = -1;
+  p.com_port = com_port;
+  p.baud_rate = 9600;
+  p.link_kind = kLinkSerial;
+  return p;
+}
+
+// One simulated device, its carrier, a transport link to it and a driver bound to that link.
+class OldLink {
+ public:
+  explicit OldLink(Wire wire, int com_port = 3) {
+    if (wire == Wire::kPty) {
+      auto pty = std::make_unique<sim::PtyCarrier>(device);
+      started = pty->Start();
+      params = PortParams(com_port, pty->slave_path());
+      carrier = std::move(pty);
+    } else {
+      auto udp = std::make_unique<sim::UdpCarrier>(device);
+      started = udp->Start();
+      params = PeerParams(udp->port());
+      carrier = std::move(udp);
+    }
+    comm = NewComm();
+    opened = started && comm->Open(params) == 0;
+    handle = comm->GetDevHandle();
+    driver = ComPtr<OldQVProtocol>(new OldQVProtocol());
+    driver->SetCommClass(comm.get(), params);
+  }
+  ~OldLink() {
+    driver.reset();
+    if (comm) comm->Close();
+    carrier->Stop();
+  }
+  bool ready() const { return started && opened && handle > 0; }
+
+  // Answers every command starting with `prefix` with `text` (terminator and check byte added).
+  void Answer(const std::string& prefix, std::string text) {
+    device.Handle(prefix, [text](const sim::ascii::Command&, sim::ascii::Device&) { return std::optional<std::string>(text); });
+  }
+  void AnswerRaw(const std::string& prefix, Bytes bytes) {
+    device.HandleRaw(prefix, [bytes](const sim::ascii::Command&, sim::ascii::Device&) { return std::optional<Bytes>(bytes); });
+  }
+  int slot() const { return driver->FindSessionSlot(handle); }
+
+  sim::ascii::Device device;
+  std::unique_ptr<sim::Carrier> carrier;
+  TConnectParams params{};
+  ComPtr<ICommClass> comm;
+  ComPtr<OldQVProtocol> driver;
+  OldHandle handle = 0;
+  bool started = false;
+  bool opened = false;
+};
+
+// Shortens the device waits of the library for one test.
+class TimeoutScale {
+ public:
+  explicit TimeoutScale(double scale) { SetOldTimeoutScaleForTests(scale); }
+  ~TimeoutScale() { SetOldTimeoutScaleForTests(1.0); }
+};
+
+}  // namespace qv::testing
