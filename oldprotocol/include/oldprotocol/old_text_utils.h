@@ -1,0 +1,38 @@
+// Small text and number helpers of the old-protocol driver: the hex-text CRC-16 check,
+// Hamming-coded reply bytes, BCD bytes and packed digits.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/abi.h"
+
+namespace qv::old {
+
+// CRC-16 (polynomial 0x1021, initial value 0, no final XOR) of the bytes that the hex digit
+// pairs of `text` spell, as four upper-case hex digits. Nullopt when a pair is not hex.
+std::optional<std::string> HexTextCRC16(std::string_view text);
+
+// True when the last four characters of `text` are the upper-case CRC of the text before them.
+bool CheckHexTextCRC16(std::string_view text);
+
+// One nibble from an 8-bit Hamming code word: single-bit errors are corrected, double errors
+// give nullopt.
+std::optional<uint8_t> DecodeHammingNibble(uint8_t coded);
+// Two code words, the first carrying the high nibble.
+std::optional<uint8_t> DecodeHammingByte(uint8_t first, uint8_t second);
+
+// High nibble x 10 + low nibble.
+constexpr int BcdToInt(uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
+
+// The digits of a 24-bit packed value, leading 0xF nibbles skipped.
+std::string PackedDigitsToText(uint32_t value);
+// Digits packed one per nibble, the last digit lowest; nibbles not reached stay 0xF.
+// Nullopt for an empty text.
+std::optional<uint32_t> TextToPackedDigits(std::string_view digits);
+
+}  // namespace qv::old
+
+// Exported from QVDriver02: the hex-text CRC check. A null text is false.
+QV_API(bool) CheckCRC16(const char* text);

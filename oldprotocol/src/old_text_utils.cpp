@@ -1,0 +1,89 @@
+#include "oldprotocol/old_text_utils.h"
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "common/hex.h"
+#include "common/verify.h"
+
+namespace qv::old {
+
+std::optional<std::string> HexTextCRC16(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(text.size() / 2);
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int v = HexPairValue(text[i], text[i + 1]);
+    if (v < 0) return std::nullopt;
+    bytes.push_back(static_cast<uint8_t>(v));
+  }
+  // Same polynomial as the frame CRC, but these texts start from 0.
+  const uint16_t crc = Verify::CRC16(bytes.data(), bytes.size(), 0);
+  std::string out;
+  AppendHex2(out, static_cast<uint8_t>(crc >> 8));
+  AppendHex2(out, static_cast<uint8_t>(crc & 0xFF));
+  return out;
+}
+
+bool CheckHexTextCRC16(std::string_view text) {
+  if (text.size() < 4) return false;
+  const auto crc = HexTextCRC16(text.substr(0, text.size() - 4));
+  // Exact comparison: the device sends upper-case digits, so the case is part of the check.
+  return crc && *crc == text.substr(text.size() - 4);
+}
+
+std::optional<uint8_t> DecodeHammingNibble(uint8_t coded) {
+  static constexpr uint8_t kCorrection[8] = {0x00, 0x40, 0x20, 0x08, 0x10, 0x04, 0x02, 0x01};
+  const int syndrome = (std::popcount(static_cast<unsigned>(coded & 0x4D)) & 1) |
+                       ((std::popcount(static_cast<unsigned>(coded & 0x2B)) & 1) << 1) |
+                       ((std::popcount(static_cast<unsigned>(coded & 0x17)) & 1) << 2);
+  const bool odd = (std::popcount(static_cast<unsigned>(coded)) & 1) != 0;
+  if (!odd) {
+    if (syndrome != 0) return std::nullopt;  // two bits flipped
+    return static_cast<uint8_t>(coded & 0x0F);
+  }
+  return static_cast<uint8_t>((coded ^ kCorrection[syndrome]) & 0x0F);
+}
+
+std::optional<uint8_t> DecodeHammingByte(uint8_t first, uint8_t second) {
+  const auto hi = DecodeHammingNibble(first);
+  const auto lo = DecodeHammingNibble(second);
+  if (!hi || !lo) return std::nullopt;
+  return static_cast<uint8_t>(*hi << 4 | *lo);
+}
+
+std::string PackedDigitsToText(uint32_t value) {
+  std::string out;
+  bool leading = true;
+  for (int shift = 20; shift >= 0; shift -= 4) {
+    const unsigned nibble = (value >> shift) & 0x0F;
+    if (leading && nibble == 0x0F) continue;
+    leading = false;
+    out.push_back(static_cast<char>('0' + nibble));
+  }
+  return out;
+}
+
+std::optional<uint32_t> TextToPackedDigits(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  uint32_t value = 0xFFFFFF;
+  if (digits.size() > 6) digits = digits.substr(digits.size() - 6);  // 24 bits hold six digits
+  int shift = 0;
+  for (size_t i = digits.size(); i-- > 0; shift += 4) {
+    const uint32_t d = static_cast<uint32_t>(digits[i] - '0') & 0x0F;
+    value = (value & ~(0x0Fu << shift)) | (d << shift);
+  }
+  return value;
+}
+
+}  // namespace qv::old
+
+QV_API(bool) CheckCRC16(const char* text) {
+  try {
+    if (text == nullptr) return false;
+    return qv::old::CheckHexTextCRC16(std::string_view(text, std::strlen(text)));
+  } catch (...) {
+    return false;
+  }
+}
