@@ -1,0 +1,53 @@
+// The 8-byte card field of old-protocol name lists and records, in every card-number form.
+// Byte 7 marks the form; written as hex text the field reads from byte 7 down to byte 0.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::old {
+
+using CardField = std::array<uint8_t, 8>;
+
+// Card-number format codes as the callers pass them: the compact forms carry the number of
+// the device model that introduced them.
+inline constexpr int kCardPlain = 0;
+inline constexpr int kCardPrefixed = 1;
+inline constexpr int kCardK09 = 9;
+inline constexpr int kCardK56 = 56;
+inline constexpr int kCardK68 = 68;
+
+struct CardExtras {
+  uint32_t a = 0;        // extra value A
+  uint32_t b = 0;        // extra value B
+  int byte_pos = -1;     // byte position for the placed byte, -1 for none
+  uint8_t byte_value = 0;
+};
+
+// The 16-digit text of a prefixed card: nullopt when the card does not fit in 10 characters
+// (a card is never cut, that would address another card).
+std::optional<std::string> FormatListCardField(std::string_view card, std::optional<std::string_view> prefix);
+
+// Encodes `card` in `format`; nullopt when the card or an extra value does not fit the form or
+// the format is unknown, so a failed encoding is never mistaken for a field.
+std::optional<CardField> EncodeListCard(std::string_view card, std::optional<std::string_view> prefix,
+                                        const CardExtras& extras, int format);
+
+struct DecodedCard {
+  std::string card;
+  std::string prefix;
+  uint32_t a = 0;
+  uint32_t b = 0;
+  uint8_t byte_value = 0;
+  int format = kCardPlain;
+};
+
+// Decodes any field; never fails. `byte_pos` below 8 returns that byte as byte_value.
+DecodedCard DecodeListCard(const CardField& field, int byte_pos = -1);
+
+// The field as 16 upper-case hex digits, byte 7 first.
+std::string CardFieldHex(const CardField& field);
+
+}  // namespace qv::old

@@ -1,0 +1,196 @@
+#include "oldprotocol/card_codec.h"
+
+#include <charconv>
+
+#include "common/hex.h"
+
+namespace qv::old {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
+  return s;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Hex digit pairs into the field, the last pair into byte 0.
+bool PutHexRightAligned(CardField& f, std::string_view hex) {
+  std::string text(hex.size() % 2, '0');
+  text.append(hex);
+  if (text.size() > 16) return false;
+  const size_t pairs = text.size() / 2;
+  for (size_t i = 0; i < pairs; ++i) {
+    const int v = HexPairValue(text[2 * i], text[2 * i + 1]);
+    if (v < 0) return false;
+    f[pairs - 1 - i] = static_cast<uint8_t>(v);
+  }
+  return true;
+}
+
+std::optional<uint32_t> ParseUnsigned(std::string_view s, int base) {
+  uint32_t v = 0;
+  if (s.empty()) return std::nullopt;
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<CardField> EncodeCompact(std::string_view card, const CardExtras& x, bool k09) {
+  const std::string_view t = Trim(card);
+  for (char c : t)
+    if (!IsDigit(c)) return std::nullopt;
+  const auto n = ParseUnsigned(t, 10);
+  if (!n || *n > 0xFFFFF || x.a > 0xFFFF || x.b > 0xFFFF) return std::nullopt;
+  CardField f{};
+  f[0] = static_cast<uint8_t>(*n);
+  f[1] = static_cast<uint8_t>(*n >> 8);
+  f[2] = static_cast<uint8_t>((*n >> 16) | (k09 ? 0x80 : 0x60));
+  if (k09) {
+    if (x.byte_pos >= 3 && x.byte_pos <= 6) f[x.byte_pos] = x.byte_value;
+  } else {
+    f[3] = static_cast<uint8_t>(x.b);
+    f[4] = static_cast<uint8_t>(x.b >> 8);
+    f[5] = static_cast<uint8_t>(x.a);
+    f[6] = static_cast<uint8_t>(x.a >> 8);
+  }
+  return f;
+}
+
+std::optional<CardField> EncodeK68(std::string_view card, const CardExtras& x) {
+  CardField f{};
+  if (card.size() == 16) {
+    if (!PutHexRightAligned(f, card)) return std::nullopt;
+    return f;
+  }
+  if (card.empty() || card.size() == 15) return f;
+  if (card.size() > 16 || x.b > 15 || x.a > 0) return std::nullopt;
+  size_t p = 0;
+  for (size_t i = 0; i < card.size(); ++i)
+    if (!IsDigit(card[i])) p = i + 1;
+  const std::string_view prefix = card.substr(0, p);
+  const std::string_view digits = card.substr(p);
+  const size_t n = digits.size();
+  const size_t k = (n + 1) / 2;
+  if (p + k > 7) return std::nullopt;
+  f[7] = static_cast<uint8_t>(p * 16 + n);
+  std::string packed;
+  if (n % 2 != 0) packed.push_back(kHexDigits[x.b & 0x0F]);
+  packed.append(digits);
+  if (!PutHexRightAligned(f, packed)) return std::nullopt;
+  for (size_t i = 0; i < p; ++i) f[k + p - 1 - i] = static_cast<uint8_t>(prefix[i]);
+  if (n % 2 == 0) {
+    if (p + k < 7)
+      f[p + k] = static_cast<uint8_t>(x.b);
+    else if (x.b != 0)
+      return std::nullopt;
+  }
+  if (x.byte_pos >= 0 && x.byte_pos < 8) f[x.byte_pos] = x.byte_value;
+  return f;
+}
+
+}  // namespace
+
+std::string CardFieldHex(const CardField& field) {
+  std::string s;
+  for (int i = 7; i >= 0; --i) AppendHex2(s, field[i]);
+  return s;
+}
+
+std::optional<std::string> FormatListCardField(std::string_view card, std::optional<std::string_view> prefix) {
+  if (card.size() > 10) return std::nullopt;
+  std::string out;
+  bool with_prefix = false;
+  if (prefix && prefix->size() <= 6) {
+    const auto v = ParseUnsigned(*prefix, 16);
+    with_prefix = v && *v >= 1 && *v <= 0xFFFFFF;
+  }
+  if (with_prefix) {
+    out.assign(6 - prefix->size(), 'F');
+    out.append(*prefix);
+    for (char& c : out)
+      if (c == ' ') c = 'F';
+    if (out.compare(0, 2, "FF") == 0) out[0] = 'E';
+  } else {
+    out.assign(6, 'F');
+  }
+  out.append(10 - card.size(), '0');
+  out.append(card);
+  for (size_t i = 6; i < out.size(); ++i)
+    if (out[i] == ' ') out[i] = '0';
+  return out;
+}
+
+std::optional<CardField> EncodeListCard(std::string_view card, std::optional<std::string_view> prefix,
+                                        const CardExtras& extras, int format) {
+  CardField f{};
+  switch (format) {
+    case kCardPlain:
+      if (card.size() > 16 || !PutHexRightAligned(f, card)) return std::nullopt;
+      return f;
+    case kCardPrefixed: {
+      if (prefix && prefix->size() > 6) prefix.reset();
+      const auto text = FormatListCardField(card, prefix);
+      if (!text || !PutHexRightAligned(f, *text)) return std::nullopt;
+      if (!prefix || prefix->size() == 4) f[7] = 0xEF;
+      return f;
+    }
+    case kCardK09:
+      return EncodeCompact(card, extras, true);
+    case kCardK56:
+      return EncodeCompact(card, extras, false);
+    case kCardK68:
+      return EncodeK68(card, extras);
+    default:
+      return std::nullopt;
+  }
+}
+
+DecodedCard DecodeListCard(const CardField& f, int byte_pos) {
+  DecodedCard d;
+  if (byte_pos >= 0 && byte_pos < 8) d.byte_value = f[byte_pos];
+  bool empty = true;
+  for (int i = 0; i < 7; ++i) empty = empty && f[i] == 0;
+  if (empty) return d;
+  const std::string hex = CardFieldHex(f);
+  const uint8_t mark = f[7];
+  if (mark == 0) {
+    const uint32_t n = (f[0] | f[1] << 8 | f[2] << 16) & 0xFFFFF;
+    std::string num = std::to_string(n);
+    d.card = std::string(num.size() < 5 ? 5 - num.size() : 0, '0') + num;
+    if (f[2] >= 0x80 && f[2] <= 0x8F) {
+      d.format = kCardK09;
+    } else {
+      d.format = kCardK56;
+      d.b = f[3] | f[4] << 8;
+      d.a = f[5] | f[6] << 8;
+    }
+  } else if (mark <= 0x70) {
+    d.format = kCardK68;
+    const size_t p = mark >> 4, n = mark & 0x0F, k = (n + 1) / 2;
+    // Prefix bytes sit above the digits, first character highest; byte 7 is never one of them.
+    for (size_t i = 0; i < p; ++i) {
+      const size_t at = k + p - 1 - i;
+      if (at < 7) d.card.push_back(static_cast<char>(f[at]));
+    }
+    d.card.append(hex.substr(16 - n));
+    if (n % 2 != 0)
+      d.b = f[n / 2] >> 4;
+    else if (p + n / 2 < 7)
+      d.b = f[p + n / 2] & 0x0F;
+  } else if (mark == 0xEF) {
+    d.format = kCardPrefixed;
+    d.card = hex.substr(6);
+    const std::string area = hex.substr(0, 6);
+    const size_t last_f = area.find_last_of('F');
+    std::string pre = last_f == std::string::npos ? area : area.substr(last_f + 1);
+    const size_t nz = pre.find_first_not_of('0');
+    d.prefix = nz == std::string::npos ? std::string() : pre.substr(nz);
+  } else {
+    d.card = hex;
+  }
+  return d;
+}
+
+}  // namespace qv::old
