@@ -1,0 +1,28 @@
+// Any 8 device bytes decode to a card without reading past the field; the text utilities
+// take the rest of the input as a hex text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "oldprotocol/card_codec.h"
+#include "oldprotocol/old_text_utils.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 9) return 0;
+  qv::old::CardField field{};
+  for (size_t i = 0; i < 8; ++i) field[i] = data[i];
+  const int pos = static_cast<int>(data[8] % 10) - 1;
+  const auto d = qv::old::DecodeListCard(field, pos);
+  // A K09 or K56 card re-encodes to the same number.
+  if (d.format == qv::old::kCardK09 || d.format == qv::old::kCardK56) {
+    const auto again = qv::old::EncodeListCard(d.card, std::nullopt, {d.a, d.b}, d.format);
+    if (!again || qv::old::DecodeListCard(*again).card != d.card) std::abort();
+  }
+  const std::string_view rest(reinterpret_cast<const char*>(data + 9), size - 9);
+  volatile bool ok = qv::old::CheckHexTextCRC16(rest);
+  (void)ok;
+  volatile auto enc = qv::old::EncodeListCard(rest, rest.substr(0, rest.size() / 2), {}, data[8] & 1 ? 68 : 1);
+  (void)enc;
+  return 0;
+}
