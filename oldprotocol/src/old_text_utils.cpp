@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/hex.h"
+#include "common/public_func.h"
 #include "common/verify.h"
 
 namespace qv::old {
@@ -75,6 +76,44 @@ std::optional<uint32_t> TextToPackedDigits(std::string_view digits) {
     value = (value & ~(0x0Fu << shift)) | (d << shift);
   }
   return value;
+}
+
+std::string IntToBinText(uint32_t value, int width) {
+  std::string out;
+  do {
+    out.insert(out.begin(), static_cast<char>('0' + (value & 1)));
+    value >>= 1;
+  } while (value != 0);
+  if (width >= 1) {
+    const size_t w = static_cast<size_t>(width);
+    if (out.size() < w) out.insert(0, w - out.size(), '0');
+    out = out.substr(out.size() - w);
+  }
+  return out;
+}
+
+uint32_t BinTextToInt(std::string_view bits) {
+  uint32_t v = 0;
+  for (char c : bits) v = v << 1 | (c == '1' ? 1u : 0u);
+  return v;
+}
+
+bool CheckHexXor(std::string_view hex) {
+  if (hex.size() % 2 != 0) return false;
+  const auto x = PublicFunc::HexXor(hex, hex.size() / 2);
+  return x && *x == 0;
+}
+
+std::string CenterText(std::string_view text, size_t width) {
+  std::string out(text);
+  if (out.size() % 2 != 0) out.push_back(' ');
+  const bool wide = !out.empty() && static_cast<unsigned char>(out[0]) >= 0x81;
+  while (out.size() < width) {
+    const std::string pad(wide ? 2 : 1, ' ');
+    out = pad + out + pad;
+  }
+  if (out.size() > width) out.resize(width);
+  return out;
 }
 
 }  // namespace qv::old

@@ -68,5 +68,21 @@ TEST(OldTextUtils, BcdAndPackedDigits) {
     EXPECT_EQ(PackedDigitsToText(*TextToPackedDigits(t)), t);
 }
 
+TEST(OldTextUtils, BitTextsXorAndCentering) {
+  EXPECT_EQ(IntToBinText(5, 0), "101");
+  EXPECT_EQ(IntToBinText(5, 8), "00000101");
+  EXPECT_EQ(IntToBinText(0x1F, 3), "111");
+  EXPECT_EQ(IntToBinText(0, 0), "0");
+  EXPECT_EQ(BinTextToInt("00000101"), 5u);
+  EXPECT_EQ(BinTextToInt(""), 0u);
+  EXPECT_TRUE(CheckHexXor("A5A5"));
+  EXPECT_TRUE(CheckHexXor(""));
+  EXPECT_FALSE(CheckHexXor("A5A4"));
+  EXPECT_FALSE(CheckHexXor("A5A"));
+  EXPECT_FALSE(CheckHexXor("ZZZZ"));
+  EXPECT_EQ(CenterText("abc", 8), "  abc   ");
+  EXPECT_EQ(CenterText("abcdefghij", 4), "abcd");
+}
+
 }  // namespace
 }  // namespace qv::old

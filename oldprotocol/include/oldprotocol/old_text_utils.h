@@ -32,6 +32,16 @@ std::string PackedDigitsToText(uint32_t value);
 // Nullopt for an empty text.
 std::optional<uint32_t> TextToPackedDigits(std::string_view digits);
 
+// The binary digits of `value`; a width of 1 or more pads with '0' and keeps the last digits.
+std::string IntToBinText(uint32_t value, int width);
+// '0'/'1' digits, the last digit lowest; other characters count as '0'.
+uint32_t BinTextToInt(std::string_view bits);
+// A hex text of even length whose digit pairs XOR to 0.
+bool CheckHexXor(std::string_view hex);
+// Blanks on both sides up to `width` (two per side before a double-byte lead byte); a longer
+// text is cut to the width.
+std::string CenterText(std::string_view text, size_t width);
+
 }  // namespace qv::old
 
 // Exported from QVDriver02: the hex-text CRC check. A null text is false.
