@@ -90,7 +90,31 @@ std::optional<CardField> EncodeK68(std::string_view card, const CardExtras& x) {
   return f;
 }
 
+
+std::string Decimal5(uint32_t n) {
+  std::string num = std::to_string(n);
+  return std::string(num.size() < 5 ? 5 - num.size() : 0, '0') + num;
+}
+
+uint16_t LE16At(ByteView v, size_t i) { return static_cast<uint16_t>(ByteAt(v, i) | ByteAt(v, i + 1) << 8); }
+
 }  // namespace
+
+RecordCard DecodeShortRecord(ByteView r) {
+  RecordCard out;
+  out.card = Decimal5((ByteAt(r, 2) & 0x0Fu) * 65536 + LE16At(r, 0));
+  out.value1 = LE16At(r, 6);
+  out.value2 = LE16At(r, 4);
+  out.word = static_cast<uint16_t>(ByteAt(r, 3) | (ByteAt(r, 12) & 0xF0) << 8 | (ByteAt(r, 2) & 0xF0) << 4);
+  return out;
+}
+
+RecordCard DecodeBcdCard(ByteView r) {
+  RecordCard out;
+  for (int i = 4; i >= 0; --i) AppendHex2(out.card, ByteAt(r, static_cast<size_t>(i)));
+  out.value1 = LE16At(r, 6);
+  return out;
+}
 
 std::string CardFieldHex(const CardField& field) {
   std::string s;
@@ -156,9 +180,7 @@ DecodedCard DecodeListCard(const CardField& f, int byte_pos) {
   const std::string hex = CardFieldHex(f);
   const uint8_t mark = f[7];
   if (mark == 0) {
-    const uint32_t n = (f[0] | f[1] << 8 | f[2] << 16) & 0xFFFFF;
-    std::string num = std::to_string(n);
-    d.card = std::string(num.size() < 5 ? 5 - num.size() : 0, '0') + num;
+    d.card = Decimal5((f[0] | f[1] << 8 | f[2] << 16) & 0xFFFFF);
     if (f[2] >= 0x80 && f[2] <= 0x8F) {
       d.format = kCardK09;
     } else {

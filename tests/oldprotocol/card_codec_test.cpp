@@ -89,3 +89,24 @@ TEST(CardCodec, EmptyAndPlacedBytes) {
 
 }  // namespace
 }  // namespace qv::old
+
+namespace qv::old {
+namespace {
+
+TEST(CardCodec, RecordCardDecoders) {
+  const Bytes rec = {0x21, 0x43, 0xA5, 0x77, 0x10, 0x00, 0x34, 0x12, 0, 0, 0, 0, 0xB0, 0};
+  const auto s = DecodeShortRecord(rec);
+  EXPECT_EQ(s.card, std::to_string(5 * 65536 + 0x4321));
+  EXPECT_EQ(s.value1, 0x1234u);
+  EXPECT_EQ(s.value2, 0x10u);
+  EXPECT_EQ(s.word, 0xBA77);
+  const Bytes bcd = {0x21, 0x43, 0x65, 0x87, 0x09, 0, 0x02, 0x01};
+  EXPECT_EQ(DecodeBcdCard(bcd).card, "0987654321");
+  EXPECT_EQ(DecodeBcdCard(bcd).value1, 0x0102u);
+  // A short record reads as zeros past its end.
+  EXPECT_EQ(DecodeShortRecord(Bytes{0x05}).card, "00005");
+  EXPECT_EQ(DecodeBcdCard(Bytes{}).card, "0000000000");
+}
+
+}  // namespace
+}  // namespace qv::old

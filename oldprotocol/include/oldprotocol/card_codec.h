@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/bytes.h"
+
 namespace qv::old {
 
 using CardField = std::array<uint8_t, 8>;
@@ -49,5 +51,19 @@ DecodedCard DecodeListCard(const CardField& field, int byte_pos = -1);
 
 // The field as 16 upper-case hex digits, byte 7 first.
 std::string CardFieldHex(const CardField& field);
+
+// Card and values of a consumption record. Bytes past the end of `record` read as 0.
+struct RecordCard {
+  std::string card;
+  uint32_t value1 = 0;
+  uint32_t value2 = 0;
+  uint32_t value3 = 0;
+  uint16_t word = 0;
+};
+// Card "%.5u" of (byte 2 low nibble) x 65536 + bytes 0-1; value 1 bytes 6-7, value 2 bytes
+// 4-5; the word is byte 3 with the high nibbles of bytes 12 and 2 above it.
+RecordCard DecodeShortRecord(ByteView record);
+// Card as the hex digits of bytes 4 down to 0; value 1 bytes 6-7.
+RecordCard DecodeBcdCard(ByteView record);
 
 }  // namespace qv::old
