@@ -1,5 +1,6 @@
 #include "oldprotocol/card_codec.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "common/hex.h"
@@ -99,6 +100,74 @@ std::string Decimal5(uint32_t n) {
 uint16_t LE16At(ByteView v, size_t i) { return static_cast<uint16_t>(ByteAt(v, i) | ByteAt(v, i + 1) << 8); }
 
 }  // namespace
+
+namespace {
+
+bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x81 && static_cast<unsigned char>(c) != 0xFF; }
+
+// Moves double-byte characters to even positions: a single-byte character standing where one
+// should begin gets a blank after it while there is room, else it is dropped.
+std::string AlignWideName(std::string_view name) {
+  std::string t(name);
+  size_t i = 0;
+  while (i < t.size() && i < 8) {
+    if (IsLeadByte(t[i])) {
+      i += 2;
+    } else if (i + 1 < t.size() && IsLeadByte(t[i + 1])) {
+      if (t.size() < 8) {
+        t.insert(i + 1, 1, ' ');
+        i += 2;
+      } else {
+        t.erase(i, 1);
+      }
+    } else {
+      i += 2;
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+std::optional<CardNameEntry> EncodeListCardName(std::string_view card, std::string_view name,
+                                                const CardExtras& extras, int format) {
+  const auto field = EncodeListCard(card, std::nullopt, extras, format);
+  if (!field) return std::nullopt;
+  CardNameEntry e{};
+  std::copy(field->begin(), field->end(), e.begin());
+  if (format == kCardK56) {
+    std::fill(e.begin() + 8, e.end(), 0x80);
+    const std::string t = AlignWideName(name);
+    for (size_t i = 0; i < t.size() && i < 8; ++i) e[8 + i] = static_cast<uint8_t>(t[i] + 0x60);
+  } else {
+    std::fill(e.begin() + 8, e.end(), ' ');
+    for (size_t i = 0; i < name.size() && i < 8; ++i) e[8 + i] = static_cast<uint8_t>(name[i]);
+  }
+  return e;
+}
+
+DecodedCardName DecodeListCardName(const CardNameEntry& e, int byte_pos) {
+  DecodedCardName out;
+  CardField f{};
+  std::copy(e.begin(), e.begin() + 8, f.begin());
+  out.card = DecodeListCard(f, byte_pos);
+  if (byte_pos >= 8 && byte_pos < 16) out.card.byte_value = e[byte_pos];
+  if (out.card.format == kCardK56) {
+    for (size_t i = 8; i < 16; i += 2) {
+      const bool blank = (e[i] == '7' && e[i + 1] == 'Z') || (e[i] < 2 && e[i + 1] < 2);
+      if (blank) {
+        out.name += "  ";
+      } else {
+        out.name.push_back(static_cast<char>(e[i] - 0x60));
+        out.name.push_back(static_cast<char>(e[i + 1] - 0x60));
+      }
+    }
+  } else {
+    out.name.assign(e.begin() + 8, e.end());
+  }
+  while (!out.name.empty() && out.name.back() == ' ') out.name.pop_back();
+  return out;
+}
 
 RecordCard DecodeShortRecord(ByteView r) {
   RecordCard out;

@@ -110,3 +110,39 @@ TEST(CardCodec, RecordCardDecoders) {
 
 }  // namespace
 }  // namespace qv::old
+
+namespace qv::old {
+namespace {
+
+TEST(CardCodec, NameFields) {
+  // One ASCII character before a GBK character: a blank keeps the GBK pair aligned.
+  const std::string name = "A\xD5\xC5";
+  const auto e = EncodeListCardName("123", name, {}, kCardK56);
+  ASSERT_TRUE(e);
+  EXPECT_EQ((*e)[8], uint8_t('A' + 0x60));
+  EXPECT_EQ((*e)[9], uint8_t(' ' + 0x60));
+  EXPECT_EQ((*e)[10], uint8_t(0xD5 + 0x60));
+  EXPECT_EQ((*e)[12], 0x80);
+  const auto d = DecodeListCardName(*e, 10);
+  EXPECT_EQ(d.card.card, "00123");
+  EXPECT_EQ(d.name, "A \xD5\xC5");
+  EXPECT_EQ(d.card.byte_value, uint8_t(0xD5 + 0x60));
+
+  const auto plain = EncodeListCardName("56789", "Jo", {}, kCardK09);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ((*plain)[15], ' ');
+  EXPECT_EQ(DecodeListCardName(*plain).name, "Jo");
+  EXPECT_FALSE(EncodeListCardName("1048576", "Jo", {}, kCardK09));
+
+  CardNameEntry empty_pairs{};
+  empty_pairs[2] = 0x60;
+  empty_pairs[0] = 1;
+  empty_pairs[8] = '7';
+  empty_pairs[9] = 'Z';
+  empty_pairs[10] = 'A' + 0x60;
+  empty_pairs[11] = 'B' + 0x60;
+  EXPECT_EQ(DecodeListCardName(empty_pairs).name, "  AB");
+}
+
+}  // namespace
+}  // namespace qv::old

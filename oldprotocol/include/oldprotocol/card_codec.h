@@ -52,6 +52,20 @@ DecodedCard DecodeListCard(const CardField& field, int byte_pos = -1);
 // The field as 16 upper-case hex digits, byte 7 first.
 std::string CardFieldHex(const CardField& field);
 
+// A name-list entry: the card field and the 8-byte name field after it.
+using CardNameEntry = std::array<uint8_t, 16>;
+
+// The card (without prefix) and the name; in form K56 the name holds up to four GBK
+// characters, each byte plus 0x60, double-byte characters starting at even bytes.
+std::optional<CardNameEntry> EncodeListCardName(std::string_view card, std::string_view name,
+                                                const CardExtras& extras, int format);
+struct DecodedCardName {
+  DecodedCard card;
+  std::string name;
+};
+// `byte_pos` below 16 returns that byte of the entry.
+DecodedCardName DecodeListCardName(const CardNameEntry& entry, int byte_pos = -1);
+
 // Card and values of a consumption record. Bytes past the end of `record` read as 0.
 struct RecordCard {
   std::string card;
