@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "oldprotocol/iold_qv_protocol.h"
+#include "oldprotocol/old_text_utils.h"
 
 namespace qv {
 namespace {
@@ -17,6 +18,12 @@ TEST(QVDriver02Exports, FactoryHandsOutOneReferenceToTheDriver) {
   EXPECT_EQ(driver->AddRef(), 2u);
   EXPECT_EQ(driver->Release(), 1u);
   EXPECT_EQ(driver->Release(), 0u);
+}
+
+TEST(QVDriver02Exports, CheckCRC16ComparesUpperCaseDigits) {
+  EXPECT_TRUE(CheckCRC16("31323334353637383931C3"));
+  EXPECT_FALSE(CheckCRC16("31323334353637383931c3"));
+  EXPECT_FALSE(CheckCRC16(nullptr));
 }
 
 class RecordingSink : public IOldErrorSink {
