@@ -19,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto again = qv::old::EncodeListCard(d.card, std::nullopt, {d.a, d.b}, d.format);
     if (!again || qv::old::DecodeListCard(*again).card != d.card) std::abort();
   }
+  if (size >= 16) {
+    qv::old::CardNameEntry entry{};
+    for (size_t i = 0; i < 16; ++i) entry[i] = data[i];
+    volatile size_t n = qv::old::DecodeListCardName(entry, pos + 8).name.size();
+    (void)n;
+  }
   const std::string_view rest(reinterpret_cast<const char*>(data + 9), size - 9);
   volatile bool ok = qv::old::CheckHexTextCRC16(rest);
   (void)ok;

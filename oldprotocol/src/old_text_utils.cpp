@@ -78,6 +78,13 @@ std::optional<uint32_t> TextToPackedDigits(std::string_view digits) {
   return value;
 }
 
+std::string BytesToHexText(const uint8_t* bytes, size_t count) {
+  std::string out;
+  if (bytes == nullptr || count > 16) return out;
+  for (size_t i = 0; i < count; ++i) AppendHex2(out, bytes[i]);
+  return out;
+}
+
 std::string IntToBinText(uint32_t value, int width) {
   std::string out;
   do {

@@ -80,6 +80,10 @@ TEST(OldTextUtils, BitTextsXorAndCentering) {
   EXPECT_FALSE(CheckHexXor("A5A4"));
   EXPECT_FALSE(CheckHexXor("A5A"));
   EXPECT_FALSE(CheckHexXor("ZZZZ"));
+  const uint8_t bytes[17] = {0x0A, 0xFF};
+  EXPECT_EQ(BytesToHexText(bytes, 2), "0AFF");
+  EXPECT_EQ(BytesToHexText(bytes, 16).size(), 32u);
+  EXPECT_EQ(BytesToHexText(bytes, 17), "");
   EXPECT_EQ(CenterText("abc", 8), "  abc   ");
   EXPECT_EQ(CenterText("abcdefghij", 4), "abcd");
 }

@@ -1,6 +1,7 @@
 // Small text and number helpers of the old-protocol driver: the hex-text CRC-16 check,
 // Hamming-coded reply bytes, BCD bytes and packed digits.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ std::string PackedDigitsToText(uint32_t value);
 // Digits packed one per nibble, the last digit lowest; nibbles not reached stay 0xF.
 // Nullopt for an empty text.
 std::optional<uint32_t> TextToPackedDigits(std::string_view digits);
+
+// Upper-case hex of up to 16 bytes; longer inputs give the empty text (callers pass one
+// record key or less).
+std::string BytesToHexText(const uint8_t* bytes, size_t count);
 
 // The binary digits of `value`; a width of 1 or more pads with '0' and keeps the last digits.
 std::string IntToBinText(uint32_t value, int width);
