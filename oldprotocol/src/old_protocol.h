@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/bytes.h"
 #include "old_fallbacks.h"
+#include "oldprotocol/clock_identity.h"
 #include "oldprotocol/old_events.h"
 #include "oldprotocol/old_session.h"
 #include "link_input.h"
@@ -92,6 +94,52 @@ class OldQVProtocol final : public ComObject<OldQVProtocol, OldProtocolFallbacks
   bool QV_STDCALL SendReadBlock(OldHandle handle, const char* command, uint8_t* buffer) override;
   bool QV_STDCALL ReadBlock(OldHandle handle, uint8_t* buffer) override;
 
+  // --- Calling clocks and their identification (clock_calls.cpp, clock_identity_ops.cpp) ---
+  bool QV_STDCALL CallClockByAddr(OldHandle handle, int32_t address) override;
+  bool QV_STDCALL EndCall(OldHandle handle) override;
+  bool QV_STDCALL ProbeCallClock(OldHandle handle, int32_t address, int32_t timeout_ms) override;
+  bool QV_STDCALL RecallClock(OldHandle handle, int32_t address) override;
+  OldHandle QV_STDCALL OpenAndCallClock(int32_t com_port, int32_t baud, int32_t address) override;
+  bool QV_STDCALL ReleasePort(OldHandle handle) override;
+  int32_t QV_STDCALL SearchClockOnPort(int32_t com_port, int32_t baud, char* out) override;
+  bool QV_STDCALL SetClockIDLen(int32_t width) override;
+  bool QV_STDCALL SetClockBaudRate(OldHandle handle, int32_t baud) override;
+  bool QV_STDCALL SetPortRWCardTimeOut(OldHandle handle, int32_t timeout_ms) override;
+  bool QV_STDCALL GetClockVersion(OldHandle handle, char* out) override;
+  int32_t QV_STDCALL GetClockVersionOrd(OldHandle handle, bool cached_ok) override;
+  bool QV_STDCALL ClockAutoModel(OldHandle handle) override;
+  bool QV_STDCALL GetClockModelEx(OldHandle handle, int32_t* model, double* version, int32_t* reader,
+                                  uint8_t* reader_suffix, int32_t* sub_kind) override;
+  bool QV_STDCALL GetClockModel(OldHandle handle, int32_t* model, double* version, int32_t* reader) override;
+  bool QV_STDCALL GetClockTypeEx(OldHandle handle, int32_t* model, double* version, int32_t* reader_flag,
+                                 uint8_t* reader_suffix, int32_t* sub_kind) override;
+  bool QV_STDCALL GetClockType(OldHandle handle, int32_t* model, double* version, int32_t* reader_flag) override;
+  bool QV_STDCALL SetClockModelEx(OldHandle handle, int32_t model, double version, int32_t reader,
+                                  int32_t sub_kind) override;
+  bool QV_STDCALL SetClockModel(OldHandle handle, int32_t model, double version, int32_t reader) override;
+  bool QV_STDCALL SetClockTypeEx(OldHandle handle, int32_t model, double version, int32_t reader_flag,
+                                 int32_t sub_kind) override;
+  bool QV_STDCALL SetClockType(OldHandle handle, int32_t model, double version, int32_t reader_flag) override;
+  int32_t QV_STDCALL GetModelClass(int32_t model) override;
+  bool QV_STDCALL ReadClockModelName(OldHandle handle, char* out) override;
+  bool QV_STDCALL SetClockVersion(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadClientCode(OldHandle handle, int32_t* code) override;
+  bool QV_STDCALL ProbeClockSupport(OldHandle handle, int32_t feature) override;
+  bool QV_STDCALL GetClockSupports(OldHandle handle, int32_t feature) override;
+
+  // A read that a feature of the slot stands for: skipped without I/O when `gate` says so and
+  // the feature is known unsupported. It succeeds with a valid reply that `accept` (when given)
+  // takes; `record` keeps that outcome as the feature's support (only the first outcome of a
+  // slot holds). The reply on success, else nullopt.
+  enum class FeatureGate { kAlwaysAsk, kSkipUnsupported };
+  enum class FeatureRecord { kKeep, kRecordOutcome, kRecordWhenValid };
+  std::optional<std::string> ReadForFeature(OldHandle handle, std::string_view command, int32_t feature,
+                                            FeatureGate gate, FeatureRecord record,
+                                            bool (*accept)(std::string_view) = nullptr);
+  // The sub-kind page flag and the version-digit flag of the last identification (record downloads).
+  bool sub_kind_pages() const { return sub_kind_pages_; }
+  bool version_digit_flag() const { return version_digit_flag_; }
+
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
   int FindSessionSlot(OldHandle handle) const;
@@ -146,6 +194,14 @@ class OldQVProtocol final : public ComObject<OldQVProtocol, OldProtocolFallbacks
 
  private:
   void ClearSlot(int index, bool keep_verify);
+  // Stores an identification read from the device in the slot (class promoted to 3 when
+  // `verified`), refreshing the client code; the identity is cached from then on.
+  void StoreIdentity(int index, OldHandle handle, const std::optional<old::ClockIdentity>& id, bool verified);
+  // Sets the record format and the record download flags from an identification.
+  void ApplyRecordLayout(int32_t model, double version, int32_t reader, int32_t sub_kind);
+  bool DecideFeature(OldHandle handle, int32_t feature);
+  // Drops what the slot knows of its device: identification, client code and features.
+  void ForgetIdentity(int index);
   // The lowest network slot index (1..10) the handle list does not hold; 0 when all are taken.
   int TakeNetworkSlot(OldHandle handle);
   void ForgetHandle(OldHandle handle);
@@ -184,6 +240,8 @@ class OldQVProtocol final : public ComObject<OldQVProtocol, OldProtocolFallbacks
   bool last_reply_verified_ = true;
   int32_t last_error_ = 0;
   int32_t record_format_ = 0;
+  bool sub_kind_pages_ = false;
+  bool version_digit_flag_ = false;
   struct HandleEntry {
     OldHandle handle;
     int slot;

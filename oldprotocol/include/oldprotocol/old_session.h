@@ -13,6 +13,10 @@ inline constexpr int kOldSlotCount = 11;          // slot 0 is the default slot,
 inline constexpr int kOldEventCount = 16;         // events 0..15 per slot
 inline constexpr int kOldFeatureCount = 48;       // features 0..47 per slot
 inline constexpr size_t kOldSlotBufferSize = 4096;  // command and reply buffer of a slot
+// Caller buffers of the identification texts ("CK" reply, model name): the text is cut to fit.
+inline constexpr size_t kOldIdentTextSize = 256;
+// Caller buffer of the clock search's address list (the longest reply the transport collects).
+inline constexpr size_t kOldSearchTextSize = 2048;
 
 // Status of a slot's last failure; most are also copied into the object's last error.
 enum TOldStatusCode : int32_t {
