@@ -13,6 +13,7 @@ constexpr std::string_view kMakerWord = "Quorvanex";
 constexpr std::string_view kLegacyMakerWord = "Stonegrid";
 constexpr std::string_view kLegacyOneField = "Stonegrid-V";
 constexpr size_t kMaxIdentFields = 5;
+constexpr double kMaxSubKind = 255;  // a sub-kind is one digit in practice; larger is not one
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -139,7 +140,7 @@ std::optional<ClockIdentity> ParseIdentReply(std::string_view reply) {
   id.sub_kind = 1;
   if (fields.size() == 5) {
     const auto sub = FirstDecimal(Trim(fields[3]));
-    if (!sub) return std::nullopt;
+    if (!sub || *sub > kMaxSubKind) return std::nullopt;
     id.sub_kind = static_cast<int32_t>(*sub);
   }
   return id;

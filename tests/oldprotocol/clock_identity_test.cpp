@@ -41,6 +41,7 @@ TEST(ClockIdentity, ParsesEveryFormOfTheIdentification) {
       {"QV,KC,Ver 1.0", false},
       {"QV,K56C,Version", false},
       {"QV,K09C,Ver 2.0,none,2024", false},
+      {"QV,K09C,Ver 2.0,99999999999,2024", false},
       {"QV,K99999999999C,Ver 1.0", false},
       {"", false},
   };
