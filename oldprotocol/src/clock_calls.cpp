@@ -32,9 +32,10 @@ bool OldQVProtocol::CallClockByAddr(OldHandle handle, int32_t address) {
   if (!WriteCommand(handle, AsBytes(old::CallCommand(address, address_width_)))) return false;
   if (!ReplyIsSuccess(index, ReadReply(handle, OldReplyTimeoutMs()))) return false;
   const uint8_t verify = slot.command_verify;
-  // What the slot knows of a device belongs to the device at its address: a call to another
-  // clock on the same line starts its identification afresh.
-  if (slot.clock_address != address) ForgetIdentity(index);
+  // What the slot knows of a device belongs to the clock called before: a call to another
+  // clock on the same line starts its identification afresh. (Before the first call the slot
+  // keeps what the host set with the model setting.)
+  if (slot.clock_address != 0 && slot.clock_address != address) ForgetIdentity(index);
   ClockAutoModel(handle);
   TOldSessionSlot& called = Slot(index);
   called.clock_address = address;

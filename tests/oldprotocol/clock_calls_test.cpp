@@ -2,12 +2,17 @@
 // device through the real transport.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "old_link_fixture.h"
 #include "platform/serial.h"
+#include "platform/settings.h"
 
 namespace qv::testing {
 namespace {
@@ -276,9 +281,21 @@ TEST(ClockPort, OpenAndCallClosesTheLinkWhenNoClockAnswers) {
   const OldHandle handle = d.OpenAndCallClock(4, 9600, 7);
   ASSERT_GT(handle, 0);
   EXPECT_TRUE(d.Slot(4).called);
+
+  // Releasing a called clock whose model the host set keeps its section in the slot file.
+  char pattern[] = "/tmp/qv_release_XXXXXX";
+  const std::filesystem::path folder = mkdtemp(pattern);
+  platform::SetSettingsDirOverride(folder);
+  d.SetClockModelEx(handle, 56, 1.3, 1, 1);
   EXPECT_TRUE(d.ReleasePort(handle));
+  platform::SetSettingsDirOverride({});
   EXPECT_EQ(link.comm->GetDevHandle(), 0);
   EXPECT_EQ(Texts(link.device).back(), "END");
+  std::ifstream ini(folder / "Quorvanex.ini");
+  std::string first_line;
+  std::getline(ini, first_line);
+  EXPECT_EQ(first_line, "[COM4-7]\r");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
