@@ -36,20 +36,18 @@ OldClock::OldClock(std::string identity) : identity_(std::move(identity)) {
     std::lock_guard lock(clock_mu_);
     return std::optional<std::string>(client_code_ ? UpperHex(*client_code_) : "NSPT");
   });
-  Handle("CIC", [this](const Command& c, Device&) {
-    const auto code = FixedNumber(c.text, 3, 2, 10);
-    if (!code) return std::optional<std::string>("ERROR");
-    std::lock_guard lock(clock_mu_);
-    baud_code_ = code;
-    return std::optional<std::string>("#OK");
-  });
-  Handle("CIR", [this](const Command& c, Device&) {
-    const auto code = FixedNumber(c.text, 3, 2, 16);
-    if (!code) return std::optional<std::string>("ERROR");
-    std::lock_guard lock(clock_mu_);
-    card_timeout_code_ = code;
-    return std::optional<std::string>("#OK");
-  });
+  // A setting word of three letters and two digits: stored and confirmed, or refused.
+  auto setting = [this](int base, std::optional<int>* stored) {
+    return [this, base, stored](const Command& c, Device&) -> std::optional<std::string> {
+      const auto code = FixedNumber(c.text, 3, 2, base);
+      if (!code) return "ERROR";
+      std::lock_guard lock(clock_mu_);
+      *stored = code;
+      return "#OK";
+    };
+  };
+  Handle("CIC", setting(10, &baud_code_));
+  Handle("CIR", setting(16, &card_timeout_code_));
   HandleRaw("CA2", [this](const Command& c, Device&) { return NextBlock(c, false); });
   HandleRaw("CA3", [this](const Command& c, Device&) { return NextBlock(c, true); });
 }
