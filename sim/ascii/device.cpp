@@ -12,7 +12,7 @@ constexpr size_t kPendingLimit = 4096;
 }  // namespace
 
 std::optional<Command> TakeCommand(ByteView input, size_t* consumed) {
-  const auto* bang = static_cast<const uint8_t*>(std::memchr(input.data(), Device::kTerminator, input.size()));
+  const auto* bang = static_cast<const uint8_t*>(std::memchr(input.data(), kTerminator, input.size()));
   if (bang == nullptr) return std::nullopt;
   const size_t text_len = static_cast<size_t>(bang - input.data());
   Command c;
@@ -23,6 +23,56 @@ std::optional<Command> TakeCommand(ByteView input, size_t* consumed) {
     *consumed += 1;
   }
   return c;
+}
+
+void CommandSplitter::Take(ByteView bytes, bool datagram, const std::function<void(Clock::time_point)>& on_acknowledge,
+                           const std::function<void(Command)>& on_command) {
+  const auto now = Clock::now();
+  if (!datagram) pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  const ByteView input = datagram ? bytes : ByteView(pending_);
+  size_t used_total = 0;
+  for (;;) {
+    // A host acknowledges a data block with one byte before its next command.
+    while (used_total < input.size() && input[used_total] == kAcknowledge) {
+      on_acknowledge(now);
+      ++used_total;
+    }
+    size_t used = 0;
+    auto command = TakeCommand(input.subspan(used_total), &used);
+    if (!command) break;
+    used_total += used;
+    command->received_at = now;
+    on_command(std::move(*command));
+  }
+  if (!datagram) {
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used_total));
+    if (pending_.size() > kPendingLimit) pending_.clear();
+  }
+}
+
+bool ReplyCarriesCheck(CheckMode mode, const Command& command) {
+  return mode == CheckMode::kAlways || (mode == CheckMode::kFollowRequest && command.had_check);
+}
+
+Bytes TextReply(std::string_view text, bool check) {
+  Bytes reply(text.begin(), text.end());
+  reply.push_back(kTerminator);
+  if (check) reply.push_back(Verify::XorCheck(reply.data(), reply.size()));
+  return reply;
+}
+
+std::vector<size_t> TextSplitPoints(const Bytes& reply) {
+  const size_t n = reply.size();
+  // A text with its check byte: two pieces of text, then the check byte on its own.
+  if (n >= 3 && reply[n - 2] == kTerminator) return {(n - 1) / 2, n - 1};
+  return {n / 3, 2 * n / 3};
+}
+
+void SpoilText(Fault fault, Bytes& reply) {
+  if (fault != Fault::kBadCheck || reply.empty()) return;
+  // With a check byte it is wrong; without one the terminator is.
+  if (reply.size() >= 2 && reply[reply.size() - 2] == kTerminator) reply.back() ^= 0xFF;
+  else reply.back() = '?';
 }
 
 void Device::Handle(const std::string& prefix, Handler handler) {
@@ -79,52 +129,39 @@ std::optional<Bytes> Device::Answer(const Command& command) {
   if (best == nullptr) return std::nullopt;
   auto text = (*best)(command, *this);
   if (!text) return std::nullopt;
-  Bytes reply(text->begin(), text->end());
-  reply.push_back(kTerminator);
-  const bool check = mode_ == CheckMode::kAlways || (mode_ == CheckMode::kFollowRequest && command.had_check);
-  if (check) reply.push_back(Verify::XorCheck(reply.data(), reply.size()));
-  return reply;
+  return TextReply(*text, WantsCheck(command));
+}
+
+void Device::NoteAcknowledge(std::chrono::steady_clock::time_point at) {
+  acknowledges_.push_back(at);
+  OnAcknowledge();
 }
 
 std::vector<Bytes> Device::Feed(ByteView bytes, bool datagram) {
   std::lock_guard lock(mu_);
-  const auto now = std::chrono::steady_clock::now();
   std::vector<Bytes> replies;
-  if (!datagram) pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-  ByteView input = datagram ? bytes : ByteView(pending_);
-  size_t used_total = 0;
-  for (;;) {
-    // A host acknowledges a data block with one byte before its next command.
-    while (used_total < input.size() && input[used_total] == kAcknowledge) {
-      acknowledges_.push_back(now);
-      ++used_total;
-    }
-    size_t used = 0;
-    auto command = TakeCommand(input.subspan(used_total), &used);
-    if (!command) break;
-    used_total += used;
-    command->received_at = now;
-    if (auto reply = Answer(*command)) replies.push_back(std::move(*reply));
-  }
-  if (!datagram) {
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used_total));
-    if (pending_.size() > kPendingLimit) pending_.clear();
-  }
+  splitter_.Take(
+      bytes, datagram, [&](std::chrono::steady_clock::time_point at) { NoteAcknowledge(at); },
+      [&](Command command) {
+        if (auto reply = Answer(command)) replies.push_back(std::move(*reply));
+      });
   return replies;
 }
 
-std::vector<size_t> Device::SplitPoints(const Bytes& reply) {
-  const size_t n = reply.size();
-  // A text with its check byte: two pieces of text, then the check byte on its own.
-  if (n >= 3 && reply[n - 2] == kTerminator) return {(n - 1) / 2, n - 1};
-  return {n / 3, 2 * n / 3};
+std::optional<Bytes> Device::Reply(const Command& command) {
+  std::lock_guard lock(mu_);
+  return Answer(command);
 }
 
-void Device::Spoil(Fault fault, Bytes& reply) {
-  if (fault != Fault::kBadCheck || reply.empty()) return;
-  // With a check byte it is wrong; without one the terminator is.
-  if (reply.size() >= 2 && reply[reply.size() - 2] == kTerminator) reply.back() ^= 0xFF;
-  else reply.back() = '?';
+Bytes Device::Confirm(const Command& command) {
+  std::lock_guard lock(mu_);
+  commands_.push_back(command);
+  return TextReply("#OK", WantsCheck(command));
+}
+
+void Device::Acknowledge(std::chrono::steady_clock::time_point at) {
+  std::lock_guard lock(mu_);
+  NoteAcknowledge(at);
 }
 
 }  // namespace qv::sim::ascii

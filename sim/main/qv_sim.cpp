@@ -4,6 +4,8 @@
 //   qv_sim aeproto-udp [port]   current-protocol device on 127.0.0.1
 //   qv_sim aeproto-pty          current-protocol device on a pseudo-terminal
 //   qv_sim ascii-pty            ASCII-protocol device on a pseudo-terminal
+//   qv_sim ascii-line-pty       three old-protocol clocks (addresses 1, 2, 300) on one
+//                               pseudo-terminal, a few records each
 //   qv_sim rfsim-pty            RF-SIM card reader on a pseudo-terminal
 #include <poll.h>
 #include <signal.h>
@@ -14,16 +16,19 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/aeproto/device.h"
 #include "sim/ascii/device.h"
+#include "sim/ascii/multidrop.h"
+#include "sim/ascii/old_clock.h"
 #include "sim/carrier.h"
 #include "sim/rfsim.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: qv_sim aeproto-udp [port] | aeproto-pty | ascii-pty | rfsim-pty\n");
+  std::fprintf(stderr, "usage: qv_sim aeproto-udp [port] | aeproto-pty | ascii-pty | ascii-line-pty | rfsim-pty\n");
   return 2;
 }
 
@@ -46,6 +51,37 @@ void ServeUntilDone() {
   }
 }
 
+// A stored punch: card number in bytes 0..3, the time as hex-read digits yy mm dd hh nn ss in
+// bytes 13 down to 8, state nibble in byte 14.
+qv::Bytes SampleRecord(uint32_t card, uint8_t minute) {
+  qv::Bytes r(16, 0);
+  for (int i = 0; i < 4; ++i) r[static_cast<size_t>(i)] = static_cast<uint8_t>(card >> (8 * i));
+  const uint8_t time[] = {0x00, minute, 0x08, 0x17, 0x12, 0x26};  // ss nn hh dd mm yy
+  for (size_t i = 0; i < sizeof time; ++i) r[8 + i] = time[i];
+  r[14] = 0x10;
+  return r;
+}
+
+void LoadLine(qv::sim::ascii::MultiDropLine& line, std::vector<std::unique_ptr<qv::sim::ascii::OldClock>>& clocks) {
+  struct Drop {
+    uint16_t address;
+    const char* identity;
+    uint32_t client_code;
+  };
+  const Drop drops[] = {
+      {1, "Quorvanex K08C1.20", 0},
+      {2, "QV,K56C,Ver 1.30", 0x1A2B},
+      {300, "QV,K20C,Ver 2.10,1", 0x00C0FFEE},
+  };
+  for (const auto& d : drops) {
+    auto clock = std::make_unique<qv::sim::ascii::OldClock>(d.identity);
+    if (d.client_code != 0) clock->SetClientCode(d.client_code);
+    for (uint8_t n = 0; n < 3; ++n) clock->AddRecord(SampleRecord(d.address * 1000u + n, static_cast<uint8_t>(0x10 * n)));
+    line.Attach(d.address, *clock);
+    clocks.push_back(std::move(clock));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +90,9 @@ int main(int argc, char** argv) {
   qv::sim::ae::Device ae;
   qv::sim::ae::InstallFamilies(ae);
   qv::sim::ascii::Device ascii;
+  qv::sim::ascii::MultiDropLine line;
+  std::vector<std::unique_ptr<qv::sim::ascii::OldClock>> clocks;
+  LoadLine(line, clocks);
   qv::sim::rfsim::Card card;
   qv::sim::rfsim::Reader rfsim(card);
   std::unique_ptr<qv::sim::Carrier> carrier;
@@ -68,10 +107,11 @@ int main(int argc, char** argv) {
     if (!udp->Start()) return 1;
     where = "udp " + udp->address() + " " + std::to_string(udp->port());
     carrier = std::move(udp);
-  } else if (kind == "aeproto-pty" || kind == "ascii-pty" || kind == "rfsim-pty") {
-    qv::sim::Responder& device = kind == "ascii-pty"   ? static_cast<qv::sim::Responder&>(ascii)
-                                 : kind == "rfsim-pty" ? static_cast<qv::sim::Responder&>(rfsim)
-                                                       : ae;
+  } else if (kind == "aeproto-pty" || kind == "ascii-pty" || kind == "ascii-line-pty" || kind == "rfsim-pty") {
+    qv::sim::Responder& device = kind == "ascii-pty"        ? static_cast<qv::sim::Responder&>(ascii)
+                                 : kind == "ascii-line-pty" ? static_cast<qv::sim::Responder&>(line)
+                                 : kind == "rfsim-pty"      ? static_cast<qv::sim::Responder&>(rfsim)
+                                                            : ae;
     auto pty = std::make_unique<qv::sim::PtyCarrier>(device);
     if (!pty->Start()) return 1;
     where = "pty " + pty->slave_path();

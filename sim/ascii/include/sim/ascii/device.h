@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/bytes.h"
@@ -30,6 +31,36 @@ enum class CheckMode {
   kNever,
 };
 
+inline constexpr char kTerminator = '!';
+inline constexpr uint8_t kAcknowledge = 0x06;
+
+// Splits the next command off `input` (stream order). *consumed covers the command, its
+// terminator and a check byte when one follows and matches.
+std::optional<Command> TakeCommand(ByteView input, size_t* consumed);
+
+// Cuts a byte stream into acknowledge bytes and commands, keeping an unfinished command for the
+// next piece (a datagram is whole: nothing is kept).
+class CommandSplitter {
+ public:
+  // Calls `on_acknowledge` for each acknowledge byte between commands and `on_command` for each
+  // whole command, in the order they stand on the line.
+  // Both get when the piece arrived.
+  using Clock = std::chrono::steady_clock;
+  void Take(ByteView bytes, bool datagram, const std::function<void(Clock::time_point)>& on_acknowledge,
+            const std::function<void(Command)>& on_command);
+
+ private:
+  Bytes pending_;
+};
+
+// Whether a reply to `command` carries a check byte under `mode`.
+bool ReplyCarriesCheck(CheckMode mode, const Command& command);
+// A text reply as it goes on the line: the text, the terminator and (with `check`) the XOR of both.
+Bytes TextReply(std::string_view text, bool check);
+// Faults of text replies shared by every ASCII responder: see the file comment.
+void SpoilText(Fault fault, Bytes& reply);
+std::vector<size_t> TextSplitPoints(const Bytes& reply);
+
 class Device : public Responder {
  public:
   // Returns the reply text without terminator (nullopt: stay silent). Runs with the device locked.
@@ -45,18 +76,33 @@ class Device : public Responder {
   std::vector<std::chrono::steady_clock::time_point> acknowledges() const;
 
   std::vector<Bytes> Feed(ByteView bytes, bool datagram) override;
-  void Spoil(Fault fault, Bytes& reply) override;
-  std::vector<size_t> SplitPoints(const Bytes& reply) override;
+  void Spoil(Fault fault, Bytes& reply) override { SpoilText(fault, reply); }
+  std::vector<size_t> SplitPoints(const Bytes& reply) override { return TextSplitPoints(reply); }
 
-  static constexpr char kTerminator = '!';
-  static constexpr uint8_t kAcknowledge = 0x06;
+  // For a line that parses the stream itself and hands each command to the device it concerns.
+  // Reply records the command and answers it through the handlers (nullopt: silence).
+  std::optional<Bytes> Reply(const Command& command);
+  // Records the command and answers "#OK" in the device's check mode (a call or its end).
+  Bytes Confirm(const Command& command);
+  // Records an acknowledge byte that arrived at `at`.
+  void Acknowledge(std::chrono::steady_clock::time_point at);
+
+  static constexpr char kTerminator = ascii::kTerminator;
+  static constexpr uint8_t kAcknowledge = ascii::kAcknowledge;
 
   // A data block as the device sends it: the count byte, the records, and (with `check`) the
   // 8-bit sum of all bytes before it.
   static Bytes Block(const std::vector<Bytes>& records, bool check);
 
+ protected:
+  // Whether the reply to `command` carries a check byte; for handlers (device locked).
+  bool WantsCheck(const Command& command) const { return ReplyCarriesCheck(mode_, command); }
+  // Called with the device locked after each acknowledge byte.
+  virtual void OnAcknowledge() {}
+
  private:
   std::optional<Bytes> Answer(const Command& command);
+  void NoteAcknowledge(std::chrono::steady_clock::time_point at);
 
   mutable std::mutex mu_;
   std::map<std::string, Handler> handlers_;
@@ -64,11 +110,7 @@ class Device : public Responder {
   CheckMode mode_ = CheckMode::kFollowRequest;
   std::vector<Command> commands_;
   std::vector<std::chrono::steady_clock::time_point> acknowledges_;
-  Bytes pending_;
+  CommandSplitter splitter_;
 };
-
-// Splits the next command off `input` (stream order). *consumed covers the command, its
-// terminator and a check byte when one follows and matches.
-std::optional<Command> TakeCommand(ByteView input, size_t* consumed);
 
 }  // namespace qv::sim::ascii

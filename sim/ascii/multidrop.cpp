@@ -1,0 +1,95 @@
+#include "sim/ascii/multidrop.h"
+
+#include "common/hex.h"
+
+namespace qv::sim::ascii {
+
+void MultiDropLine::Attach(uint16_t address, Device& device) {
+  std::lock_guard lock(mu_);
+  devices_[address] = &device;
+}
+
+void MultiDropLine::SetCheckMode(CheckMode mode) {
+  std::lock_guard lock(mu_);
+  mode_ = mode;
+}
+
+std::optional<uint16_t> MultiDropLine::selected() const {
+  std::lock_guard lock(mu_);
+  return selected_;
+}
+
+std::vector<Command> MultiDropLine::commands() const {
+  std::lock_guard lock(mu_);
+  return commands_;
+}
+
+size_t MultiDropLine::stray_acknowledges() const {
+  std::lock_guard lock(mu_);
+  return stray_acknowledges_;
+}
+
+std::string MultiDropLine::AddressText(uint16_t address) {
+  std::string text;
+  if (address > 0xFF) AppendHex2(text, static_cast<uint8_t>(address >> 8));
+  AppendHex2(text, static_cast<uint8_t>(address & 0xFF));
+  return text;
+}
+
+std::optional<uint16_t> MultiDropLine::CalledAddress(const std::string& text) {
+  if (!text.starts_with("CALL")) return std::nullopt;
+  const size_t digits = text.size() - 4;
+  if (digits != 2 && digits != 4) return std::nullopt;
+  unsigned value = 0;
+  for (size_t i = 4; i < text.size(); ++i) {
+    const int d = HexDigitValue(text[i]);
+    if (d < 0) return std::nullopt;
+    value = value << 4 | static_cast<unsigned>(d);
+  }
+  return static_cast<uint16_t>(value);
+}
+
+std::optional<Bytes> MultiDropLine::Route(const Command& command) {
+  if (const auto address = CalledAddress(command.text)) {
+    // Every clock hears the call; the one not addressed drops an earlier selection.
+    selected_.reset();
+    const auto it = devices_.find(*address);
+    if (it == devices_.end()) return std::nullopt;
+    selected_ = *address;
+    return it->second->Confirm(command);
+  }
+  if (command.text == "CALW") {
+    if (devices_.empty()) return std::nullopt;
+    std::string list;
+    for (const auto& [address, device] : devices_) {
+      if (!list.empty()) list += kTerminator;
+      list += '#' + AddressText(address);
+    }
+    return TextReply(list, ReplyCarriesCheck(mode_, command));
+  }
+  if (!selected_) return std::nullopt;
+  Device& device = *devices_.at(*selected_);
+  if (command.text == "END") {
+    selected_.reset();
+    return device.Confirm(command);
+  }
+  return device.Reply(command);
+}
+
+std::vector<Bytes> MultiDropLine::Feed(ByteView bytes, bool datagram) {
+  std::lock_guard lock(mu_);
+  std::vector<Bytes> replies;
+  splitter_.Take(
+      bytes, datagram,
+      [&](std::chrono::steady_clock::time_point at) {
+        if (selected_) devices_.at(*selected_)->Acknowledge(at);
+        else ++stray_acknowledges_;
+      },
+      [&](Command command) {
+        commands_.push_back(command);
+        if (auto reply = Route(command)) replies.push_back(std::move(*reply));
+      });
+  return replies;
+}
+
+}  // namespace qv::sim::ascii
