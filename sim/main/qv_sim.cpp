@@ -69,7 +69,7 @@ void LoadLine(qv::sim::ascii::MultiDropLine& line, std::vector<std::unique_ptr<q
     uint32_t client_code;
   };
   const Drop drops[] = {
-      {1, "Quorvanex K08C1.20", 0},
+      {1, "Quorvanex008C1.20", 0},
       {2, "QV,K56C,Ver 1.30", 0x1A2B},
       {300, "QV,K20C,Ver 2.10,1", 0x00C0FFEE},
   };

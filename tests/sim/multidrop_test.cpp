@@ -37,7 +37,7 @@ std::vector<Bytes> Records(size_t count, size_t size, uint8_t first = 0) {
 }
 
 struct Line {
-  OldClock one{"Quorvanex K08C1.20"};
+  OldClock one{"Quorvanex008C1.20"};
   OldClock two{"QV,K56C,Ver 1.30"};
   OldClock three{"QV,K20C,Ver 2.10,1"};
   MultiDropLine line;
@@ -93,7 +93,7 @@ TEST(MultiDropLine, OnlyTheCalledClockAnswers) {
     std::vector<std::string> replies;
   };
   const Case cases[] = {
-      {"first", {"CALL01", "CK"}, {"#OK", "Quorvanex K08C1.20"}},
+      {"first", {"CALL01", "CK"}, {"#OK", "Quorvanex008C1.20"}},
       {"second", {"CALL02", "CK"}, {"#OK", "QV,K56C,Ver 1.30"}},
       {"four digits", {"CALL012C", "CK"}, {"#OK", "QV,K20C,Ver 2.10,1"}},
       {"lower-case hex", {"CALL012c", "CK"}, {"#OK", "QV,K20C,Ver 2.10,1"}},
@@ -166,7 +166,7 @@ TEST(OldClock, AnswersItsSettingsAndTestHandlers) {
       {{"CALL01", "CH5"}, {"#OK", "NSPT"}},
       {{"CALL01", "CIC06", "CIC6", "CIC0x"}, {"#OK", "#OK", "ERROR", "ERROR"}},
       {{"CALL01", "CIR0b", "CIRzz"}, {"#OK", "#OK", "ERROR"}},
-      {{"CALL01", "CKQV 2.00", "CK"}, {"#OK", "#OK", "Quorvanex K08C1.20"}},
+      {{"CALL01", "CKQV 2.00", "CK"}, {"#OK", "#OK", "Quorvanex008C1.20"}},
       {{"CALL01", "CI01", "CI02"}, {"#OK", "123"}},
   };
   for (const auto& c : cases) {

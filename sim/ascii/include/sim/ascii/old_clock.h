@@ -25,7 +25,7 @@ class OldClock : public Device {
  public:
   static constexpr size_t kBlockRecords = 16;
 
-  explicit OldClock(std::string identity = "Quorvanex K08C1.20");
+  explicit OldClock(std::string identity = "Quorvanex008C1.20");
 
   void SetIdentity(std::string text);
   // nullopt: the clock has no client code and answers "NSPT".

@@ -1,0 +1,115 @@
+// Three simulated clocks on one serial line: calling, identifying and searching them through
+// the driver and the real transport over a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "old_link_fixture.h"
+#include "platform/serial.h"
+#include "sim/ascii/multidrop.h"
+#include "sim/ascii/old_clock.h"
+
+namespace qv::testing {
+namespace {
+
+using sim::ascii::OldClock;
+
+constexpr int kComPort = 5;
+
+class MultiDrop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    first.SetClientCode(std::nullopt);
+    second.SetClientCode(0x1A2B);
+    far.SetClientCode(0xC0FFEE);
+    line.Attach(1, first);
+    line.Attach(2, second);
+    line.Attach(300, far);
+    ASSERT_TRUE(carrier.Start());
+    PortParams(kComPort, carrier.slave_path());
+    comm = NewComm();
+    TConnectParams params{};
+    params.link_kind = kLinkSerial;
+    driver->SetCommClass(comm.get(), params);  // the driver opens its ports itself
+  }
+  void TearDown() override {
+    driver.reset();
+    comm->Close();
+    carrier.Stop();
+  }
+
+  int32_t CallAndIdentify(OldHandle handle, int32_t address) {
+    if (!driver->CallClockByAddr(handle, address)) return -1;
+    int32_t model = 0;
+    double version = 0;
+    int32_t reader = 0;
+    return driver->GetClockModel(handle, &model, &version, &reader) ? model : -1;
+  }
+
+  TimeoutScale fast{0.2};
+  OldClock first{"Quorvanex008C1.20"};
+  OldClock second{"QV,K56C,Ver 1.30"};
+  OldClock far{"QV,K20C,Ver 2.10,1"};
+  sim::ascii::MultiDropLine line;
+  sim::PtyCarrier carrier{line};
+  ComPtr<ICommClass> comm;
+  ComPtr<OldQVProtocol> driver{new OldQVProtocol()};
+};
+
+TEST_F(MultiDrop, OnlyTheCalledClockAnswers) {
+  const OldHandle handle = driver->OpenAndCallClock(kComPort, 9600, 2);
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(line.commands().front().text, "CALL02");
+  EXPECT_EQ(CallAndIdentify(handle, 2), 56);
+  EXPECT_EQ(driver->Slot(kComPort).client_code, 0x1A2B);
+  EXPECT_TRUE(first.commands().empty());
+  EXPECT_TRUE(far.commands().empty());
+
+  // Four hex digits for an address above 255; the slot identifies the clock it now calls.
+  EXPECT_EQ(CallAndIdentify(handle, 300), 20);
+  EXPECT_EQ(driver->address_width(), 2);
+  EXPECT_EQ(far.commands().front().text, "CALL012C");
+  EXPECT_EQ(driver->Slot(kComPort).device_class, 3) << "four fields: class 3";
+  EXPECT_EQ(driver->Slot(kComPort).client_code, 0xC0FFEE);
+
+  EXPECT_EQ(CallAndIdentify(handle, 1), 8);
+  EXPECT_EQ(driver->address_width(), 1);
+  EXPECT_EQ(first.commands().front().text, "CALL01");
+  EXPECT_EQ(driver->Slot(kComPort).device_class, 1);
+
+  // After "END" the line is in mark parity and no clock answers until the next call.
+  driver->SetPortParity(handle, 0);
+  ASSERT_TRUE(driver->EndCall(handle));
+  platform::LineSettings settings;
+  ASSERT_TRUE(platform::GetLineSettings(handle, settings));
+  EXPECT_EQ(settings.parity, 3);
+  char identity[kOldIdentTextSize] = {};
+  EXPECT_FALSE(driver->GetClockVersion(handle, identity));
+
+  EXPECT_TRUE(driver->ReleasePort(handle));
+  EXPECT_EQ(comm->GetDevHandle(), 0);
+}
+
+TEST_F(MultiDrop, CallsToAbsentClocksFail) {
+  const OldHandle handle = driver->OpenAndCallClock(kComPort, 9600, 1);
+  ASSERT_GT(handle, 0);
+  EXPECT_FALSE(driver->CallClockByAddr(handle, 7));
+  EXPECT_TRUE(driver->ProbeCallClock(handle, 2, 200));
+  EXPECT_FALSE(driver->ProbeCallClock(handle, 9, 200));
+  EXPECT_EQ(line.selected(), std::nullopt) << "the probe ends its call";
+  EXPECT_TRUE(driver->ReleasePort(handle));
+  EXPECT_EQ(driver->OpenAndCallClock(kComPort, 9600, 9), 0);
+  EXPECT_EQ(comm->GetDevHandle(), 0);
+}
+
+TEST_F(MultiDrop, SearchListsEveryClockOnTheLine) {
+  char found[kOldSearchTextSize] = {};
+  EXPECT_EQ(driver->SearchClockOnPort(kComPort, 9600, found), 3);
+  EXPECT_STREQ(found, "01;02;012C");
+  EXPECT_EQ(comm->GetDevHandle(), 0) << "the search closes the port";
+  EXPECT_EQ(driver->SearchClockOnPort(kComPort, 9600, nullptr), 0);
+  EXPECT_EQ(driver->SearchClockOnPort(11, 9600, found), 0);
+}
+
+}  // namespace
+}  // namespace qv::testing
