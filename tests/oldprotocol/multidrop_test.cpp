@@ -86,6 +86,13 @@ TEST_F(MultiDrop, OnlyTheCalledClockAnswers) {
   char identity[kOldIdentTextSize] = {};
   EXPECT_FALSE(driver->GetClockVersion(handle, identity));
 
+  // Recalling: a clock that no longer answers "CK" is called anew; one that answers is left be.
+  ASSERT_TRUE(driver->RecallClock(handle, 2));
+  EXPECT_EQ(line.selected(), 2);
+  const size_t heard = line.commands().size();
+  ASSERT_TRUE(driver->RecallClock(handle, 2));
+  EXPECT_EQ(line.commands().size(), heard + 1) << "only \"CK\"";
+
   EXPECT_TRUE(driver->ReleasePort(handle));
   EXPECT_EQ(comm->GetDevHandle(), 0);
 }
