@@ -292,8 +292,10 @@ bool OldQVProtocol::GetNowText(char* out) {
 }
 
 int32_t OldQVProtocol::DeviceClassForBlockGap(OldHandle handle) {
-  const TOldSessionSlot& s = slots_[static_cast<size_t>(FindSessionSlot(handle))];
-  return s.identity_cached ? s.device_class : 0;
+  // May ask a called clock for its identification when none is cached yet.
+  const int32_t device_class = GetClockVersionOrd(handle, true);
+  UseSlot(handle);
+  return device_class;
 }
 
 // --- Port settings ---

@@ -169,7 +169,7 @@ class OldQVProtocol final : public ComObject<OldQVProtocol, OldProtocolFallbacks
   bool WriteSessionIni(int slot, int32_t clock_address);
   static std::filesystem::path SessionIniPath();
 
-  // The device class the block gap is decided by: the slot's cached identification.
+  // The device class the block gap is decided by (the identification, cached when known).
   int32_t DeviceClassForBlockGap(OldHandle handle);
 
   bool IsSocketConnection() const { return connection_type_ == kOldSocketLoop || connection_type_ == kOldSocketDatagram; }
