@@ -9,11 +9,11 @@
 #include "common/icommclass.h"
 #include "oldprotocol/old_events.h"
 #include "oldprotocol/old_operations.h"
+#include "oldprotocol/old_record.h"
 
 namespace qv {
 
 // Records and tables that operations fill; each is laid out by the command family that uses it.
-struct OldRecord;
 struct TOldRealRecord;
 struct TQVDRealRecord;
 struct TOldBellEntry;
