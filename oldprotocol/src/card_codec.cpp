@@ -92,6 +92,18 @@ std::optional<CardField> EncodeK68(std::string_view card, const CardExtras& x) {
 }
 
 
+// The prefixed form: a 10-digit card behind the prefix area; the prefix is what follows the
+// last 'F' of the area (from digit `area_from`), without leading zeros.
+void DecodePrefixed(const std::string& hex, size_t area_from, DecodedCard& d) {
+  d.format = kCardPrefixed;
+  d.card = hex.substr(6);
+  const std::string area = hex.substr(area_from, 6 - area_from);
+  const size_t last_f = area.find_last_of('F');
+  std::string pre = last_f == std::string::npos ? area : area.substr(last_f + 1);
+  const size_t nz = pre.find_first_not_of('0');
+  d.prefix = nz == std::string::npos ? std::string() : pre.substr(nz);
+}
+
 std::string Decimal5(uint32_t n) {
   std::string num = std::to_string(n);
   return std::string(num.size() < 5 ? 5 - num.size() : 0, '0') + num;
@@ -271,17 +283,59 @@ DecodedCard DecodeListCard(const CardField& f, int byte_pos) {
     else if (p + n / 2 < 7)
       d.b = f[p + n / 2] & 0x0F;
   } else if (mark == 0xEF) {
-    d.format = kCardPrefixed;
-    d.card = hex.substr(6);
-    const std::string area = hex.substr(0, 6);
-    const size_t last_f = area.find_last_of('F');
-    std::string pre = last_f == std::string::npos ? area : area.substr(last_f + 1);
-    const size_t nz = pre.find_first_not_of('0');
-    d.prefix = nz == std::string::npos ? std::string() : pre.substr(nz);
+    DecodePrefixed(hex, 0, d);
   } else {
     d.card = hex;
   }
   return d;
+}
+
+bool IsSpecialCardModel(int32_t model) { return model == 68 || model == 64 || model == 65 || model == 66; }
+
+DecodedCard DecodeCardNo(const CardField& f, const CardSlotIdentity& id) {
+  DecodedCard d;
+  bool empty = true;
+  for (int i = 0; i < 7; ++i) empty = empty && f[i] == 0;
+  if (empty) {
+    d.card = "00000";
+    return d;
+  }
+  const std::string hex = CardFieldHex(f);
+  const uint8_t mark = f[7];
+  if (mark == 0 && id.reader <= 0) {
+    DecodePrefixed(hex, 1, d);  // byte 7 is part of the area here, never its 'F'
+  } else if (mark == 0) {
+    d.format = kCardK56;
+    if (id.reader_suffix) {
+      d.card = hex;
+    } else if (IsSpecialCardModel(id.model) && id.version >= 1.25 && id.version < 1.3) {
+      d.card = hex.substr(11);
+    } else {
+      size_t from = 9;
+      while (from < 11 && hex[from] == '0') ++from;  // at most two leading zeros
+      d.card = hex.substr(from);
+    }
+  } else if (id.reader > 0 && mark <= 0x70) {
+    d = DecodeListCard(f);
+  } else if (id.reader != 0 && mark < 0xEF) {
+    d.card = hex;
+  } else {
+    DecodePrefixed(hex, 0, d);
+  }
+  return d;
+}
+
+std::optional<std::string> FormatListCardFieldEF(std::string_view card) {
+  if (card.size() > 16) return std::nullopt;
+  std::string out(16 - card.size(), ' ');
+  out.append(card);
+  // The mark takes the first two places: only blanks or the mark itself may stand there.
+  if ((out[0] != ' ' && out[0] != 'E') || (out[1] != ' ' && out[1] != 'F')) return std::nullopt;
+  out[0] = 'E';
+  out[1] = 'F';
+  for (char& c : out)
+    if (c == ' ') c = '0';
+  return out;
 }
 
 }  // namespace qv::old

@@ -17,6 +17,7 @@
 #include "oldprotocol/old_events.h"
 #include "oldprotocol/old_session.h"
 #include "link_input.h"
+#include "oldprotocol/card_codec.h"
 
 namespace qv {
 
@@ -139,6 +140,43 @@ class OldQVProtocol final : public ComObject<OldQVProtocol, OldProtocolFallbacks
   // The sub-kind page flag and the version-digit flag of the last identification (record downloads).
   bool sub_kind_pages() const { return sub_kind_pages_; }
   bool version_digit_flag() const { return version_digit_flag_; }
+  // --- Card numbers (card_numbers.cpp) ---
+  bool QV_STDCALL GetAutoTranslateCardNo() override;
+  bool QV_STDCALL SetAutoTranslateCardNo(bool translate) override;
+  int32_t QV_STDCALL GetCardNoFormat() override;
+  bool QV_STDCALL SetCardNoFormat(int32_t format) override;
+  bool QV_STDCALL FormatCardNo(char* card, int32_t extra_b) override;
+  bool QV_STDCALL EncodeListCard(uint8_t* field, const char* card, const char* prefix, int32_t extra_a,
+                                 int32_t extra_b, int32_t position, int32_t byte_value, int32_t format) override;
+  bool QV_STDCALL EncodeListCardName(uint8_t* out, const char* card, const char* name, int32_t extra_a,
+                                     int32_t extra_b, int32_t position, int32_t byte_value, int32_t format) override;
+  bool QV_STDCALL DecodeListCard(const uint8_t* field, char* card, char* prefix, int32_t* extra_a, int32_t* extra_b,
+                                 int32_t position, int32_t* byte_value, int32_t* format) override;
+  bool QV_STDCALL DecodeListCardName(const uint8_t* bytes, char* card, char* name, int32_t* extra_a,
+                                     int32_t* extra_b, int32_t position, int32_t* byte_value,
+                                     int32_t* format) override;
+  bool QV_STDCALL DecodeCardNo(int32_t slot, const uint8_t* field, char* card, char* prefix, int32_t* extra_a,
+                               int32_t* extra_b, int32_t* format) override;
+  bool QV_STDCALL DecodeShortRecord(const uint8_t* record, char* card, int32_t* value1, int32_t* value2,
+                                    int32_t* word) override;
+  bool QV_STDCALL DecodeBcdCard(const uint8_t* record, char* card, int32_t* value1, int32_t* value2,
+                                int32_t* value3) override;
+  void QV_STDCALL FormatListCardField(const char* card, const char* prefix, char* out) override;
+  void QV_STDCALL FormatListCardFieldEF(const char* card, char* out) override;
+  // Format digits of EncodeCardNo and DecodeCardText: 0 default, 1 none, 2 K68, 3 K56,
+  // 4 prefixed. The card text in the form the current slot's device keeps; nullopt when the
+  // card does not fit that form (never a cut or unencoded card).
+  std::optional<std::string> EncodeCardNo(std::string_view card, std::string_view prefix, int32_t digit,
+                                          uint32_t extra_b);
+  // A 16-digit field text decoded as the current slot's device writes it; other texts as given.
+  std::string DecodeCardText(std::string_view text, int32_t digit);
+  // The identity values of a slot that decide how its card fields read.
+  old::CardSlotIdentity CardIdentity(int slot) const;
+
+  // --- Record blocks (record_block.cpp) ---
+  int32_t QV_STDCALL BatchReadRecord(OldHandle handle, OldRecord* records, int32_t unused) override;
+  // The next block ("CA2") or the previous one again ("CA3").
+  int32_t ReadRecordBlock(OldHandle handle, OldRecord* records, bool repeat);
 
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.

@@ -1,6 +1,8 @@
 #include "oldprotocol/old_text_utils.h"
 
 #include <bit>
+#include <charconv>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -121,6 +123,62 @@ std::string CenterText(std::string_view text, size_t width) {
   }
   if (out.size() > width) out.resize(width);
   return out;
+}
+
+std::string ReverseHexBytes(std::string_view hex) {
+  std::string out;
+  out.reserve(hex.size());
+  // Pairs are counted from the front, so an odd text ends in a single character.
+  if (hex.size() % 2 != 0) out.push_back(hex.back());
+  for (size_t i = hex.size() / 2; i-- > 0;) out.append(hex.substr(2 * i, 2));
+  return out;
+}
+
+std::string ReverseText(std::string_view text) { return std::string(text.rbegin(), text.rend()); }
+
+namespace {
+
+std::optional<int> DecimalField(std::string_view text) {
+  int v = 0;
+  const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size() || text.front() == '-' || text.front() == '+')
+    return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+double RecordTimeToDateTime(std::string_view text) {
+  std::string full;
+  if (text.size() == 12) full = "20";
+  full.append(text);
+  if (full.size() != 14) return 0;
+  const auto year = DecimalField(std::string_view(full).substr(0, 4));
+  const auto month = DecimalField(std::string_view(full).substr(4, 2));
+  const auto day = DecimalField(std::string_view(full).substr(6, 2));
+  const auto hour = DecimalField(std::string_view(full).substr(8, 2));
+  const auto minute = DecimalField(std::string_view(full).substr(10, 2));
+  const auto second = DecimalField(std::string_view(full).substr(12, 2));
+  if (!year || !month || !day || !hour || !minute || !second) return 0;
+  const std::chrono::year_month_day date{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
+                                         std::chrono::day(static_cast<unsigned>(*day))};
+  if (*year < 1 || !date.ok() || *hour > 23 || *minute > 59 || *second > 59) return 0;
+  constexpr std::chrono::sys_days kHostEpoch = std::chrono::year(1899) / 12 / 30;
+  const double days = static_cast<double>((std::chrono::sys_days(date) - kHostEpoch).count());
+  const double time = ((*hour * 60.0 + *minute) * 60.0 + *second) / 86400.0;
+  // Before the epoch the fraction still counts forward from midnight.
+  return days < 0 ? days - time : days + time;
+}
+
+bool PutText(char* out, size_t capacity, std::string_view text) {
+  if (out == nullptr || capacity == 0) return false;
+  if (text.size() >= capacity) {
+    out[0] = '\0';
+    return false;
+  }
+  std::memcpy(out, text.data(), text.size());
+  out[text.size()] = '\0';
+  return true;
 }
 
 }  // namespace qv::old

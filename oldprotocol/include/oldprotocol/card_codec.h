@@ -66,6 +66,25 @@ struct DecodedCardName {
 // `byte_pos` below 16 returns that byte of the entry.
 DecodedCardName DecodeListCardName(const CardNameEntry& entry, int byte_pos = -1);
 
+// The identity values of a link slot that decide how a record's card field reads.
+struct CardSlotIdentity {
+  int32_t reader = 0;          // READER value of the identification
+  bool reader_suffix = false;  // the model field was followed by 'R'
+  int32_t model = 0;
+  double version = 0.0;
+};
+
+// Models whose firmware 1.25 up to (not including) 1.3 keeps a five-digit K56 card.
+bool IsSpecialCardModel(int32_t model);
+
+// The card field of a stored record as the slot's device writes it; never fails. A field with
+// bytes 0 to 6 all zero reads as "00000".
+DecodedCard DecodeCardNo(const CardField& field, const CardSlotIdentity& identity);
+
+// The 16-digit text of a card for the EF-marked list field; nullopt when the card does not fit
+// (more than 16 characters, or characters where the mark goes).
+std::optional<std::string> FormatListCardFieldEF(std::string_view card);
+
 // Card and values of a consumption record. Bytes past the end of `record` read as 0.
 struct RecordCard {
   std::string card;

@@ -9,11 +9,11 @@
 #include "common/icommclass.h"
 #include "oldprotocol/old_events.h"
 #include "oldprotocol/old_operations.h"
+#include "oldprotocol/old_record.h"
 
 namespace qv {
 
 // Records and tables that operations fill; each is laid out by the command family that uses it.
-struct OldRecord;
 struct TOldRealRecord;
 struct TQVDRealRecord;
 struct TOldBellEntry;
@@ -33,6 +33,12 @@ using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_
 //   ReadText: `size`; ReadBytes: `wanted` (at most 25,600); ReadEcho: `count` + 1
 //   ReadWideReply out: 64 x units + 3 characters; ReadCommDataString out: 5001
 //   GetNowText out: 64; GetReplyBuffer / GetCommandBuffer hand out 4096 bytes and a NUL.
+// Card-number operations: card texts 20 (in and out; FormatCardNo writes up to 16 digits and a
+//   NUL into the caller's card), prefix out 10, name out 10, card fields 8, name-list entries 16,
+//   FormatListCardField / FormatListCardFieldEF out 17; DecodeShortRecord reads 16 record bytes,
+//   DecodeBcdCard 8. A text that does not fit its buffer is never cut: the buffer gets the
+//   empty text (and a failed encoding gives the empty text too).
+// BatchReadRecord: 16 OldRecords; at most the block's count of them is written.
 // Commands are refused (the failure value, nothing written) when, with terminator and check
 // byte, they exceed 1024 bytes (WriteText, WriteEcho) or 2048 bytes (SendCommand, WaitOK).
 struct IOldQVProtocol : IQVUnknown {

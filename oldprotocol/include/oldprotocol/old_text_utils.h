@@ -47,6 +47,20 @@ bool CheckHexXor(std::string_view hex);
 // text is cut to the width.
 std::string CenterText(std::string_view text, size_t width);
 
+// The byte pairs of a hex text in reverse order ("A1B2C3" -> "C3B2A1"); a last unpaired
+// character counts as a pair of its own.
+std::string ReverseHexBytes(std::string_view hex);
+// The characters in reverse order.
+std::string ReverseText(std::string_view text);
+// A record time "yymmddhhnnss" (or with the century, "yyyymmddhhnnss") as a host date-time
+// value (days since 1899-12-30, the time of day as the fraction); 0 when the text is not a
+// valid date and time.
+double RecordTimeToDateTime(std::string_view text);
+
+// Writes `text` and a NUL into a caller buffer of `capacity` bytes. A text that does not fit
+// is never cut: the buffer gets the empty text and the result is false.
+bool PutText(char* out, size_t capacity, std::string_view text);
+
 }  // namespace qv::old
 
 // Exported from QVDriver02: the hex-text CRC check. A null text is false.
