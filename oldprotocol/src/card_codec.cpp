@@ -290,8 +290,6 @@ DecodedCard DecodeListCard(const CardField& f, int byte_pos) {
   return d;
 }
 
-bool IsSpecialCardModel(int32_t model) { return model == 68 || model == 64 || model == 65 || model == 66; }
-
 DecodedCard DecodeCardNo(const CardField& f, const CardSlotIdentity& id) {
   DecodedCard d;
   bool empty = true;

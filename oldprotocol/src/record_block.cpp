@@ -52,7 +52,7 @@ void FillClockRecord(ByteView r, const RecordLayout& layout, OldRecord& out) {
   PutText(out.prefix, sizeof out.prefix, c.prefix);
   out.value1 = static_cast<int32_t>(c.b);
   const uint8_t flag = ByteAt(r, 14);
-  if (layout.slot.model == 61) {
+  if (layout.slot.model == kModelK61) {
     out.state = '0' + flag / 64;
   } else {
     const int n = flag >> 4;
@@ -75,7 +75,7 @@ void DecodeOldRecord(ByteView r, const RecordLayout& layout, OldRecord& out) {
   if (raw.size() > kRawTextDigits) raw.resize(kRawTextDigits);
   PutText(out.raw, sizeof out.raw, raw);
 
-  if (IsConsumptionTerminal(layout.slot.model))
+  if (IsConsumptionModel(layout.slot.model))
     FillConsumptionRecord(r, layout, out);
   else
     FillClockRecord(r, layout, out);

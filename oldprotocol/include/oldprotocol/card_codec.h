@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/bytes.h"
+#include "oldprotocol/clock_identity.h"
 
 namespace qv::old {
 
@@ -73,9 +74,6 @@ struct CardSlotIdentity {
   int32_t model = 0;
   double version = 0.0;
 };
-
-// Models whose firmware 1.25 up to (not including) 1.3 keeps a five-digit K56 card.
-bool IsSpecialCardModel(int32_t model);
 
 // The card field of a stored record as the slot's device writes it; never fails. A field with
 // bytes 0 to 6 all zero reads as "00000".

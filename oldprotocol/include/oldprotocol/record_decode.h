@@ -14,9 +14,6 @@ struct RecordLayout {
   int32_t record_format = 0;
 };
 
-// True for the consumption terminals, whose records carry a purse value instead of a state.
-constexpr bool IsConsumptionTerminal(int32_t model) { return model == 9 || model == 69; }
-
 // Fills every field of `out` except the reserved bytes from the record bytes; bytes past the
 // end of `record` read as 0.
 void DecodeOldRecord(ByteView record, const RecordLayout& layout, OldRecord& out);
