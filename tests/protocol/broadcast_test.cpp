@@ -12,7 +12,7 @@
 
 #include "sim/aeproto/identity.h"
 #include "sim/aeproto/network.h"
-#include "driver_fixture.h"
+#include "sim_driver.h"
 
 namespace qv::testing {
 namespace {

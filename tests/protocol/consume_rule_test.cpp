@@ -5,12 +5,13 @@
 #include <string>
 
 #include "platform/codepage.h"
-#include "settings_fixture.h"
+#include "sim/aeproto/settings.h"
+#include "sim_driver.h"
 
 namespace qv::testing {
 namespace {
 
-using Rules = SettingsOverUdp;
+using Rules = DriverOnUdpSimDevice;
 
 constexpr size_t kText = 10240;
 
@@ -57,7 +58,7 @@ TEST_F(Rules, RenderedBlocks) {
     EXPECT_EQ(r.text, c.text) << c.what;
     EXPECT_EQ(r.count, c.reply[0]) << c.what;
     EXPECT_EQ(r.value, c.reply[1]) << c.what;
-    EXPECT_EQ(Sent(), (Bytes{0x01, 0x02, 0x03, 0x04})) << c.what;
+    EXPECT_EQ(LastSent(), (Bytes{0x01, 0x02, 0x03, 0x04})) << c.what;
   }
 }
 
@@ -121,8 +122,8 @@ TEST_F(Rules, ParsedTextsSendTheirBlocks) {
   for (const auto& c : cases) {
     int32_t count = -1, value = -1;
     EXPECT_EQ(driver_->SetConsumeStrategy(c.text, &count, &value), 0) << c.text;
-    EXPECT_EQ(SentCommand(), 0x029E) << c.text;
-    EXPECT_EQ(Sent(), c.sent) << c.text;
+    EXPECT_EQ(LastCommand(), 0x029E) << c.text;
+    EXPECT_EQ(LastSent(), c.sent) << c.text;
     EXPECT_EQ(value, 0) << c.text;
   }
 }

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "settings_fixture.h"
+#include "sim/aeproto/settings.h"
+#include "sim_driver.h"
 
 namespace qv::testing {
 namespace {
 
-using Consumption = SettingsOverUdp;
+using Consumption = DriverOnUdpSimDevice;
 using Outs = std::vector<int32_t>;
 
 TEST_F(Consumption, ValueExchanges) {
@@ -154,8 +155,8 @@ TEST_F(Consumption, ValueExchanges) {
     if (c.reply) Answer(c.command, *c.reply);
     Outs outs;
     EXPECT_EQ(c.call(*driver_.get(), outs), c.result) << c.what;
-    EXPECT_EQ(SentCommand(), c.command) << c.what;
-    EXPECT_EQ(Sent(), c.sent) << c.what;
+    EXPECT_EQ(LastCommand(), c.command) << c.what;
+    EXPECT_EQ(LastSent(), c.sent) << c.what;
     EXPECT_EQ(outs, c.outs) << c.what;
     device_.ClearRequests();
     sim::ae::InstallConsumptionFamily(device_);  // the device's own answers again
@@ -165,7 +166,7 @@ TEST_F(Consumption, ValueExchanges) {
 TEST_F(Consumption, MenuPricesUpToTheFirstNegative) {
   int32_t prices[10] = {300, 250, -1, 7, 7, 7, 7, 7, 7, 7};
   ASSERT_EQ(driver_->SetPriceOfmenu(prices), 0);
-  EXPECT_EQ(Sent(), (Bytes{0x00, 0x00, 0x01, 0x2C, 0x00, 0x00, 0x00, 0xFA}));
+  EXPECT_EQ(LastSent(), (Bytes{0x00, 0x00, 0x01, 0x2C, 0x00, 0x00, 0x00, 0xFA}));
   int32_t read[10];
   ASSERT_EQ(driver_->ReadPriceOfmenu(read), 0);
   EXPECT_EQ(std::vector<int32_t>(read, read + 3), (std::vector<int32_t>{300, 250, 0}));
@@ -173,7 +174,7 @@ TEST_F(Consumption, MenuPricesUpToTheFirstNegative) {
   prices[0] = -1;
   Answer(0x0285, {});
   ASSERT_EQ(driver_->SetPriceOfmenu(prices), 0);
-  EXPECT_EQ(Sent(), Bytes{});
+  EXPECT_EQ(LastSent(), Bytes{});
   Answer(0x0285, {0x00, 0x00, 0x01, 0x2D});
   prices[0] = 300;
   EXPECT_EQ(driver_->SetPriceOfmenu(prices), 9);
@@ -201,7 +202,7 @@ TEST_F(Consumption, EnterpriseIdsAreLengthPrefixedAndBounded) {
   sim::ae::InstallConsumptionFamily(device_);
   EnterpriseClockId out[4] = {{2, {0x41, 0x42}}, {-1, {}}, {0, {}}, {8, {1, 2, 3, 4, 5, 6, 7, 8}}};
   ASSERT_EQ(driver_->SetEnterpriseClockId(out), 0);
-  EXPECT_EQ(Sent(), (Bytes{0x02, 0x41, 0x42, 0x00, 0x08, 1, 2, 3, 4, 5, 6, 7, 8, 0x00}));
+  EXPECT_EQ(LastSent(), (Bytes{0x02, 0x41, 0x42, 0x00, 0x08, 1, 2, 3, 4, 5, 6, 7, 8, 0x00}));
   ASSERT_EQ(driver_->ReadEnterpriseClockId(ids), 0);
   EXPECT_EQ(ids[3].length, 0);  // the left-out entry shifts the rest forward
   EXPECT_EQ(ids[2].length, 8);
@@ -221,7 +222,7 @@ TEST_F(Consumption, AIDEntriesRoundTripInGbk) {
   expected.resize(4 + 16, 0);
   expected.push_back('A');
   expected.push_back('B');
-  EXPECT_EQ(Sent(), expected);
+  EXPECT_EQ(LastSent(), expected);
 
   AIDDataRec records[8];
   ASSERT_EQ(driver_->ReadClockAIDData(records), 0);
@@ -243,7 +244,7 @@ TEST_F(Consumption, AIDEntriesRoundTripInGbk) {
   std::copy(nine.begin(), nine.end(), rec.text1);
   ASSERT_EQ(driver_->NewSetClockAIDData(&rec), 0);
   const std::string eight = platform::Utf8ToGbk("一二三四五六七八");
-  const Bytes sent = Sent();
+  const Bytes sent = LastSent();
   ASSERT_EQ(sent.size(), 20u);
   EXPECT_EQ(std::string(sent.begin() + 4, sent.end()), eight);
 
@@ -274,7 +275,7 @@ TEST_F(Consumption, TimeSpansAndDinnerTable) {
   std::copy(times.begin(), times.end(), expected.begin());
   const Bytes amounts = {0x00, 0x00, 0x01, 0xF4, 0xFF, 0xFF, 0xFF, 0xFF};
   std::copy(amounts.begin(), amounts.end(), expected.begin() + 16);
-  EXPECT_EQ(Sent(), expected);
+  EXPECT_EQ(LastSent(), expected);
 
   DinnerEntry read[4];
   ASSERT_EQ(driver_->ReadDinnerParam(read), 0);

@@ -4,14 +4,14 @@
 #include <array>
 
 #include "sim/aeproto/device_settings.h"
-#include "sim_device_fixture.h"
+#include "sim_driver.h"
 
 namespace qv::testing {
 namespace {
 
 using sim::ae::DeviceSettingStore;
 
-class DeviceSettings : public SimDeviceTest {};
+class DeviceSettings : public DriverOnUdpSimDevice {};
 
 TEST_F(DeviceSettings, CardTimeIntervalTravelsSecondValueFirst) {
   ASSERT_EQ(driver_->SetCardTimeInterval(0x1234, 0x0056), 0);
@@ -75,7 +75,7 @@ TEST_F(DeviceSettings, PhotoTypeWritesNothingWhenTheReadFailsOrTheValueDoesNotFi
     device_.ClearRequests();
     sim::ae::InstallFamilies(device_);
     if (!c.read_reply.empty()) Answer(0x0103, c.read_reply);
-    if (c.fault != sim::Fault::kNone) carrier_.Arm(c.fault);
+    if (c.fault != sim::Fault::kNone) carrier_->Arm(c.fault);
     driver_->SetClockID(1);
     EXPECT_EQ(driver_->SetPhotoType(c.type), c.expected) << c.what;
     EXPECT_EQ(device_.requests().size(), c.requests) << c.what;
@@ -141,12 +141,12 @@ TEST_F(DeviceSettings, InitDeviceSettingReportsTheDeviceStatusAs1000Plus) {
 }
 
 TEST_F(DeviceSettings, FailuresPassThroughAndLeaveOutputsCleared) {
-  carrier_.Arm(sim::Fault::kWrongSequence);
+  carrier_->Arm(sim::Fault::kWrongSequence);
   int32_t first = 7, second = 7;
   EXPECT_EQ(driver_->ReadCardTimeInterval(&first, &second), 14);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 0);
-  carrier_.Arm(sim::Fault::kEmpty);  // the transport's own result
+  carrier_->Arm(sim::Fault::kEmpty);  // the transport's own result
   EXPECT_EQ(driver_->InitDeviceSetting(1), 4);
   EXPECT_EQ(driver_->ReadCardTimeInterval(nullptr, &second), 12);
 }

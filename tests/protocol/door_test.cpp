@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "driver_link_fixture.h"
+#include "sim_driver.h"
 #include "sim/aeproto/door.h"
 
 namespace qv::testing {
 namespace {
 
-class Doors : public DriverLink {};
+class Doors : public DriverOnSimDevice {};
 
 TEST_P(Doors, PasswordPairsAreDecimalOrFF) {
   struct Case {
@@ -165,7 +165,7 @@ TEST_P(Doors, DoorControlAndState) {
   ASSERT_EQ(driver_->RealControlDoor(2), 0);
   ASSERT_EQ(driver_->RealReadDoorState(&state), 0);
   EXPECT_EQ(state, 0);
-  EXPECT_EQ(WithStore<sim::ae::DoorState>([](sim::ae::DoorState& s) { return s.actions; }),
+  EXPECT_EQ(With<sim::ae::DoorState>([](sim::ae::DoorState& s) { return s.actions; }),
             (std::vector<uint8_t>{1, 2}));
   ReplyOnce(0x02C3, {0x80, 0, 0, 1});
   ASSERT_EQ(driver_->RealReadDoorState(&state), 0);

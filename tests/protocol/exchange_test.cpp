@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -13,7 +11,7 @@
 #include "sim/aeproto/device.h"
 #include "sim/aeproto/identity.h"
 #include "sim/carrier.h"
-#include "driver_fixture.h"
+#include "sim_driver.h"
 
 namespace qv::testing {
 namespace {
@@ -52,13 +50,6 @@ class DriverOverLink : public DriverOnSimDevice {
     std::vector<uint8_t> s;
     for (const auto& r : device_.requests()) s.push_back(r.sequence);
     return s;
-  }
-  int32_t TimeoutResult() const { return GetParam() == Link::kUdp ? 10060 : 7; }
-  std::vector<std::string> LogLines() const {
-    std::ifstream in(std::filesystem::path(dir_) / "COMM_Error.txt");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
   }
 };
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "sim/aeproto/font.h"
-#include "driver_fixture.h"
+#include "sim_driver.h"
 
 namespace qv::testing {
 namespace {
@@ -25,7 +25,7 @@ TEST_P(Fonts, BitmapWrittenWithWholeFrameEchoReadsBack) {
   const auto glyph = Glyph();
   ASSERT_EQ(driver_->NewWriteWordBmp(kCode, glyph.data()), 0);
   EXPECT_EQ(LastCommand(), 0x0781);
-  EXPECT_EQ(LastData(), Cat({Bytes{0xB0, 0xA1}, Bytes(glyph.begin(), glyph.end())}));
+  EXPECT_EQ(LastSent(), Cat({Bytes{0xB0, 0xA1}, Bytes(glyph.begin(), glyph.end())}));
 
   uint8_t* bitmap = nullptr;
   int32_t length = -1;
@@ -35,7 +35,7 @@ TEST_P(Fonts, BitmapWrittenWithWholeFrameEchoReadsBack) {
   EXPECT_EQ(Bytes(bitmap, bitmap + 32), Bytes(glyph.begin(), glyph.end()));
   std::free(bitmap);
   EXPECT_EQ(LastCommand(), 0x0701);
-  EXPECT_EQ(LastData(), (Bytes{0xB0, 0xA1}));  // only the first character goes out
+  EXPECT_EQ(LastSent(), (Bytes{0xB0, 0xA1}));  // only the first character goes out
 }
 
 TEST_P(Fonts, BitmapWriteWhoseEchoDiffersGives9) {
@@ -52,7 +52,7 @@ TEST_P(Fonts, BitmapWriteWhoseEchoDiffersGives9) {
       {"no data", {}},
   };
   for (const auto& c : cases) {
-    AnswerWith(0x0781, c.data);
+    Answer(0x0781, c.data);
     EXPECT_EQ(driver_->NewWriteWordBmp(kCode, glyph.data()), 9) << c.what;
   }
 }
@@ -64,7 +64,7 @@ TEST_P(Fonts, BitmapReadRefusesShortTextsAndRepliesWithoutBitmap) {
   EXPECT_TRUE(Requests().empty());
 
   for (const Bytes& reply : {Bytes{}, Bytes{0xB0}, Bytes{0xB0, 0xA1}}) {
-    AnswerWith(0x0701, reply);
+    Answer(0x0701, reply);
     bitmap = reinterpret_cast<uint8_t*>(this);
     EXPECT_EQ(driver_->NewReadWordBmp("\xB0\xA1", &bitmap, nullptr), 9) << reply.size();
     EXPECT_EQ(bitmap, nullptr);
@@ -73,7 +73,7 @@ TEST_P(Fonts, BitmapReadRefusesShortTextsAndRepliesWithoutBitmap) {
 
 TEST_P(Fonts, ParametersRoundTripAndStatusIsReported) {
   ASSERT_EQ(driver_->NewWriteWordParam(7, 0x01020304), 0);
-  EXPECT_EQ(LastData(), (Bytes{0x07, 0x01, 0x02, 0x03, 0x04}));
+  EXPECT_EQ(LastSent(), (Bytes{0x07, 0x01, 0x02, 0x03, 0x04}));
   device_.With<FontStore>([](FontStore& f) { f.value3 = 0xA0B0C0D0; });
   uint8_t param = 0;
   int32_t value2 = 0, value3 = 0;
@@ -84,9 +84,9 @@ TEST_P(Fonts, ParametersRoundTripAndStatusIsReported) {
 
   device_.With<FontStore>([](FontStore& f) { f.write_status = 5; });
   EXPECT_EQ(driver_->NewWriteWordParam(1, 2), 1005);
-  AnswerWith(0x0782, {});
+  Answer(0x0782, {});
   EXPECT_EQ(driver_->NewWriteWordParam(1, 2), 9);
-  AnswerWith(0x0702, {});
+  Answer(0x0702, {});
   EXPECT_EQ(driver_->NewReadWordParam(&param, &value2, &value3), 9);
   EXPECT_EQ(value2, 0);
 }
@@ -95,7 +95,7 @@ TEST_P(Fonts, PageWriteCarriesTheSumOfItsBytes) {
   const Bytes ones = Fill(256, 0x01);
   ASSERT_EQ(driver_->NewWriteWordPage(3, 1, ones.data()), 0);
   // 256 bytes of 0x01 sum to 0 modulo 256.
-  EXPECT_EQ(LastData(), Cat({Bytes{0x00, 0x00, 0x00, 0x03, 0x01}, ones, Bytes{0x00}}));
+  EXPECT_EQ(LastSent(), Cat({Bytes{0x00, 0x00, 0x00, 0x03, 0x01}, ones, Bytes{0x00}}));
 
   Bytes mixed(256);
   for (size_t i = 0; i < mixed.size(); ++i) mixed[i] = static_cast<uint8_t>(i * 7 + 3);
@@ -107,7 +107,7 @@ TEST_P(Fonts, PageWriteCarriesTheSumOfItsBytes) {
 
   device_.With<FontStore>([](FontStore& f) { f.write_status = 0x21; });
   EXPECT_EQ(driver_->NewWriteWordPage(4, 1, ones.data()), 1033);
-  AnswerWith(0x07C1, {});
+  Answer(0x07C1, {});
   EXPECT_EQ(driver_->NewWriteWordPage(4, 1, ones.data()), 9);
   EXPECT_EQ(driver_->NewWriteWordPage(4, 1, nullptr), 12);
 }
@@ -122,15 +122,15 @@ TEST_P(Fonts, BlockReadUsesTheReadCodeAndNeeds256Bytes) {
   EXPECT_EQ(Bytes(data, data + 256), block);
   std::free(data);
   EXPECT_EQ(LastCommand(), 0x0701);  // never the bitmap write code
-  EXPECT_EQ(LastData(), (Bytes{0x00, 0x12}));
+  EXPECT_EQ(LastSent(), (Bytes{0x00, 0x12}));
 
   // 256 bytes in all: the two echoed ones count, the missing tail reads as 0.
-  AnswerWith(0x0701, Cat({Bytes{0x00, 0x12}, Fill(254, 0x5A)}));
+  Answer(0x0701, Cat({Bytes{0x00, 0x12}, Fill(254, 0x5A)}));
   ASSERT_EQ(driver_->ReadWordBlock(0x12, &data), 0);
   EXPECT_EQ(Bytes(data, data + 256), Cat({Fill(254, 0x5A), Fill(2, 0)}));
   std::free(data);
 
-  AnswerWith(0x0701, Fill(255, 0x5A));
+  Answer(0x0701, Fill(255, 0x5A));
   data = reinterpret_cast<uint8_t*>(this);
   EXPECT_EQ(driver_->ReadWordBlock(0x12, &data), 9);
   EXPECT_EQ(data, nullptr);

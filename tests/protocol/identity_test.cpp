@@ -5,14 +5,14 @@
 #include <string>
 
 #include "sim/aeproto/identity.h"
-#include "sim_device_fixture.h"
+#include "sim_driver.h"
 
 namespace qv::testing {
 namespace {
 
 using sim::ae::IdentityStore;
 
-class Identity : public SimDeviceTest {
+class Identity : public DriverOnUdpSimDevice {
  protected:
   struct Version {
     int32_t result = -1;

@@ -5,12 +5,13 @@
 
 #include <string>
 
-#include "settings_fixture.h"
+#include "sim/aeproto/settings.h"
+#include "sim_driver.h"
 
 namespace qv::testing {
 namespace {
 
-using ManagerCards = SettingsOverUdp;
+using ManagerCards = DriverOnUdpSimDevice;
 
 TEST_F(ManagerCards, TextFormsSendTheirBytes) {
   struct Case {
@@ -53,8 +54,8 @@ TEST_F(ManagerCards, TextFormsSendTheirBytes) {
     if (c.sent.empty()) {
       EXPECT_EQ(RequestCount(), 0u) << c.what;
     } else {
-      EXPECT_EQ(SentCommand(), 0x0184) << c.what;
-      EXPECT_EQ(Sent(), c.sent) << c.what;
+      EXPECT_EQ(LastCommand(), 0x0184) << c.what;
+      EXPECT_EQ(LastSent(), c.sent) << c.what;
     }
   }
 }
@@ -85,7 +86,7 @@ TEST_F(ManagerCards, ReadMapsTheKindAndWritesTenDigits) {
     uint8_t card[1024];
     ASSERT_EQ(driver_->ReadManagerCardEx(1, &kind, card), 0);
     EXPECT_EQ(Bytes(card, card + 4), Bytes(c.reply.begin() + 2, c.reply.end()));
-    EXPECT_EQ(Sent(), (Bytes{0x01}));
+    EXPECT_EQ(LastSent(), (Bytes{0x01}));
   }
 }
 
@@ -106,12 +107,12 @@ TEST_F(ManagerCards, WrittenCardReadsBackAndAWrongEchoFails) {
 TEST_F(ManagerCards, DefaultPasswordComesFromTheSettings) {
   setenv("QV_PROTOCOL_MANAGERCARDPASSWORD", "0A0B0C", 1);
   EXPECT_EQ(driver_->SetManagerCard(1, 0, "5", ""), 0);
-  EXPECT_EQ(Sent(), (Bytes{0x01, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0A, 0x0B, 0x0C}));
+  EXPECT_EQ(LastSent(), (Bytes{0x01, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0A, 0x0B, 0x0C}));
   EXPECT_EQ(driver_->SetManagerCardEx(1, 0, "5", nullptr), 0);
-  EXPECT_EQ(Sent(), (Bytes{0x01, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0A, 0x0B, 0x0C}));
+  EXPECT_EQ(LastSent(), (Bytes{0x01, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0A, 0x0B, 0x0C}));
   unsetenv("QV_PROTOCOL_MANAGERCARDPASSWORD");
   EXPECT_EQ(driver_->SetManagerCard(1, 0, "5", ""), 0);
-  EXPECT_EQ(Sent(), (Bytes{0x01, 0x00, 0x00, 0x00, 0x00, 0x05, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(LastSent(), (Bytes{0x01, 0x00, 0x00, 0x00, 0x00, 0x05, 0xFF, 0xFF, 0xFF}));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "command.h"
-#include "driver_link_fixture.h"
+#include "sim_driver.h"
 #include "sim/aeproto/namelist.h"
 
 namespace qv::testing {
@@ -14,7 +14,7 @@ namespace {
 
 using sim::ae::NameListStore;
 
-class NameLists : public DriverLink {
+class NameLists : public DriverOnSimDevice {
  protected:
   // Tests one card; the block is freed here.
   int32_t Test(const char* card, int32_t& state, int32_t& value, Bytes* block = nullptr) {
@@ -131,7 +131,7 @@ TEST_P(NameLists, CardListBytesAndTheCardTest) {
   EXPECT_EQ(state, 0);
 
   // A refused download reports the status; a length that does not fit its byte sends nothing.
-  WithStore<NameListStore>([](NameListStore& s) { return s.refuse_status = 4; });
+  With<NameListStore>([](NameListStore& s) { return s.refuse_status = 4; });
   EXPECT_EQ(driver_->DownLoadCardList(1, 0, 0, nullptr, 1, 4, card), 1004);
   ReplyOnce(0x05C2, {});
   EXPECT_EQ(driver_->CmdDownLoadCardList(1, 0, 0, nullptr, 1, 4, card), 9);
@@ -195,7 +195,7 @@ TEST_P(NameLists, DownloadLaidOutFromTheFormatText) {
   full.time_block = time_block;
   const char format[] = "\x10\x11\x84\x92\xA1\xF0\xF1\x7F";
   NameListEntry two[2] = {full, full};
-  WithStore<NameListStore>([](NameListStore& s) { return s.download_verdict = 0; });
+  With<NameListStore>([](NameListStore& s) { return s.download_verdict = 0; });
   ReplyOnce(0x05C4, {0, 2, 29, 0});
   ASSERT_EQ(driver_->NameListDownLoad(2, 58, 0x66, format, two, 1), 0);
   const Bytes record{0x66, 0, 0, 9, 1, 2, 3, 4, 5, 6, 0x34, 0x12, 0x00, 0x00, '0', '4', '2', 0xD5, 0xC5,
@@ -268,7 +268,7 @@ TEST_P(NameLists, RecordsLaidOutByTheCallerAndDeletion) {
   const uint8_t records[] = {0x57, 0x13, 0x68, 0x24, 0x01, 0x11, 0x11, 0x11, 0x11, 0x00};
   ASSERT_EQ(driver_->DownLoadNameList(2, 5, records, 10), 0);
   EXPECT_EQ(LastSent(), (Bytes{0x02, 0x05, 0x57, 0x13, 0x68, 0x24, 0x01, 0x11, 0x11, 0x11, 0x11, 0x00}));
-  EXPECT_EQ(WithStore<NameListStore>([](NameListStore& s) { return s.records.size(); }), 2u);
+  EXPECT_EQ(With<NameListStore>([](NameListStore& s) { return s.records.size(); }), 2u);
   // Records of another length than the format's: the device answers status 3.
   EXPECT_EQ(driver_->DownLoadNameList(1, 4, records, 4), 1003);
 
@@ -276,12 +276,12 @@ TEST_P(NameLists, RecordsLaidOutByTheCallerAndDeletion) {
   const uint8_t card_field[] = {0x57, 0x13, 0x68, 0x24};
   ASSERT_EQ(driver_->DeleteNameList(1, card_field, 4), 0);
   EXPECT_EQ(LastSent(), (Bytes{0x01, 0x57, 0x13, 0x68, 0x24}));
-  EXPECT_EQ(WithStore<NameListStore>([](NameListStore& s) { return s.records.size(); }), 1u);
+  EXPECT_EQ(With<NameListStore>([](NameListStore& s) { return s.records.size(); }), 1u);
   ASSERT_EQ(driver_->DeleteNameList(17, nullptr, 0), 0);
   EXPECT_EQ(LastSent(), (Bytes{0x11}));
-  EXPECT_EQ(WithStore<NameListStore>([](NameListStore& s) { return s.records.size(); }), 0u);
+  EXPECT_EQ(With<NameListStore>([](NameListStore& s) { return s.records.size(); }), 0u);
 
-  WithStore<NameListStore>([](NameListStore& s) { return s.refuse_status = 2; });
+  With<NameListStore>([](NameListStore& s) { return s.refuse_status = 2; });
   EXPECT_EQ(driver_->DeleteNameList(23, nullptr, 0), 1002);
   ReplyOnce(0x05C1, {});
   EXPECT_EQ(driver_->DeleteNameList(23, nullptr, 0), 9);

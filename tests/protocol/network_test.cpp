@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sim/aeproto/network.h"
-#include "driver_fixture.h"
+#include "sim_driver.h"
 
 namespace qv::testing {
 namespace {
@@ -35,7 +35,7 @@ TEST_P(Network, LanSettingsRead) {
   EXPECT_EQ(LastCommand(), 0x0003);
 
   // A block cut short is no reading; the outputs stay cleared.
-  AnswerWith(0x0003, Fill(22, 0x77));
+  Answer(0x0003, Fill(22, 0x77));
   EXPECT_EQ(driver_->ReadLanIP(ip, mask, gateway, &port1, &port2, &setting, mac), 9);
   EXPECT_EQ(Bytes(ip, ip + 4), Fill(4, 0));
   EXPECT_EQ(port1, 0);
@@ -66,15 +66,15 @@ TEST_P(Network, LanFieldsFromTexts) {
   for (const auto& c : cases) {
     device_.ClearRequests();
     EXPECT_EQ(driver_->InsideNewSetLanIP(c.selector, c.text), c.result) << c.selector << " " << c.text;
-    EXPECT_EQ(LastData(), c.sent) << c.selector << " " << c.text;
+    EXPECT_EQ(LastSent(), c.sent) << c.selector << " " << c.text;
   }
   EXPECT_EQ(driver_->InsideNewSetLanIP(1, nullptr), 12);
   EXPECT_EQ(Slice(Lan(), 0, 16), (Bytes{10, 0, 0, 7, 255, 255, 0, 0, 192, 168, 1, 1, 0x1F, 0x40, 0xFF, 0xFE}));
 
   // The device answers with its whole new block: anything else is a failure.
-  AnswerWith(0x0083, Fill(22, 0));
+  Answer(0x0083, Fill(22, 0));
   EXPECT_EQ(driver_->InsideNewSetLanIP(4, "8000"), 9);
-  AnswerWith(0x0083, Fill(24, 0));
+  Answer(0x0083, Fill(24, 0));
   EXPECT_EQ(driver_->InsideNewSetLanIP(4, "8000"), 9);
 }
 
@@ -134,7 +134,7 @@ TEST_P(Network, UploadServerByNameReadsBackWhereItWasWritten) {
   EXPECT_STREQ(name, "upload.example");
 
   // Upload off: no name form is read, whatever the bits say.
-  AnswerWith(0x0005, Cat({Bytes{1, 2, 3, 4, 0, 80, 0x21, 0x02}, Bytes{'n', 'a', 'm', 'e'}}));
+  Answer(0x0005, Cat({Bytes{1, 2, 3, 4, 0, 80, 0x21, 0x02}, Bytes{'n', 'a', 'm', 'e'}}));
   ASSERT_EQ(driver_->ReadRemoteIPorDNS(&on, address, &port, &bit6, &use, &dns, name, &name_only, first, second), 0);
   EXPECT_EQ(on, 0);
   EXPECT_EQ(dns, 0);
@@ -150,7 +150,7 @@ TEST_P(Network, UploadServerByNameReadsBackWhereItWasWritten) {
 TEST_P(Network, UploadServerRawBlockWithExtraBytes) {
   const uint8_t extra[] = {9, 8};
   ASSERT_EQ(driver_->NewSetRemoteIP("1.2.3.4", 5000, 3, extra, 2), 0);
-  EXPECT_EQ(LastData(), (Bytes{1, 2, 3, 4, 0x13, 0x88, 0x03, 9, 8}));
+  EXPECT_EQ(LastSent(), (Bytes{1, 2, 3, 4, 0x13, 0x88, 0x03, 9, 8}));
   char address[kText];
   int32_t port = 0, rest_length = 0;
   uint8_t flags = 0;
@@ -163,14 +163,14 @@ TEST_P(Network, UploadServerRawBlockWithExtraBytes) {
   EXPECT_EQ(Bytes(rest, rest + 3), (Bytes{9, 8, 0}));
 
   ASSERT_EQ(driver_->SetRemoteIPEx("1.2.3.4", 5000, 3, 1, 0, nullptr, 5), 0);  // no block: no extra bytes
-  EXPECT_EQ(LastData(), (Bytes{1, 2, 3, 4, 0x13, 0x88, 0xC3}));
+  EXPECT_EQ(LastSent(), (Bytes{1, 2, 3, 4, 0x13, 0x88, 0xC3}));
 
   // The device must give back what was sent.
-  AnswerWith(0x0085, {1, 2, 3, 4, 0x13, 0x88, 0x04});
+  Answer(0x0085, {1, 2, 3, 4, 0x13, 0x88, 0x04});
   EXPECT_EQ(driver_->SetRemoteIP("1.2.3.4", 5000, 3, nullptr, 0), 9);
-  AnswerWith(0x0085, {1, 2, 3, 4, 0x13, 0x88});
+  Answer(0x0085, {1, 2, 3, 4, 0x13, 0x88});
   EXPECT_EQ(driver_->SetRemoteIP("1.2.3.4", 5000, 3, nullptr, 0), 9);
-  AnswerWith(0x0005, {1, 2, 3, 4, 0x13, 0x88});
+  Answer(0x0005, {1, 2, 3, 4, 0x13, 0x88});
   EXPECT_EQ(driver_->ReadRemoteIP(address, &port, &flags, rest, &rest_length), 9);
 
   const size_t sent = Requests().size();
@@ -183,7 +183,7 @@ TEST_P(Network, UploadServerRawBlockWithExtraBytes) {
 
 TEST_P(Network, OnlineAddress) {
   ASSERT_EQ(driver_->SetOnlineIP("192.168.0.10", 9000), 0);
-  EXPECT_EQ(LastData(), (Bytes{192, 168, 0, 10, 0x23, 0x28, 0}));
+  EXPECT_EQ(LastSent(), (Bytes{192, 168, 0, 10, 0x23, 0x28, 0}));
   const size_t sent = Requests().size();
   // Malformed parts are refused instead of travelling as zeros.
   for (const char* bad : {"192.168.0.x", "192.168.0", "192.168.0.10.1", "192.168.0.300"})
@@ -198,7 +198,7 @@ TEST_P(Network, OnlineAddress) {
 
 TEST_P(Network, WifiSettingsRoundTrip) {
   ASSERT_EQ(driver_->SetClockWIFI(1, 4, "office", "secret"), 0);
-  EXPECT_EQ(LastData(), Cat({Bytes{0x01, 'o', 'f', 'f', 'i', 'c', 'e', 0, 0x04}, Bytes{'s', 'e', 'c', 'r', 'e', 't', 0}}));
+  EXPECT_EQ(LastSent(), Cat({Bytes{0x01, 'o', 'f', 'f', 'i', 'c', 'e', 0, 0x04}, Bytes{'s', 'e', 'c', 'r', 'e', 't', 0}}));
   uint8_t index = 1, security = 0;
   char network[32], key[32];
   std::memset(network, 'x', sizeof network);
@@ -207,24 +207,24 @@ TEST_P(Network, WifiSettingsRoundTrip) {
   EXPECT_EQ(security, 4);
   EXPECT_STREQ(network, "office");
   EXPECT_STREQ(key, "secret");
-  EXPECT_EQ(LastData(), (Bytes{0x01}));
+  EXPECT_EQ(LastSent(), (Bytes{0x01}));
   EXPECT_EQ(driver_->ReadClockWIFI(&index, nullptr, nullptr, nullptr), 0);  // outputs not given are skipped
   EXPECT_EQ(driver_->ReadClockWIFI(nullptr, &security, network, key), 12);
 
   // The device must repeat the security byte where it was sent; no data is accepted.
-  AnswerWith(0x0087, {0x01, 'o', 'f', 'f', 'i', 'c', 'e', 0, 0x05});
+  Answer(0x0087, {0x01, 'o', 'f', 'f', 'i', 'c', 'e', 0, 0x05});
   EXPECT_EQ(driver_->SetClockWIFI(1, 4, "office", "secret"), 9);
-  AnswerWith(0x0087, {});
+  Answer(0x0087, {});
   EXPECT_EQ(driver_->SetClockWIFI(1, 4, "office", "secret"), 0);
   carrier_->Arm(Fault::kWrongSequence);
   EXPECT_EQ(driver_->SetClockWIFI(1, 4, "office", "secret"), 9);
 
   ASSERT_EQ(driver_->SetClockWIFIID(0x107), 0);
-  EXPECT_EQ(LastData(), (Bytes{0x07}));
+  EXPECT_EQ(LastSent(), (Bytes{0x07}));
   uint8_t id = 0;
   ASSERT_EQ(driver_->GetClockWIFIID(&id), 0);
   EXPECT_EQ(id, 7);
-  AnswerWith(0x0008, {});
+  Answer(0x0008, {});
   EXPECT_EQ(driver_->GetClockWIFIID(&id), 9);
 }
 

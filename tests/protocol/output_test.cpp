@@ -4,12 +4,13 @@
 
 #include <vector>
 
-#include "settings_fixture.h"
+#include "sim/aeproto/settings.h"
+#include "sim_driver.h"
 
 namespace qv::testing {
 namespace {
 
-using Outputs = SettingsOverUdp;
+using Outputs = DriverOnUdpSimDevice;
 
 Bytes LastOutputControl(sim::ae::Device& device) {
   return device.With<sim::ae::OutputStore>([](sim::ae::OutputStore& s) { return s.last_output_control; });
@@ -28,8 +29,8 @@ TEST_F(Outputs, AlarmBitsFromTheLastEightCharacters) {
     device_.ClearRequests();
     EXPECT_EQ(driver_->SetAlarm(c.text), c.result) << (c.text ? c.text : "null");
     if (c.result == 0) {
-      EXPECT_EQ(SentCommand(), 0x08C1);
-      EXPECT_EQ(Sent(), c.sent);
+      EXPECT_EQ(LastCommand(), 0x08C1);
+      EXPECT_EQ(LastSent(), c.sent);
     } else {
       EXPECT_EQ(RequestCount(), 0u);
     }
@@ -56,7 +57,7 @@ TEST_F(Outputs, RealControlDeviceSendsWhatItCounts) {
   EXPECT_EQ(driver_->RealControlDevice(-1, many.data()), 12);
   EXPECT_EQ(RequestCount(), 0u);
   EXPECT_EQ(driver_->RealControlDevice(149, many.data()), 0);  // 1 + 149 * 4 = 597 bytes
-  EXPECT_EQ(Sent().size(), 597u);
+  EXPECT_EQ(LastSent().size(), 597u);
 }
 
 TEST_F(Outputs, BellTableRoundTripAndBounds) {
@@ -64,7 +65,7 @@ TEST_F(Outputs, BellTableRoundTripAndBounds) {
   table[0] = {{7, 30, 0, 5, 0x101}};
   table[1] = {{12, 0, 1, 10, 3}};
   ASSERT_EQ(driver_->SetRing(2, table), 0);
-  EXPECT_EQ(Sent(), (Bytes{0x02, 7, 30, 0, 5, 0x01, 12, 0, 1, 10, 3}));
+  EXPECT_EQ(LastSent(), (Bytes{0x02, 7, 30, 0, 5, 0x01, 12, 0, 1, 10, 3}));
   int32_t count = -1;
   BellEntry read[33];
   ASSERT_EQ(driver_->ReadRing(&count, read), 0);
@@ -97,13 +98,13 @@ TEST_F(Outputs, BellTableRoundTripAndBounds) {
 TEST_F(Outputs, LampLockInterfaceAndControl) {
   int32_t a = -1, b = -1, c = -1;
   ASSERT_EQ(driver_->SetStateLampTime(0x1234, 5), 0);
-  EXPECT_EQ(Sent(), (Bytes{0x12, 0x34, 0x00, 0x05}));
+  EXPECT_EQ(LastSent(), (Bytes{0x12, 0x34, 0x00, 0x05}));
   ASSERT_EQ(driver_->ReadStateLampTime(&a, &b), 0);
   EXPECT_EQ(a, 0x1234);
   EXPECT_EQ(b, 5);
 
   ASSERT_EQ(driver_->SetDoorParam(3, 0x0102), 0);
-  EXPECT_EQ(Sent(), (Bytes{0x03, 0x01, 0x02}));
+  EXPECT_EQ(LastSent(), (Bytes{0x03, 0x01, 0x02}));
   ASSERT_EQ(driver_->ReadDoorParam(&a, &b), 0);
   EXPECT_EQ(a, 3);
   EXPECT_EQ(b, 0x0102);
@@ -123,7 +124,7 @@ TEST_F(Outputs, LampLockInterfaceAndControl) {
   EXPECT_EQ(a, 7);
 
   EXPECT_EQ(driver_->NewControlDevice(5), 0);
-  EXPECT_EQ(Sent(), (Bytes{0x05}));
+  EXPECT_EQ(LastSent(), (Bytes{0x05}));
   Answer(0x0A40, {0x05});  // one byte is too short, even when it is the action
   EXPECT_EQ(driver_->NewControlDevice(5), 9);
   Answer(0x0A40, {0x06, 0x00});

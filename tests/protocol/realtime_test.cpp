@@ -3,7 +3,7 @@
 #include <string>
 
 #include "sim/aeproto/realtime.h"
-#include "driver_fixture.h"
+#include "sim_driver.h"
 
 namespace qv::testing {
 namespace {
@@ -72,7 +72,7 @@ TEST_P(RealTime, ShortRepliesHandOutLittleOrNothing) {
       {"no data", {}, 9, 0},
   };
   for (const auto& c : cases) {
-    AnswerWith(0x0B01, c.reply);
+    Answer(0x0B01, c.reply);
     uint8_t present = 9;
     TRealTimeRecord record;
     std::memset(&record, 0xCC, sizeof record);
@@ -101,7 +101,7 @@ TEST_P(RealTime, EarlierQueryHandsOutTextHeldByTheObject) {
   EXPECT_EQ(record.card_number, text);
   EXPECT_STREQ(record.card_number, "ABCDEF0123456789");
 
-  AnswerWith(0x0B01, {});
+  Answer(0x0B01, {});
   EXPECT_EQ(driver_->RealtimeContranmitQry(&record), 9);
   EXPECT_STREQ(record.card_number, "");
 }
@@ -124,7 +124,7 @@ TEST_P(RealTime, CardAnswerInBothCardForms) {
       {"no data", {}, 9},
   };
   for (const auto& c : cases) {
-    AnswerWith(0x0B02, c.reply);
+    Answer(0x0B02, c.reply);
     EXPECT_EQ(driver_->NewRealFeedBack(1, 0, nullptr, "2468", 1, 2, 3, 0), c.result) << c.what;
   }
 }
@@ -168,7 +168,7 @@ TEST_P(RealTime, EarlierAnswerKeepsItsOwnLayout) {
       {{}, 9},
   };
   for (const auto& c : cases) {
-    AnswerWith(0x0B02, c.reply);
+    Answer(0x0B02, c.reply);
     EXPECT_EQ(driver_->NewRealtimeBack("12", 1, 1, 2, 3), c.result) << c.reply.size();
   }
 }

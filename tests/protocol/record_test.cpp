@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "command.h"
-#include "driver_link_fixture.h"
+#include "sim_driver.h"
 #include "sim/aeproto/clock.h"
 #include "sim/aeproto/records.h"
 
@@ -28,10 +28,10 @@ Bytes Iota(size_t n, uint8_t first = 0) {
   return b;
 }
 
-class Records : public DriverLink {
+class Records : public DriverOnSimDevice {
  protected:
   void AddRecords(int n) {
-    WithStore<RecordStore>([n](RecordStore& s) {
+    With<RecordStore>([n](RecordStore& s) {
       for (int i = 1; i <= n; ++i) s.Add(static_cast<uint8_t>(i), ClockSeconds(2024, 3, i, 8, 0, 0));
       return 0;
     });
@@ -144,7 +144,7 @@ TEST_P(Records, DeletionsByTypeKeepDeletedRecordsReadable) {
   EXPECT_EQ(RequestCount(), before);
 
   // A device that refuses the deletion reports its status.
-  WithStore<RecordStore>([](RecordStore& s) { return s.refuse_status = 5; });
+  With<RecordStore>([](RecordStore& s) { return s.refuse_status = 5; });
   EXPECT_EQ(driver_->DeleteRecord(1, 0), 1005);
 }
 
@@ -228,7 +228,7 @@ TEST_P(Records, WarningLevel) {
 
 TEST_P(Records, PhotoStorageInformationAndData) {
   const Bytes photo = Iota(4096);
-  WithStore<RecordStore>([&](RecordStore& s) {
+  With<RecordStore>([&](RecordStore& s) {
     s.photos[3] = Bytes(10, 1);
     s.photos[7] = photo;
     s.photo_type = 2;

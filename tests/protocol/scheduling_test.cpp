@@ -4,12 +4,13 @@
 
 #include <string>
 
-#include "settings_fixture.h"
+#include "sim/aeproto/settings.h"
+#include "sim_driver.h"
 
 namespace qv::testing {
 namespace {
 
-using Scheduling = SettingsOverUdp;
+using Scheduling = DriverOnUdpSimDevice;
 
 Bytes Bitmap(std::initializer_list<int> groups) {
   Bytes b(32, 0);
@@ -36,8 +37,8 @@ TEST_F(Scheduling, RangeListsWriteTheirBitmapAndReadBack) {
   };
   for (const auto& c : cases) {
     ASSERT_EQ(driver_->WriteGroupByteChecks(c.text), 0) << c.text;
-    EXPECT_EQ(SentCommand(), 0x0283) << c.text;
-    EXPECT_EQ(Sent(), c.bitmap) << c.text;
+    EXPECT_EQ(LastCommand(), 0x0283) << c.text;
+    EXPECT_EQ(LastSent(), c.bitmap) << c.text;
     char text[1024];
     ASSERT_EQ(driver_->ReadGroupByteChecks(text), 0) << c.text;
     EXPECT_EQ(std::string(text), c.read_back) << c.text;
@@ -59,7 +60,7 @@ TEST_F(Scheduling, GroupTextIsOneCharacterPerGroup) {
   text[255] = '1';
   text[100] = 'x';  // anything but '1' leaves the group clear
   ASSERT_EQ(driver_->NewSetDeviceGroupSetup((text + "1111").c_str()), 0);  // past 256: ignored
-  EXPECT_EQ(Sent(), Bitmap({0, 9, 255}));
+  EXPECT_EQ(LastSent(), Bitmap({0, 9, 255}));
 
   char read[1024];
   ASSERT_EQ(driver_->NewReadDeviceGroupSetup(read), 0);
@@ -85,10 +86,10 @@ TEST_F(Scheduling, WorkTimeAndSchedulingValues) {
   EXPECT_EQ(std::vector<int32_t>(v, v + 6), (std::vector<int32_t>{8, 0, 18, 0, 1, 127}));
   const int32_t w[6] = {1, 2, 3, 4, 5, 300};
   ASSERT_EQ(driver_->WriteDeviceWorkTime(w), 0);
-  EXPECT_EQ(Sent(), (Bytes{1, 2, 3, 4, 5, 0x2C}));
+  EXPECT_EQ(LastSent(), (Bytes{1, 2, 3, 4, 5, 0x2C}));
 
   ASSERT_EQ(driver_->NewSetDeviceScheduling(0x105), 0);
-  EXPECT_EQ(Sent(), (Bytes{0x05}));
+  EXPECT_EQ(LastSent(), (Bytes{0x05}));
   int32_t first = 0;
   uint8_t block[1024];
   ASSERT_EQ(driver_->NewReadDeviceScheduling(&first, block), 0);

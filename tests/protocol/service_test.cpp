@@ -7,7 +7,7 @@
 
 #include "sim/aeproto/identity.h"
 #include "sim/aeproto/service.h"
-#include "sim_device_fixture.h"
+#include "sim_driver.h"
 
 namespace qv::testing {
 namespace {
@@ -21,7 +21,7 @@ struct FreeBlock {
 };
 using OwnedBlock = std::unique_ptr<uint8_t, FreeBlock>;
 
-class Service : public SimDeviceTest {
+class Service : public DriverOnUdpSimDevice {
  protected:
   static constexpr uint8_t kIp[4] = {192, 168, 1, 20};
   static constexpr uint8_t kMask[4] = {255, 255, 255, 0};
@@ -264,12 +264,12 @@ TEST_F(Service, TypeAndEditionBlocksAsTheyStand) {
 }
 
 TEST_F(Service, FailuresPassThroughUnchanged) {
-  carrier_.Arm(sim::Fault::kBadCheck);
+  carrier_->Arm(sim::Fault::kBadCheck);
   int32_t value = 5;
   int64_t serial = 5;
   EXPECT_EQ(driver_->PrivateReadDeviceSerial(&value, &serial), 1);
   EXPECT_EQ(serial, 0);
-  carrier_.Arm(sim::Fault::kEmpty);  // the transport's own result
+  carrier_->Arm(sim::Fault::kEmpty);  // the transport's own result
   const uint8_t data[] = {1};
   EXPECT_EQ(driver_->PrivateWriteMemory(1, 0, 0, 1, data), 4);
 }

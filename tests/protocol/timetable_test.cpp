@@ -3,13 +3,13 @@
 
 #include <vector>
 
-#include "driver_link_fixture.h"
+#include "sim_driver.h"
 
 namespace qv::testing {
 namespace {
 
 // Table records are packed: fields are compared as values (unary +), never bound by reference.
-class TimeTables : public DriverLink {};
+class TimeTables : public DriverOnSimDevice {};
 
 TEST_P(TimeTables, WeekPropertyRoundTrip) {
   WeekPropertyEntry week[7] = {};

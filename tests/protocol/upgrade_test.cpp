@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "sim/aeproto/upgrade.h"
-#include "driver_fixture.h"
+#include "sim_driver.h"
 
 namespace qv::testing {
 namespace {
@@ -67,7 +67,7 @@ TEST_P(Upgrade, CompleteUpgradeOfAnImageThatIsNoWholeNumberOfBlocks) {
     std::copy(image.begin() + offset, image.begin() + std::min<size_t>(offset + 256, image.size()), block.begin());
     ASSERT_EQ(driver_->PrivateWriteUpgrade(offset, static_cast<uint32_t>(image.size()), block.data()), 0) << offset;
   }
-  const Bytes last = LastData();
+  const Bytes last = LastSent();
   ASSERT_EQ(last.size(), 264u);
   const uint32_t last_offset = rounded - 256;
   EXPECT_EQ(Bytes(last.begin(), last.begin() + 8),
@@ -131,7 +131,7 @@ TEST_P(Upgrade, ModeRepliesThatHandOutNothingAreFailures) {
   };
   device_.With<UpgradeStore>([](UpgradeStore& u) { u.guard = {1, 2, 3, 4, 5, 6}; });
   for (const auto& c : cases) {
-    if (c.reply) AnswerWith(0x81C1, *c.reply);
+    if (c.reply) Answer(0x81C1, *c.reply);
     char* version = reinterpret_cast<char*>(this);
     uint8_t* info = reinterpret_cast<uint8_t*>(this);
     int32_t length = -1;
@@ -141,7 +141,7 @@ TEST_P(Upgrade, ModeRepliesThatHandOutNothingAreFailures) {
     EXPECT_EQ(length, 0) << c.what;
   }
   // Eight bytes are enough: a version and a 4-byte information block.
-  AnswerWith(0x81C1, {0xFF, 0x00, 0x10, 0x01, 'a', 'b', 'c', 'd'});
+  Answer(0x81C1, {0xFF, 0x00, 0x10, 0x01, 'a', 'b', 'c', 'd'});
   char* version = nullptr;
   uint8_t* info = nullptr;
   int32_t length = -1;
@@ -158,9 +158,9 @@ TEST_P(Upgrade, BlockResultsAndTheRoundedTotal) {
   EnterUpgradeMode();
   EXPECT_EQ(WriteBlock(256, 65536), 1002);  // out of order
   ASSERT_EQ(WriteBlock(0, 65536), 0);
-  EXPECT_EQ(Slice(LastData(), 4, 4), (Bytes{0x00, 0x01, 0x00, 0x00}));
+  EXPECT_EQ(Slice(LastSent(), 4, 4), (Bytes{0x00, 0x01, 0x00, 0x00}));
   ASSERT_EQ(WriteBlock(256, 65535), 0);  // rounds up to the same total
-  EXPECT_EQ(Slice(LastData(), 0, 8), (Bytes{0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00}));
+  EXPECT_EQ(Slice(LastSent(), 0, 8), (Bytes{0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00}));
 
   struct Case {
     Bytes reply;
@@ -173,10 +173,10 @@ TEST_P(Upgrade, BlockResultsAndTheRoundedTotal) {
       {{}, 9},
   };
   for (const auto& c : cases) {
-    AnswerWith(0x8143, c.reply);
+    Answer(0x8143, c.reply);
     EXPECT_EQ(WriteBlock(512, 70000), c.expected) << c.reply.size();
   }
-  EXPECT_EQ(Slice(LastData(), 0, 8), (Bytes{0x00, 0x00, 0x02, 0x00, 0x00, 0x01, 0x12, 0x00}));
+  EXPECT_EQ(Slice(LastSent(), 0, 8), (Bytes{0x00, 0x00, 0x02, 0x00, 0x00, 0x01, 0x12, 0x00}));
 
   const size_t sent = Requests().size();
   EXPECT_EQ(WriteBlock(0, 0xFFFFFFFF), 12);  // no 32-bit total rounds up from there
@@ -192,7 +192,7 @@ TEST_P(Upgrade, FinalStateMustBeReported) {
   EXPECT_EQ(state, UpgradeStore::kIncomplete);  // one block of two
 
   // An empty answer is no state at all.
-  AnswerWith(0x8142, {});
+  Answer(0x8142, {});
   state = -1;
   EXPECT_EQ(driver_->PrivateUpgrade(&state), 9);
   EXPECT_EQ(state, 0);
@@ -201,7 +201,7 @@ TEST_P(Upgrade, FinalStateMustBeReported) {
 TEST_P(Upgrade, WatchDogSendsTheLowByte) {
   EXPECT_EQ(driver_->PrivateWatchDog(0x1234), 0);
   EXPECT_EQ(LastCommand(), 0x8142);
-  EXPECT_EQ(LastData(), (Bytes{0x34}));
+  EXPECT_EQ(LastSent(), (Bytes{0x34}));
   EXPECT_EQ(device_.With<UpgradeStore>([](UpgradeStore& u) { return u.watchdog; }), (std::vector<uint8_t>{0x34}));
 }
 
