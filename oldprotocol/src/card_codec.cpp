@@ -1,4 +1,5 @@
 #include "oldprotocol/card_codec.h"
+#include "oldprotocol/old_text_utils.h"
 
 #include <algorithm>
 #include <charconv>
@@ -30,19 +31,11 @@ bool PutHexRightAligned(CardField& f, std::string_view hex) {
   return true;
 }
 
-std::optional<uint32_t> ParseUnsigned(std::string_view s, int base) {
-  uint32_t v = 0;
-  if (s.empty()) return std::nullopt;
-  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 std::optional<CardField> EncodeCompact(std::string_view card, const CardExtras& x, bool k09) {
   const std::string_view t = Trim(card);
   for (char c : t)
     if (!IsDigit(c)) return std::nullopt;
-  const auto n = ParseUnsigned(t, 10);
+  const auto n = ParseWholeNumber<uint32_t>(t, 10);
   if (!n || *n > 0xFFFFF || x.a > 0xFFFF || x.b > 0xFFFF) return std::nullopt;
   CardField f{};
   f[0] = static_cast<uint8_t>(*n);
@@ -208,7 +201,7 @@ std::optional<std::string> FormatListCardField(std::string_view card, std::optio
   std::string out;
   bool with_prefix = false;
   if (prefix && prefix->size() <= 6) {
-    const auto v = ParseUnsigned(*prefix, 16);
+    const auto v = ParseWholeNumber<uint32_t>(*prefix, 16);
     with_prefix = v && *v >= 1 && *v <= 0xFFFFFF;
   }
   if (with_prefix) {

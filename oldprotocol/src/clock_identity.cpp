@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "oldprotocol/old_command_text.h"
+#include "oldprotocol/old_text_utils.h"
 
 namespace qv::old {
 namespace {
@@ -43,14 +44,6 @@ std::vector<std::string_view> SplitFields(std::string_view text, size_t limit) {
   return fields;
 }
 
-std::optional<int32_t> WholeNumber(std::string_view digits) {
-  int32_t value = 0;
-  if (digits.empty()) return std::nullopt;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
-}
-
 std::optional<double> Fraction(std::string_view text) {
   double value = 0;
   if (text.empty()) return std::nullopt;
@@ -75,7 +68,7 @@ std::optional<ClockIdentity> ParseOneField(std::string_view text) {
   id.device_class = kOldClass1;
   id.sub_kind = 1;
   if (text.find(kMakerWord) != std::string_view::npos) {
-    const auto model = WholeNumber(Chars(text, 10, 12));
+    const auto model = ParseWholeNumber<int32_t>(Chars(text, 10, 12));
     const auto version = Fraction(Chars(text, 14, 17));
     if (!model || !version) return std::nullopt;
     id.model = *model;
@@ -95,7 +88,7 @@ std::optional<ClockIdentity> ParseOneField(std::string_view text) {
 // Model and reader kind from a field such as "K56C" or "68CR".
 bool ParseModelField(std::string_view field, ClockIdentity& id) {
   size_t end = 0;
-  const auto model = WholeNumber(FirstRun(field, IsDigit, &end));
+  const auto model = ParseWholeNumber<int32_t>(FirstRun(field, IsDigit, &end));
   if (!model) return false;
   id.model = *model == kModelK65 ? kModelK68 : *model;
   const char letter = end < field.size() ? field[end] : '\0';

@@ -1,10 +1,10 @@
 // The identification of a called clock ("CK"), its cache in the link slot, the explicit model
 // setting, the client code, and the feature probe.
-#include <charconv>
 #include <cstring>
 
 #include "old_protocol.h"
 #include "oldprotocol/old_command_text.h"
+#include "oldprotocol/old_text_utils.h"
 
 namespace qv {
 namespace {
@@ -18,17 +18,8 @@ constexpr int32_t kFeatureMaxRecordTotal = 1;
 constexpr int32_t kFeatureClientCode = 31;
 constexpr int32_t kFeatureClockTime = 36;
 
-// The whole text as a number in `base`.
-std::optional<int64_t> WholeNumber(std::string_view text, int base) {
-  int64_t value = 0;
-  if (text.empty()) return std::nullopt;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-bool IsDecimal(std::string_view reply) { return WholeNumber(reply, 10).has_value(); }
-bool IsPositiveDecimal(std::string_view reply) { return WholeNumber(reply, 10).value_or(0) > 0; }
+bool IsDecimal(std::string_view reply) { return old::ParseWholeNumber<int64_t>(reply, 10).has_value(); }
+bool IsPositiveDecimal(std::string_view reply) { return old::ParseWholeNumber<int64_t>(reply, 10).value_or(0) > 0; }
 bool HasEvenLength(std::string_view reply) { return reply.size() % 2 == 0; }
 
 void CopyCut(char* out, std::string_view text, size_t capacity) {
@@ -226,7 +217,7 @@ bool OldQVProtocol::ReadClientCode(OldHandle handle, int32_t* code) {
   const auto reply =
       ReadForFeature(handle, "CH5", kFeatureClientCode, FeatureGate::kSkipUnsupported, FeatureRecord::kRecordOutcome);
   if (!reply) return false;
-  const auto value = static_cast<int32_t>(WholeNumber(*reply, 16).value_or(0));
+  const auto value = static_cast<int32_t>(old::ParseWholeNumber<int64_t>(*reply, 16).value_or(0));
   Put(code, value);
   Slot(current_slot_).client_code = value;
   return true;

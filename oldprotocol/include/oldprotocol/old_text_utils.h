@@ -1,6 +1,7 @@
 // Small text and number helpers of the old-protocol driver: the hex-text CRC-16 check,
 // Hamming-coded reply bytes, BCD bytes and packed digits.
 #pragma once
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,17 @@
 #include "common/abi.h"
 
 namespace qv::old {
+
+// The whole text as a number in `base`: nullopt when it is empty, holds anything but digits of
+// that base (for a signed type a leading '-' too), or does not fit `T`.
+template <class T>
+std::optional<T> ParseWholeNumber(std::string_view text, int base = 10) {
+  T value{};
+  if (text.empty()) return std::nullopt;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
 
 // CRC-16 (polynomial 0x1021, initial value 0, no final XOR) of the bytes that the hex digit
 // pairs of `text` spell, as four upper-case hex digits. Nullopt when a pair is not hex.
