@@ -39,6 +39,8 @@ using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_
 //   DecodeBcdCard 8. A text that does not fit its buffer is never cut: the buffer gets the
 //   empty text (and a failed encoding gives the empty text too).
 // BatchReadRecord: 16 OldRecords; at most the block's count of them is written.
+// Identification: GetClockVersion and ReadClockModelName out 256 (kOldIdentTextSize; a longer
+//   text is cut); SearchClockOnPort out 2048 (kOldSearchTextSize).
 // Commands are refused (the failure value, nothing written) when, with terminator and check
 // byte, they exceed 1024 bytes (WriteText, WriteEcho) or 2048 bytes (SendCommand, WaitOK).
 struct IOldQVProtocol : IQVUnknown {
