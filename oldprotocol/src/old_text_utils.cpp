@@ -2,10 +2,10 @@
 
 #include <bit>
 #include <charconv>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "common/date_time.h"
 #include "common/hex.h"
 #include "common/public_func.h"
 #include "common/verify.h"
@@ -160,14 +160,8 @@ double RecordTimeToDateTime(std::string_view text) {
   const auto minute = DecimalField(std::string_view(full).substr(10, 2));
   const auto second = DecimalField(std::string_view(full).substr(12, 2));
   if (!year || !month || !day || !hour || !minute || !second) return 0;
-  const std::chrono::year_month_day date{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
-                                         std::chrono::day(static_cast<unsigned>(*day))};
-  if (*year < 1 || !date.ok() || *hour > 23 || *minute > 59 || *second > 59) return 0;
-  constexpr std::chrono::sys_days kHostEpoch = std::chrono::year(1899) / 12 / 30;
-  const double days = static_cast<double>((std::chrono::sys_days(date) - kHostEpoch).count());
-  const double time = ((*hour * 60.0 + *minute) * 60.0 + *second) / 86400.0;
-  // Before the epoch the fraction still counts forward from midnight.
-  return days < 0 ? days - time : days + time;
+  double value = 0;
+  return CalendarToDateTime({*year, *month, *day, *hour, *minute, *second}, value) ? value : 0;
 }
 
 bool PutText(char* out, size_t capacity, std::string_view text) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/date_time.h"
 
 namespace qv::protocol {
 
@@ -83,24 +84,11 @@ bool SerialNumberAddress(int64_t serial, std::array<uint8_t, 8>& out);
 // one hex pair.
 bool ParseHexLine(std::string_view line, Bytes& out);
 
-// ---- date-time values ----------------------------------------------------------------------
-// A host date-time value: days since 1899-12-30 with the time of day as the fraction (for
-// days before that date the fraction's magnitude is the time).
-struct CalendarTime {
-  int year = 0;
-  int month = 0;   // 1..12
-  int day = 0;     // 1..31
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  int millisecond = 0;
-  int weekday = 0;  // 0 = Sunday .. 6 = Saturday (output of DateTimeToCalendar only)
-};
-// Splits a value into calendar fields; false for values outside years 1..9999 or not finite.
-bool DateTimeToCalendar(double value, CalendarTime& out);
-// Builds a value from calendar fields; false when they do not form a valid date and time.
-bool CalendarToDateTime(const CalendarTime& t, double& out);
-bool IsValidDate(int year, int month, int day);
+// ---- date-time values (shared with the other drivers) -------------------------------------
+using qv::CalendarTime;
+using qv::CalendarToDateTime;
+using qv::DateTimeToCalendar;
+using qv::IsValidDate;
 
 // ---- display texts -------------------------------------------------------------------------
 // The text without the characters of code 0..32 (blanks, CR, LF and other controls) at both
