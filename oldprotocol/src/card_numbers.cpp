@@ -21,11 +21,6 @@ constexpr size_t kBcdRecordSize = 8;
 
 std::string_view TextOf(const char* text) { return text == nullptr ? std::string_view() : std::string_view(text); }
 
-template <typename T>
-void Put(T* out, T value) {
-  if (out != nullptr) *out = value;
-}
-
 old::CardExtras Extras(int32_t a, int32_t b, int32_t position, int32_t byte_value) {
   return {static_cast<uint32_t>(a), static_cast<uint32_t>(b), position, static_cast<uint8_t>(byte_value)};
 }
@@ -42,9 +37,9 @@ constexpr int32_t kDigitPrefixed = 4;
 bool PutDecoded(const old::DecodedCard& d, char* card, char* prefix, int32_t* a, int32_t* b, int32_t* format) {
   const bool card_ok = PutText(card, kCardTextSize, d.card);
   if (prefix != nullptr) PutText(prefix, kPrefixTextSize, d.prefix);
-  Put(a, static_cast<int32_t>(d.a));
-  Put(b, static_cast<int32_t>(d.b));
-  Put(format, static_cast<int32_t>(d.format));
+  old::PutValue(a, static_cast<int32_t>(d.a));
+  old::PutValue(b, static_cast<int32_t>(d.b));
+  old::PutValue(format, static_cast<int32_t>(d.format));
   return card_ok;
 }
 
@@ -153,7 +148,7 @@ bool OldQVProtocol::DecodeListCard(const uint8_t* field, char* card, char* prefi
   old::CardField f{};
   std::memcpy(f.data(), field, f.size());
   const old::DecodedCard d = old::DecodeListCard(f, position);
-  Put(byte_value, static_cast<int32_t>(d.byte_value));
+  old::PutValue(byte_value, static_cast<int32_t>(d.byte_value));
   return PutDecoded(d, card, prefix, extra_a, extra_b, format);
 }
 
@@ -163,7 +158,7 @@ bool OldQVProtocol::DecodeListCardName(const uint8_t* bytes, char* card, char* n
   old::CardNameEntry e{};
   std::memcpy(e.data(), bytes, e.size());
   const old::DecodedCardName d = old::DecodeListCardName(e, position);
-  Put(byte_value, static_cast<int32_t>(d.card.byte_value));
+  old::PutValue(byte_value, static_cast<int32_t>(d.card.byte_value));
   if (name != nullptr) PutText(name, kNameTextSize, d.name);
   return PutDecoded(d.card, card, nullptr, extra_a, extra_b, format);
 }
@@ -186,9 +181,9 @@ bool OldQVProtocol::DecodeShortRecord(const uint8_t* record, char* card, int32_t
   if (record == nullptr || card == nullptr) return false;
   const old::RecordCard c = old::DecodeShortRecord(ByteView(record, kShortRecordSize));
   PutText(card, kCardTextSize, c.card);
-  Put(value1, static_cast<int32_t>(c.value1));
-  Put(value2, static_cast<int32_t>(c.value2));
-  Put(word, static_cast<int32_t>(c.word));
+  old::PutValue(value1, static_cast<int32_t>(c.value1));
+  old::PutValue(value2, static_cast<int32_t>(c.value2));
+  old::PutValue(word, static_cast<int32_t>(c.word));
   return true;
 }
 
@@ -197,9 +192,9 @@ bool OldQVProtocol::DecodeBcdCard(const uint8_t* record, char* card, int32_t* va
   if (record == nullptr || card == nullptr) return false;
   const old::RecordCard c = old::DecodeBcdCard(ByteView(record, kBcdRecordSize));
   PutText(card, kCardTextSize, c.card);
-  Put(value1, static_cast<int32_t>(c.value1));
-  Put(value2, 0);
-  Put(value3, 0);
+  old::PutValue(value1, static_cast<int32_t>(c.value1));
+  old::PutValue(value2, 0);
+  old::PutValue(value3, 0);
   return true;
 }
 

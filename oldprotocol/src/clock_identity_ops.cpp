@@ -29,11 +29,6 @@ void CopyCut(char* out, std::string_view text, size_t capacity) {
   out[n] = 0;
 }
 
-template <class T>
-void Put(T* out, T value) {
-  if (out != nullptr) *out = value;
-}
-
 }  // namespace
 
 void OldQVProtocol::ForgetIdentity(int index) {
@@ -116,11 +111,11 @@ bool OldQVProtocol::GetClockModelEx(OldHandle handle, int32_t* model, double* ve
     StoreIdentity(index, handle, id, Slot(index).command_verify != 0);
   }
   const TOldSessionSlot& s = Slot(index);
-  Put(model, s.model);
-  Put(version, s.version);
-  Put(reader, s.reader);
-  Put(reader_suffix, s.reader_suffix);
-  Put(sub_kind, s.sub_kind);
+  old::PutValue(model, s.model);
+  old::PutValue(version, s.version);
+  old::PutValue(reader, s.reader);
+  old::PutValue(reader_suffix, s.reader_suffix);
+  old::PutValue(sub_kind, s.sub_kind);
   ApplyRecordLayout(s.model, s.version, s.reader, s.sub_kind);
   return true;
 }
@@ -135,7 +130,7 @@ bool OldQVProtocol::GetClockTypeEx(OldHandle handle, int32_t* model, double* ver
                                    uint8_t* reader_suffix, int32_t* sub_kind) {
   int32_t reader = 0;
   if (!GetClockModelEx(handle, model, version, &reader, reader_suffix, sub_kind)) return false;
-  Put(reader_flag, reader <= 0 ? 0 : -1);
+  old::PutValue(reader_flag, reader <= 0 ? 0 : -1);
   return true;
 }
 
@@ -218,7 +213,7 @@ bool OldQVProtocol::ReadClientCode(OldHandle handle, int32_t* code) {
       ReadForFeature(handle, "CH5", kFeatureClientCode, FeatureGate::kSkipUnsupported, FeatureRecord::kRecordOutcome);
   if (!reply) return false;
   const auto value = static_cast<int32_t>(old::ParseWholeNumber<int64_t>(*reply, 16).value_or(0));
-  Put(code, value);
+  old::PutValue(code, value);
   Slot(current_slot_).client_code = value;
   return true;
 }

@@ -72,6 +72,11 @@ double RecordTimeToDateTime(std::string_view text);
 // Writes `text` and a NUL into a caller buffer of `capacity` bytes. A text that does not fit
 // is never cut: the buffer gets the empty text and the result is false.
 bool PutText(char* out, size_t capacity, std::string_view text);
+// Stores a value through an optional output parameter.
+template <class T>
+void PutValue(T* out, T value) {
+  if (out != nullptr) *out = value;
+}
 
 }  // namespace qv::old
 
