@@ -106,10 +106,7 @@ int32_t OldQVProtocol::ReadRecordBlock(OldHandle handle, OldRecord* records, boo
   if (!SendReadBlock(handle, repeat ? "CA3" : "CA2", slot.reply)) return -1;
   // A block read in full holds its count byte and that many records; the view ends there.
   const size_t length = std::min<size_t>(1 + size_t{slot.reply[0]} * static_cast<size_t>(size), kOldSlotBufferSize);
-  const old::RecordLayout layout{
-      {slot.reader, slot.reader_suffix != 0, slot.model, slot.version},
-      record_format_,
-  };
+  const old::RecordLayout layout{CardIdentity(current_slot_), record_format_};
   return old::DecodeRecordBlock(ByteView(slot.reply, length), layout, records);
 }
 
