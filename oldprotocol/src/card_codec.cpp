@@ -9,14 +9,6 @@
 namespace qv::old {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Hex digit pairs into the field, the last pair into byte 0.
 bool PutHexRightAligned(CardField& f, std::string_view hex) {
   std::string text(hex.size() % 2, '0');
@@ -32,9 +24,9 @@ bool PutHexRightAligned(CardField& f, std::string_view hex) {
 }
 
 std::optional<CardField> EncodeCompact(std::string_view card, const CardExtras& x, bool k09) {
-  const std::string_view t = Trim(card);
+  const std::string_view t = TrimText(card);
   for (char c : t)
-    if (!IsDigit(c)) return std::nullopt;
+    if (!IsDecimalDigit(c)) return std::nullopt;
   const auto n = ParseWholeNumber<uint32_t>(t, 10);
   if (!n || *n > 0xFFFFF || x.a > 0xFFFF || x.b > 0xFFFF) return std::nullopt;
   CardField f{};
@@ -62,7 +54,7 @@ std::optional<CardField> EncodeK68(std::string_view card, const CardExtras& x) {
   if (card.size() > 16 || x.b > 15 || x.a > 0) return std::nullopt;
   size_t p = 0;
   for (size_t i = 0; i < card.size(); ++i)
-    if (!IsDigit(card[i])) p = i + 1;
+    if (!IsDecimalDigit(card[i])) p = i + 1;
   const std::string_view prefix = card.substr(0, p);
   const std::string_view digits = card.substr(p);
   const size_t n = digits.size();

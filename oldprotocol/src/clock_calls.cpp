@@ -17,8 +17,6 @@ constexpr int32_t kEndTimeoutMs = 1000;
 constexpr int32_t kSettingTimeoutMs = 1000;
 constexpr int32_t kSearchTimeoutMs = 3000;
 constexpr int32_t kMaxClockAddress = 0xFFFF;  // four hex digits
-constexpr uint32_t kPurgeAll =
-    platform::kPurgeRxClear | platform::kPurgeRxAbort | platform::kPurgeTxClear | platform::kPurgeTxAbort;
 
 bool IsClockAddress(int32_t address) { return address >= 0 && address <= kMaxClockAddress; }
 
@@ -75,18 +73,14 @@ bool OldQVProtocol::RecallClock(OldHandle handle, int32_t address) {
   UseSlot(handle);
   bool line_broken = false;
   if (IsSerialConnection()) {
-    link_input_.DropKept();
-    platform::PurgeLink(handle, kPurgeAll);
+    PurgeBothWays(handle);
     platform::LinkErrorState errors;
     line_broken = platform::ReadLinkErrors(handle, errors) && errors.errors == platform::kLinkBreak;
   }
   if (!line_broken) {
     char identity[kOldIdentTextSize];
     const bool answers = GetClockVersion(handle, identity);
-    if (IsSerialConnection()) {
-      link_input_.DropKept();
-      platform::PurgeLink(handle, kPurgeAll);
-    }
+    if (IsSerialConnection()) PurgeBothWays(handle);
     if (answers) return true;
   }
   return CallClockByAddr(handle, address);
@@ -108,10 +102,7 @@ bool OldQVProtocol::ReleasePort(OldHandle handle) {
   current_slot_ = index;
   if (Slot(index).called && EndCall(handle) && Slot(index).model_set)
     WriteSessionIni(index, Slot(index).clock_address);
-  if (IsSerialConnection()) {
-    link_input_.DropKept();
-    platform::PurgeLink(handle, kPurgeAll);
-  }
+  if (IsSerialConnection()) PurgeBothWays(handle);
   return ClosePort(handle);
 }
 

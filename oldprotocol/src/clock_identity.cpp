@@ -16,15 +16,6 @@ constexpr std::string_view kLegacyOneField = "Stonegrid-V";
 constexpr size_t kMaxIdentFields = 5;
 constexpr double kMaxSubKind = 255;  // a sub-kind is one digit in practice; larger is not one
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view Trim(std::string_view s) {
-  constexpr std::string_view kBlanks = " \t\r\n";
-  const size_t first = s.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
-
 // Characters `from` to `to` (counted from 1) of `s`; shorter when `s` ends before.
 std::string_view Chars(std::string_view s, size_t from, size_t to) {
   if (from == 0 || from > s.size() || to < from) return {};
@@ -88,7 +79,7 @@ std::optional<ClockIdentity> ParseOneField(std::string_view text) {
 // Model and reader kind from a field such as "K56C" or "68CR".
 bool ParseModelField(std::string_view field, ClockIdentity& id) {
   size_t end = 0;
-  const auto model = ParseWholeNumber<int32_t>(FirstRun(field, IsDigit, &end));
+  const auto model = ParseWholeNumber<int32_t>(FirstRun(field, IsDecimalDigit, &end));
   if (!model) return false;
   id.model = *model == kModelK65 ? kModelK68 : *model;
   const char letter = end < field.size() ? field[end] : '\0';
@@ -101,7 +92,7 @@ bool ParseModelField(std::string_view field, ClockIdentity& id) {
 }
 
 std::optional<double> FirstDecimal(std::string_view field) {
-  const auto run = FirstRun(field, [](char c) { return IsDigit(c) || c == '.'; });
+  const auto run = FirstRun(field, [](char c) { return IsDecimalDigit(c) || c == '.'; });
   if (run.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
   // A run that starts with a dot (".5") reads as the fraction it spells.
   if (run.front() == '.') return Fraction("0" + std::string(run));
@@ -126,13 +117,13 @@ std::optional<ClockIdentity> ParseIdentReply(std::string_view reply) {
   if (fields.size() == 2) return std::nullopt;
   ClockIdentity id;
   id.device_class = fields.size() == 4 ? kOldClass3 : kOldClass2;
-  if (!ParseModelField(Trim(fields[1]), id)) return std::nullopt;
-  const auto version = FirstDecimal(Trim(fields[2]));
+  if (!ParseModelField(TrimText(fields[1]), id)) return std::nullopt;
+  const auto version = FirstDecimal(TrimText(fields[2]));
   if (!version) return std::nullopt;
   id.version = *version;
   id.sub_kind = 1;
   if (fields.size() == 5) {
-    const auto sub = FirstDecimal(Trim(fields[3]));
+    const auto sub = FirstDecimal(TrimText(fields[3]));
     if (!sub || *sub > kMaxSubKind) return std::nullopt;
     id.sub_kind = static_cast<int32_t>(*sub);
   }
@@ -142,14 +133,14 @@ std::optional<ClockIdentity> ParseIdentReply(std::string_view reply) {
 std::string ClockModelName(std::string_view reply) {
   const auto fields = SplitFields(reply, kMaxIdentFields);
   if (fields.size() < 3) return {};
-  const std::string_view third = Trim(fields[2]);
+  const std::string_view third = TrimText(fields[2]);
   auto starts_with_ver = [&] {
     if (third.size() < 3) return false;
     for (size_t i = 0; i < 3; ++i)
       if ((third[i] | 0x20) != "ver"[i]) return false;
     return true;
   };
-  if (starts_with_ver()) return std::string(Trim(fields[1]));
+  if (starts_with_ver()) return std::string(TrimText(fields[1]));
   if (third.starts_with(kMakerWord)) return "QV-" + std::string(Chars(third, 10, 13));
   if (third.starts_with(kLegacyMakerWord)) {
     const std::string_view name = Chars(third, 12, 15);

@@ -276,7 +276,6 @@ bool OldQVProtocol::ProbeClockSupport(OldHandle handle, int32_t feature) {
   if (index == 0) return true;
   const int32_t device_class = GetClockVersionOrd(handle, true);
   Slot(index).device_class = device_class;
-  current_slot_ = index;
   return DecideFeature(handle, feature);
 }
 
@@ -284,11 +283,7 @@ bool OldQVProtocol::GetClockSupports(OldHandle handle, int32_t feature) {
   const int index = FindSessionSlot(handle);
   current_slot_ = index;
   if (index == 0) return true;
-  if (feature >= 0 && feature < kOldFeatureCount) {
-    const TOldSessionSlot& s = Slot(index);
-    const uint8_t bit = static_cast<uint8_t>(1u << (feature % 8));
-    if (s.msupports[feature / 8] & bit) return (s.supports[feature / 8] & bit) != 0;
-  }
+  if (const auto known = RecordedSupport(index, feature)) return *known;
   return ProbeClockSupport(handle, feature);
 }
 

@@ -262,14 +262,18 @@ bool OldQVProtocol::SetCommandSupport(OldHandle handle, int32_t feature, bool su
   return true;
 }
 
+std::optional<bool> OldQVProtocol::RecordedSupport(int index, int32_t feature) const {
+  if (index <= 0 || index >= kOldSlotCount || feature < 0 || feature >= kOldFeatureCount) return std::nullopt;
+  const TOldSessionSlot& s = slots_[static_cast<size_t>(index)];
+  const uint8_t bit = static_cast<uint8_t>(1u << (feature % 8));
+  if (!(s.msupports[feature / 8] & bit)) return std::nullopt;
+  return (s.supports[feature / 8] & bit) != 0;
+}
+
 int32_t OldQVProtocol::IsCommandSupported(OldHandle handle, int32_t feature) {
   const int index = FindSessionSlot(handle);
   current_slot_ = index;
-  if (index == 0 || feature < 0 || feature >= kOldFeatureCount) return 1;
-  const TOldSessionSlot& s = slots_[static_cast<size_t>(index)];
-  const uint8_t bit = static_cast<uint8_t>(1u << (feature % 8));
-  if (!(s.msupports[feature / 8] & bit)) return 1;
-  return (s.supports[feature / 8] & bit) ? 1 : 0;
+  return RecordedSupport(index, feature).value_or(true) ? 1 : 0;
 }
 
 uint8_t* OldQVProtocol::GetReplyBuffer() { return slots_[static_cast<size_t>(current_slot_)].reply; }

@@ -238,6 +238,8 @@ class OldQVProtocol final : public ComObject<OldQVProtocol, OldProtocolFallbacks
   // Sets the record format and the record download flags from an identification.
   void ApplyRecordLayout(int32_t model, double version, int32_t reader, int32_t sub_kind);
   bool DecideFeature(OldHandle handle, int32_t feature);
+  // A feature's support as recorded for a link slot (1..10); nullopt while not known.
+  std::optional<bool> RecordedSupport(int index, int32_t feature) const;
   // Drops what the slot knows of its device: identification, client code and features.
   void ForgetIdentity(int index);
   // The lowest network slot index (1..10) the handle list does not hold; 0 when all are taken.
@@ -262,6 +264,8 @@ class OldQVProtocol final : public ComObject<OldQVProtocol, OldProtocolFallbacks
   void TakeOwedCheck(OldHandle handle, TOldSessionSlot& slot);
   // Discards what waits to be read.
   void PurgeReceive(OldHandle handle);
+  // Discards what waits to be read and what waits to be sent.
+  void PurgeBothWays(OldHandle handle);
 
   ComPtr<ICommClass> comm_;
   TConnectParams link_{};

@@ -134,6 +134,12 @@ std::string ReverseHexBytes(std::string_view hex) {
   return out;
 }
 
+std::string_view TrimText(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+  return text;
+}
+
 std::string ReverseText(std::string_view text) { return std::string(text.rbegin(), text.rend()); }
 
 namespace {

@@ -106,6 +106,12 @@ void OldQVProtocol::PurgeReceive(OldHandle handle) {
   platform::PurgeLink(handle, platform::kPurgeRxClear | platform::kPurgeRxAbort);
 }
 
+void OldQVProtocol::PurgeBothWays(OldHandle handle) {
+  link_input_.DropKept();
+  platform::PurgeLink(handle, platform::kPurgeRxClear | platform::kPurgeRxAbort | platform::kPurgeTxClear |
+                                  platform::kPurgeTxAbort);
+}
+
 // --- Operations ---
 
 int32_t OldQVProtocol::GetInputCount(OldHandle handle) {

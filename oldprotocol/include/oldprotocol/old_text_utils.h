@@ -12,6 +12,10 @@
 
 namespace qv::old {
 
+// The text without blanks and control characters (codes 0 to 32) at either end.
+std::string_view TrimText(std::string_view text);
+constexpr bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
 // The whole text as a number in `base`: nullopt when it is empty, holds anything but digits of
 // that base (for a signed type a leading '-' too), or does not fit `T`.
 template <class T>
