@@ -18,10 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const bool after_call = flags & 1;
   const bool verify = flags & 2;
+  // Often owed exactly what the reply begins with, so the leading-byte rules are reached.
+  const int owed = (flags & 0x10) && !bytes.empty() ? bytes[0] : -1;
   for (size_t n = 0; n <= bytes.size(); n += piece) {
     const auto scan = qv::ScanTextReply(bytes.first(n), qv::kOldTerminator, after_call, verify);
     if (scan.text_length > n) __builtin_trap();
+    size_t lead = 0;
+    const auto after_owed = qv::ScanTextReplyAfterOwed(bytes.first(n), owed, qv::kOldTerminator, after_call, verify, &lead);
+    if (lead > 1 || after_owed.text_length + lead > n) __builtin_trap();
   }
+  if (qv::OwedCheckLead(bytes, owed, qv::kOldTerminator) > 1) __builtin_trap();
 
   static constexpr int kFormats[] = {32, 42, 64, 128, 256};
   std::vector<uint8_t> buffer(qv::kOldSlotBufferSize);

@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   volatile bool ok = EndsInOk(hex);
   if (const auto id = CardIdOfReply(hex); id && id->size() != 16) __builtin_trap();
   if (const auto block = BlockOfReply(hex)) ok = (*block)[0] == 0;
+  if (const auto block = LeadingBlockOfReply(hex)) ok = (*block)[15] == 0;
   (void)ok;
 
   if (const auto frame = ReadNewProtocolReply(input)) {

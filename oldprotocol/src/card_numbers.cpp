@@ -25,7 +25,7 @@ old::CardExtras Extras(int32_t a, int32_t b, int32_t position, int32_t byte_valu
   return {static_cast<uint32_t>(a), static_cast<uint32_t>(b), position, static_cast<uint8_t>(byte_value)};
 }
 
-// Format digits of EncodeCardNo and DecodeCardText.
+// Format digits of EncodeCardNo (DecodeCardText tells only 1 from the others).
 constexpr int32_t kDigitDefault = 0;
 constexpr int32_t kDigitNone = 1;
 constexpr int32_t kDigitK68 = 2;
@@ -96,7 +96,8 @@ std::optional<std::string> OldQVProtocol::EncodeCardNo(std::string_view card, st
 }
 
 std::string OldQVProtocol::DecodeCardText(std::string_view text, int32_t digit) {
-  if (digit == kDigitDefault && card_no_format_ != 0) digit = card_no_format_;
+  // The digit counts as given: a field is read as the device wrote it, whatever form the host
+  // prefers for the cards it sends.
   if (text.size() != 16 || digit == kDigitNone) return std::string(text);
   old::CardField field{};
   for (size_t i = 0; i < 8; ++i) {

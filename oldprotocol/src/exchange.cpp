@@ -106,7 +106,7 @@ std::string OldQVProtocol::Exchange(OldHandle handle, ByteView command, int32_t 
 
   ByteView got(reply, static_cast<size_t>(std::clamp(length, 0, kTransportBufferSize)));
   // The check byte the device still owed for its previous reply may lead this one.
-  if (slot.owed_check >= 0 && !got.empty() && got[0] == static_cast<uint8_t>(slot.owed_check)) got = got.subspan(1);
+  got = got.subspan(OwedCheckLead(got, slot.owed_check, terminator_));
   slot.owed_check = -1;
   if (got.empty()) {
     Fail(index, kOldNoReply);
@@ -166,14 +166,16 @@ std::string OldQVProtocol::ReadReply(OldHandle handle, int32_t timeout_ms) {
       }
     }
     if (got > 0) {
-      // A check byte owed for the previous reply may arrive in front of this one.
-      if (length == 0 && owed >= 0 && slot.reply[0] == static_cast<uint8_t>(owed)) {
-        std::memmove(slot.reply, slot.reply + 1, got - 1);
-        --got;
-      }
       length += static_cast<int32_t>(got);
+      // A check byte owed for the previous reply may arrive in front of this one.
+      size_t lead = 0;
+      const TextReplyScan scan = ScanTextReplyAfterOwed(ByteView(slot.reply, static_cast<size_t>(length)), owed,
+                                                        terminator_, after_call, slot.command_verify != 0, &lead);
+      if (lead > 0) {
+        std::memmove(slot.reply, slot.reply + lead, static_cast<size_t>(length) - lead);
+        length -= static_cast<int32_t>(lead);
+      }
       const ByteView received(slot.reply, static_cast<size_t>(length));
-      const TextReplyScan scan = ScanTextReply(received, terminator_, after_call, slot.command_verify != 0);
       switch (scan.state) {
         case TextReplyState::kVerified:
           last_reply_verified_ = true;

@@ -163,12 +163,13 @@ class OldQVProtocol final : public ComObject<OldQVProtocol, OldProtocolFallbacks
                                 int32_t* value3) override;
   void QV_STDCALL FormatListCardField(const char* card, const char* prefix, char* out) override;
   void QV_STDCALL FormatListCardFieldEF(const char* card, char* out) override;
-  // Format digits of EncodeCardNo and DecodeCardText: 0 default, 1 none, 2 K68, 3 K56,
-  // 4 prefixed. The card text in the form the current slot's device keeps; nullopt when the
+  // Format digits: 0 default (the default card-number format when one is set), 1 none,
+  // 2 K68, 3 K56, 4 prefixed. The card text in the form the current slot's device keeps; nullopt when the
   // card does not fit that form (never a cut or unencoded card).
   std::optional<std::string> EncodeCardNo(std::string_view card, std::string_view prefix, int32_t digit,
                                           uint32_t extra_b);
-  // A 16-digit field text decoded as the current slot's device writes it; other texts as given.
+  // A 16-digit field text decoded as the current slot's device writes it; other texts, and any
+  // text with digit 1, as given. The default card-number format does not stand in for digit 0.
   std::string DecodeCardText(std::string_view text, int32_t digit);
   // The identity values of a slot that decide how its card fields read.
   old::CardSlotIdentity CardIdentity(int slot) const;

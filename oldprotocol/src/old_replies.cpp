@@ -46,6 +46,36 @@ TextReplyScan ScanTextReply(ByteView received, char terminator, bool after_call,
   return {};
 }
 
+bool EndsWithCheckByte(ByteView reply, char terminator) {
+  const size_t n = reply.size();
+  return n >= 2 && reply[n - 2] == static_cast<uint8_t>(terminator) && reply[n - 1] == Verify::XorCheck(reply.data(), n - 1);
+}
+
+namespace {
+bool LeadsWithOwed(ByteView reply, int owed) { return owed >= 0 && !reply.empty() && reply[0] == static_cast<uint8_t>(owed); }
+}  // namespace
+
+size_t OwedCheckLead(ByteView reply, int owed, char terminator) {
+  if (!LeadsWithOwed(reply, owed)) return 0;
+  return EndsWithCheckByte(reply.subspan(1), terminator) ? 1 : 0;
+}
+
+TextReplyScan ScanTextReplyAfterOwed(ByteView received, int owed, char terminator, bool after_call, bool verify,
+                                     size_t* lead) {
+  *lead = 0;
+  const TextReplyScan whole = ScanTextReply(received, terminator, after_call, verify);
+  if (!LeadsWithOwed(received, owed)) return whole;
+  const TextReplyScan rest = ScanTextReply(received.subspan(1), terminator, after_call, verify);
+  if (rest.state == TextReplyState::kVerified) {
+    *lead = 1;
+    return rest;
+  }
+  // A whole reply can only be further on than its rest through a terminator as its first
+  // byte, which may be the owed check byte: wait for the rest.
+  if (rest.state == TextReplyState::kIncomplete) return {};
+  return whole;
+}
+
 int BlockRecordSize(int record_format) {
   switch (record_format) {
     case 32: return 16;

@@ -116,8 +116,9 @@ bool CheckHexXor(std::string_view hex) {
 std::string CenterText(std::string_view text, size_t width) {
   std::string out(text);
   if (out.size() % 2 != 0) out.push_back(' ');
-  const bool wide = !out.empty() && static_cast<unsigned char>(out[0]) >= 0x81;
   while (out.size() < width) {
+    // Decided afresh each round: once blanks stand in front, the text begins with a blank.
+    const bool wide = !out.empty() && static_cast<unsigned char>(out[0]) >= 0x81;
     const std::string pad(wide ? 2 : 1, ' ');
     out = pad + out + pad;
   }

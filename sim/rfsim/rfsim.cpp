@@ -11,6 +11,8 @@ constexpr uint8_t kCommandStart = 0x80;
 constexpr uint8_t kReplyStart = 0x90;
 constexpr size_t kMaxCommand = 25;  // hosts send at most 25 bytes of a framed command
 constexpr uint16_t kSerialCommand = 0x00B3;
+constexpr uint8_t kReadFiller = 0xEE;   // behind the block in a longer read reply
+constexpr size_t kMaxReadData = 64;     // keeps a read reply within what a reader path takes
 
 Block DefaultTrailer() {
   return {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x07, 0x80, 0x69, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -72,6 +74,10 @@ void Card::FailNext(uint16_t status, int after) {
   std::lock_guard lock(mu_);
   fail_next_ = status;
   fail_after_ = after;
+}
+void Card::SetReadDataLength(size_t bytes) {
+  std::lock_guard lock(mu_);
+  read_length_ = std::min<size_t>(bytes, kMaxReadData);
 }
 std::vector<Card::Received> Card::received() const {
   std::lock_guard lock(mu_);
@@ -152,7 +158,12 @@ Bytes Card::Execute(ByteView c) {
         return Reply({}, kOk);
       }
       switch (op) {
-        case 0x01: return Reply(BlockAt(block), kOk);
+        case 0x01: {
+          const Block& b = BlockAt(block);
+          Bytes data(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min(read_length_, b.size())));
+          data.resize(read_length_, kReadFiller);
+          return Reply(data, kOk);
+        }
         case 0x02:
           if (length != 16) return Reply({}, kBadLength);
           std::copy(data.begin(), data.end(), BlockAt(block).begin());

@@ -139,6 +139,11 @@ TEST_F(CardNumbers, DecodeCardTextUsesTheCurrentSlot) {
   EXPECT_EQ(driver->DecodeCardText("25000041423567XY", 0), "25000041423567XY");
   SetIdentity(0, 2);
   EXPECT_EQ(driver->DecodeCardText("00FF120000056789", 2), "0000056789");
+  // The default format is for cards the host sends: a field is decoded whatever it says.
+  SetIdentity(1, 2);
+  ASSERT_TRUE(driver->SetCardNoFormat(1));
+  EXPECT_EQ(driver->DecodeCardText("2500004142356789", 0), "AB56789");
+  EXPECT_EQ(driver->DecodeCardText("2500004142356789", 1), "2500004142356789");
 }
 
 TEST_F(CardNumbers, InterfaceFormsWriteBoundedTexts) {

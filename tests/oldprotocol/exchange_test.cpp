@@ -168,6 +168,54 @@ TEST_P(OldExchange, LateCheckByteDoesNotLeadTheNextReply) {
   EXPECT_EQ(link.driver->GetRecentErrCode(), 0);
 }
 
+// A device without check bytes owes none: a reply of its whose XOR equals its next reply's first
+// byte ("0002!" XORs to '#') takes nothing off that reply, whole or streamed.
+TEST_P(OldExchange, NoByteIsTakenOffTheRepliesOfADeviceWithoutCheckBytes) {
+  TimeoutScale fast(0.5);
+  OldLink link(GetParam());
+  ASSERT_TRUE(link.ready());
+  link.device.SetCheckMode(CheckMode::kNever);
+  link.Answer("CK", "0002");
+  link.Answer("CD", "#OK");
+  ASSERT_EQ(Verify::XorCheck(AsBytes("0002!").data(), 5), '#');
+  link.driver->SetLinkCmdVerify(link.handle, 0);
+
+  EXPECT_EQ(link.driver->SendCommand(link.handle, "CK", 1000), "0002");
+  EXPECT_TRUE(link.driver->WaitOK(link.handle, "CD", 1000));
+  EXPECT_EQ(link.driver->SendCommand(link.handle, "CK", 1000), "0002");
+  ASSERT_TRUE(link.driver->WriteText(link.handle, "CD", 0));
+  EXPECT_TRUE(link.driver->CheckReplyOK(link.handle, 0, link.driver->ReadReply(link.handle, 1000).c_str()));
+  ASSERT_TRUE(link.driver->WriteText(link.handle, "CK", 0));
+  EXPECT_EQ(link.driver->ReadReply(link.handle, 1000), "0002");
+  ASSERT_TRUE(link.driver->WriteText(link.handle, "CD", 0));
+  EXPECT_EQ(link.driver->ReadReply(link.handle, 1000), "#OK");
+  ASSERT_TRUE(link.driver->WriteText(link.handle, "CK", 0));
+  EXPECT_EQ(link.driver->ReadReply(link.handle, 1000), "0002");
+  EXPECT_TRUE(link.driver->WaitOK(link.handle, "CD", 1000));
+  EXPECT_EQ(link.driver->GetRecentErrCode(), 0);
+}
+
+// The whole-reply exchange on a serial line: a check byte that comes after its reply was taken,
+// whether it is already waiting when the next command goes out or only arrives behind it, in
+// front of the next reply.
+TEST(OldExchangeSerial, LateCheckByteOfAWholeReplyIsDropped) {
+  TimeoutScale fast(0.5);
+  for (const auto gap : {30ms, 200ms}) {
+    OldLink link(Wire::kPty);
+    ASSERT_TRUE(link.ready());
+    link.device.SetCheckMode(CheckMode::kAlways);
+    link.Answer("CK", "12345");
+    link.Answer("CD", "20250101");
+    link.driver->SetLinkCmdVerify(link.handle, 0);  // the reply is taken at its terminator
+    link.carrier->SetSplitGap(gap);
+    link.carrier->Arm(Fault::kSplit);
+    EXPECT_EQ(link.driver->SendCommand(link.handle, "CK", 1000), "12345") << gap.count();
+    link.driver->SetLinkCmdVerify(link.handle, 1);
+    EXPECT_EQ(link.driver->SendCommand(link.handle, "CD", 1000), "20250101") << gap.count();
+    EXPECT_TRUE(link.driver->WaitOK(link.handle, "CK", 1000) == false) << "a text is no success word";
+  }
+}
+
 // The simulator takes the kernel's receive time of each datagram, so the gap it sees is the
 // gap between the writes, whenever its own thread gets to run.
 TEST(OldWriteGap, WritesOnOneLinkArriveAtLeast25msApart) {

@@ -89,6 +89,41 @@ TEST(OldReplies, StreamedTextReplyStates) {
   }
 }
 
+// A leading byte equal to the check byte the previous reply still owed goes only when the rest
+// of the reply proves itself with its own check byte.
+TEST(OldReplies, OwedCheckByteInFrontOfAReply) {
+  using S = TextReplyState;
+  const int hash = '#';  // what "0002!" leaves owed
+  struct Case {
+    const char* name;
+    std::string received;
+    int owed;
+    bool verify;
+    size_t lead;  // whole and streamed alike
+    S state;      // streamed
+    size_t text_length;
+  } cases[] = {
+      {"no check bytes: nothing taken", "#OK!", hash, false, 0, S::kPlain, 3},
+      {"late byte before a checked reply", "#" + WithXor("#OK!"), hash, false, 1, S::kVerified, 3},
+      {"late byte on a verifying link", "#" + WithXor("12!"), hash, true, 1, S::kVerified, 2},
+      {"checked reply beginning with the owed byte", WithXor("#OK!"), hash, false, 0, S::kVerified, 3},
+      {"nothing owed", "#" + WithXor("#OK!"), -1, false, 0, S::kBadCheck, 0},
+      {"another byte in front", "$" + WithXor("#OK!"), hash, false, 0, S::kBadCheck, 0},
+      {"owed terminator, rest still coming", "!12", '!', false, 0, S::kIncomplete, 0},
+      {"owed terminator, then a checked reply", "!" + WithXor("12!"), '!', false, 1, S::kVerified, 2},
+      {"owed terminator, then a plain reply", "!12!", '!', false, 0, S::kPlain, 3},
+  };
+  for (const auto& c : cases) {
+    const ByteView bytes = AsBytes(c.received);
+    EXPECT_EQ(OwedCheckLead(bytes, c.owed, '!'), c.lead) << c.name;
+    size_t lead = 9;
+    const TextReplyScan scan = ScanTextReplyAfterOwed(bytes, c.owed, '!', false, c.verify, &lead);
+    EXPECT_EQ(lead, c.lead) << c.name;
+    EXPECT_EQ(scan.state, c.state) << c.name;
+    EXPECT_EQ(scan.text_length, c.text_length) << c.name;
+  }
+}
+
 Bytes Block(uint8_t count, size_t record_size, bool verify, bool good_sum = true) {
   Bytes b{count};
   for (size_t i = 0; i < count * record_size; ++i) b.push_back(static_cast<uint8_t>(i * 7 + 1));

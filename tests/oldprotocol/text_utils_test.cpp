@@ -86,6 +86,11 @@ TEST(OldTextUtils, BitTextsXorAndCentering) {
   EXPECT_EQ(BytesToHexText(bytes, 17), "");
   EXPECT_EQ(CenterText("abc", 8), "  abc   ");
   EXPECT_EQ(CenterText("abcdefghij", 4), "abcd");
+  // A double-byte text gets two blanks a side in the first round only: after it, it begins
+  // with a blank.
+  EXPECT_EQ(CenterText("\xD6\xD0", 6), "  \xD6\xD0  ");
+  EXPECT_EQ(CenterText("\xD6\xD0", 8), "   \xD6\xD0   ");
+  EXPECT_EQ(CenterText("\xD6\xD0\xCE\xC4", 10), "   \xD6\xD0\xCE\xC4   ");
 }
 
 }  // namespace

@@ -190,6 +190,41 @@ TEST_P(RfsimCard, AccountFailuresStopBeforeAnythingIsWritten) {
   EXPECT_EQ(card_.GetBlock(4, 0), ValueBlock(0));
 }
 
+// Reading an account takes each block from the front of a read reply that carries more behind
+// it; setting one, which writes the blocks back, takes only replies of exactly the block.
+TEST_P(RfsimCard, AccountReadsTakeLongerBlockReplies) {
+  ASSERT_TRUE(SimSetAccount(handle_, 5, "FFFFFFFFFFFF", "ZHAO", "654321", 7.5, 3, "0D0E0F"));
+  char name[usb::kAccountNameSize], number[usb::kAccountCardNumberSize], account[usb::kAccountFieldSize];
+  double balance = -1;
+  int32_t count = -1;
+  for (const size_t data_bytes : {17u, 18u, 24u}) {
+    card_.SetReadDataLength(data_bytes);
+    balance = -1;
+    count = -1;
+    ASSERT_TRUE(SimGetAccount(handle_, 5, "FFFFFFFFFFFF", name, number, &balance, &count, account)) << data_bytes;
+    EXPECT_STREQ(name, "ZHAO    ");
+    EXPECT_STREQ(number, "654321");
+    EXPECT_DOUBLE_EQ(balance, 7.5);
+    EXPECT_EQ(count, 3);
+    EXPECT_STREQ(account, "0D0E0F");
+  }
+
+  card_.SetReadDataLength(18);
+  card_.ClearRecords();
+  const Block money = card_.GetBlock(5, 1), holder = card_.GetBlock(5, 2);
+  EXPECT_FALSE(SimSetAccount(handle_, 5, "FFFFFFFFFFFF", "QIAN", "1", 9.0, 1, "1"));
+  EXPECT_EQ(CountOf(Sent(), "400202") + CountOf(Sent(), "400203") + CountOf(Sent(), "400204"), 0u);
+  EXPECT_EQ(card_.GetBlock(5, 1), money);
+  EXPECT_EQ(card_.GetBlock(5, 2), holder);
+  EXPECT_FALSE(SimSetCardAB(handle_, 5, "A0A1A2A3A4A5", "FFFFFFFFFFFF"));
+
+  // Fewer than 16 data bytes: the status word is no part of a block.
+  card_.SetReadDataLength(14);
+  EXPECT_FALSE(SimGetAccount(handle_, 5, "FFFFFFFFFFFF", name, number, &balance, &count, account));
+  card_.SetReadDataLength(15);
+  EXPECT_FALSE(SimGetAccount(handle_, 5, "FFFFFFFFFFFF", name, number, &balance, &count, account));
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, RfsimCard, ::testing::Values(Path::kSerial, Path::kUsb), PathName);
 
 }  // namespace

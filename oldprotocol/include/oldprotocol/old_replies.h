@@ -44,6 +44,24 @@ struct TextReplyScan {
 // but its last byte; on a link with check bytes the scan goes on.
 TextReplyScan ScanTextReply(ByteView received, char terminator, bool after_call, bool verify);
 
+// A reply that ended at its terminator without a check byte leaves the check byte "owed": a
+// device that sends check bytes may still put it on the line, in front of its next reply. Yet
+// a device that sends none leaves nothing owed, and the next reply may well begin with a byte
+// equal to it. So a leading byte equal to the owed one (`owed`, -1 for none) is taken off only
+// when the rest of the reply carries its own matching check byte: only a device that does send
+// check bytes can lose that byte. (Both the whole and the rest match only when the leading byte
+// is 0, which no text reply begins with.)
+
+// Whether a reply ends with the terminator and the XOR of everything before the check byte.
+bool EndsWithCheckByte(ByteView reply, char terminator);
+// A reply collected whole: how many leading bytes (0 or 1) are the owed check byte.
+size_t OwedCheckLead(ByteView reply, int owed, char terminator);
+// ScanTextReply for a streamed reply that may begin with the owed check byte; *lead is set to
+// the bytes in front of the reply (0 or 1), and the text length counts from behind them. While
+// what follows a possible owed byte is incomplete, so is the reply.
+TextReplyScan ScanTextReplyAfterOwed(ByteView received, int owed, char terminator, bool after_call, bool verify,
+                                     size_t* lead);
+
 // The size of one record in a data block for the device's record format (0 when the format
 // has no block form).
 int BlockRecordSize(int record_format);

@@ -59,8 +59,9 @@ std::string IntToBinText(uint32_t value, int width);
 uint32_t BinTextToInt(std::string_view bits);
 // A hex text of even length whose digit pairs XOR to 0.
 bool CheckHexXor(std::string_view hex);
-// Blanks on both sides up to `width` (two per side before a double-byte lead byte); a longer
-// text is cut to the width.
+// Blanks on both sides up to `width`, one per side each round (two when the text then begins
+// with a double-byte lead byte, so only the first round can add two); a longer text is cut to
+// the width.
 std::string CenterText(std::string_view text, size_t width);
 
 // The byte pairs of a hex text in reverse order ("A1B2C3" -> "C3B2A1"); a last unpaired

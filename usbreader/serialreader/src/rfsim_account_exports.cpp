@@ -16,7 +16,12 @@ bool OpenSector(int32_t handle, int32_t sector, const char* key) {
   return SimAuthenticate(handle, sector, 1, 6, usb::TextOf(key));
 }
 
+// A block that is only read may come with bytes of the reader's own behind it; one that is
+// changed and written back is taken from a reply of exactly the block's size only.
 std::optional<usb::CardBlock> ReadBlock(int32_t handle, int32_t block) {
+  return LeadingBlockOfReply(SimReadBlockReply(handle, block));
+}
+std::optional<usb::CardBlock> ReadExactBlock(int32_t handle, int32_t block) {
   return BlockOfReply(SimReadBlockReply(handle, block));
 }
 
@@ -63,16 +68,16 @@ QV_API(bool) SimSetAccount(int32_t handle, int32_t sector, const char* key, cons
     if (!OpenSector(handle, sector, key)) return false;
 
     // A value block that cannot be read ends the call: taking it as 0 would overwrite the balance.
-    const auto value_block = ReadBlock(handle, kValueBlock);
+    const auto value_block = ReadExactBlock(handle, kValueBlock);
     if (!value_block) return false;
     const qv::usb::ValueBlockContent value = qv::usb::ReadValueBlock(*value_block);
 
-    auto holder = ReadBlock(handle, kHolderBlock);
+    auto holder = ReadExactBlock(handle, kHolderBlock);
     if (!holder) return false;
     const uint8_t holder_xor = qv::usb::FillHolderBlock(*holder, *in);
     if (!SimWriteBlock(handle, kHolderBlock, *holder)) return false;
 
-    auto money = ReadBlock(handle, kMoneyBlock);
+    auto money = ReadExactBlock(handle, kMoneyBlock);
     if (!money) return false;
     qv::usb::FillMoneyBlock(*money, *in, std::nullopt, holder_xor);
     if (!SimWriteBlock(handle, kMoneyBlock, *money)) return false;
@@ -103,7 +108,7 @@ QV_API(bool) SimClearAccount(int32_t handle, int32_t sector, const char* key) {
 QV_API(bool) SimSetCardAB(int32_t handle, int32_t sector, const char* new_key, const char* old_key) {
   return Guarded(false, [&] {
     if (!OpenSector(handle, sector, old_key)) return false;
-    if (!ReadBlock(handle, kTrailerBlock)) return false;
+    if (!ReadExactBlock(handle, kTrailerBlock)) return false;
     const std::string key = PadSimKey(qv::usb::TextOf(new_key));
     return SimWriteBlockText(handle, kTrailerBlock, key + std::string(kAccessBits) + key);
   });

@@ -43,10 +43,21 @@ std::optional<std::string> CardIdOfReply(std::string_view reply_hex) {
   return std::string(reply_hex.substr(reply_hex.size() - 20, 16));
 }
 
+namespace {
+constexpr size_t kHeaderDigits = 4, kBlockDigits = 32, kStatusDigits = 4;
+constexpr size_t kBlockReplyDigits = kHeaderDigits + kBlockDigits + kStatusDigits;
+}  // namespace
+
 std::optional<usb::CardBlock> BlockOfReply(std::string_view reply_hex) {
-  if (reply_hex.size() != 40 || !EndsInOk(reply_hex)) return std::nullopt;
+  if (reply_hex.size() != kBlockReplyDigits) return std::nullopt;
+  return LeadingBlockOfReply(reply_hex);
+}
+
+std::optional<usb::CardBlock> LeadingBlockOfReply(std::string_view reply_hex) {
+  // A shorter reply would lend the status word to the block.
+  if (reply_hex.size() < kBlockReplyDigits || !EndsInOk(reply_hex)) return std::nullopt;
   usb::CardBlock block{};
-  if (PublicFunc::HexToBin(reply_hex.substr(4, 32), block) != block.size()) return std::nullopt;
+  if (PublicFunc::HexToBin(reply_hex.substr(kHeaderDigits, kBlockDigits), block) != block.size()) return std::nullopt;
   return block;
 }
 

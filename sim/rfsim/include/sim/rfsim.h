@@ -58,6 +58,9 @@ class Card {
   void SetBlock(size_t sector, size_t block, const Block& b);
   // Answer one command, after `after` more, with this status word and nothing else.
   void FailNext(uint16_t status, int after = 0);
+  // Block reads answer with this many data bytes (16 by default): the block cut, or followed by
+  // filler bytes 0xEE, as readers that add bytes of their own behind the block do.
+  void SetReadDataLength(size_t bytes);
 
   std::vector<Received> received() const;
   void ClearRecords();
@@ -79,6 +82,7 @@ class Card {
   std::map<size_t, int64_t> pending_;  // value results awaiting transfer, by block
   std::optional<std::array<uint8_t, 7>> stamp_;
   std::optional<uint16_t> fail_next_;
+  size_t read_length_ = 16;
   int fail_after_ = 0;
   std::vector<Received> received_;
 };

@@ -45,6 +45,10 @@ bool EndsInOk(std::string_view reply_hex);
 std::optional<std::string> CardIdOfReply(std::string_view reply_hex);
 // The 16 block bytes of a block read: exactly 40 digits ending in "9000".
 std::optional<usb::CardBlock> BlockOfReply(std::string_view reply_hex);
+// The 16 block bytes of a block read that may carry more behind the block: a reply ending in
+// "9000" whose 32 digits after the first four are the block. Those digits must stand before the
+// status word, so the reply has at least 40 digits.
+std::optional<usb::CardBlock> LeadingBlockOfReply(std::string_view reply_hex);
 
 // The command on the reader behind `handle`; the reply's hex text (empty: nothing came).
 std::string SimExchange(int32_t handle, std::string_view command_hex);
@@ -75,11 +79,11 @@ QV_API(bool) SimTransfer(int32_t handle, int32_t block);
 // `new_key` as key A and key B and the fixed access bits.
 QV_API(bool) SimSetCardAB(int32_t handle, int32_t sector, const char* new_key, const char* old_key);
 // Account in `sector`. Outputs: `name` 9, `card_number` 8, `account` 7 bytes; written only when
-// all three blocks were read.
+// all three blocks were read (a read reply may carry more behind the block).
 QV_API(bool) SimGetAccount(int32_t handle, int32_t sector, const char* key, char* name, char* card_number,
                            double* balance, int32_t* count, char* account);
 // `card_number` decimal (at most 0xFFFFFF), `count` 0..65535, `account` 1 to 6 hex digits; the
-// balance is set to the hundredth.
+// balance is set to the hundredth. Each block it reads must come as exactly the block.
 QV_API(bool) SimSetAccount(int32_t handle, int32_t sector, const char* key, const char* name,
                            const char* card_number, double balance, int32_t count, const char* account);
 QV_API(bool) SimClearAccount(int32_t handle, int32_t sector, const char* key);
