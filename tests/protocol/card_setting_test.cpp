@@ -37,12 +37,13 @@ struct ByteSettingRow {
   int32_t empty_write;      // result of a write answered without data
   int32_t other_value;      // result of a write answered with another value
   int32_t out_of_range;     // result of writing 300; 0: its low byte 0x2C goes out
+  uint16_t write_code = 0;  // 0: the read code + 0x80
 };
 
 TEST_F(CardSettings, OneByteSettingsFollowTheirTable) {
   const ByteSettingRow rows[] = {
       {"display contrast", [](IQVProtocol& d, int32_t* v) { return d.NewReadDisplayContrast(v); },
-       [](IQVProtocol& d, int32_t v) { return d.NewSetDisplayContrast(v); }, 0x0308, 0, 0, 9, 12},
+       [](IQVProtocol& d, int32_t v) { return d.NewSetDisplayContrast(v); }, 0x0308, 0, 0, 9, 12, 0x0308},
       {"back-light display type", [](IQVProtocol& d, int32_t* v) { return d.ReadBlackLightDisplayType(v); },
        [](IQVProtocol& d, int32_t v) { return d.SetBlackLightDisplayType(v); }, 0x030C, 9, 9, 0, 0},
       {"MF card password select", [](IQVProtocol& d, int32_t* v) { return d.ReadMFCardPasswordSelect(v); },
@@ -58,7 +59,7 @@ TEST_F(CardSettings, OneByteSettingsFollowTheirTable) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const uint16_t write_code = row.read_code | 0x80;
+    const uint16_t write_code = row.write_code != 0 ? row.write_code : row.read_code | 0x80;
     ASSERT_EQ(row.write(driver(), 7), 0);
     auto requests = sim_.device().requests();
     EXPECT_EQ(requests.back().command, write_code);
