@@ -1,7 +1,9 @@
 // Network settings over the link against the simulated device: LAN settings, the upload server
 // (address and name forms), the online address and WIFI.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sim/aeproto/network.h"
 #include "sim_driver.h"
@@ -20,14 +22,16 @@ class Network : public DriverOnSimDevice {
   Bytes UploadBlock() { return device_.With<NetworkStore>([](NetworkStore& n) { return n.upload_server; }); }
 };
 
+// The address outputs are 1024-byte buffers: each is cleared whole, then takes 4 raw bytes.
 TEST_P(Network, LanSettingsRead) {
-  uint8_t ip[4], mask[4], gateway[4], mac[6];
+  std::vector<uint8_t> ip(kText, 0xEE), mask(kText, 0xEE), gateway(kText, 0xEE);
+  uint8_t mac[6];
   int32_t port1 = 0, port2 = 0;
   uint8_t setting = 9;
-  ASSERT_EQ(driver_->ReadLanIP2(ip, mask, gateway, &port1, &port2, &setting, mac), 0);
-  EXPECT_EQ(Bytes(ip, ip + 4), (Bytes{192, 168, 1, 100}));
-  EXPECT_EQ(Bytes(mask, mask + 4), (Bytes{255, 255, 255, 0}));
-  EXPECT_EQ(Bytes(gateway, gateway + 4), (Bytes{192, 168, 1, 1}));
+  ASSERT_EQ(driver_->ReadLanIP2(ip.data(), mask.data(), gateway.data(), &port1, &port2, &setting, mac), 0);
+  EXPECT_EQ(Bytes(ip.begin(), ip.end()), Cat({Bytes{192, 168, 1, 100}, Fill(kText - 4, 0)}));
+  EXPECT_EQ(Bytes(mask.begin(), mask.end()), Cat({Bytes{255, 255, 255, 0}, Fill(kText - 4, 0)}));
+  EXPECT_EQ(Bytes(gateway.begin(), gateway.end()), Cat({Bytes{192, 168, 1, 1}, Fill(kText - 4, 0)}));
   EXPECT_EQ(port1, 5000);
   EXPECT_EQ(port2, 2000);
   EXPECT_EQ(setting, 0);
@@ -36,8 +40,10 @@ TEST_P(Network, LanSettingsRead) {
 
   // A block cut short is no reading; the outputs stay cleared.
   Answer(0x0003, Fill(22, 0x77));
-  EXPECT_EQ(driver_->ReadLanIP(ip, mask, gateway, &port1, &port2, &setting, mac), 9);
-  EXPECT_EQ(Bytes(ip, ip + 4), Fill(4, 0));
+  std::fill(gateway.begin(), gateway.end(), 0xEE);
+  EXPECT_EQ(driver_->CmdReadLanIP(ip.data(), mask.data(), gateway.data(), &port1, &port2, &setting, mac), 9);
+  EXPECT_EQ(Bytes(ip.begin(), ip.begin() + 4), Fill(4, 0));
+  EXPECT_EQ(Bytes(gateway.begin(), gateway.end()), Fill(kText, 0));
   EXPECT_EQ(port1, 0);
 }
 
