@@ -109,6 +109,41 @@ TEST_P(Network, UploadServerByAddress) {
   EXPECT_EQ(Requests().size(), sent);
 }
 
+// Replies laid out as the upload-server block is documented, fed as they stand rather than as the
+// simulated device stores what the driver wrote: in the name-only form the name begins at byte 8
+// (right behind the form byte 02), in the other form at byte 16 behind the two addresses.
+TEST_P(Network, UploadServerNameReadFromTheDocumentedBlock) {
+  const struct {
+    const char* what;
+    Bytes reply;
+    int32_t name_only;
+    const char* name;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"name only", Cat({Bytes{0, 0, 0, 0, 0x1F, 0x90, 0x23, 0x02}, Bytes{'s', 'e', 'r', 'v', 'e', 'r', '.', 'l', 'a', 'n', 0}}),
+       1, "server.lan", "", ""},
+      {"two addresses", Cat({Bytes{0, 0, 0, 0, 0x1F, 0x90, 0x23, 0x03, 10, 1, 2, 3, 10, 1, 2, 4}, Bytes{'h', 'o', 's', 't', 0}}),
+       0, "host", "10.1.2.3", "10.1.2.4"},
+      {"another form byte", Cat({Bytes{0, 0, 0, 0, 0x1F, 0x90, 0x23, 0x00, 10, 1, 2, 3, 10, 1, 2, 4}, Bytes{'h', 0}}),
+       0, "h", "10.1.2.3", "10.1.2.4"},
+  };
+  for (const auto& c : cases) {
+    ReplyOnce(0x0005, c.reply);
+    int32_t on = 0, port = 0, bit6 = 9, use = 0, dns = 0, name_only = 9;
+    char address[kText], name[kText], first[kText], second[kText];
+    ASSERT_EQ(driver_->ReadRemoteIPorDNS(&on, address, &port, &bit6, &use, &dns, name, &name_only, first, second), 0)
+        << c.what;
+    EXPECT_EQ(on, 1) << c.what;
+    EXPECT_EQ(port, 8080) << c.what;
+    EXPECT_EQ(dns, 1) << c.what;
+    EXPECT_EQ(name_only, c.name_only) << c.what;
+    EXPECT_STREQ(name, c.name) << c.what;
+    EXPECT_STREQ(first, c.first) << c.what;
+    EXPECT_STREQ(second, c.second) << c.what;
+  }
+}
+
 TEST_P(Network, UploadServerByNameReadsBackWhereItWasWritten) {
   // Name only: 02 and the name from byte 8, two zero bytes behind.
   ASSERT_EQ(driver_->SetUpLoadRemoteDNS("upload.example", 9000, 0, 1, 1, nullptr, nullptr), 0);
