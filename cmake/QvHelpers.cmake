@@ -92,7 +92,7 @@ function(qv_add_deliverable name)
   target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${parts}>")
   # A part that another part also depends on is linked whole wherever it appears.
   foreach(p ${parts})
-    set_property(TARGET ${name} APPEND PROPERTY LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,${p}")
+    set_property(TARGET ${name} PROPERTY LINK_LIBRARY_OVERRIDE_${p} WHOLE_ARCHIVE)
   endforeach()
   target_link_libraries(${name} PUBLIC ${D_LIBS})
   foreach(p ${parts})

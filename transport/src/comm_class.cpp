@@ -30,7 +30,7 @@ int32_t TCommClass::Open(const TConnectParams& params) {
 }
 
 int32_t TCommClass::Close() {
-  return Guarded<int32_t>(kCheckError, [&] { return CloseLink(); });
+  return Guarded<int32_t>(kCommCloseFailed, [&] { return CloseLink(); });
 }
 
 int32_t TCommClass::CloseLink() {
@@ -61,13 +61,14 @@ void TCommClass::SetPortParamsEx(int32_t baud_rate, uint8_t byte_size, uint8_t p
 }
 
 uint8_t TCommClass::SetParity(uint8_t parity) {
-  return Guarded<uint8_t>(255, [&]() -> uint8_t {
+  constexpr uint8_t kParityFailed = 255;
+  return Guarded<uint8_t>(kParityFailed, [&]() -> uint8_t {
     platform::LineSettings s;
-    if (parity > 4 || !platform::GetLineSettings(state_.handle, s)) return 255;
+    if (parity > 4 || !platform::GetLineSettings(state_.handle, s)) return kParityFailed;
     const uint8_t before = s.parity;
     if (before == parity) return before;
     s.parity = parity;
-    return platform::SetLineSettings(state_.handle, s) ? before : 255;
+    return platform::SetLineSettings(state_.handle, s) ? before : kParityFailed;
   });
 }
 

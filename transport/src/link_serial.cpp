@@ -10,7 +10,7 @@
 #include "link.h"
 #include "platform/io_wait.h"
 #include "platform/serial.h"
-#include "transport/reply_rules.h"
+#include "reply_rules.h"
 
 namespace qv::transport {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/io_wait.h"
 #include "platform/socket_errors.h"
 #include "platform/udp.h"
-#include "transport/reply_rules.h"
+#include "reply_rules.h"
 
 namespace qv::transport {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "transport/usb_paths.h"
+#include "usb_paths.h"
 
 namespace qv::transport {
 

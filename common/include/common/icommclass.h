@@ -66,6 +66,7 @@ struct TBroadcastReplyCallback {
 // Results of the transport that the shared result codes (result_codes.h) do not name.
 enum CommResult : int32_t {
   kCommUnknownLinkKind = 1,    // exchange or send on a record of no known link kind
+  kCommCloseFailed = 1,        // Close ended by an unexpected failure
   kCommFailed = -1,            // USB open failed, unknown kind on Open, socket close or serial write failed
   kCommNoReaderLink = -1,      // USB exchange in a build without the reader link
   kCommWriteIncomplete = 258,  // serial send ended by its time-out before every byte went
