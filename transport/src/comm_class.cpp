@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "common/usb_product.h"
-#include "guard.h"
+#include "common/guard.h"
 #include "platform/serial.h"
 #include "platform/udp.h"
 #include "usb_link_adapter.h"
@@ -187,9 +187,6 @@ int32_t TCommClass::GetUSBDevPathLines(char* buffer) { return ListUsbPaths(buffe
 
 QV_API(void) CreateICommClass(qv::ICommClass** out) {
   if (out == nullptr) return;
-  try {
-    *out = new qv::transport::TCommClass;
-  } catch (...) {
-    *out = nullptr;
-  }
+  *out = nullptr;
+  qv::Guarded([&] { *out = new qv::transport::TCommClass; });
 }

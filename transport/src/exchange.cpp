@@ -9,7 +9,7 @@
 #include "comm_class.h"
 #include "common/result_codes.h"
 #include "common/bytes.h"
-#include "guard.h"
+#include "common/guard.h"
 #include "platform/io_wait.h"
 #include "platform/serial.h"
 #include "platform/socket_errors.h"
