@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/date_time.h"
+#include "common/guard.h"
 #include "common/hex.h"
 #include "common/public_func.h"
 #include "common/verify.h"
@@ -149,10 +150,7 @@ bool PutText(char* out, size_t capacity, std::string_view text) {
 }  // namespace qv::old
 
 QV_API(bool) CheckCRC16(const char* text) {
-  try {
-    if (text == nullptr) return false;
-    return qv::old::CheckHexTextCRC16(std::string_view(text, std::strlen(text)));
-  } catch (...) {
-    return false;
-  }
+  return qv::Guarded(false, [&] {
+    return text != nullptr && qv::old::CheckHexTextCRC16(std::string_view(text, std::strlen(text)));
+  });
 }

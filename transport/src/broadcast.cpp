@@ -11,7 +11,7 @@
 #include "comm_class.h"
 #include "common/hex.h"
 #include "common/result_codes.h"
-#include "guard.h"
+#include "common/guard.h"
 #include "platform/io_wait.h"
 #include "platform/settings.h"
 #include "platform/socket_errors.h"

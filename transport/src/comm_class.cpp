@@ -8,7 +8,7 @@
 
 #include "common/result_codes.h"
 #include "common/usb_product.h"
-#include "guard.h"
+#include "common/guard.h"
 #include "platform/serial.h"
 #include "usb_devices.h"
 
@@ -108,9 +108,6 @@ int32_t TCommClass::GetUSBDevPathLines(char* buffer) { return ListUsbPaths(buffe
 
 QV_API(void) CreateICommClass(qv::ICommClass** out) {
   if (out == nullptr) return;
-  try {
-    *out = new qv::transport::TCommClass;
-  } catch (...) {
-    *out = nullptr;
-  }
+  *out = nullptr;
+  qv::Guarded([&] { *out = new qv::transport::TCommClass; });
 }

@@ -4,7 +4,7 @@
 
 #include "comm_class.h"
 #include "common/result_codes.h"
-#include "guard.h"
+#include "common/guard.h"
 
 namespace qv::transport {
 namespace {

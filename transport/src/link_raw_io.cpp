@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/result_codes.h"
-#include "guard.h"
+#include "common/guard.h"
 #include "link.h"
 #include "platform/io_wait.h"
 #include "platform/serial.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "common/result_codes.h"
-#include "guard.h"
+#include "common/guard.h"
 #include "link.h"
 #include "platform/io_wait.h"
 #include "platform/serial.h"

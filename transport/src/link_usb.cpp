@@ -6,7 +6,7 @@
 
 #include "common/result_codes.h"
 #include "common/usb_product.h"
-#include "guard.h"
+#include "common/guard.h"
 #include "link.h"
 #include "usb_devices.h"
 #include "usbreader/usb_link.h"
