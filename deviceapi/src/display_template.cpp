@@ -215,6 +215,8 @@ bool TDisplayToText::TextToCodes(std::string_view text, std::span<uint8_t, kDevi
                                  int32_t& length) {
   std::fill(out.begin(), out.end(), uint8_t{0});
   length = 0;
+  // The template is a C text: a 0 byte inside it would end a segment on the device.
+  text = text.substr(0, text.find('\0'));
   std::string bytes;
   for (const TRowInfo& segment : TextToRows(text)) {
     // A "$0" segment without text carries nothing; its bytes would read as filler.

@@ -50,8 +50,8 @@ class TDisplayToText {
   static constexpr int kRows = 8;
   static constexpr int32_t kDefaultAttribute = 135;  // "$T"
 
-  // Template text (lines separated by CR LF, LF or CR; lines after the eighth are ignored) to
-  // device bytes. `out` is zeroed first. False, with `out` zero and length 0, when the bytes
+  // Template text (lines separated by CR LF, LF or CR; lines after the eighth are ignored; the
+  // text ends at a 0 byte) to device bytes. `out` is zeroed first. False, with `out` zero and length 0, when the bytes
   // would not fit in the buffer: a template is never sent cut.
   static bool TextToCodes(std::string_view text, std::span<uint8_t, kDeviceBufferSize> out, int32_t& length);
 

@@ -69,6 +69,7 @@ TEST(DisplayTemplate, TextToCodes) {
       {"a 00 token or one not ended by a blank stays text", "0x00 0x1234",
        {0x00, 0x87, '0', 'x', '0', '0', ' ', '0', 'x', '1', '2', '3', '4', 0x00, 0x00}},
       {"a bracket as second GBK byte starts no tag", "\x81[nn]", {0x00, 0x87, 0x81, '[', 'n', 'n', ']', 0x00, 0x00}},
+      {"the text ends at a 0 byte", std::string_view("ab\0\r\ncd", 6), {0x00, 0x87, 'a', 'b', 0x00, 0x00}},
       {"empty template", "", {0x00}},
   };
   for (const auto& c : cases) {
