@@ -3,8 +3,8 @@
 #include <span>
 #include <string_view>
 
+#include "common/guard.h"
 #include "deviceapi/quorvanex.h"
-#include "export_guard.h"
 #include "gbk2big5.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 void Transform(int32_t from, int32_t to, const char* source, char* output) {
   using namespace qv::deviceapi;
   if (output == nullptr) return;
-  GuardedExport([&] {
+  qv::Guarded([&] {
     TransformCodePageText(from, to, source == nullptr ? std::string_view() : std::string_view(source),
                           std::span<char, kCodePageTextSize>(output, kCodePageTextSize));
   });
