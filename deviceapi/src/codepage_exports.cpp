@@ -3,8 +3,8 @@
 #include <span>
 #include <string_view>
 
-#include "deviceapi/quorvanex.h"
 #include "common/guard.h"
+#include "deviceapi/quorvanex.h"
 #include "gbk2big5.h"
 
 namespace {

@@ -40,7 +40,8 @@ class OString {
   // are taken modulo 32.
   static uint32_t BitTextToInt(std::string_view text, bool first_is_bit0);
   // The inverse: `bits` characters '1'/'0' (empty for bits <= 0). With `first_is_bit0` the
-  // first character is bit 0, otherwise bit bits-1. Bit numbers are taken modulo 32.
+  // first character is bit 0, otherwise bit bits-1. Bit numbers are taken modulo 32 (so up to
+  // 32 bits, most significant first, it is IntToBinText of digits.h).
   static std::string IntToBitText(uint32_t value, int bits, bool first_is_bit0);
 
   // Reads a text in the layout "0a 1b " (two hex digits in either case, then one separator
