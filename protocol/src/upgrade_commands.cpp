@@ -49,20 +49,19 @@ int32_t QVProtocol::CmdAutoUpgrade(char** version, uint8_t** info, int32_t* info
     if (!guard) return kNoUpgradeMode;
     Request q;
     q.Bytes(*guard);
-    Reply r;
-    if (int32_t rc = Run(kEnterUpgrade, q, r)) return rc;
-    const ReplyView d = r.data();
-    char* text = HandOutText(PublicFunc::AsciiToHex(AsText(d.Bytes(0, kVersionBytes))));
-    uint8_t* block = HandOutBytes(d.From(kVersionBytes), 1);
-    if (text == nullptr || block == nullptr) {
-      std::free(text);
-      std::free(block);
-      return kUnknownError;
-    }
-    *version = text;
-    *info = block;
-    if (info_length) *info_length = static_cast<int32_t>(d.size() - kVersionBytes);
-    return kOk;
+    return Run(kEnterUpgrade, q, [&](ReplyView d) {
+      char* text = HandOutText(PublicFunc::AsciiToHex(AsText(d.Bytes(0, kVersionBytes))));
+      uint8_t* block = HandOutBytes(d.From(kVersionBytes), 1);
+      if (text == nullptr || block == nullptr) {
+        std::free(text);
+        std::free(block);
+        return kUnknownError;
+      }
+      *version = text;
+      *info = block;
+      if (info_length) *info_length = static_cast<int32_t>(d.size() - kVersionBytes);
+      return kOk;
+    });
   });
 }
 
@@ -79,9 +78,7 @@ int32_t QVProtocol::CmdWriteUpgrade(uint32_t offset, uint32_t total_length, cons
     if (rounded > UINT32_MAX) return kBadParameter;
     Request q;
     q.BE32(offset).BE32(rounded).Bytes(block, kBlockSize);
-    Reply r;
-    if (int32_t rc = Run(kWriteBlock, q, r)) return rc;
-    return DeviceStatusResult(r.data().U8(4));
+    return Run(kWriteBlock, q, [&](ReplyView d) -> int32_t { return DeviceStatusResult(d.U8(4)); });
   });
 }
 
@@ -94,10 +91,10 @@ int32_t QVProtocol::CmdUpgrade(int32_t* state) {
   return Guarded(kReadState, [&]() -> int32_t {
     if (state == nullptr) return kBadParameter;
     *state = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadState, Request{}, r)) return rc;
-    *state = r.data().U8(0);
-    return kOk;
+    return Run(kReadState, Request{}, [&](ReplyView d) {
+      *state = d.U8(0);
+      return kOk;
+    });
   });
 }
 
@@ -107,8 +104,7 @@ int32_t QVProtocol::CmdWatchDog(int32_t value) {
   return Guarded(kWatchDog, [&]() -> int32_t {
     Request q;
     q.U8(static_cast<uint32_t>(value));
-    Reply r;
-    return Run(kWatchDog, q, r);
+    return Run(kWatchDog, q);
   });
 }
 
