@@ -73,13 +73,12 @@ int32_t QVProtocol::BatchReadRecordEx(int32_t mode, int32_t* count, int32_t posi
   return Guarded(kReadRecords, [&]() -> int32_t {
     if (count == nullptr || record_length == nullptr || records == nullptr) return kBadParameter;
     std::memset(records, 0, kCallerBuffer);
-    Reply r;
-    if (int32_t rc = Run(kReadRecords, Request{}.U8(mode).U8(*count).BE32(position), r)) return rc;
-    const ReplyView d = r.data();
-    d.CopyOut(2, d.size(), records, kCallerBuffer);
-    *count = RecordsHeld(d.U8(0), d.U8(1), d.Bytes(2, kCallerBuffer).size());
-    *record_length = d.U8(1);
-    return kOk;
+    return Run(kReadRecords, Request{}.U8(mode).U8(*count).BE32(position), [&](ReplyView d) {
+      d.CopyOut(2, d.size(), records, kCallerBuffer);
+      *count = RecordsHeld(d.U8(0), d.U8(1), d.Bytes(2, kCallerBuffer).size());
+      *record_length = d.U8(1);
+      return kOk;
+    });
   });
 }
 
@@ -94,11 +93,11 @@ int32_t QVProtocol::CmdReadDeviceRecordTotal(int32_t* first_count, int32_t* seco
     if (first_count == nullptr || second_count == nullptr) return kBadParameter;
     *first_count = 0;
     *second_count = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadTotals, Request{}, r)) return rc;
-    *first_count = static_cast<int32_t>(r.data().BE32(0));
-    *second_count = static_cast<int32_t>(r.data().BE32(4));
-    return kOk;
+    return Run(kReadTotals, Request{}, [&](ReplyView d) {
+      *first_count = static_cast<int32_t>(d.BE32(0));
+      *second_count = static_cast<int32_t>(d.BE32(4));
+      return kOk;
+    });
   });
 }
 
@@ -117,8 +116,7 @@ int32_t QVProtocol::ClearAllReadCard(int32_t type, const uint8_t* count) {
     } else {
       return kBadParameter;
     }
-    Reply r;
-    return Run(kDeleteRecords, q, r);
+    return Run(kDeleteRecords, q);
   });
 }
 
@@ -134,12 +132,11 @@ int32_t QVProtocol::DeleteRecrodBeforeDate(int32_t year, int32_t month, int32_t 
   return Guarded(kDeleteBeforeDate, [&]() -> int32_t {
     if (count == nullptr) return kBadParameter;
     *count = 0;
-    Reply r;
-    if (int32_t rc = Run(kDeleteBeforeDate, Request{}.U8(kDeleteOlderThan).BE16(year).U8(month).U8(day), r))
-      return rc;
-    if (r.data().U8(0) != 0) return kFunctionFailed;
-    *count = static_cast<int32_t>(r.data().BE32(1));
-    return kOk;
+    return Run(kDeleteBeforeDate, Request{}.U8(kDeleteOlderThan).BE16(year).U8(month).U8(day), [&](ReplyView d) {
+      if (d.U8(0) != 0) return kFunctionFailed;
+      *count = static_cast<int32_t>(d.BE32(1));
+      return kOk;
+    });
   });
 }
 
@@ -148,17 +145,16 @@ int32_t QVProtocol::ReadRecordWarning(int32_t* level) {
   return Guarded(kReadWarning, [&]() -> int32_t {
     if (level == nullptr) return kBadParameter;
     if (*level > kHighestWarning) *level = kHighestWarning;
-    Reply r;
-    if (int32_t rc = Run(kReadWarning, Request{}, r)) return rc;
-    *level = r.data().U8(0);
-    return kOk;
+    return Run(kReadWarning, Request{}, [&](ReplyView d) {
+      *level = d.U8(0);
+      return kOk;
+    });
   });
 }
 
 int32_t QVProtocol::SetRecordWarning(int32_t level) {
   return Guarded(kSetWarning, [&]() -> int32_t {
-    Reply r;
-    return Run(kSetWarning, Request{}.U8(level), r);
+    return Run(kSetWarning, Request{}.U8(level));
   });
 }
 
@@ -168,14 +164,13 @@ int32_t QVProtocol::ReadPhotoStorageInfo(int32_t* record_max, int32_t* record_st
   return Guarded(kReadPhotoStorage, [&]() -> int32_t {
     if (!record_max || !record_storage || !photo_last_index || !photo_type) return kBadParameter;
     *record_max = *record_storage = *photo_last_index = *photo_type = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadPhotoStorage, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    *record_max = static_cast<int32_t>(d.BE32(0));
-    *record_storage = static_cast<int32_t>(d.BE32(4));
-    *photo_last_index = static_cast<int32_t>(d.BE32(8));
-    *photo_type = d.U8(12);
-    return kOk;
+    return Run(kReadPhotoStorage, Request{}, [&](ReplyView d) {
+      *record_max = static_cast<int32_t>(d.BE32(0));
+      *record_storage = static_cast<int32_t>(d.BE32(4));
+      *photo_last_index = static_cast<int32_t>(d.BE32(8));
+      *photo_type = d.U8(12);
+      return kOk;
+    });
   });
 }
 
@@ -183,10 +178,10 @@ int32_t QVProtocol::ReadPhotoStorageInfo(int32_t* record_max, int32_t* record_st
 int32_t QVProtocol::ReadPhotoInfo(int32_t photo, int32_t* value) {
   return Guarded(kReadPhotoInfo, [&]() -> int32_t {
     if (value == nullptr) return kBadParameter;
-    Reply r;
-    if (int32_t rc = Run(kReadPhotoInfo, Request{}.BE32(photo), r)) return rc;
-    *value = static_cast<int32_t>(r.data().BE32(4));
-    return kOk;
+    return Run(kReadPhotoInfo, Request{}.BE32(photo), [&](ReplyView d) {
+      *value = static_cast<int32_t>(d.BE32(4));
+      return kOk;
+    });
   });
 }
 
@@ -196,10 +191,10 @@ int32_t QVProtocol::ReadPhotoData(int32_t first, int32_t second, int32_t third, 
   return Guarded(kReadPhotoData, [&]() -> int32_t {
     if (photo == nullptr) return kBadParameter;
     std::memset(photo, 0, kCallerBuffer);
-    Reply r;
-    if (int32_t rc = Run(kReadPhotoData, Request{}.BE32(first).BE32(second).BE32(third), r)) return rc;
-    r.data().CopyOut(kPhotoEcho, r.data().size(), photo, kCallerBuffer);
-    return kOk;
+    return Run(kReadPhotoData, Request{}.BE32(first).BE32(second).BE32(third), [&](ReplyView d) {
+      d.CopyOut(kPhotoEcho, d.size(), photo, kCallerBuffer);
+      return kOk;
+    });
   });
 }
 
