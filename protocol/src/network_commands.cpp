@@ -151,8 +151,7 @@ int32_t QVProtocol::CmdSetLanIP(int32_t selector, const uint8_t* value, int32_t 
     if (value_length < 0 || (value == nullptr && value_length > 0)) return kBadParameter;
     Request q;
     q.U8(static_cast<uint32_t>(selector)).Bytes(value, static_cast<size_t>(value_length));
-    Reply r;
-    return Run(kSetLan, q, r);
+    return Run(kSetLan, q);
   });
 }
 
@@ -202,12 +201,11 @@ int32_t QVProtocol::ReadRemoteIP(char* address, int32_t* port, uint8_t* flags, u
     if (flags) *flags = 0;
     if (rest) std::memset(rest, 0, kTextBuffer);
     SetOut(rest_length, 0);
-    Reply r;
-    if (int32_t rc = Run(kReadUploadServer, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    UploadServerOut(d, address, port, rest, rest_length);
-    if (flags) *flags = d.U8(6);
-    return kOk;
+    return Run(kReadUploadServer, Request{}, [&](ReplyView d) {
+      UploadServerOut(d, address, port, rest, rest_length);
+      if (flags) *flags = d.U8(6);
+      return kOk;
+    });
   });
 }
 
@@ -243,8 +241,7 @@ int32_t QVProtocol::SetRemoteIP(const char* address, int32_t port, int32_t flags
     Request q;
     q.Bytes(server).BE16(static_cast<uint32_t>(port)).U8(static_cast<uint32_t>(flags));
     if (extra != nullptr) q.Bytes(extra, static_cast<size_t>(extra_length));
-    Reply r;
-    return Run(kSetUploadServer, q, r);
+    return Run(kSetUploadServer, q);
   });
 }
 
@@ -268,27 +265,26 @@ int32_t QVProtocol::ReadRemoteIPorDNS(int32_t* upload_on, char* address, int32_t
   return Guarded(kFunctionFailed, [&]() -> int32_t {
     for (int32_t* out : {upload_on, port, option_bit6, use, dns_form, name_only}) SetOut(out, 0);
     for (char* out : {address, name, address1, address2}) PutText(out, kTextBuffer, {});
-    Reply r;
-    if (int32_t rc = Run(kReadUploadServer, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    const uint8_t flags = d.U8(6);
-    const bool on = (flags & 0x1F) == UploadServer::kUploadOn;
-    PutText(address, kTextBuffer, FormatIPv4(d.Bytes(0, 4)));
-    SetOut(port, d.BE16(4));
-    SetOut(upload_on, on ? 1 : 0);
-    SetOut(option_bit6, (flags & UploadServer::kOptionBit6) ? 1 : 0);
-    SetOut(use, (flags & UploadServer::kNotUsed) ? 0 : 1);
-    if (!on || !(flags & UploadServer::kNameForm)) return kOk;
-    SetOut(dns_form, 1);
-    if (d.U8(7) == UploadServer::kNameOnly) {
-      SetOut(name_only, 1);
-      PutText(name, kTextBuffer, d.TextZ(8));
-    } else {
-      PutText(address1, kTextBuffer, FormatIPv4(d.Bytes(8, 4)));
-      PutText(address2, kTextBuffer, FormatIPv4(d.Bytes(12, 4)));
-      PutText(name, kTextBuffer, d.TextZ(16));
-    }
-    return kOk;
+    return Run(kReadUploadServer, Request{}, [&](ReplyView d) {
+      const uint8_t flags = d.U8(6);
+      const bool on = (flags & 0x1F) == UploadServer::kUploadOn;
+      PutText(address, kTextBuffer, FormatIPv4(d.Bytes(0, 4)));
+      SetOut(port, d.BE16(4));
+      SetOut(upload_on, on ? 1 : 0);
+      SetOut(option_bit6, (flags & UploadServer::kOptionBit6) ? 1 : 0);
+      SetOut(use, (flags & UploadServer::kNotUsed) ? 0 : 1);
+      if (!on || !(flags & UploadServer::kNameForm)) return kOk;
+      SetOut(dns_form, 1);
+      if (d.U8(7) == UploadServer::kNameOnly) {
+        SetOut(name_only, 1);
+        PutText(name, kTextBuffer, d.TextZ(8));
+      } else {
+        PutText(address1, kTextBuffer, FormatIPv4(d.Bytes(8, 4)));
+        PutText(address2, kTextBuffer, FormatIPv4(d.Bytes(12, 4)));
+        PutText(name, kTextBuffer, d.TextZ(16));
+      }
+      return kOk;
+    });
   });
 }
 
@@ -300,8 +296,7 @@ int32_t QVProtocol::SetUpLoadRemoteIP(const char* address, int32_t port, int32_t
                        .option_bit6 = option_bit6, .use = use};
     Request q;
     if (int32_t rc = block.Build(q)) return rc;
-    Reply r;
-    return Run(kSetUploadBlock, q, r);
+    return Run(kSetUploadBlock, q);
   });
 }
 
@@ -314,8 +309,7 @@ int32_t QVProtocol::SetUpLoadRemoteDNS(const char* name, int32_t port, int32_t o
                        .address2 = TextArg(address2)};
     Request q;
     if (int32_t rc = block.Build(q)) return rc;
-    Reply r;
-    return Run(kSetUploadBlock, q, r);
+    return Run(kSetUploadBlock, q);
   });
 }
 
@@ -323,8 +317,7 @@ int32_t QVProtocol::DisableDeviceUpLoad() {
   return Guarded(kSetUploadBlock, [&]() -> int32_t {
     Request q;
     UploadServer{}.Build(q);
-    Reply r;
-    return Run(kSetUploadBlock, q, r);
+    return Run(kSetUploadBlock, q);
   });
 }
 
@@ -338,8 +331,7 @@ int32_t QVProtocol::SetOnlineIP(const char* address, int32_t port) {
     if (!ParseIPv4(TextArg(address), octets)) return kBadParameter;
     Request q;
     q.Bytes(octets).BE16(static_cast<uint32_t>(port)).U8(0);
-    Reply r;
-    return Run(kSetOnline, q, r) == kOk ? kOk : kFunctionFailed;
+    return Run(kSetOnline, q) == kOk ? kOk : kFunctionFailed;
   });
 }
 
@@ -356,18 +348,17 @@ int32_t QVProtocol::ReadClockWIFI(uint8_t* index, uint8_t* security, char* netwo
     PutText(key, kWifiField, {});
     Request q;
     q.U8(*index);
-    Reply r;
-    if (int32_t rc = Run(kReadWifi, q, r)) return rc;
-    const ReplyView d = r.data();
-    *index = d.U8(0);
-    const std::string_view name = d.TextZ(1);
-    const size_t security_at = 1 + name.size() + 1;
-    if (security) *security = d.U8(security_at);
-    // The 32-byte fields take the texts without a terminator when they fill them.
-    if (network && !name.empty()) std::memcpy(network, name.data(), std::min(name.size(), kWifiField));
-    const std::string_view k = d.TextZ(security_at + 1);
-    if (key && !k.empty()) std::memcpy(key, k.data(), std::min(k.size(), kWifiField));
-    return kOk;
+    return Run(kReadWifi, q, [&](ReplyView d) {
+      *index = d.U8(0);
+      const std::string_view name = d.TextZ(1);
+      const size_t security_at = 1 + name.size() + 1;
+      if (security) *security = d.U8(security_at);
+      // The 32-byte fields take the texts without a terminator when they fill them.
+      if (network && !name.empty()) std::memcpy(network, name.data(), std::min(name.size(), kWifiField));
+      const std::string_view k = d.TextZ(security_at + 1);
+      if (key && !k.empty()) std::memcpy(key, k.data(), std::min(k.size(), kWifiField));
+      return kOk;
+    });
   });
 }
 
@@ -393,10 +384,10 @@ int32_t QVProtocol::GetClockWIFIID(uint8_t* id) {
   return Guarded(kReadWifiId, [&]() -> int32_t {
     if (id == nullptr) return kBadParameter;
     *id = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadWifiId, Request{}, r)) return rc;
-    *id = r.data().U8(0);
-    return kOk;
+    return Run(kReadWifiId, Request{}, [&](ReplyView d) {
+      *id = d.U8(0);
+      return kOk;
+    });
   });
 }
 
@@ -404,8 +395,7 @@ int32_t QVProtocol::SetClockWIFIID(int32_t id) {
   return Guarded(kSetWifiId, [&]() -> int32_t {
     Request q;
     q.U8(static_cast<uint32_t>(id));
-    Reply r;
-    return Run(kSetWifiId, q, r);
+    return Run(kSetWifiId, q);
   });
 }
 
