@@ -100,17 +100,16 @@ int32_t QVProtocol::NewReadCPUTransactionFileInfo(int32_t* file, int32_t* value,
     if (!file || !value || !hex_text || !count) return int32_t{kBadParameter};
     *file = *value = *count = 0;
     std::memset(hex_text, 0, kTextBuffer);
-    Reply r;
-    if (int32_t rc = Run(kReadTransactionFile, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    const size_t c = d.U8(3);  // at most 255: 510 digits fit the buffer
-    uint8_t bytes[0xFF];
-    for (size_t i = 0; i < c; ++i) bytes[i] = d.U8(4 + i);
-    PublicFunc::BinToHex(ByteView(bytes, c), std::span<char>(hex_text, kTextBuffer - 1));
-    *file = d.U8(0);
-    *value = d.BE16(1);
-    *count = static_cast<int32_t>(c);
-    return int32_t{kOk};
+    return Run(kReadTransactionFile, Request{}, [&](ReplyView d) -> int32_t {
+      const size_t c = d.U8(3);  // at most 255: 510 digits fit the buffer
+      uint8_t bytes[0xFF];
+      for (size_t i = 0; i < c; ++i) bytes[i] = d.U8(4 + i);
+      PublicFunc::BinToHex(ByteView(bytes, c), std::span<char>(hex_text, kTextBuffer - 1));
+      *file = d.U8(0);
+      *value = d.BE16(1);
+      *count = static_cast<int32_t>(c);
+      return int32_t{kOk};
+    });
   });
 }
 
@@ -128,8 +127,7 @@ int32_t QVProtocol::NewSetCPUTransactionFileInfo(int32_t file, int32_t value, co
     if (bytes.size() > 0xFF) return int32_t{kBadParameter};
     Command command = kSetTransactionFile;
     command.reply = kDataReply.Echoes(static_cast<uint16_t>(bytes.size() + 3));
-    Reply r;
-    return Run(command, Request{}.U8(file).BE16(static_cast<uint32_t>(value)).U8(bytes.size()).Text(bytes), r);
+    return Run(command, Request{}.U8(file).BE16(static_cast<uint32_t>(value)).U8(bytes.size()).Text(bytes));
   });
 }
 
