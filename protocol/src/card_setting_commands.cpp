@@ -51,16 +51,8 @@ int32_t QVProtocol::CmdReadBlockParam(int32_t* first, int32_t* second, int32_t* 
   return ExchangeValues(*this, kReadBlockParam, {}, {first, second, third});
 }
 
-int32_t QVProtocol::ReadBlockParam(int32_t* first, int32_t* second, int32_t* third) {
-  return CmdReadBlockParam(first, second, third);
-}
-
 int32_t QVProtocol::CmdSetBlockParam(int32_t first, int32_t second, int32_t third) {
   return ExchangeValues(*this, kSetBlockParam, {first, second, third}, {});
-}
-
-int32_t QVProtocol::SetBlockParam(int32_t first, int32_t second, int32_t third) {
-  return CmdSetBlockParam(first, second, third);
 }
 
 // ---- raw entries 0x0602 / 0x0682 and 0x0641 --------------------------------------------------
@@ -81,16 +73,12 @@ int32_t QVProtocol::CmdRead0602(int32_t index, uint8_t** block) {
   });
 }
 
-int32_t QVProtocol::Read0602(int32_t index, uint8_t** block) { return CmdRead0602(index, block); }
-
 int32_t QVProtocol::CmdSet0682(int32_t index, const uint8_t* entry) {
   return Guarded(kSet0682, [&] {
     if (!entry) return int32_t{kBadParameter};
     return Run(kSet0682, Request{}.U8(index).Bytes(entry, kRawEntry));
   });
 }
-
-int32_t QVProtocol::Set0682(int32_t index, const uint8_t* entry) { return CmdSet0682(index, entry); }
 
 // A byte, then a 32-bit value (most significant first).
 int32_t QVProtocol::CmdRead0641(int32_t* byte_value, uint32_t* value) {
@@ -106,41 +94,29 @@ int32_t QVProtocol::CmdRead0641(int32_t* byte_value, uint32_t* value) {
   });
 }
 
-int32_t QVProtocol::Read0641(int32_t* byte_value, uint32_t* value) { return CmdRead0641(byte_value, value); }
-
 // ---- one-byte card settings ------------------------------------------------------------------
 
 int32_t QVProtocol::CmdReadMFCardPasswordSelect(int32_t* value) {
   return ReadByteSetting(*this, byte_setting::kMFCardPasswordSelect, value);
 }
-int32_t QVProtocol::ReadMFCardPasswordSelect(int32_t* value) { return CmdReadMFCardPasswordSelect(value); }
 int32_t QVProtocol::CmdSetMFCardPassWordSelect(int32_t value) {
   return WriteByteSetting(*this, byte_setting::kMFCardPasswordSelect, value);
 }
-int32_t QVProtocol::SetMFCardPassWordSelect(int32_t value) { return CmdSetMFCardPassWordSelect(value); }
 
 int32_t QVProtocol::NewReadClockKeyAuth(int32_t* value) {
   return ReadByteSetting(*this, byte_setting::kClockKeyAuth, value);
 }
-int32_t QVProtocol::ReadClockKeyAuth(int32_t* value) { return NewReadClockKeyAuth(value); }
 int32_t QVProtocol::CmdSetClockKeyAuth(int32_t value) {
   return WriteByteSetting(*this, byte_setting::kClockKeyAuth, value);
 }
-int32_t QVProtocol::SetClockKeyAuth(int32_t value) { return CmdSetClockKeyAuth(value); }
 
 // The real-time card type and the consumption card-number mode are one device setting.
 int32_t QVProtocol::NewReadRealTimeCardType(int32_t* value) {
   return ReadByteSetting(*this, byte_setting::kRealTimeCardType, value);
 }
-int32_t QVProtocol::ReadRealTimeCardType(int32_t* value) { return NewReadRealTimeCardType(value); }
 int32_t QVProtocol::NewSetRealTimeCardType(int32_t value) {
   return WriteByteSetting(*this, byte_setting::kRealTimeCardType, value);
 }
-int32_t QVProtocol::SetRealTimeCardType(int32_t value) { return NewSetRealTimeCardType(value); }
-int32_t QVProtocol::NewReadConsumeCardNoMode(int32_t* value) { return NewReadRealTimeCardType(value); }
-int32_t QVProtocol::ReadConsumeCardNoMode(int32_t* value) { return NewReadRealTimeCardType(value); }
-int32_t QVProtocol::NewSetConsumeCardNoMode(int32_t value) { return NewSetRealTimeCardType(value); }
-int32_t QVProtocol::SetConsumeCardNoMode(int32_t value) { return NewSetRealTimeCardType(value); }
 
 // ---- IC card password (0x06C1) and control (0x06C2) ------------------------------------------
 
@@ -151,15 +127,9 @@ int32_t QVProtocol::CmdWriteDeviceICCardPassWord(int32_t value, const uint8_t* f
   });
 }
 
-int32_t QVProtocol::WriteDeviceICCardPassWord(int32_t value, const uint8_t* first, const uint8_t* second) {
-  return CmdWriteDeviceICCardPassWord(value, first, second);
-}
-
 int32_t QVProtocol::CmdControlICCard(int32_t control) {
   return ExchangeValues(*this, kControlICCard, {control}, {});
 }
-
-int32_t QVProtocol::NewControlICCard(int32_t control, int32_t, int32_t) { return CmdControlICCard(control); }
 
 // ---- reader AID table (0x0605 / 0x0685) --------------------------------------------------------
 

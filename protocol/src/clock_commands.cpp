@@ -47,8 +47,4 @@ int32_t QVProtocol::CmdSetClockTime(double date_time) {
   });
 }
 
-int32_t QVProtocol::ReadClockTime(double* date_time) { return CmdReadClockTime(date_time); }
-
-int32_t QVProtocol::SetClockTime(double date_time) { return CmdSetClockTime(date_time); }
-
 }  // namespace qv::protocol

@@ -1,7 +1,8 @@
 // Consumption settings of command group 0x02: prices, limits, time spans, ids and modes of
 // canteen terminals. Most are one exchange of a few whole numbers and are written as rows over
 // ExchangeValues; the table-shaped ones (menu prices, enterprise ids, AID entries, time spans,
-// dinner table) pack and unpack their records here. The facades forward unchanged.
+// dinner table) pack and unpack their records here. Their facades are alias rows of the
+// operation list.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -345,31 +346,5 @@ int32_t QVProtocol::SetDinnerParam(const DinnerEntry* table) {
     return Run(kSetDinner, q);
   });
 }
-
-// ---- facades: the device API's names for the same exchanges ----------------------------------
-int32_t QVProtocol::ReadConsumeFixPrice(int32_t* price) { return CmdReadConsumeFixPrice(price); }
-int32_t QVProtocol::SetConsumeFixPrice(int32_t price) { return CmdSetConsumeFixPrice(price); }
-int32_t QVProtocol::ReadPriceOfmenu(int32_t* prices) { return CmdReadPriceOfmenu(prices); }
-int32_t QVProtocol::SetPriceOfmenu(const int32_t* prices) { return CmdSetPriceOfmenu(prices); }
-int32_t QVProtocol::ReadEnterpriseClockId(EnterpriseClockId* ids) { return CmdReadEnterpriseClockId(ids); }
-int32_t QVProtocol::SetEnterpriseClockId(const EnterpriseClockId* ids) { return CmdSetEnterpriseClockId(ids); }
-int32_t QVProtocol::ReadClockAIDData(AIDDataRec* records) { return NewReadClockAIDData(records); }
-int32_t QVProtocol::ReadConsumeTimeSpan(ConsumeTimeSpan* spans) { return NewReadConsumeTimeSpan(spans); }
-int32_t QVProtocol::SetConsumeTimeSpan(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
-  return NewSetConsumeTimeSpan(a, b, c, d, e);
-}
-int32_t QVProtocol::ReadDayConsumeTimes(int32_t* times) { return NewReadConsumeTimes(times); }
-int32_t QVProtocol::SetDayConsumeTimes(int32_t times) { return NewSetConsumeTimes(times); }
-int32_t QVProtocol::ReadperConsumelimit(int32_t* limit) { return NewReadperConsumelimit(limit); }
-int32_t QVProtocol::SetperConsumelimit(int32_t limit) { return NewSetperConsumelimit(limit); }
-int32_t QVProtocol::ReadDayConsumelimit(int32_t* limit) { return NewReadDayConsumelimit(limit); }
-int32_t QVProtocol::SetDayConsumelimit(int32_t limit) { return NewSetDayConsumelimit(limit); }
-int32_t QVProtocol::GetWorkModelSta(int32_t* a, int32_t* b) { return NewGetWorkModelSta(a, b); }
-int32_t QVProtocol::SetWorkModelSta(int32_t a, int32_t b) { return NewSetWorkModelSta(a, b); }
-int32_t QVProtocol::GetCurrentWorkModelSta(int32_t* a, int32_t* b) { return NewGetCurrentWorkModelSta(a, b); }
-int32_t QVProtocol::GetConsumetimeParam(int32_t* a, int32_t* b) { return NewGetConsumetimeParam(a, b); }
-int32_t QVProtocol::SetConsumetimeParam(int32_t a, int32_t b) { return NewSetConsumetimeParam(a, b); }
-int32_t QVProtocol::ReadCardContrParam(int32_t index, int32_t* values) { return NewReadCardContrParam(index, values); }
-int32_t QVProtocol::SetCardContrParam(const int32_t* values) { return NewSetCardContrParam(values); }
 
 }  // namespace qv::protocol

@@ -113,10 +113,6 @@ int32_t QVProtocol::NewReadCPUTransactionFileInfo(int32_t* file, int32_t* value,
   });
 }
 
-int32_t QVProtocol::ReadCPUTransactionFileInfo(int32_t* file, int32_t* value, char* hex_text, int32_t* count) {
-  return NewReadCPUTransactionFileInfo(file, value, hex_text, count);
-}
-
 // Sends file byte, 16-bit value, c = half the text's length, the c bytes. The reply must repeat
 // all but the last data byte. 12 for more than 255 bytes.
 int32_t QVProtocol::NewSetCPUTransactionFileInfo(int32_t file, int32_t value, const char* hex_text, int32_t) {
@@ -131,16 +127,10 @@ int32_t QVProtocol::NewSetCPUTransactionFileInfo(int32_t file, int32_t value, co
   });
 }
 
-int32_t QVProtocol::SetCPUTransactionFileInfo(int32_t file, int32_t value, const char* hex_text, int32_t unused) {
-  return NewSetCPUTransactionFileInfo(file, value, hex_text, unused);
-}
-
 // ---- authentication mode (0x060C / 0x068C): a one-byte setting -------------------------------
 
 int32_t QVProtocol::NewReadAuthorMode(int32_t* mode) { return ReadByteSetting(*this, byte_setting::kAuthorMode, mode); }
-int32_t QVProtocol::ReadAuthorMode(int32_t* mode) { return NewReadAuthorMode(mode); }
 int32_t QVProtocol::NewSetAuthorMode(int32_t mode) { return WriteByteSetting(*this, byte_setting::kAuthorMode, mode); }
-int32_t QVProtocol::SetAuthorMode(int32_t mode) { return NewSetAuthorMode(mode); }
 
 // ---- static card key and RFID card password (0x06C4) ---------------------------------------------
 
@@ -165,10 +155,6 @@ int32_t QVProtocol::NewsetStaticAuthor(int32_t selector, int32_t count, const ch
     Wipe(sent);
     return result;
   });
-}
-
-int32_t QVProtocol::setStaticAuthor(int32_t selector, int32_t count, const char* key_hex) {
-  return NewsetStaticAuthor(selector, count, key_hex);
 }
 
 // Sends selector, L / 2 and the first L / 2 scrambled bytes of the text (L: its length in
@@ -214,10 +200,6 @@ int32_t QVProtocol::SetCPUCardKeySeed(const char* first_hex, const char* second_
     Wipe(second);
     return result;
   });
-}
-
-int32_t QVProtocol::SetCPUCardKeySeed2(const char* first_hex, const char* second_hex) {
-  return SetCPUCardKeySeed(first_hex, second_hex);
 }
 
 }  // namespace qv::protocol

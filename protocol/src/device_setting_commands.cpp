@@ -53,16 +53,8 @@ int32_t QVProtocol::CmdReadCardTimeInterval(int32_t* first, int32_t* second) {
   return ExchangeValues(*this, kReadCardInterval, {}, {first, second});
 }
 
-int32_t QVProtocol::ReadCardTimeInterval(int32_t* first, int32_t* second) {
-  return CmdReadCardTimeInterval(first, second);
-}
-
 int32_t QVProtocol::CmdSetCardTimeInterval(int32_t first, int32_t second) {
   return ExchangeValues(*this, kSetCardInterval, {second, first}, {});
-}
-
-int32_t QVProtocol::SetCardTimeInterval(int32_t first, int32_t second) {
-  return CmdSetCardTimeInterval(first, second);
 }
 
 // `block` holds 1024 bytes: it is cleared over all of them, then receives the 8 work-mode bytes.
@@ -77,16 +69,12 @@ int32_t QVProtocol::CmdReadAllDeviceWorkMode(uint8_t* block) {
   });
 }
 
-int32_t QVProtocol::ReadAllDeviceWorkMode(uint8_t* block) { return CmdReadAllDeviceWorkMode(block); }
-
 int32_t QVProtocol::CmdSetAllDeviceWorkMode(const uint8_t* block) {
   return Guarded(kSetWorkMode, [&]() -> int32_t {
     if (block == nullptr) return kBadParameter;
     return Run(kSetWorkMode, Request{}.Bytes(block, kWorkModeSize));
   });
 }
-
-int32_t QVProtocol::SetAllDeviceWorkMode(const uint8_t* block) { return CmdSetAllDeviceWorkMode(block); }
 
 // The photo type is bits 1-2 of work-mode byte 4.
 int32_t QVProtocol::ReadPhotoType(int32_t* type) { return ExchangeValues(*this, kReadPhotoType, {}, {type}); }
@@ -120,8 +108,6 @@ int32_t QVProtocol::NewReadSoundSet(int32_t* a, int32_t* b, int32_t* c) {
   return ExchangeValues(*this, kReadSound, {0}, {a, b, c});
 }
 
-int32_t QVProtocol::ReadSoundSet(int32_t* a, int32_t* b, int32_t* c) { return NewReadSoundSet(a, b, c); }
-
 // The reply must repeat the three values; they are compared as whole numbers, so a value that
 // does not fit a byte never matches.
 int32_t QVProtocol::NewSetSoundSet(int32_t a, int32_t b, int32_t c) {
@@ -131,8 +117,6 @@ int32_t QVProtocol::NewSetSoundSet(int32_t a, int32_t b, int32_t c) {
     });
   });
 }
-
-int32_t QVProtocol::SetSoundSet(int32_t a, int32_t b, int32_t c) { return NewSetSoundSet(a, b, c); }
 
 int32_t QVProtocol::ReadClockApplicationMode(int32_t* mode) {
   return ExchangeValues(*this, kReadApplicationMode, {}, {mode});
@@ -144,11 +128,6 @@ int32_t QVProtocol::SetClockApplicationMode(int32_t mode) {
 
 // 0, or 1000 + the status byte the device answers.
 int32_t QVProtocol::CmdInitDeviceSetting(int32_t kind) { return ExchangeValues(*this, kInitSettings, {kind}, {}); }
-
-int32_t QVProtocol::InitDeviceSetting(int32_t kind) { return CmdInitDeviceSetting(kind); }
-
-// The same command and result: a bare status would read as one of the shared result codes.
-int32_t QVProtocol::CmdInitDeviceSetting2(int32_t kind) { return CmdInitDeviceSetting(kind); }
 
 int32_t QVProtocol::FixedUserParam(int32_t value) {
   return Guarded(kFixUserParam, [&]() -> int32_t {

@@ -167,10 +167,6 @@ int32_t QVProtocol::CmdReadDeviceLogoBmp(int32_t selector, uint8_t* buffer, int3
   return ReadHeadAndBytes(*this, kReadLogo, Request{}.U8(selector), nullptr, buffer, length);
 }
 
-int32_t QVProtocol::NewReadDeviceLogoBmp(int32_t selector, uint8_t* buffer, int32_t* length) {
-  return CmdReadDeviceLogoBmp(selector, buffer, length);
-}
-
 int32_t QVProtocol::CmdSetDeviceLogoBmp(int32_t selector, const uint8_t* bitmap, int32_t count) {
   return Guarded(kSetLogo, [&] {
     if (BadBytes(bitmap, count)) return int32_t{kBadParameter};
@@ -178,17 +174,9 @@ int32_t QVProtocol::CmdSetDeviceLogoBmp(int32_t selector, const uint8_t* bitmap,
   });
 }
 
-int32_t QVProtocol::NewSetDeviceLogoBmp(int32_t selector, const uint8_t* bitmap, int32_t count) {
-  return CmdSetDeviceLogoBmp(selector, bitmap, count);
-}
-
 // The buffer is not cleared: only the bytes received are written.
 int32_t QVProtocol::CmdReadDisplaySetup(int32_t selector, uint8_t* buffer, int32_t* length) {
   return ReadHeadAndBytes(*this, kReadSetup, Request{}.U8(selector), nullptr, buffer, length, /*keep=*/true);
-}
-
-int32_t QVProtocol::ReadDisplaySetup(int32_t selector, uint8_t* buffer, int32_t* length) {
-  return CmdReadDisplaySetup(selector, buffer, length);
 }
 
 int32_t QVProtocol::CmdSetDisplaySetup(int32_t selector, const uint8_t* setup, int32_t count) {
@@ -196,10 +184,6 @@ int32_t QVProtocol::CmdSetDisplaySetup(int32_t selector, const uint8_t* setup, i
     if (BadBytes(setup, count)) return int32_t{kBadParameter};
     return Run(kSetSetup, Request{}.U8(selector).Bytes(setup, static_cast<size_t>(count)).U8(0));
   });
-}
-
-int32_t QVProtocol::SetDisplaySetup(int32_t selector, const uint8_t* setup, int32_t count) {
-  return CmdSetDisplaySetup(selector, setup, count);
 }
 
 // ---- back-light periods (0x0304 / 0x0384): count, then light, start and end minute ------------
@@ -315,10 +299,6 @@ int32_t QVProtocol::CmdReadClockMark(int32_t* mark, uint8_t** block, int32_t* bl
   });
 }
 
-int32_t QVProtocol::ReadClockMark(int32_t* mark, uint8_t** block, int32_t* block_length) {
-  return CmdReadClockMark(mark, block, block_length);
-}
-
 // With a text the whole request must come back; without one only the mark byte.
 int32_t QVProtocol::CmdSetClockMark(int32_t mark, const char* text) {
   const bool with_text = text != nullptr && *text != '\0';
@@ -327,8 +307,6 @@ int32_t QVProtocol::CmdSetClockMark(int32_t mark, const char* text) {
     return Run(command, Request{}.U8(mark).TextZ(with_text ? text : ""));
   });
 }
-
-int32_t QVProtocol::SetClockMark(int32_t mark, const char* text) { return CmdSetClockMark(mark, text); }
 
 // ---- one-byte settings: contrast (0x0308) and back-light type (0x030C) ------------------------
 
@@ -363,17 +341,11 @@ int32_t QVProtocol::CmdReadCardResultType(int32_t* first, int32_t* second) {
   });
 }
 
-int32_t QVProtocol::NewReadCardResultType(int32_t* first, int32_t* second) {
-  return CmdReadCardResultType(first, second);
-}
-
 int32_t QVProtocol::CmdSetCardResultType(int32_t first, int32_t second) {
   return Guarded(kSetCardResultType, [&] {
     return Run(kSetCardResultType, Request{}.U8(first).U8(second));
   });
 }
-
-int32_t QVProtocol::NewSetCardResultType(int32_t first, int32_t second) { return CmdSetCardResultType(first, second); }
 
 // ---- texts pushed to the screen (0x03C1 fixed, 0x03C2 scrolling) -------------------------------
 
@@ -488,19 +460,11 @@ int32_t QVProtocol::CmdReadDeviceLoginDisplayString(char* first, char* second) {
   });
 }
 
-int32_t QVProtocol::NewReadDeviceLoginDisplayString(char* first, char* second) {
-  return CmdReadDeviceLoginDisplayString(first, second);
-}
-
 int32_t QVProtocol::CmdSetDeviceLoginDisplayString(const char* first, const char* second) {
   return Guarded(kSetLogin, [&] {
     if (!first || !second) return int32_t{kBadParameter};
     return Run(kSetLogin, Request{}.TextZ(first).TextZ(second));
   });
-}
-
-int32_t QVProtocol::NewSetDeviceLoginDisplayString(const char* first, const char* second) {
-  return CmdSetDeviceLoginDisplayString(first, second);
 }
 
 }  // namespace qv::protocol

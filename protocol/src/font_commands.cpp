@@ -48,10 +48,6 @@ int32_t QVProtocol::CmdReadWordBmp(const char* character, uint8_t** bitmap, int3
   });
 }
 
-int32_t QVProtocol::NewReadWordBmp(const char* character, uint8_t** bitmap, int32_t* bitmap_length) {
-  return CmdReadWordBmp(character, bitmap, bitmap_length);
-}
-
 // Out: the parameter byte and two 32-bit values (all 0 first).
 int32_t QVProtocol::CmdReadWordParam(uint8_t* param, int32_t* value2, int32_t* value3) {
   return Guarded(kReadParams, [&]() -> int32_t {
@@ -65,10 +61,6 @@ int32_t QVProtocol::CmdReadWordParam(uint8_t* param, int32_t* value2, int32_t* v
       return kOk;
     });
   });
-}
-
-int32_t QVProtocol::NewReadWordParam(uint8_t* param, int32_t* value2, int32_t* value3) {
-  return CmdReadWordParam(param, value2, value3);
 }
 
 // The device echoes the whole frame: the reply as received, from its start byte, must equal the
@@ -89,10 +81,6 @@ int32_t QVProtocol::CmdWriteWordBmp(const uint8_t* code, const uint8_t* bitmap) 
   });
 }
 
-int32_t QVProtocol::NewWriteWordBmp(const uint8_t* code, const uint8_t* bitmap) {
-  return CmdWriteWordBmp(code, bitmap);
-}
-
 int32_t QVProtocol::CmdWriteWordParam(int32_t param, int32_t value) {
   return Guarded(kWriteParams, [&]() -> int32_t {
     Request q;
@@ -100,8 +88,6 @@ int32_t QVProtocol::CmdWriteWordParam(int32_t param, int32_t value) {
     return Run(kWriteParams, q);
   });
 }
-
-int32_t QVProtocol::NewWriteWordParam(int32_t param, int32_t value) { return CmdWriteWordParam(param, value); }
 
 // Page number, kind byte, the 256 bytes and their 8-bit sum.
 int32_t QVProtocol::CmdWriteWordPage(uint32_t page, int32_t kind, const uint8_t* page_data) {
@@ -111,10 +97,6 @@ int32_t QVProtocol::CmdWriteWordPage(uint32_t page, int32_t kind, const uint8_t*
     q.BE32(page).U8(static_cast<uint32_t>(kind)).Bytes(page_data, kPageSize).U8(Verify::SumCheck(page_data, kPageSize));
     return Run(kWritePage, q);
   });
-}
-
-int32_t QVProtocol::NewWriteWordPage(uint32_t page, int32_t kind, const uint8_t* page_data) {
-  return CmdWriteWordPage(page, kind, page_data);
 }
 
 // Out: a malloc'd 256-byte block (reply bytes 2 to 257; bytes the reply lacks are 0) that the

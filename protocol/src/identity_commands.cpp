@@ -101,24 +101,14 @@ int32_t QVProtocol::CmdReadClockBaudRate(int32_t selector, int32_t* baud_rate) {
   });
 }
 
-int32_t QVProtocol::ReadClockBaudRate(int32_t selector, int32_t* baud_rate) {
-  return CmdReadClockBaudRate(selector, baud_rate);
-}
-
 int32_t QVProtocol::CmdSetClockBaudRate(int32_t selector, int32_t baud_rate) {
   return ExchangeValues(*this, kSetBaudRate, {selector, baud_rate}, {});
-}
-
-int32_t QVProtocol::SetClockBaudRate(int32_t selector, int32_t baud_rate) {
-  return CmdSetClockBaudRate(selector, baud_rate);
 }
 
 // The driver's own address stays; the caller selects the device again with SetClockID.
 int32_t QVProtocol::CmdSetDeviceID(int32_t device_id) {
   return ExchangeValues(*this, kSetDeviceId, {device_id}, {});
 }
-
-int32_t QVProtocol::SetDeviceID(int32_t device_id) { return CmdSetDeviceID(device_id); }
 
 // Out: the model name, the firmware version and the device text (both texts 1024 bytes,
 // cleared first, cut to fit). Reply: 2 type-code bytes (4 BCD digits: model number x 10 +
@@ -151,10 +141,6 @@ int32_t QVProtocol::GetClockVersion(char* model_name, double* firmware_version, 
       return kOk;
     });
   });
-}
-
-int32_t QVProtocol::GetClockVersion2(char* model_name, double* firmware_version, char* device_text) {
-  return GetClockVersion(model_name, firmware_version, device_text);
 }
 
 // Out: model name and device text (1024 bytes each, cleared first), the firmware version (4.0
@@ -200,11 +186,6 @@ int32_t QVProtocol::InsideNewReadDeviceTypeEx(char* model_name, double* firmware
   });
 }
 
-int32_t QVProtocol::GetClockModel(char* model_name, double* firmware_version, int32_t* model_number, int32_t* value1,
-                                  int32_t* value2, char* device_text) {
-  return InsideNewReadDeviceTypeEx(model_name, firmware_version, model_number, value1, value2, device_text);
-}
-
 // Writes the type bytes (the model number's three digits as BCD, the suffix's index in the low
 // nibble), four zero edition bytes, and the device text, its NUL and the 4-byte device type code.
 // A name that does not begin with the three digits of a model number is refused with 12 before
@@ -229,10 +210,6 @@ int32_t QVProtocol::InsideNewSetDeviceTypeEx(const char* model_name, const char*
   });
 }
 
-int32_t QVProtocol::SetDeviceTypeEx(const char* model_name, const char* device_text) {
-  return InsideNewSetDeviceTypeEx(model_name, device_text);
-}
-
 // Kept for the interface's order; it has nothing to do.
 int32_t QVProtocol::InsideNewSetDeviceTypeString(const char*) { return kOk; }
 
@@ -248,15 +225,11 @@ int32_t QVProtocol::CmdReadDeviceCustomMask(char* text) {
   });
 }
 
-int32_t QVProtocol::NewReadDeviceCustomMask(char* text) { return CmdReadDeviceCustomMask(text); }
-
 int32_t QVProtocol::CmdSetDeviceCustomMask(const char* text) {
   return Guarded(kSetCustomMask, [&] {
     const std::string_view t = text ? std::string_view(text) : std::string_view();
     return Run(kSetCustomMask, Request{}.Zeros(4).TextZ(t));
   });
 }
-
-int32_t QVProtocol::NewSetDeviceCustomMask(const char* text) { return CmdSetDeviceCustomMask(text); }
 
 }  // namespace qv::protocol

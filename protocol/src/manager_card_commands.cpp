@@ -100,10 +100,6 @@ int32_t QVProtocol::CmdReadManagerCard(int32_t index, int32_t* kind, uint8_t* ca
   });
 }
 
-int32_t QVProtocol::ReadManagerCardEx(int32_t index, int32_t* kind, uint8_t* card) {
-  return CmdReadManagerCard(index, kind, card);
-}
-
 // Out: the card number as ten decimal digits for kinds 0, 16 and 144, ten zeros for kind 255,
 // nothing for other kinds (1024 bytes, cleared first).
 int32_t QVProtocol::ReadManagerCard(int32_t index, int32_t* kind, char* card_text) {
@@ -159,10 +155,6 @@ int32_t QVProtocol::CmdSetManagerCardEx(int32_t index, int32_t kind, const char*
     q.U8(static_cast<uint32_t>(index)).U8(static_cast<uint32_t>(kind_byte)).Bytes(card).Bytes(password);
     return Run(kSetManagerCardHex, q);
   });
-}
-
-int32_t QVProtocol::SetManagerCardEx(int32_t index, int32_t kind, const char* card_hex, const char* password_hex) {
-  return CmdSetManagerCardEx(index, kind, card_hex, password_hex);
 }
 
 }  // namespace qv::protocol

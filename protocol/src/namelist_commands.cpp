@@ -62,16 +62,8 @@ int32_t QVProtocol::ReadNameListFormatEx(int32_t* record_length, char* format) {
   return ReadFormatText(*this, kReadFormat, record_length, format);
 }
 
-int32_t QVProtocol::ReadListCardSaveFormat(int32_t* record_length, char* format) {
-  return ReadNameListFormatEx(record_length, format);
-}
-
 // The record length is not sent: the device derives it from the codes.
 int32_t QVProtocol::SetNameListFormatEx(const char* format, int32_t) { return SetFormatText(*this, kSetFormat, format); }
-
-int32_t QVProtocol::SetListCardSaveForamt(const char* format, int32_t record_length) {
-  return SetNameListFormatEx(format, record_length);
-}
 
 // First: the two nibbles of reply byte 0 added; then four big-endian counts.
 int32_t QVProtocol::CmdReadListCardTotal(int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3,
@@ -83,11 +75,6 @@ int32_t QVProtocol::CmdReadListCardTotal(int32_t* first, int32_t* count1, int32_
       return kOk;
     });
   });
-}
-
-int32_t QVProtocol::ReadListCardTotal(int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3,
-                                      int32_t* count4) {
-  return CmdReadListCardTotal(first, count1, count2, count3, count4);
 }
 
 // Value 1 is reply byte 0 as it stands, values 2 to 5 four big-endian counts; values 6 and 7
@@ -120,8 +107,6 @@ int32_t QVProtocol::CmdSetListCardTotal(int32_t* maximum) {
   });
 }
 
-int32_t QVProtocol::SetListCardTotal(int32_t* maximum) { return CmdSetListCardTotal(maximum); }
-
 // List type (1 allowed, 2 allow-charge, 4 black, 7 by employee number; + 16 for every entry),
 // then the block that names the entry.
 int32_t QVProtocol::DeleteNameList(int32_t list_type, const uint8_t* data, int32_t length) {
@@ -153,11 +138,6 @@ int32_t QVProtocol::CmdDownLoadCardList(int32_t allowed, int32_t flags, int32_t 
   });
 }
 
-int32_t QVProtocol::DownLoadCardList(int32_t allowed, int32_t flags, int32_t entry_byte, const uint8_t* block,
-                                     int32_t count, int32_t length, const uint8_t* data) {
-  return CmdDownLoadCardList(allowed, flags, entry_byte, block, count, length, data);
-}
-
 // Tests one card (decimal text; its low 32 bits are sent) against the lists. Out: the list state,
 // reply byte 1, and a block allocated with malloc (the caller frees it with free) holding the
 // reply data from byte 3 on followed by zero bytes, as long as the reply received minus 4 bytes.
@@ -185,10 +165,6 @@ int32_t QVProtocol::TestListCard(const char* card_number, int32_t* result, int32
   });
 }
 
-int32_t QVProtocol::NewTestListCard(const char* card_number, int32_t* result, int32_t* value, uint8_t** block) {
-  return TestListCard(card_number, result, value, block);
-}
-
 // Reads list entries from `position` (count 1..16 asked for). Out: the count of whole entries
 // in the buffer (never more than the device announced), the entry length, the entries
 // (1024 bytes, cleared first) and the number of bytes placed there.
@@ -208,11 +184,6 @@ int32_t QVProtocol::CmdReadDeviceListCard(int32_t* count, int32_t position, int3
   });
 }
 
-int32_t QVProtocol::ReadDeviceListCard(int32_t* count, int32_t position, int32_t* record_length, uint8_t* entries,
-                                       int32_t* data_length) {
-  return CmdReadDeviceListCard(count, position, record_length, entries, data_length);
-}
-
 // Records the caller laid out: count, record length, then `length` record bytes.
 int32_t QVProtocol::CmdDownLoadNameList(int32_t count, int32_t record_length, const uint8_t* records, int32_t length) {
   return Guarded(kDownloadRecords, [&]() -> int32_t {
@@ -221,10 +192,6 @@ int32_t QVProtocol::CmdDownLoadNameList(int32_t count, int32_t record_length, co
     q.U8(count).U8(record_length).Bytes(records, static_cast<size_t>(length));
     return Run(kDownloadRecords, q);
   });
-}
-
-int32_t QVProtocol::DownLoadNameList(int32_t count, int32_t record_length, const uint8_t* records, int32_t length) {
-  return CmdDownLoadNameList(count, record_length, records, length);
 }
 
 // Lays out `count` entries of entries[0..highest_index] by the format text and sends them;
@@ -238,11 +205,6 @@ int32_t QVProtocol::NewNameListDownLoad(int32_t count, int32_t total_length, int
     if (int32_t rc = LayOutNameList(count, total_length, static_cast<uint8_t>(fill), format, entries, q)) return rc;
     return Run(kDownloadEntries, q, [&](ReplyView d) { return d.U8(3) == 0 ? kOk : kFunctionFailed; });
   });
-}
-
-int32_t QVProtocol::NameListDownLoad(int32_t count, int32_t total_length, int32_t fill, const char* format,
-                                     const NameListEntry* entries, int32_t highest_index) {
-  return NewNameListDownLoad(count, total_length, fill, format, entries, highest_index);
 }
 
 }  // namespace qv::protocol

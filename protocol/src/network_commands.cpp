@@ -209,11 +209,6 @@ int32_t QVProtocol::ReadRemoteIP(char* address, int32_t* port, uint8_t* flags, u
   });
 }
 
-int32_t QVProtocol::NewReadRemoteIP(char* address, int32_t* port, uint8_t* flags, uint8_t* rest,
-                                    int32_t* rest_length) {
-  return ReadRemoteIP(address, port, flags, rest, rest_length);
-}
-
 // As ReadRemoteIP with the flags byte split: mode (bits 0-4), bit 6 (0 or 0x40), and the use
 // flag (1 when bit 7 is clear).
 int32_t QVProtocol::ReadRemoteIPEx(char* address, int32_t* port, int32_t* mode, int32_t* option_bit6, int32_t* use,
@@ -243,11 +238,6 @@ int32_t QVProtocol::SetRemoteIP(const char* address, int32_t port, int32_t flags
     if (extra != nullptr) q.Bytes(extra, static_cast<size_t>(extra_length));
     return Run(kSetUploadServer, q);
   });
-}
-
-int32_t QVProtocol::NewSetRemoteIP(const char* address, int32_t port, int32_t flags, const uint8_t* extra,
-                                   int32_t extra_length) {
-  return SetRemoteIP(address, port, flags, extra, extra_length);
 }
 
 int32_t QVProtocol::SetRemoteIPEx(const char* address, int32_t port, int32_t mode, int32_t option_bit6, int32_t use,

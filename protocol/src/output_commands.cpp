@@ -151,14 +151,4 @@ int32_t QVProtocol::RealControlDevice(int32_t count, const OutputControl* table)
 
 int32_t QVProtocol::CmdControlDevice(int32_t action) { return ExchangeValues(*this, kControlDevice, {action}, {}); }
 
-// ---- facades ---------------------------------------------------------------------------------
-int32_t QVProtocol::ReadStateLampTime(int32_t* a, int32_t* b) { return CmdReadStateLampTime(a, b); }
-int32_t QVProtocol::SetStateLampTime(int32_t a, int32_t b) { return CmdSetStateLampTime(a, b); }
-int32_t QVProtocol::ReadDoorParam(int32_t* a, int32_t* b) { return CmdReadDoorParam(a, b); }
-int32_t QVProtocol::SetDoorParam(int32_t a, int32_t b) { return CmdSetDoorParam(a, b); }
-int32_t QVProtocol::Read0841(int32_t* value) { return CmdRead0841(value); }
-int32_t QVProtocol::NewReadInterfaceParam(int32_t* a, int32_t* b, int32_t* c) { return CmdReadInterfaceParam(a, b, c); }
-int32_t QVProtocol::NewSetInterfaceParam(int32_t a, int32_t b, int32_t c) { return CmdSetInterfaceParam(a, b, c); }
-int32_t QVProtocol::NewControlDevice(int32_t action) { return CmdControlDevice(action); }
-
 }  // namespace qv::protocol

@@ -68,10 +68,13 @@ class QVProtocol final : public ComObject<QVProtocol, IQVProtocol, kIID_IQVProto
   explicit QVProtocol(ComPtr<ICommClass> comm);
 
 #define QV_OVERRIDE_BUILT(name, params) int32_t QV_STDCALL name params override;
+#define QV_OVERRIDE_ALIAS(name, params, target, args) \
+  int32_t QV_STDCALL name params override { return target args; }
 #define QV_OVERRIDE_PENDING(name) \
   int32_t QV_STDCALL name() override { return NotBuilt(); }
-  QV_IQVPROTOCOL_OPERATIONS(QV_OVERRIDE_BUILT, QV_OVERRIDE_PENDING)
+  QV_IQVPROTOCOL_OPERATIONS(QV_OVERRIDE_BUILT, QV_OVERRIDE_ALIAS, QV_OVERRIDE_PENDING)
 #undef QV_OVERRIDE_BUILT
+#undef QV_OVERRIDE_ALIAS
 #undef QV_OVERRIDE_PENDING
 
   // ---- frame building blocks ---------------------------------------------------------------

@@ -64,8 +64,6 @@ int32_t QVProtocol::NewRealtimeContranmitQry(TRealTimeQueryRecord* record) {
   });
 }
 
-int32_t QVProtocol::RealtimeContranmitQry(TRealTimeQueryRecord* record) { return NewRealtimeContranmitQry(record); }
-
 // The earlier answer, card form only: card number (8 bytes from hex digits), kind byte, the
 // first two values big-endian and the third lowest byte first. The device must answer 0 and
 // the third value (lowest byte first).
@@ -81,11 +79,6 @@ int32_t QVProtocol::NewRealtimeBack(const char* card_number, int32_t kind, int32
       return d.U8(0) == 0 && d.LE32(1) == static_cast<uint32_t>(value3) ? kOk : kFunctionFailed;
     });
   });
-}
-
-int32_t QVProtocol::RealtimeBack(const char* card_number, int32_t kind, int32_t value1, int32_t value2,
-                                 int32_t value3) {
-  return NewRealtimeBack(card_number, kind, value1, value2, value3);
 }
 
 // Out: whether a whole record came, and the record (146 bytes, cleared first). The card number

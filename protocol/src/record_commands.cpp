@@ -49,22 +49,6 @@ int32_t QVProtocol::SetRecordReturnFormatEx(int32_t, const char* format) {
   return SetFormatText(*this, kSetReturnFormat, format);
 }
 
-int32_t QVProtocol::ReadRecordSaveFormat(int32_t* record_length, char* format) {
-  return ReadRecordStorageFormatEx(record_length, format);
-}
-
-int32_t QVProtocol::ReadRecordReturnFormat(int32_t* record_length, char* format) {
-  return ReadRecordReturnFormatEx(record_length, format);
-}
-
-int32_t QVProtocol::SetRecordSaveFormat(const char* format, int32_t record_length) {
-  return SetRecordStorageFormatEx(format, record_length);
-}
-
-int32_t QVProtocol::SetRecordReturnFormat(int32_t record_length, const char* format) {
-  return SetRecordReturnFormatEx(record_length, format);
-}
-
 // Mode 1 reads the records after the last ones taken, mode 2 (count 0) confirms they were
 // taken, mode 3 reads from `position`. Out: the count of whole records in the buffer (never
 // more than the device announced), their length, and the records (1024 bytes, cleared first).
@@ -82,11 +66,6 @@ int32_t QVProtocol::BatchReadRecordEx(int32_t mode, int32_t* count, int32_t posi
   });
 }
 
-int32_t QVProtocol::ReadDeviceRecord(int32_t mode, int32_t* count, int32_t position, int32_t* record_length,
-                                     uint8_t* records) {
-  return BatchReadRecordEx(mode, count, position, record_length, records);
-}
-
 // Two big-endian counts; an empty reply gives both 0.
 int32_t QVProtocol::CmdReadDeviceRecordTotal(int32_t* first_count, int32_t* second_count) {
   return Guarded(kReadTotals, [&]() -> int32_t {
@@ -99,10 +78,6 @@ int32_t QVProtocol::CmdReadDeviceRecordTotal(int32_t* first_count, int32_t* seco
       return kOk;
     });
   });
-}
-
-int32_t QVProtocol::ReadDeviceRecordTotal(int32_t* first_count, int32_t* second_count) {
-  return CmdReadDeviceRecordTotal(first_count, second_count);
 }
 
 // Type 1 deletes every record, type 2 the `count` oldest (4 bytes, most significant first).

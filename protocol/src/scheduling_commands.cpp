@@ -116,9 +116,6 @@ int32_t QVProtocol::CmdSetDeviceScheduling(int32_t value) {
   });
 }
 
-int32_t QVProtocol::NewReadDeviceScheduling(int32_t* first, uint8_t* block) { return CmdReadDeviceScheduling(first, block); }
-int32_t QVProtocol::NewSetDeviceScheduling(int32_t value) { return CmdSetDeviceScheduling(value); }
-
 int32_t QVProtocol::ReadDeviceWorkTime(int32_t* v) {
   if (v == nullptr) return kBadParameter;
   return ExchangeValues(*this, kReadWorkTime, {}, {v, v + 1, v + 2, v + 3, v + 4, v + 5});

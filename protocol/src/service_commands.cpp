@@ -193,10 +193,6 @@ int32_t QVProtocol::CmdReadDeviceTypeAndEdition(uint8_t* type, uint8_t* edition,
   });
 }
 
-int32_t QVProtocol::PrivateReadDeviceTypeAndEdition(uint8_t* type, uint8_t* edition, uint8_t* text) {
-  return CmdReadDeviceTypeAndEdition(type, edition, text, nullptr);
-}
-
 // Sends the 2 type bytes, the 4 edition bytes and the block (a text with its NUL, possibly more
 // behind it); the reply must repeat the request's first (text length + 1) bytes.
 int32_t QVProtocol::CmdSetDeviceTypeAndEdition(const uint8_t* type, const uint8_t* edition, const uint8_t* block,
@@ -243,11 +239,6 @@ int32_t QVProtocol::CmdReadMemory(int32_t area, uint32_t address, int32_t* lengt
   });
 }
 
-int32_t QVProtocol::PrivateReadMemory(int32_t area, uint32_t address, int32_t* length, uint8_t** block,
-                                      uint8_t* check) {
-  return CmdReadMemory(area, address, length, block, check);
-}
-
 // Sends area, address, the further byte, the length, the data and their 8-bit sum; the device
 // answers a status byte (1000 + status when not 0). A length outside 0..589 (what fits one frame)
 // gives 12 without traffic.
@@ -263,18 +254,11 @@ int32_t QVProtocol::CmdWriteMemory(int32_t area, uint32_t address, int32_t extra
   });
 }
 
-int32_t QVProtocol::PrivateWriteMemory(int32_t area, uint32_t address, int32_t extra, int32_t length,
-                                       const uint8_t* data) {
-  return CmdWriteMemory(area, address, extra, length, data);
-}
-
 // ---- system information, device function, flush ----------------------------------------------
 
 int32_t QVProtocol::CmdReadSystemInfo(int32_t* value) {
   return ExchangeValues(*this, kReadSystemInfo, {}, {value});
 }
-
-int32_t QVProtocol::PrivateReadSystemInfo(int32_t* value) { return CmdReadSystemInfo(value); }
 
 // Out: the reply's first byte, and the rest of the reply in a new block (*block, released by
 // the caller with free(); null when the reply holds one byte or none). `unused` is ignored.
@@ -291,10 +275,6 @@ int32_t QVProtocol::CmdDeviceFunction(int32_t function, int32_t* result, uint8_t
   });
 }
 
-int32_t QVProtocol::PrivateDeviceFunction(int32_t function, int32_t* result, uint8_t** block, int32_t unused) {
-  return CmdDeviceFunction(function, result, block, unused);
-}
-
 int32_t QVProtocol::CmdFlushCard(int32_t kind, const uint8_t* data, int32_t length) {
   return Guarded(kFlushCard, [&]() -> int32_t {
     if (length < 0 || (data == nullptr && length > 0)) return kBadParameter;
@@ -302,16 +282,11 @@ int32_t QVProtocol::CmdFlushCard(int32_t kind, const uint8_t* data, int32_t leng
   });
 }
 
-int32_t QVProtocol::PrivateFlushCard(int32_t kind, const uint8_t* data, int32_t length) {
-  return CmdFlushCard(kind, data, length);
-}
-
 // ---- one-byte settings ------------------------------------------------------------------------
 
 int32_t QVProtocol::CmdGetTypeAndMode(int32_t* value) {
   return ReadByteSetting(*this, byte_setting::kTypeAndMode, value);
 }
-int32_t QVProtocol::GetTypeAndMode(int32_t* value) { return CmdGetTypeAndMode(value); }
 int32_t QVProtocol::CmdSetTypeAndMode(int32_t value) {
   return WriteByteSetting(*this, byte_setting::kTypeAndMode, value);
 }
@@ -319,29 +294,17 @@ int32_t QVProtocol::SetTypeAndMode(int32_t* value) {
   return value == nullptr ? kBadParameter : CmdSetTypeAndMode(*value);
 }
 int32_t QVProtocol::CmdReadCOMInfo(int32_t* value) { return ReadByteSetting(*this, byte_setting::kComInfo, value); }
-int32_t QVProtocol::InsideNewReadCOMInfo(int32_t* value) { return CmdReadCOMInfo(value); }
 int32_t QVProtocol::CmdSetCOMInfo(int32_t value) { return WriteByteSetting(*this, byte_setting::kComInfo, value); }
-int32_t QVProtocol::InsideNewSetCOMInfo(int32_t value) { return CmdSetCOMInfo(value); }
 int32_t QVProtocol::CmdReadCOMInfo1(int32_t* value) { return ReadByteSetting(*this, byte_setting::kComInfo1, value); }
-int32_t QVProtocol::InsideNewReadCOMInfo1(int32_t* value) { return CmdReadCOMInfo1(value); }
 int32_t QVProtocol::CmdSetCOMInfo1(int32_t value) { return WriteByteSetting(*this, byte_setting::kComInfo1, value); }
-int32_t QVProtocol::InsideNewSetCOMInfo1(int32_t value) { return CmdSetCOMInfo1(value); }
 
 // Reply: the module index again, then the value.
 int32_t QVProtocol::CmdReadCOMOuterModule(int32_t module, int32_t* value) {
   return ExchangeValues(*this, kReadOuterModule, {module}, {value});
 }
 
-int32_t QVProtocol::InsideNewReadCOMOuterModule(int32_t module, int32_t* value) {
-  return CmdReadCOMOuterModule(module, value);
-}
-
 int32_t QVProtocol::CmdSetCOMOuterModule(int32_t module, int32_t value) {
   return ExchangeValues(*this, kSetOuterModule, {module, value}, {});
-}
-
-int32_t QVProtocol::InsideNewSetCOMOuterModule(int32_t module, int32_t value) {
-  return CmdSetCOMOuterModule(module, value);
 }
 
 // ---- EMAP key block ---------------------------------------------------------------------------

@@ -65,10 +65,6 @@ int32_t QVProtocol::CmdAutoUpgrade(char** version, uint8_t** info, int32_t* info
   });
 }
 
-int32_t QVProtocol::PrivateAutoUpgrade(char** version, uint8_t** info, int32_t* info_length) {
-  return CmdAutoUpgrade(version, info, info_length);
-}
-
 // One 256-byte block at `offset` of an image of `total_length` bytes, which travels rounded up to
 // a whole number of blocks. The device repeats the offset and reports a status in byte 4.
 int32_t QVProtocol::CmdWriteUpgrade(uint32_t offset, uint32_t total_length, const uint8_t* block) {
@@ -80,10 +76,6 @@ int32_t QVProtocol::CmdWriteUpgrade(uint32_t offset, uint32_t total_length, cons
     q.BE32(offset).BE32(rounded).Bytes(block, kBlockSize);
     return Run(kWriteBlock, q, [&](ReplyView d) -> int32_t { return DeviceStatusResult(d.U8(4)); });
   });
-}
-
-int32_t QVProtocol::PrivateWriteUpgrade(uint32_t offset, uint32_t total_length, const uint8_t* block) {
-  return CmdWriteUpgrade(offset, total_length, block);
 }
 
 // Out: the device's upgrade state (0 = the image is complete and good).
@@ -98,8 +90,6 @@ int32_t QVProtocol::CmdUpgrade(int32_t* state) {
   });
 }
 
-int32_t QVProtocol::PrivateUpgrade(int32_t* state) { return CmdUpgrade(state); }
-
 int32_t QVProtocol::CmdWatchDog(int32_t value) {
   return Guarded(kWatchDog, [&]() -> int32_t {
     Request q;
@@ -108,14 +98,10 @@ int32_t QVProtocol::CmdWatchDog(int32_t value) {
   });
 }
 
-int32_t QVProtocol::PrivateWatchDog(int32_t value) { return CmdWatchDog(value); }
-
 // The device restarts instead of answering: the frame goes out once and the sequence counter
 // stays where it is.
 int32_t QVProtocol::CmdNormalWork() {
   return Guarded(kNormalWork, [&]() -> int32_t { return SendNoReply(kNormalWork, Request{}); });
 }
-
-int32_t QVProtocol::PrivateNormalWork() { return CmdNormalWork(); }
 
 }  // namespace qv::protocol
