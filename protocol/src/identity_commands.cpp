@@ -17,7 +17,8 @@ namespace {
 constexpr size_t kTextBuffer = 1024;  // the out buffers of the identity operations
 
 constexpr Command kReadSerialNo{.code = 0x0001, .timeout_ms = timeout::kQuickRead};
-constexpr Command kReadBaudRate{.code = 0x0002};
+constexpr ValueExchange kReadBaudRate{
+    .command = {.code = 0x0002}, .request = {1}, .reply = {ReplyField{1, 4}}, .outputs = Outputs::kRequired};
 // The reply repeats what it took (an empty reply counts as agreeing).
 constexpr ValueExchange kSetBaudRate{.command = {.code = 0x0082, .reply = kAnyReply.EchoesOverReply()}, .request = {1, 4}};
 constexpr ValueExchange kSetDeviceId{.command = {.code = 0x0081, .reply = kAnyReply.AtLeast(10).Echoes(2)}, .request = {2}};
@@ -91,14 +92,7 @@ int32_t QVProtocol::ReadDeviceID(int32_t* device_id, int64_t* serial_number) {
 
 // The baud rate is data bytes 1..4, big-endian (byte 0 repeats the selector).
 int32_t QVProtocol::CmdReadClockBaudRate(int32_t selector, int32_t* baud_rate) {
-  return Guarded(kReadBaudRate, [&]() -> int32_t {
-    if (baud_rate == nullptr) return kBadParameter;
-    *baud_rate = 0;
-    return Run(kReadBaudRate, Request{}.U8(selector), [&](ReplyView d) {
-      *baud_rate = static_cast<int32_t>(d.BE32(1));
-      return kOk;
-    });
-  });
+  return ExchangeValues(*this, kReadBaudRate, {selector}, {baud_rate});
 }
 
 int32_t QVProtocol::CmdSetClockBaudRate(int32_t selector, int32_t baud_rate) {

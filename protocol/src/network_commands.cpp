@@ -7,6 +7,7 @@
 #include "converters.h"
 #include "network_blocks.h"
 #include "qvprotocol.h"
+#include "value_exchange.h"
 
 namespace qv::protocol {
 namespace {
@@ -25,7 +26,7 @@ constexpr Command kSetOnline{.code = 0x0086, .preset = kFunctionFailed};
 constexpr Command kReadWifi{.code = 0x0007, .reply = kDataReply};
 constexpr Command kSetWifi{.code = 0x0087, .preset = kFunctionFailed};
 constexpr Command kReadWifiId{.code = 0x0008, .reply = kDataReply};
-constexpr Command kSetWifiId{.code = 0x0088};
+constexpr ValueExchange kSetWifiId{.command = {.code = 0x0088}, .request = {1}};
 
 // LAN field selectors of 0x0083.
 enum LanSelector : int32_t { kIp = 1, kMask = 2, kGateway = 3, kPort1 = 4, kPort2 = 5, kSetting = 6 };
@@ -382,11 +383,7 @@ int32_t QVProtocol::GetClockWIFIID(uint8_t* id) {
 }
 
 int32_t QVProtocol::SetClockWIFIID(int32_t id) {
-  return Guarded(kSetWifiId, [&]() -> int32_t {
-    Request q;
-    q.U8(static_cast<uint32_t>(id));
-    return Run(kSetWifiId, q);
-  });
+  return ExchangeValues(*this, kSetWifiId, {id}, {});
 }
 
 }  // namespace qv::protocol

@@ -5,6 +5,7 @@
 
 #include "format_text.h"
 #include "qvprotocol.h"
+#include "value_exchange.h"
 
 namespace qv::protocol {
 namespace {
@@ -14,14 +15,21 @@ constexpr Command kReadReturnFormat{.code = 0x0402};
 constexpr Command kSetStorageFormat{.code = 0x0481, .timeout_ms = timeout::kReorganise};
 constexpr Command kSetReturnFormat{.code = 0x0482, .timeout_ms = timeout::kReorganise};
 constexpr Command kReadRecords{.code = 0x0441, .timeout_ms = timeout::kBatch, .reply = kDataReply};
-constexpr Command kReadTotals{.code = 0x0442};
+constexpr ValueExchange kReadTotals{
+    .command = {.code = 0x0442}, .reply = {ReplyField{0, 4}, ReplyField{4, 4}}, .outputs = Outputs::kRequired};
 // A deletion answers with a status byte: a device that refuses it reports 1000 + status.
 constexpr Command kDeleteRecords{.code = 0x04C1, .timeout_ms = timeout::kReorganise, .reply = kAnyReply.Status()};
 constexpr Command kDeleteBeforeDate{.code = 0x04C1, .preset = kFunctionFailed, .reply = kDataReply};
 constexpr Command kReadWarning{.code = 0x0403, .preset = kFunctionFailed, .reply = kDataReply};
 constexpr Command kSetWarning{.code = 0x0483, .preset = kFunctionFailed, .reply = kDataReply};
-constexpr Command kReadPhotoStorage{.code = 0x0443, .preset = kBadParameter};
-constexpr Command kReadPhotoInfo{.code = 0x0444, .preset = kBadParameter};
+constexpr ValueExchange kReadPhotoStorage{
+    .command = {.code = 0x0443, .preset = kBadParameter},
+    .reply = {ReplyField{0, 4}, ReplyField{4, 4}, ReplyField{8, 4}, ReplyField{12}},
+    .outputs = Outputs::kRequired};
+constexpr ValueExchange kReadPhotoInfo{.command = {.code = 0x0444, .preset = kBadParameter},
+                                       .request = {4},
+                                       .reply = {ReplyField{4, 4}},
+                                       .outputs = Outputs::kRequiredSetOnSuccess};
 constexpr Command kReadPhotoData{.code = 0x0445, .preset = kBadParameter};
 
 constexpr uint8_t kDeleteAll = 1;
@@ -68,16 +76,7 @@ int32_t QVProtocol::BatchReadRecordEx(int32_t mode, int32_t* count, int32_t posi
 
 // Two big-endian counts; an empty reply gives both 0.
 int32_t QVProtocol::CmdReadDeviceRecordTotal(int32_t* first_count, int32_t* second_count) {
-  return Guarded(kReadTotals, [&]() -> int32_t {
-    if (first_count == nullptr || second_count == nullptr) return kBadParameter;
-    *first_count = 0;
-    *second_count = 0;
-    return Run(kReadTotals, Request{}, [&](ReplyView d) {
-      *first_count = static_cast<int32_t>(d.BE32(0));
-      *second_count = static_cast<int32_t>(d.BE32(4));
-      return kOk;
-    });
-  });
+  return ExchangeValues(*this, kReadTotals, {}, {first_count, second_count});
 }
 
 // Type 1 deletes every record, type 2 the `count` oldest (4 bytes, most significant first).
@@ -136,28 +135,12 @@ int32_t QVProtocol::SetRecordWarning(int32_t level) {
 // Out: record maximum, records stored, last photo index (32-bit each) and the stored photo type.
 int32_t QVProtocol::ReadPhotoStorageInfo(int32_t* record_max, int32_t* record_storage, int32_t* photo_last_index,
                                          int32_t* photo_type) {
-  return Guarded(kReadPhotoStorage, [&]() -> int32_t {
-    if (!record_max || !record_storage || !photo_last_index || !photo_type) return kBadParameter;
-    *record_max = *record_storage = *photo_last_index = *photo_type = 0;
-    return Run(kReadPhotoStorage, Request{}, [&](ReplyView d) {
-      *record_max = static_cast<int32_t>(d.BE32(0));
-      *record_storage = static_cast<int32_t>(d.BE32(4));
-      *photo_last_index = static_cast<int32_t>(d.BE32(8));
-      *photo_type = d.U8(12);
-      return kOk;
-    });
-  });
+  return ExchangeValues(*this, kReadPhotoStorage, {}, {record_max, record_storage, photo_last_index, photo_type});
 }
 
 // The reply repeats the photo number, then the photo's value (32-bit).
 int32_t QVProtocol::ReadPhotoInfo(int32_t photo, int32_t* value) {
-  return Guarded(kReadPhotoInfo, [&]() -> int32_t {
-    if (value == nullptr) return kBadParameter;
-    return Run(kReadPhotoInfo, Request{}.BE32(photo), [&](ReplyView d) {
-      *value = static_cast<int32_t>(d.BE32(4));
-      return kOk;
-    });
-  });
+  return ExchangeValues(*this, kReadPhotoInfo, {photo}, {value});
 }
 
 // One chunk of photo data into a 1024-byte buffer (cleared first); nothing when the reply holds

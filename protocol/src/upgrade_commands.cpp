@@ -9,6 +9,7 @@
 #include "handout.h"
 #include "platform/settings.h"
 #include "qvprotocol.h"
+#include "value_exchange.h"
 
 namespace qv::protocol {
 namespace {
@@ -20,8 +21,9 @@ constexpr size_t kVersionBytes = 4;
 constexpr Command kEnterUpgrade{.code = 0x81C1, .reply = kAnyReply.AtLeast(8)};
 constexpr Command kWriteBlock{.code = 0x8143, .reply = kAnyReply.AtLeast(5)};
 // The state read must answer with the state: an empty reply is no success.
-constexpr Command kReadState{.code = 0x8142, .reply = kDataReply};
-constexpr Command kWatchDog{.code = 0x8142};
+constexpr ValueExchange kReadState{
+    .command = {.code = 0x8142, .reply = kDataReply}, .reply = {ReplyField{0}}, .outputs = Outputs::kRequired};
+constexpr ValueExchange kWatchDog{.command = {.code = 0x8142}, .request = {1}};
 constexpr Command kNormalWork{.code = 0x81C2, .timeout_ms = timeout::kNoReplySend};
 
 // The 6-byte pattern that lets a device enter upgrade mode. It is firmware-specific and has no
@@ -80,22 +82,11 @@ int32_t QVProtocol::CmdWriteUpgrade(uint32_t offset, uint32_t total_length, cons
 
 // Out: the device's upgrade state (0 = the image is complete and good).
 int32_t QVProtocol::CmdUpgrade(int32_t* state) {
-  return Guarded(kReadState, [&]() -> int32_t {
-    if (state == nullptr) return kBadParameter;
-    *state = 0;
-    return Run(kReadState, Request{}, [&](ReplyView d) {
-      *state = d.U8(0);
-      return kOk;
-    });
-  });
+  return ExchangeValues(*this, kReadState, {}, {state});
 }
 
 int32_t QVProtocol::CmdWatchDog(int32_t value) {
-  return Guarded(kWatchDog, [&]() -> int32_t {
-    Request q;
-    q.U8(static_cast<uint32_t>(value));
-    return Run(kWatchDog, q);
-  });
+  return ExchangeValues(*this, kWatchDog, {value}, {});
 }
 
 // The device restarts instead of answering: the frame goes out once and the sequence counter
