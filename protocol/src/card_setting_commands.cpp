@@ -145,30 +145,29 @@ int32_t QVProtocol::ReadReaderAIDInfo(AIDEntry* table) {
   return Guarded(kReadAIDTable, [&] {
     if (!table) return int32_t{kBadParameter};
     std::memset(table, 0, sizeof(AIDEntry) * kAIDEntries);
-    Reply r;
-    if (int32_t rc = Run(kReadAIDTable, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    size_t at = 0;
-    for (size_t k = 0; k < kAIDEntries; ++k) {
-      const size_t length = d.U8(at);
-      if (length != 0 && length < kAIDHead) {
-        std::memset(table, 0, sizeof(AIDEntry) * kAIDEntries);
-        return int32_t{kFunctionFailed};
+    return Run(kReadAIDTable, Request{}, [&](ReplyView d) -> int32_t {
+      size_t at = 0;
+      for (size_t k = 0; k < kAIDEntries; ++k) {
+        const size_t length = d.U8(at);
+        if (length != 0 && length < kAIDHead) {
+          std::memset(table, 0, sizeof(AIDEntry) * kAIDEntries);
+          return int32_t{kFunctionFailed};
+        }
+        if (length != 0) {
+          AIDEntry& e = table[k];
+          const uint8_t flags = d.U8(at + 1);
+          e.length = static_cast<int32_t>(length);
+          e.AIDType = flags >> AIDTypeReadShift;
+          e.Select = flags >> SelectReadShift;
+          e.CardType = flags & CardTypeMask;
+          e.ParamIndex = d.U8(at + 2);
+          CopyBounded(d.Bytes(at + 3, kAIDField), e.AIDCode, kAIDField);
+          CopyBounded(d.Bytes(at + 1 + kAIDHead, std::min(length - kAIDHead, kAIDField)), e.AIDString, kAIDField);
+        }
+        at += length + 1;
       }
-      if (length != 0) {
-        AIDEntry& e = table[k];
-        const uint8_t flags = d.U8(at + 1);
-        e.length = static_cast<int32_t>(length);
-        e.AIDType = flags >> AIDTypeReadShift;
-        e.Select = flags >> SelectReadShift;
-        e.CardType = flags & CardTypeMask;
-        e.ParamIndex = d.U8(at + 2);
-        CopyBounded(d.Bytes(at + 3, kAIDField), e.AIDCode, kAIDField);
-        CopyBounded(d.Bytes(at + 1 + kAIDHead, std::min(length - kAIDHead, kAIDField)), e.AIDString, kAIDField);
-      }
-      at += length + 1;
-    }
-    return int32_t{kOk};
+      return int32_t{kOk};
+    });
   });
 }
 

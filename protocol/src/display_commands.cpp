@@ -313,11 +313,9 @@ int32_t QVProtocol::CmdSetClockMark(int32_t mark, const char* text) {
 int32_t QVProtocol::CmdReadDisplayContrast(int32_t* contrast) {
   return ReadByteSetting(*this, byte_setting::kDisplayContrast, contrast);
 }
-int32_t QVProtocol::NewReadDisplayContrast(int32_t* contrast) { return CmdReadDisplayContrast(contrast); }
 int32_t QVProtocol::CmdSetDisplayContrast(int32_t contrast) {
   return WriteByteSetting(*this, byte_setting::kDisplayContrast, contrast);
 }
-int32_t QVProtocol::NewSetDisplayContrast(int32_t contrast) { return CmdSetDisplayContrast(contrast); }
 
 int32_t QVProtocol::ReadBlackLightDisplayType(int32_t* type) {
   return ReadByteSetting(*this, byte_setting::kBackLightDisplayType, type);

@@ -131,21 +131,11 @@ int32_t QVProtocol::CmdReadLanIP(uint8_t* ip, uint8_t* mask, uint8_t* gateway, i
     for (uint8_t* address : {ip, mask, gateway})
       if (address) std::memset(address, 0, kTextBuffer);
     LanSettings::ClearOut(ip, mask, gateway, port1, port2, setting, mac);
-    Reply r;
-    if (int32_t rc = Run(kReadLan, Request{}, r)) return rc;
-    LanSettings::From(r.data()).CopyOut(ip, mask, gateway, port1, port2, setting, mac);
-    return kOk;
+    return Run(kReadLan, Request{}, [&](ReplyView d) {
+      LanSettings::From(d).CopyOut(ip, mask, gateway, port1, port2, setting, mac);
+      return kOk;
+    });
   });
-}
-
-int32_t QVProtocol::ReadLanIP(uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* port1, int32_t* port2,
-                              uint8_t* setting, uint8_t* mac) {
-  return CmdReadLanIP(ip, mask, gateway, port1, port2, setting, mac);
-}
-
-int32_t QVProtocol::ReadLanIP2(uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* port1, int32_t* port2,
-                               uint8_t* setting, uint8_t* mac) {
-  return ReadLanIP(ip, mask, gateway, port1, port2, setting, mac);
 }
 
 // One field of the LAN settings; the device answers with its whole new settings block.

@@ -116,23 +116,17 @@ int32_t QVProtocol::CmdReadLanIPAndMac(uint8_t* ip, uint8_t* mask, uint8_t* gate
     std::memset(gateway, 0, 4);
     std::memset(mac, 0, 6);
     *first_port = *second_port = *extra = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadNetwork, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    d.CopyOut(0, 4, ip, 4);
-    d.CopyOut(4, 4, mask, 4);
-    d.CopyOut(8, 4, gateway, 4);
-    *first_port = d.BE16(12);
-    *second_port = d.BE16(14);
-    *extra = d.U8(16);
-    d.CopyOut(17, 6, mac, 6);
-    return kOk;
+    return Run(kReadNetwork, Request{}, [&](ReplyView d) {
+      d.CopyOut(0, 4, ip, 4);
+      d.CopyOut(4, 4, mask, 4);
+      d.CopyOut(8, 4, gateway, 4);
+      *first_port = d.BE16(12);
+      *second_port = d.BE16(14);
+      *extra = d.U8(16);
+      d.CopyOut(17, 6, mac, 6);
+      return kOk;
+    });
   });
-}
-
-int32_t QVProtocol::PrivateReadLanIPAndMac(uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* first_port,
-                                           int32_t* second_port, int32_t* extra, uint8_t* mac) {
-  return CmdReadLanIPAndMac(ip, mask, gateway, first_port, second_port, extra, mac);
 }
 
 // The reply must repeat all 23 bytes.

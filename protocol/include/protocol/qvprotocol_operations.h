@@ -239,8 +239,8 @@
   BUILT(NewRealFeedBack, (int32_t hex_card, int32_t kind, const char* text, const char* card_number, int32_t value1, int32_t value2, int32_t value3, int32_t unused)) \
   BUILT(ReadDeviceID, (int32_t* device_id, int64_t* serial_number)) \
   ALIAS(ReadClockBaudRate, (int32_t selector, int32_t* baud_rate), CmdReadClockBaudRate, (selector, baud_rate)) \
-  BUILT(ReadLanIP2, (uint8_t* ip /* 1024 bytes, 4 used */, uint8_t* mask /* 1024 */, uint8_t* gateway /* 1024 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
-  BUILT(ReadLanIP, (uint8_t* ip /* 1024 bytes, 4 used */, uint8_t* mask /* 1024 */, uint8_t* gateway /* 1024 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
+  ALIAS(ReadLanIP2, (uint8_t* ip /* 1024 bytes, 4 used */, uint8_t* mask /* 1024 */, uint8_t* gateway /* 1024 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */), ReadLanIP, (ip, mask, gateway, port1, port2, setting, mac)) \
+  ALIAS(ReadLanIP, (uint8_t* ip /* 1024 bytes, 4 used */, uint8_t* mask /* 1024 */, uint8_t* gateway /* 1024 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */), CmdReadLanIP, (ip, mask, gateway, port1, port2, setting, mac)) \
   ALIAS(GetClockVersion2, (char* model_name /* 1024 bytes */, double* firmware_version, char* device_text /* 1024 bytes */), GetClockVersion, (model_name, firmware_version, device_text)) \
   ALIAS(SetDeviceID, (int32_t device_id), CmdSetDeviceID, (device_id)) \
   ALIAS(SetClockBaudRate, (int32_t selector, int32_t baud_rate), CmdSetClockBaudRate, (selector, baud_rate)) \
@@ -317,7 +317,7 @@
   ALIAS(SetDoorParam, (int32_t a, int32_t b), CmdSetDoorParam, (a, b)) \
   BUILT(SetAlarm, (const char* bit_text)) \
   BUILT(PrivateReadDeviceSerial, (int32_t* value, int64_t* serial_number)) \
-  BUILT(PrivateReadLanIPAndMac, (uint8_t* ip /* 4 */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* first_port, int32_t* second_port, int32_t* extra, uint8_t* mac /* 6 */)) \
+  ALIAS(PrivateReadLanIPAndMac, (uint8_t* ip /* 4 */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* first_port, int32_t* second_port, int32_t* extra, uint8_t* mac /* 6 */), CmdReadLanIPAndMac, (ip, mask, gateway, first_port, second_port, extra, mac)) \
   ALIAS(PrivateReadDeviceTypeAndEdition, (uint8_t* type /* 1024 */, uint8_t* edition /* 1024 */, uint8_t* text /* 1024 */), CmdReadDeviceTypeAndEdition, (type, edition, text, nullptr)) \
   ALIAS(PrivateReadMemory, (int32_t area, uint32_t address, int32_t* length, uint8_t** block, uint8_t* check), CmdReadMemory, (area, address, length, block, check)) \
   ALIAS(PrivateReadSystemInfo, (int32_t* value), CmdReadSystemInfo, (value)) \
@@ -336,8 +336,8 @@
   ALIAS(ReadClockMark, (int32_t* mark, uint8_t** block, int32_t* block_length), CmdReadClockMark, (mark, block, block_length)) \
   /* 291 */ \
   ALIAS(SetClockMark, (int32_t mark, const char* text), CmdSetClockMark, (mark, text)) \
-  BUILT(NewReadDisplayContrast, (int32_t* contrast)) \
-  BUILT(NewSetDisplayContrast, (int32_t contrast)) \
+  ALIAS(NewReadDisplayContrast, (int32_t* contrast), CmdReadDisplayContrast, (contrast)) \
+  ALIAS(NewSetDisplayContrast, (int32_t contrast), CmdSetDisplayContrast, (contrast)) \
   ALIAS(ReadMFCardPasswordSelect, (int32_t* value), CmdReadMFCardPasswordSelect, (value)) \
   ALIAS(SetMFCardPassWordSelect, (int32_t value), CmdSetMFCardPassWordSelect, (value)) \
   ALIAS(ReadDeviceListCard, (int32_t* count, int32_t position, int32_t* record_length, uint8_t* entries /* 1024 bytes */, int32_t* data_length), CmdReadDeviceListCard, (count, position, record_length, entries, data_length)) \
@@ -372,8 +372,8 @@
   ALIAS(SetConsumeFixPrice, (int32_t price), CmdSetConsumeFixPrice, (price)) \
   ALIAS(ReadPriceOfmenu, (int32_t* prices /* 10 */), CmdReadPriceOfmenu, (prices)) \
   ALIAS(SetPriceOfmenu, (const int32_t* prices /* 10 */), CmdSetPriceOfmenu, (prices)) \
-  BUILT(ReadSpanTimeofPrice, (PriceSpanEntry* table /* 12 entries */, int32_t* count)) \
-  BUILT(SetSpanTimeofPrice, (PriceSpanTable table, int32_t count)) \
+  ALIAS(ReadSpanTimeofPrice, (PriceSpanEntry* table /* 12 entries */, int32_t* count), CmdReadSpanTimeofPrice, (table, count)) \
+  ALIAS(SetSpanTimeofPrice, (PriceSpanTable table, int32_t count), CmdSetSpanTimeofPrice, (table.entries, count)) \
   ALIAS(ReadEnterpriseClockId, (EnterpriseClockId* ids /* 4 */), CmdReadEnterpriseClockId, (ids)) \
   ALIAS(SetEnterpriseClockId, (const EnterpriseClockId* ids /* 4 */), CmdSetEnterpriseClockId, (ids)) \
   ALIAS(ReadClockAIDData, (AIDDataRec* records /* 8 */), NewReadClockAIDData, (records)) \
