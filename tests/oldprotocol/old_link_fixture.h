@@ -62,7 +62,7 @@ class OldLink {
     comm = NewComm();
     opened = started && comm->Open(params) == 0;
     handle = comm->GetDevHandle();
-    driver = ComPtr<OldQVProtocol>(new OldQVProtocol());
+    driver = ComPtr<OldQVProtocol>(new GuardedOldQVProtocol());
     driver->SetCommClass(comm.get(), params);
   }
   ~OldLink() {
