@@ -11,10 +11,10 @@ int32_t ReadByteSetting(QVProtocol& driver, const ByteSetting& setting, int32_t*
   return QVProtocol::Guarded(read, [&] {
     if (value == nullptr) return int32_t{kBadParameter};
     *value = 0;
-    Reply r;
-    if (int32_t rc = driver.Run(read, Request{}, r)) return rc;
-    *value = r.data().U8(0);
-    return int32_t{kOk};
+    return driver.Run(read, Request{}, [&](ReplyView d) -> int32_t {
+      *value = d.U8(0);
+      return int32_t{kOk};
+    });
   });
 }
 
@@ -26,11 +26,10 @@ int32_t WriteByteSetting(QVProtocol& driver, const ByteSetting& setting, int32_t
   return QVProtocol::Guarded(write, [&] {
     if (setting.out_of_range != kOk && (value < 0 || value > 0xFF)) return setting.out_of_range;
     const uint8_t sent = static_cast<uint8_t>(value);
-    Reply r;
-    if (int32_t rc = driver.Run(write, Request{}.U8(sent), r)) return rc;
-    const ReplyView d = r.data();
-    if (setting.write_check != Check::kAnyData && !d.empty() && d.U8(0) != sent) return int32_t{kFunctionFailed};
-    return int32_t{kOk};
+    return driver.Run(write, Request{}.U8(sent), [&](ReplyView d) -> int32_t {
+      if (setting.write_check != Check::kAnyData && !d.empty() && d.U8(0) != sent) return int32_t{kFunctionFailed};
+      return int32_t{kOk};
+    });
   });
 }
 

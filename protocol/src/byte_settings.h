@@ -53,6 +53,10 @@ inline constexpr ByteSetting kClockKeyAuth{.read_code = 0x0604};
 inline constexpr ByteSetting kRealTimeCardType{.read_code = 0x060A};
 // CPU card authentication mode: every failure inside is 9.
 inline constexpr ByteSetting kAuthorMode{.read_code = 0x060C, .preset = kFunctionFailed};
+// Service settings: type and mode, and the two serial-port settings; every failure inside is 9.
+inline constexpr ByteSetting kTypeAndMode{.read_code = 0x8005, .preset = kFunctionFailed};
+inline constexpr ByteSetting kComInfo{.read_code = 0x8006, .preset = kFunctionFailed};
+inline constexpr ByteSetting kComInfo1{.read_code = 0x8007, .preset = kFunctionFailed};
 }  // namespace byte_setting
 
 // Reads the setting into *value (set to 0 first; a missing pointer is 12).

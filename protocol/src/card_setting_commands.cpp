@@ -2,30 +2,36 @@
 // one-byte card settings, IC card password and control, the reader AID table, check-card
 // parameter, M1 card format table and card get-value mode.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "byte_settings.h"
+#include "handout.h"
 #include "qvprotocol.h"
+#include "value_exchange.h"
 
 namespace qv::protocol {
 namespace {
 
-constexpr Command kReadBlockParam{.code = 0x0601};
-constexpr Command kSetBlockParam{.code = 0x0681};
+constexpr ValueExchange kReadBlockParam{
+    .command = {.code = 0x0601}, .reply = {ReplyField{0}, ReplyField{1}, ReplyField{2}}, .outputs = Outputs::kRequired};
+constexpr ValueExchange kSetBlockParam{.command = {.code = 0x0681}, .request = {1, 1, 1}};
 constexpr Command kRead0602{.code = 0x0602};
 constexpr Command kSet0682{.code = 0x0682};
 constexpr Command kRead0641{.code = 0x0641};
 constexpr Command kWriteICCardPassword{.code = 0x06C1, .reply = kAnyReply.Status()};
-constexpr Command kControlICCard{.code = 0x06C2};
+constexpr ValueExchange kControlICCard{.command = {.code = 0x06C2}, .request = {1}};
 constexpr Command kReadAIDTable{.code = 0x0605, .preset = kFunctionFailed};
 constexpr Command kSetAIDEntry{.code = 0x0685, .preset = kFunctionFailed};
-constexpr Command kReadCheckCard{.code = 0x0607, .preset = kFunctionFailed};
-constexpr Command kSetCheckCard{.code = 0x0687, .preset = kFunctionFailed};
+constexpr ValueExchange kReadCheckCard{.command = {.code = 0x0607, .preset = kFunctionFailed},
+                                       .reply = {ReplyField{0}, ReplyField{1}, ReplyField{2}, ReplyField{3}},
+                                       .outputs = Outputs::kRequired};
+constexpr ValueExchange kSetCheckCard{.command = {.code = 0x0687, .preset = kFunctionFailed}, .request = {1, 1, 1, 1}};
 constexpr Command kReadM1Format{.code = 0x0608, .preset = kFunctionFailed};
 constexpr Command kSetM1Format{.code = 0x0688, .preset = kFunctionFailed};
-constexpr Command kReadGetValueMode{.code = 0x0609, .preset = kFunctionFailed};
-constexpr Command kSetGetValueMode{.code = 0x0689, .preset = kFunctionFailed};
+constexpr ValueExchange kReadGetValueMode{.command = {.code = 0x0609, .preset = kFunctionFailed},
+                                          .reply = {ReplyField{0}, ReplyField{1}, ReplyField{2}, ReplyField{3}},
+                                          .outputs = Outputs::kRequired};
+constexpr ValueExchange kSetGetValueMode{.command = {.code = 0x0689, .preset = kFunctionFailed}, .request = {1, 1}};
 
 constexpr size_t kRawEntry = 16;  // the 0x0602 / 0x0682 entries
 
@@ -42,50 +48,16 @@ constexpr int SelectReadShift = 4;
 constexpr size_t kAIDHead = 18;
 constexpr size_t kAIDField = 16;
 
-// Four bytes of a reply into four out values (each set to 0 first).
-int32_t ReadFourBytes(QVProtocol& driver, const Command& command, int32_t* a, int32_t* b, int32_t* c, int32_t* d) {
-  return QVProtocol::Guarded(command, [&] {
-    int32_t* out[] = {a, b, c, d};
-    for (int32_t* p : out)
-      if (!p) return int32_t{kBadParameter};
-    for (int32_t* p : out) *p = 0;
-    Reply r;
-    if (int32_t rc = driver.Run(command, Request{}, r)) return rc;
-    for (size_t i = 0; i < 4; ++i) *out[i] = r.data().U8(i);
-    return int32_t{kOk};
-  });
-}
-
 }  // namespace
 
 // ---- block parameter (0x0601 / 0x0681): three bytes ------------------------------------------
 
 int32_t QVProtocol::CmdReadBlockParam(int32_t* first, int32_t* second, int32_t* third) {
-  return Guarded(kReadBlockParam, [&] {
-    if (!first || !second || !third) return int32_t{kBadParameter};
-    *first = *second = *third = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadBlockParam, Request{}, r)) return rc;
-    *first = r.data().U8(0);
-    *second = r.data().U8(1);
-    *third = r.data().U8(2);
-    return int32_t{kOk};
-  });
-}
-
-int32_t QVProtocol::ReadBlockParam(int32_t* first, int32_t* second, int32_t* third) {
-  return CmdReadBlockParam(first, second, third);
+  return ExchangeValues(*this, kReadBlockParam, {}, {first, second, third});
 }
 
 int32_t QVProtocol::CmdSetBlockParam(int32_t first, int32_t second, int32_t third) {
-  return Guarded(kSetBlockParam, [&] {
-    Reply r;
-    return Run(kSetBlockParam, Request{}.U8(first).U8(second).U8(third), r);
-  });
-}
-
-int32_t QVProtocol::SetBlockParam(int32_t first, int32_t second, int32_t third) {
-  return CmdSetBlockParam(first, second, third);
+  return ExchangeValues(*this, kSetBlockParam, {first, second, third}, {});
 }
 
 // ---- raw entries 0x0602 / 0x0682 and 0x0641 --------------------------------------------------
@@ -96,27 +68,22 @@ int32_t QVProtocol::CmdRead0602(int32_t index, uint8_t** block) {
   return Guarded(kRead0602, [&] {
     if (!block) return int32_t{kBadParameter};
     *block = nullptr;
-    Reply r;
-    if (int32_t rc = Run(kRead0602, Request{}.U8(index), r)) return rc;
-    auto* entry = static_cast<uint8_t*>(std::calloc(kRawEntry, 1));
-    if (!entry) return int32_t{kUnknownError};
-    if (r.data().size() > kRawEntry) CopyBounded(r.data().Bytes(1, kRawEntry), entry, kRawEntry);
-    *block = entry;
-    return int32_t{kOk};
+    return Run(kRead0602, Request{}.U8(index), [&](ReplyView d) -> int32_t {
+      const ByteView bytes = d.size() > kRawEntry ? d.Bytes(1, kRawEntry) : ByteView{};
+      uint8_t* entry = HandOutBytes(bytes, kRawEntry - bytes.size());
+      if (!entry) return int32_t{kUnknownError};
+      *block = entry;
+      return int32_t{kOk};
+    });
   });
 }
-
-int32_t QVProtocol::Read0602(int32_t index, uint8_t** block) { return CmdRead0602(index, block); }
 
 int32_t QVProtocol::CmdSet0682(int32_t index, const uint8_t* entry) {
   return Guarded(kSet0682, [&] {
     if (!entry) return int32_t{kBadParameter};
-    Reply r;
-    return Run(kSet0682, Request{}.U8(index).Bytes(entry, kRawEntry), r);
+    return Run(kSet0682, Request{}.U8(index).Bytes(entry, kRawEntry));
   });
 }
-
-int32_t QVProtocol::Set0682(int32_t index, const uint8_t* entry) { return CmdSet0682(index, entry); }
 
 // A byte, then a 32-bit value (most significant first).
 int32_t QVProtocol::CmdRead0641(int32_t* byte_value, uint32_t* value) {
@@ -124,72 +91,50 @@ int32_t QVProtocol::CmdRead0641(int32_t* byte_value, uint32_t* value) {
     if (!byte_value || !value) return int32_t{kBadParameter};
     *byte_value = 0;
     *value = 0;
-    Reply r;
-    if (int32_t rc = Run(kRead0641, Request{}, r)) return rc;
-    *byte_value = r.data().U8(0);
-    *value = r.data().BE32(1);
-    return int32_t{kOk};
+    return Run(kRead0641, Request{}, [&](ReplyView d) -> int32_t {
+      *byte_value = d.U8(0);
+      *value = d.BE32(1);
+      return int32_t{kOk};
+    });
   });
 }
-
-int32_t QVProtocol::Read0641(int32_t* byte_value, uint32_t* value) { return CmdRead0641(byte_value, value); }
 
 // ---- one-byte card settings ------------------------------------------------------------------
 
 int32_t QVProtocol::CmdReadMFCardPasswordSelect(int32_t* value) {
   return ReadByteSetting(*this, byte_setting::kMFCardPasswordSelect, value);
 }
-int32_t QVProtocol::ReadMFCardPasswordSelect(int32_t* value) { return CmdReadMFCardPasswordSelect(value); }
 int32_t QVProtocol::CmdSetMFCardPassWordSelect(int32_t value) {
   return WriteByteSetting(*this, byte_setting::kMFCardPasswordSelect, value);
 }
-int32_t QVProtocol::SetMFCardPassWordSelect(int32_t value) { return CmdSetMFCardPassWordSelect(value); }
 
 int32_t QVProtocol::NewReadClockKeyAuth(int32_t* value) {
   return ReadByteSetting(*this, byte_setting::kClockKeyAuth, value);
 }
-int32_t QVProtocol::ReadClockKeyAuth(int32_t* value) { return NewReadClockKeyAuth(value); }
 int32_t QVProtocol::CmdSetClockKeyAuth(int32_t value) {
   return WriteByteSetting(*this, byte_setting::kClockKeyAuth, value);
 }
-int32_t QVProtocol::SetClockKeyAuth(int32_t value) { return CmdSetClockKeyAuth(value); }
 
 // The real-time card type and the consumption card-number mode are one device setting.
 int32_t QVProtocol::NewReadRealTimeCardType(int32_t* value) {
   return ReadByteSetting(*this, byte_setting::kRealTimeCardType, value);
 }
-int32_t QVProtocol::ReadRealTimeCardType(int32_t* value) { return NewReadRealTimeCardType(value); }
 int32_t QVProtocol::NewSetRealTimeCardType(int32_t value) {
   return WriteByteSetting(*this, byte_setting::kRealTimeCardType, value);
 }
-int32_t QVProtocol::SetRealTimeCardType(int32_t value) { return NewSetRealTimeCardType(value); }
-int32_t QVProtocol::NewReadConsumeCardNoMode(int32_t* value) { return NewReadRealTimeCardType(value); }
-int32_t QVProtocol::ReadConsumeCardNoMode(int32_t* value) { return NewReadRealTimeCardType(value); }
-int32_t QVProtocol::NewSetConsumeCardNoMode(int32_t value) { return NewSetRealTimeCardType(value); }
-int32_t QVProtocol::SetConsumeCardNoMode(int32_t value) { return NewSetRealTimeCardType(value); }
 
 // ---- IC card password (0x06C1) and control (0x06C2) ------------------------------------------
 
 int32_t QVProtocol::CmdWriteDeviceICCardPassWord(int32_t value, const uint8_t* first, const uint8_t* second) {
   return Guarded(kWriteICCardPassword, [&] {
     if (!first || !second) return int32_t{kBadParameter};
-    Reply r;
-    return Run(kWriteICCardPassword, Request{}.U8(value).Bytes(first, 6).Bytes(second, 6), r);
+    return Run(kWriteICCardPassword, Request{}.U8(value).Bytes(first, 6).Bytes(second, 6));
   });
-}
-
-int32_t QVProtocol::WriteDeviceICCardPassWord(int32_t value, const uint8_t* first, const uint8_t* second) {
-  return CmdWriteDeviceICCardPassWord(value, first, second);
 }
 
 int32_t QVProtocol::CmdControlICCard(int32_t control) {
-  return Guarded(kControlICCard, [&] {
-    Reply r;
-    return Run(kControlICCard, Request{}.U8(control), r);
-  });
+  return ExchangeValues(*this, kControlICCard, {control}, {});
 }
-
-int32_t QVProtocol::NewControlICCard(int32_t control, int32_t, int32_t) { return CmdControlICCard(control); }
 
 // ---- reader AID table (0x0605 / 0x0685) --------------------------------------------------------
 
@@ -200,30 +145,29 @@ int32_t QVProtocol::ReadReaderAIDInfo(AIDEntry* table) {
   return Guarded(kReadAIDTable, [&] {
     if (!table) return int32_t{kBadParameter};
     std::memset(table, 0, sizeof(AIDEntry) * kAIDEntries);
-    Reply r;
-    if (int32_t rc = Run(kReadAIDTable, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    size_t at = 0;
-    for (size_t k = 0; k < kAIDEntries; ++k) {
-      const size_t length = d.U8(at);
-      if (length != 0 && length < kAIDHead) {
-        std::memset(table, 0, sizeof(AIDEntry) * kAIDEntries);
-        return int32_t{kFunctionFailed};
+    return Run(kReadAIDTable, Request{}, [&](ReplyView d) -> int32_t {
+      size_t at = 0;
+      for (size_t k = 0; k < kAIDEntries; ++k) {
+        const size_t length = d.U8(at);
+        if (length != 0 && length < kAIDHead) {
+          std::memset(table, 0, sizeof(AIDEntry) * kAIDEntries);
+          return int32_t{kFunctionFailed};
+        }
+        if (length != 0) {
+          AIDEntry& e = table[k];
+          const uint8_t flags = d.U8(at + 1);
+          e.length = static_cast<int32_t>(length);
+          e.AIDType = flags >> AIDTypeReadShift;
+          e.Select = flags >> SelectReadShift;
+          e.CardType = flags & CardTypeMask;
+          e.ParamIndex = d.U8(at + 2);
+          CopyBounded(d.Bytes(at + 3, kAIDField), e.AIDCode, kAIDField);
+          CopyBounded(d.Bytes(at + 1 + kAIDHead, std::min(length - kAIDHead, kAIDField)), e.AIDString, kAIDField);
+        }
+        at += length + 1;
       }
-      if (length != 0) {
-        AIDEntry& e = table[k];
-        const uint8_t flags = d.U8(at + 1);
-        e.length = static_cast<int32_t>(length);
-        e.AIDType = flags >> AIDTypeReadShift;
-        e.Select = flags >> SelectReadShift;
-        e.CardType = flags & CardTypeMask;
-        e.ParamIndex = d.U8(at + 2);
-        CopyBounded(d.Bytes(at + 3, kAIDField), e.AIDCode, kAIDField);
-        CopyBounded(d.Bytes(at + 1 + kAIDHead, std::min(length - kAIDHead, kAIDField)), e.AIDString, kAIDField);
-      }
-      at += length + 1;
-    }
-    return int32_t{kOk};
+      return int32_t{kOk};
+    });
   });
 }
 
@@ -248,34 +192,27 @@ int32_t QVProtocol::SetReaderAIDInfo(int32_t index, AIDEntry entry, int32_t entr
           .Bytes(entry.AIDString, std::min(text, kAIDField))
           .Zeros(text > kAIDField ? text - kAIDField : 0);
     }
-    Reply r;
-    return Run(kSetAIDEntry, q, r);
+    return Run(kSetAIDEntry, q);
   });
 }
 
 // ---- check-card parameter (0x0607 / 0x0687) and get-value mode (0x0609 / 0x0689) ---------------
 
 int32_t QVProtocol::ReadCheckCardParam(int32_t* m1_param, int32_t* cpu_param, int32_t* third, int32_t* fourth) {
-  return ReadFourBytes(*this, kReadCheckCard, m1_param, cpu_param, third, fourth);
+  return ExchangeValues(*this, kReadCheckCard, {}, {m1_param, cpu_param, third, fourth});
 }
 
 int32_t QVProtocol::SetCheckCardParam(int32_t m1_param, int32_t cpu_param, int32_t third, int32_t fourth) {
-  return Guarded(kSetCheckCard, [&] {
-    Reply r;
-    return Run(kSetCheckCard, Request{}.U8(m1_param).U8(cpu_param).U8(third).U8(fourth), r);
-  });
+  return ExchangeValues(*this, kSetCheckCard, {m1_param, cpu_param, third, fourth}, {});
 }
 
 int32_t QVProtocol::ReadCardGetValueMode(int32_t* id_card, int32_t* ic_card, int32_t* telecom_card,
                                          int32_t* mobile_card) {
-  return ReadFourBytes(*this, kReadGetValueMode, id_card, ic_card, telecom_card, mobile_card);
+  return ExchangeValues(*this, kReadGetValueMode, {}, {id_card, ic_card, telecom_card, mobile_card});
 }
 
 int32_t QVProtocol::SetCardGetValueMode(int32_t first, int32_t second) {
-  return Guarded(kSetGetValueMode, [&] {
-    Reply r;
-    return Run(kSetGetValueMode, Request{}.U8(first).U8(second), r);
-  });
+  return ExchangeValues(*this, kSetGetValueMode, {first, second}, {});
 }
 
 // ---- M1 card format table (0x0608 / 0x0688) ------------------------------------------------------
@@ -292,26 +229,25 @@ int32_t QVProtocol::ReadM1CardFormatParam(int32_t index, M1FormatEntry* entry) {
   return Guarded(kReadM1Format, [&] {
     if (!entry) return int32_t{kBadParameter};
     std::memset(entry, 0, sizeof *entry);
-    Reply r;
-    if (int32_t rc = Run(kReadM1Format, Request{}.U8(index), r)) return rc;
-    const ReplyView d = r.data();
-    if (d.U8(1) == 0) return int32_t{kOk};
-    const size_t sections = d.U8(3);
-    if (sections > kM1Sections) return int32_t{kFunctionFailed};
-    entry->length = d.U8(1);
-    entry->DataFormatType = d.U8(2);
-    entry->SectionCount = static_cast<int32_t>(sections);
-    for (size_t s = 0; s < sections; ++s) {
-      const size_t at = 4 + kM1SectionBytes * s;
-      M1Section& out = entry->sections[s];
-      out.BlockIndex = d.U8(at);
-      out.PwdType = d.U8(at + 1) & 0x7F;
-      out.PwdAorB = (d.U8(at + 1) & kKeyBMark) ? 1 : 0;
-      out.PwdIndex = d.U8(at + 2);
-      out.SectionType = d.U8(at + 3);
-      out.SectorParam = d.U8(at + 4);
-    }
-    return int32_t{kOk};
+    return Run(kReadM1Format, Request{}.U8(index), [&](ReplyView d) -> int32_t {
+      if (d.U8(1) == 0) return int32_t{kOk};
+      const size_t sections = d.U8(3);
+      if (sections > kM1Sections) return int32_t{kFunctionFailed};
+      entry->length = d.U8(1);
+      entry->DataFormatType = d.U8(2);
+      entry->SectionCount = static_cast<int32_t>(sections);
+      for (size_t s = 0; s < sections; ++s) {
+        const size_t at = 4 + kM1SectionBytes * s;
+        M1Section& out = entry->sections[s];
+        out.BlockIndex = d.U8(at);
+        out.PwdType = d.U8(at + 1) & 0x7F;
+        out.PwdAorB = (d.U8(at + 1) & kKeyBMark) ? 1 : 0;
+        out.PwdIndex = d.U8(at + 2);
+        out.SectionType = d.U8(at + 3);
+        out.SectorParam = d.U8(at + 4);
+      }
+      return int32_t{kOk};
+    });
   });
 }
 
@@ -339,8 +275,7 @@ int32_t QVProtocol::SetM1CardFormatParam(int32_t index, M1FormatEntry entry, int
             .U8(in.SectorParam);
       }
     }
-    Reply r;
-    return Run(kSetM1Format, q, r);
+    return Run(kSetM1Format, q);
   });
 }
 

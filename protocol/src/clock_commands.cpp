@@ -27,13 +27,13 @@ int32_t QVProtocol::CmdReadClockTime(double* date_time) {
   return Guarded(kReadClock, [&]() -> int32_t {
     if (date_time == nullptr) return kBadParameter;
     *date_time = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadClock, Request{}, r)) return rc;
-    double value = 0;
-    // A clock that does not form a calendar date (month 13, day 0 ...) is the device's fault.
-    if (!DateTimeFromWire(r.data(), value)) return kFunctionFailed;
-    *date_time = value;
-    return kOk;
+    return Run(kReadClock, Request{}, [&](ReplyView d) {
+      double value = 0;
+      // A clock that does not form a calendar date (month 13, day 0 ...) is the device's fault.
+      if (!DateTimeFromWire(d, value)) return kFunctionFailed;
+      *date_time = value;
+      return kOk;
+    });
   });
 }
 
@@ -43,13 +43,8 @@ int32_t QVProtocol::CmdSetClockTime(double date_time) {
     if (!DateTimeToCalendar(date_time, t)) return kBadParameter;
     Request q;
     q.BE16(t.year).U8(t.month).U8(t.day).U8(t.hour).U8(t.minute).U8(t.second).U8(t.weekday);
-    Reply r;
-    return Run(kSetClock, q, r);
+    return Run(kSetClock, q);
   });
 }
-
-int32_t QVProtocol::ReadClockTime(double* date_time) { return CmdReadClockTime(date_time); }
-
-int32_t QVProtocol::SetClockTime(double date_time) { return CmdSetClockTime(date_time); }
 
 }  // namespace qv::protocol

@@ -36,15 +36,14 @@ int32_t QVProtocol::ReadConsumeStrategy(int32_t selector, int32_t start, int32_t
     if (text) std::memset(text, 0, kRuleText);
     Request q;
     q.U8(static_cast<uint32_t>(selector)).BE16(static_cast<uint32_t>(start)).U8(static_cast<uint32_t>(amount));
-    Reply r;
-    if (int32_t rc = Run(kReadRules, q, r)) return rc;
-    const ReplyView d = r.data();
-    std::string rendered;
-    if (!rules::RenderRules(d.From(2), d.U8(0), rendered)) return kFunctionFailed;
-    if (count) *count = d.U8(0);
-    if (value) *value = d.U8(1);
-    if (text) PutRuleText(rendered, text);
-    return kOk;
+    return Run(kReadRules, q, [&](ReplyView d) {
+      std::string rendered;
+      if (!rules::RenderRules(d.From(2), d.U8(0), rendered)) return kFunctionFailed;
+      if (count) *count = d.U8(0);
+      if (value) *value = d.U8(1);
+      if (text) PutRuleText(rendered, text);
+      return kOk;
+    });
   });
 }
 
@@ -57,11 +56,11 @@ int32_t QVProtocol::SetConsumeStrategy(const char* text, int32_t* count, int32_t
     if (text == nullptr || !rules::ParseRules(text, data)) return kBadParameter;
     Request q;
     q.Bytes(data);
-    Reply r;
-    if (int32_t rc = Run(kWriteRules, q, r)) return rc;
-    if (count) *count = r.data().U8(0);
-    if (value) *value = r.data().U8(1);
-    return kOk;
+    return Run(kWriteRules, q, [&](ReplyView d) {
+      if (count) *count = d.U8(0);
+      if (value) *value = d.U8(1);
+      return kOk;
+    });
   });
 }
 

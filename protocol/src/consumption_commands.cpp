@@ -1,7 +1,8 @@
 // Consumption settings of command group 0x02: prices, limits, time spans, ids and modes of
 // canteen terminals. Most are one exchange of a few whole numbers and are written as rows over
 // ExchangeValues; the table-shaped ones (menu prices, enterprise ids, AID entries, time spans,
-// dinner table) pack and unpack their records here. The facades forward unchanged.
+// dinner table) pack and unpack their records here. Their facades are alias rows of the
+// operation list.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -110,8 +111,7 @@ int32_t SetAIDEntry(QVProtocol& driver, int32_t index, int32_t length, int32_t b
   q.U8(static_cast<uint32_t>(byte1)).U8(static_cast<uint32_t>(byte2));
   q.Text(t1).Zeros(kAIDText1Bytes - t1.size());
   q.Text(std::string_view(text2).substr(0, text2_bytes));
-  Reply r;
-  return driver.Run(kSetAID, q, r);
+  return driver.Run(kSetAID, q);
 }
 
 }  // namespace
@@ -174,15 +174,14 @@ int32_t QVProtocol::ReadWhiteCardControl(int32_t* a, int32_t* b, int32_t* c) {
   return Guarded(kReadWhiteCard, [&]() -> int32_t {
     for (int32_t* o : {a, b, c})
       if (o) *o = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadWhiteCard, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    if (d.U8(0) != kWhiteCardMark) return -1;
-    const uint8_t bits = d.U8(1);
-    if (a) *a = bits & 1;
-    if (b) *b = bits >> 1 & 1;
-    if (c) *c = bits >> 2 & 1;
-    return kOk;
+    return Run(kReadWhiteCard, Request{}, [&](ReplyView d) -> int32_t {
+      if (d.U8(0) != kWhiteCardMark) return -1;
+      const uint8_t bits = d.U8(1);
+      if (a) *a = bits & 1;
+      if (b) *b = bits >> 1 & 1;
+      if (c) *c = bits >> 2 & 1;
+      return kOk;
+    });
   });
 }
 
@@ -191,10 +190,10 @@ int32_t QVProtocol::CmdReadPriceOfmenu(int32_t* prices) {
   return Guarded(kReadMenuPrices, [&]() -> int32_t {
     if (prices == nullptr) return kBadParameter;
     std::fill_n(prices, kMenuPrices, 0);
-    Reply r;
-    if (int32_t rc = Run(kReadMenuPrices, Request{}, r)) return rc;
-    for (int i = 0; i < kMenuPrices; ++i) prices[i] = static_cast<int32_t>(r.data().BE32(4 * size_t(i)));
-    return kOk;
+    return Run(kReadMenuPrices, Request{}, [&](ReplyView d) {
+      for (int i = 0; i < kMenuPrices; ++i) prices[i] = static_cast<int32_t>(d.BE32(4 * size_t(i)));
+      return kOk;
+    });
   });
 }
 
@@ -204,11 +203,10 @@ int32_t QVProtocol::CmdSetPriceOfmenu(const int32_t* prices) {
     if (prices == nullptr) return kBadParameter;
     Request q;
     for (int i = 0; i < kMenuPrices && prices[i] >= 0; ++i) q.BE32(static_cast<uint32_t>(prices[i]));
-    Reply r;
-    if (int32_t rc = Run(kSetMenuPrices, q, r)) return rc;
-    const ReplyView d = r.data();
-    if (!d.empty() && d.BE32(0) != static_cast<uint32_t>(prices[0])) return kFunctionFailed;
-    return kOk;
+    return Run(kSetMenuPrices, q, [&](ReplyView d) {
+      if (!d.empty() && d.BE32(0) != static_cast<uint32_t>(prices[0])) return kFunctionFailed;
+      return kOk;
+    });
   });
 }
 
@@ -219,18 +217,17 @@ int32_t QVProtocol::CmdReadEnterpriseClockId(EnterpriseClockId* ids) {
   return Guarded(kReadEnterpriseIds, [&]() -> int32_t {
     if (ids == nullptr) return kBadParameter;
     std::memset(ids, 0, sizeof(EnterpriseClockId) * kEnterpriseClockIds);
-    Reply r;
-    if (int32_t rc = Run(kReadEnterpriseIds, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    size_t at = 0;
-    for (int i = 0; i < kEnterpriseClockIds; ++i) {
-      const size_t length = d.U8(at);
-      const ByteView id = d.Bytes(at + 1, std::min(length, sizeof ids[i].id));
-      ids[i].length = static_cast<int32_t>(std::min(length, sizeof ids[i].id));
-      std::copy(id.begin(), id.end(), ids[i].id);
-      at += 1 + length;
-    }
-    return kOk;
+    return Run(kReadEnterpriseIds, Request{}, [&](ReplyView d) {
+      size_t at = 0;
+      for (int i = 0; i < kEnterpriseClockIds; ++i) {
+        const size_t length = d.U8(at);
+        const ByteView id = d.Bytes(at + 1, std::min(length, sizeof ids[i].id));
+        ids[i].length = static_cast<int32_t>(std::min(length, sizeof ids[i].id));
+        std::copy(id.begin(), id.end(), ids[i].id);
+        at += 1 + length;
+      }
+      return kOk;
+    });
   });
 }
 
@@ -246,8 +243,7 @@ int32_t QVProtocol::CmdSetEnterpriseClockId(const EnterpriseClockId* ids) {
       q.U8(static_cast<uint32_t>(length)).Bytes(ids[i].id, static_cast<size_t>(length));
     }
     q.U8(0);
-    Reply r;
-    return Run(kSetEnterpriseIds, q, r);
+    return Run(kSetEnterpriseIds, q);
   });
 }
 
@@ -257,25 +253,24 @@ int32_t QVProtocol::NewReadClockAIDData(AIDDataRec* records) {
   return Guarded(kReadAID, [&]() -> int32_t {
     if (records == nullptr) return kBadParameter;
     std::memset(records, 0, sizeof(AIDDataRec) * kAIDRecords);
-    Reply r;
-    if (int32_t rc = Run(kReadAID, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    size_t at = 0;
-    for (int i = 0; i < kAIDRecords; ++i) {
-      AIDDataRec& rec = records[i];
-      const int32_t length = d.U8(at);
-      rec.index = i;
-      rec.length = length;
-      rec.byte1 = d.U8(at + 1);
-      rec.byte2 = d.U8(at + 2);
-      PutWide(d.TextZ(at + 3, kAIDText1Bytes), rec.text1, AIDDataRec::kText1Units);
-      if (length > kAIDFixedBytes) {
-        const size_t text2 = std::min<size_t>(size_t(length - kAIDFixedBytes), kAIDText2ReadBytes);
-        PutWide(d.TextZ(at + 3 + kAIDText1Bytes, text2), rec.text2, AIDDataRec::kText2Units);
+    return Run(kReadAID, Request{}, [&](ReplyView d) {
+      size_t at = 0;
+      for (int i = 0; i < kAIDRecords; ++i) {
+        AIDDataRec& rec = records[i];
+        const int32_t length = d.U8(at);
+        rec.index = i;
+        rec.length = length;
+        rec.byte1 = d.U8(at + 1);
+        rec.byte2 = d.U8(at + 2);
+        PutWide(d.TextZ(at + 3, kAIDText1Bytes), rec.text1, AIDDataRec::kText1Units);
+        if (length > kAIDFixedBytes) {
+          const size_t text2 = std::min<size_t>(size_t(length - kAIDFixedBytes), kAIDText2ReadBytes);
+          PutWide(d.TextZ(at + 3 + kAIDText1Bytes, text2), rec.text2, AIDDataRec::kText2Units);
+        }
+        at += 1 + size_t(length);
       }
-      at += 1 + size_t(length);
-    }
-    return kOk;
+      return kOk;
+    });
   });
 }
 
@@ -299,13 +294,12 @@ int32_t QVProtocol::NewReadConsumeTimeSpan(ConsumeTimeSpan* spans) {
   return Guarded(kReadTimeSpans, [&]() -> int32_t {
     if (spans == nullptr) return kBadParameter;
     std::memset(spans, 0, sizeof(ConsumeTimeSpan) * kConsumeTimeSpans);
-    Reply r;
-    if (int32_t rc = Run(kReadTimeSpans, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    const int n = std::min<int>(d.U8(0), kConsumeTimeSpans);
-    for (int i = 0; i < n; ++i)
-      for (int k = 0; k < 4; ++k) spans[i].values[k] = d.U8(1 + 4 * size_t(i) + size_t(k));
-    return kOk;
+    return Run(kReadTimeSpans, Request{}, [&](ReplyView d) {
+      const int n = std::min<int>(d.U8(0), kConsumeTimeSpans);
+      for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 4; ++k) spans[i].values[k] = d.U8(1 + 4 * size_t(i) + size_t(k));
+      return kOk;
+    });
   });
 }
 
@@ -349,35 +343,8 @@ int32_t QVProtocol::SetDinnerParam(const DinnerEntry* table) {
     }
     Request q;
     q.Bytes(data);
-    Reply r;
-    return Run(kSetDinner, q, r);
+    return Run(kSetDinner, q);
   });
 }
-
-// ---- facades: the device API's names for the same exchanges ----------------------------------
-int32_t QVProtocol::ReadConsumeFixPrice(int32_t* price) { return CmdReadConsumeFixPrice(price); }
-int32_t QVProtocol::SetConsumeFixPrice(int32_t price) { return CmdSetConsumeFixPrice(price); }
-int32_t QVProtocol::ReadPriceOfmenu(int32_t* prices) { return CmdReadPriceOfmenu(prices); }
-int32_t QVProtocol::SetPriceOfmenu(const int32_t* prices) { return CmdSetPriceOfmenu(prices); }
-int32_t QVProtocol::ReadEnterpriseClockId(EnterpriseClockId* ids) { return CmdReadEnterpriseClockId(ids); }
-int32_t QVProtocol::SetEnterpriseClockId(const EnterpriseClockId* ids) { return CmdSetEnterpriseClockId(ids); }
-int32_t QVProtocol::ReadClockAIDData(AIDDataRec* records) { return NewReadClockAIDData(records); }
-int32_t QVProtocol::ReadConsumeTimeSpan(ConsumeTimeSpan* spans) { return NewReadConsumeTimeSpan(spans); }
-int32_t QVProtocol::SetConsumeTimeSpan(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
-  return NewSetConsumeTimeSpan(a, b, c, d, e);
-}
-int32_t QVProtocol::ReadDayConsumeTimes(int32_t* times) { return NewReadConsumeTimes(times); }
-int32_t QVProtocol::SetDayConsumeTimes(int32_t times) { return NewSetConsumeTimes(times); }
-int32_t QVProtocol::ReadperConsumelimit(int32_t* limit) { return NewReadperConsumelimit(limit); }
-int32_t QVProtocol::SetperConsumelimit(int32_t limit) { return NewSetperConsumelimit(limit); }
-int32_t QVProtocol::ReadDayConsumelimit(int32_t* limit) { return NewReadDayConsumelimit(limit); }
-int32_t QVProtocol::SetDayConsumelimit(int32_t limit) { return NewSetDayConsumelimit(limit); }
-int32_t QVProtocol::GetWorkModelSta(int32_t* a, int32_t* b) { return NewGetWorkModelSta(a, b); }
-int32_t QVProtocol::SetWorkModelSta(int32_t a, int32_t b) { return NewSetWorkModelSta(a, b); }
-int32_t QVProtocol::GetCurrentWorkModelSta(int32_t* a, int32_t* b) { return NewGetCurrentWorkModelSta(a, b); }
-int32_t QVProtocol::GetConsumetimeParam(int32_t* a, int32_t* b) { return NewGetConsumetimeParam(a, b); }
-int32_t QVProtocol::SetConsumetimeParam(int32_t a, int32_t b) { return NewSetConsumetimeParam(a, b); }
-int32_t QVProtocol::ReadCardContrParam(int32_t index, int32_t* values) { return NewReadCardContrParam(index, values); }
-int32_t QVProtocol::SetCardContrParam(const int32_t* values) { return NewSetCardContrParam(values); }
 
 }  // namespace qv::protocol

@@ -101,22 +101,17 @@ int32_t QVProtocol::NewReadCPUTransactionFileInfo(int32_t* file, int32_t* value,
     if (!file || !value || !hex_text || !count) return int32_t{kBadParameter};
     *file = *value = *count = 0;
     std::memset(hex_text, 0, kTextBuffer);
-    Reply r;
-    if (int32_t rc = Run(kReadTransactionFile, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    const size_t c = d.U8(3);  // at most 255: 510 digits fit the buffer
-    uint8_t bytes[0xFF];
-    for (size_t i = 0; i < c; ++i) bytes[i] = d.U8(4 + i);
-    PublicFunc::BinToHex(ByteView(bytes, c), std::span<char>(hex_text, kTextBuffer - 1));
-    *file = d.U8(0);
-    *value = d.BE16(1);
-    *count = static_cast<int32_t>(c);
-    return int32_t{kOk};
+    return Run(kReadTransactionFile, Request{}, [&](ReplyView d) -> int32_t {
+      const size_t c = d.U8(3);  // at most 255: 510 digits fit the buffer
+      uint8_t bytes[0xFF];
+      for (size_t i = 0; i < c; ++i) bytes[i] = d.U8(4 + i);
+      PublicFunc::BinToHex(ByteView(bytes, c), std::span<char>(hex_text, kTextBuffer - 1));
+      *file = d.U8(0);
+      *value = d.BE16(1);
+      *count = static_cast<int32_t>(c);
+      return int32_t{kOk};
+    });
   });
-}
-
-int32_t QVProtocol::ReadCPUTransactionFileInfo(int32_t* file, int32_t* value, char* hex_text, int32_t* count) {
-  return NewReadCPUTransactionFileInfo(file, value, hex_text, count);
 }
 
 // Sends file byte, 16-bit value, c = half the text's length, the c bytes. The reply must repeat
@@ -129,21 +124,14 @@ int32_t QVProtocol::NewSetCPUTransactionFileInfo(int32_t file, int32_t value, co
     if (bytes.size() > 0xFF) return int32_t{kBadParameter};
     Command command = kSetTransactionFile;
     command.reply = kDataReply.Echoes(static_cast<uint16_t>(bytes.size() + 3));
-    Reply r;
-    return Run(command, Request{}.U8(file).BE16(static_cast<uint32_t>(value)).U8(bytes.size()).Text(bytes), r);
+    return Run(command, Request{}.U8(file).BE16(static_cast<uint32_t>(value)).U8(bytes.size()).Text(bytes));
   });
-}
-
-int32_t QVProtocol::SetCPUTransactionFileInfo(int32_t file, int32_t value, const char* hex_text, int32_t unused) {
-  return NewSetCPUTransactionFileInfo(file, value, hex_text, unused);
 }
 
 // ---- authentication mode (0x060C / 0x068C): a one-byte setting -------------------------------
 
 int32_t QVProtocol::NewReadAuthorMode(int32_t* mode) { return ReadByteSetting(*this, byte_setting::kAuthorMode, mode); }
-int32_t QVProtocol::ReadAuthorMode(int32_t* mode) { return NewReadAuthorMode(mode); }
 int32_t QVProtocol::NewSetAuthorMode(int32_t mode) { return WriteByteSetting(*this, byte_setting::kAuthorMode, mode); }
-int32_t QVProtocol::SetAuthorMode(int32_t mode) { return NewSetAuthorMode(mode); }
 
 // ---- static card key and RFID card password (0x06C4) ---------------------------------------------
 
@@ -168,10 +156,6 @@ int32_t QVProtocol::NewsetStaticAuthor(int32_t selector, int32_t count, const ch
     Wipe(sent);
     return result;
   });
-}
-
-int32_t QVProtocol::setStaticAuthor(int32_t selector, int32_t count, const char* key_hex) {
-  return NewsetStaticAuthor(selector, count, key_hex);
 }
 
 // Sends selector, L / 2 and the first L / 2 scrambled bytes of the text (L: its length in
@@ -217,10 +201,6 @@ int32_t QVProtocol::SetCPUCardKeySeed(const char* first_hex, const char* second_
     Wipe(second_seed);
     return result;
   });
-}
-
-int32_t QVProtocol::SetCPUCardKeySeed2(const char* first_hex, const char* second_hex) {
-  return SetCPUCardKeySeed(first_hex, second_hex);
 }
 
 }  // namespace qv::protocol

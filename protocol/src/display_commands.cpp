@@ -6,12 +6,12 @@
 // interface a line break is CR. The inner Cmd* forms move the wire bytes (with their length),
 // the facades convert.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "byte_settings.h"
 #include "converters.h"
+#include "handout.h"
 #include "qvprotocol.h"
 
 namespace qv::protocol {
@@ -83,11 +83,11 @@ int32_t ReadHeadAndBytes(QVProtocol& driver, const Command& command, const Reque
     if (head) *head = 0;
     *length = 0;
     if (!keep) std::memset(buffer, 0, kTextBuffer);
-    Reply r;
-    if (int32_t rc = driver.Run(command, request, r)) return rc;
-    if (head) *head = r.data().U8(0);
-    *length = BytesOut(r.data().From(1), buffer, keep);
-    return int32_t{kOk};
+    return driver.Run(command, request, [&](ReplyView d) -> int32_t {
+      if (head) *head = d.U8(0);
+      *length = BytesOut(d.From(1), buffer, keep);
+      return int32_t{kOk};
+    });
   });
 }
 
@@ -146,8 +146,7 @@ int32_t QVProtocol::CmdSetSchedulingDisplayString(int32_t enable, int32_t option
     if (static_cast<uint8_t>(enable) == 0) flags |= 0x80;
     Request q;
     q.U8(flags).Bytes(data, static_cast<size_t>(length)).U8(0);
-    Reply r;
-    return Run(kSetScheduling, q, r);
+    return Run(kSetScheduling, q);
   });
 }
 
@@ -168,20 +167,11 @@ int32_t QVProtocol::CmdReadDeviceLogoBmp(int32_t selector, uint8_t* buffer, int3
   return ReadHeadAndBytes(*this, kReadLogo, Request{}.U8(selector), nullptr, buffer, length);
 }
 
-int32_t QVProtocol::NewReadDeviceLogoBmp(int32_t selector, uint8_t* buffer, int32_t* length) {
-  return CmdReadDeviceLogoBmp(selector, buffer, length);
-}
-
 int32_t QVProtocol::CmdSetDeviceLogoBmp(int32_t selector, const uint8_t* bitmap, int32_t count) {
   return Guarded(kSetLogo, [&] {
     if (BadBytes(bitmap, count)) return int32_t{kBadParameter};
-    Reply r;
-    return Run(kSetLogo, Request{}.U8(selector).Bytes(bitmap, static_cast<size_t>(count)), r);
+    return Run(kSetLogo, Request{}.U8(selector).Bytes(bitmap, static_cast<size_t>(count)));
   });
-}
-
-int32_t QVProtocol::NewSetDeviceLogoBmp(int32_t selector, const uint8_t* bitmap, int32_t count) {
-  return CmdSetDeviceLogoBmp(selector, bitmap, count);
 }
 
 // The buffer is not cleared: only the bytes received are written.
@@ -189,20 +179,11 @@ int32_t QVProtocol::CmdReadDisplaySetup(int32_t selector, uint8_t* buffer, int32
   return ReadHeadAndBytes(*this, kReadSetup, Request{}.U8(selector), nullptr, buffer, length, /*keep=*/true);
 }
 
-int32_t QVProtocol::ReadDisplaySetup(int32_t selector, uint8_t* buffer, int32_t* length) {
-  return CmdReadDisplaySetup(selector, buffer, length);
-}
-
 int32_t QVProtocol::CmdSetDisplaySetup(int32_t selector, const uint8_t* setup, int32_t count) {
   return Guarded(kSetSetup, [&] {
     if (BadBytes(setup, count)) return int32_t{kBadParameter};
-    Reply r;
-    return Run(kSetSetup, Request{}.U8(selector).Bytes(setup, static_cast<size_t>(count)).U8(0), r);
+    return Run(kSetSetup, Request{}.U8(selector).Bytes(setup, static_cast<size_t>(count)).U8(0));
   });
-}
-
-int32_t QVProtocol::SetDisplaySetup(int32_t selector, const uint8_t* setup, int32_t count) {
-  return CmdSetDisplaySetup(selector, setup, count);
 }
 
 // ---- back-light periods (0x0304 / 0x0384): count, then light, start and end minute ------------
@@ -213,16 +194,15 @@ int32_t QVProtocol::ReadDisplayBackLight(int32_t* count, BackLightPeriod* period
     if (!count || !periods) return int32_t{kBadParameter};
     *count = 0;
     std::memset(periods, 0, sizeof(BackLightPeriod) * kBackLightPeriods);
-    Reply r;
-    if (int32_t rc = Run(kReadBackLight, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    const size_t n = std::min<size_t>(d.U8(0), kBackLightPeriods);
-    for (size_t k = 0; k < n; ++k) {
-      const size_t at = 1 + 5 * k;
-      periods[k] = {d.U8(at), d.BE16(at + 1), d.BE16(at + 3)};
-    }
-    *count = static_cast<int32_t>(n);
-    return int32_t{kOk};
+    return Run(kReadBackLight, Request{}, [&](ReplyView d) -> int32_t {
+      const size_t n = std::min<size_t>(d.U8(0), kBackLightPeriods);
+      for (size_t k = 0; k < n; ++k) {
+        const size_t at = 1 + 5 * k;
+        periods[k] = {d.U8(at), d.BE16(at + 1), d.BE16(at + 3)};
+      }
+      *count = static_cast<int32_t>(n);
+      return int32_t{kOk};
+    });
   });
 }
 
@@ -238,8 +218,7 @@ int32_t QVProtocol::SetDisplayBackLight(int32_t count, const BackLightPeriod* pe
         return int32_t{kBadParameter};
       q.U8(p.light).BE16(p.start_minute).BE16(p.end_minute);
     }
-    Reply r;
-    return Run(kSetBackLight, q, r);
+    return Run(kSetBackLight, q);
   });
 }
 
@@ -257,8 +236,7 @@ int32_t QVProtocol::NewReadTimeDisplayString(int32_t selector, char* text) {
 int32_t QVProtocol::CmdSetTimeDisplayString(int32_t selector, const uint8_t* data, int32_t length) {
   return Guarded(kSetTimeNames, [&] {
     if (BadBytes(data, length)) return int32_t{kBadParameter};
-    Reply r;
-    return Run(kSetTimeNames, Request{}.U8(selector).Bytes(data, static_cast<size_t>(length)), r);
+    return Run(kSetTimeNames, Request{}.U8(selector).Bytes(data, static_cast<size_t>(length)));
   });
 }
 
@@ -288,8 +266,7 @@ int32_t QVProtocol::ReadClockInResult(int32_t* kind, char* text) {
 int32_t QVProtocol::CmdSetCardResult(int32_t kind, const uint8_t* data, int32_t length) {
   return Guarded(kSetClockInResult, [&] {
     if (BadBytes(data, length)) return int32_t{kBadParameter};
-    Reply r;
-    return Run(kSetClockInResult, Request{}.U8(kind).Bytes(data, static_cast<size_t>(length)), r);
+    return Run(kSetClockInResult, Request{}.U8(kind).Bytes(data, static_cast<size_t>(length)));
   });
 }
 
@@ -312,23 +289,14 @@ int32_t QVProtocol::CmdReadClockMark(int32_t* mark, uint8_t** block, int32_t* bl
     *mark = 0;
     *block = nullptr;
     *block_length = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadClockMark, Request{}, r)) return rc;
-    const ByteView rest = r.data().From(1);
-    if (!rest.empty()) {
-      auto* copy = static_cast<uint8_t*>(std::malloc(rest.size()));
-      if (!copy) return int32_t{kUnknownError};
-      std::memcpy(copy, rest.data(), rest.size());
-      *block = copy;
+    return Run(kReadClockMark, Request{}, [&](ReplyView d) -> int32_t {
+      const ByteView rest = d.From(1);
+      if (!HandOutIfAny(rest, block)) return int32_t{kUnknownError};
       *block_length = static_cast<int32_t>(rest.size());
-    }
-    *mark = r.data().U8(0);
-    return int32_t{kOk};
+      *mark = d.U8(0);
+      return int32_t{kOk};
+    });
   });
-}
-
-int32_t QVProtocol::ReadClockMark(int32_t* mark, uint8_t** block, int32_t* block_length) {
-  return CmdReadClockMark(mark, block, block_length);
 }
 
 // With a text the whole request must come back; without one only the mark byte.
@@ -336,23 +304,18 @@ int32_t QVProtocol::CmdSetClockMark(int32_t mark, const char* text) {
   const bool with_text = text != nullptr && *text != '\0';
   const Command& command = with_text ? kSetClockMarkText : kSetClockMarkOnly;
   return Guarded(command, [&] {
-    Reply r;
-    return Run(command, Request{}.U8(mark).TextZ(with_text ? text : ""), r);
+    return Run(command, Request{}.U8(mark).TextZ(with_text ? text : ""));
   });
 }
-
-int32_t QVProtocol::SetClockMark(int32_t mark, const char* text) { return CmdSetClockMark(mark, text); }
 
 // ---- one-byte settings: contrast (0x0308) and back-light type (0x030C) ------------------------
 
 int32_t QVProtocol::CmdReadDisplayContrast(int32_t* contrast) {
   return ReadByteSetting(*this, byte_setting::kDisplayContrast, contrast);
 }
-int32_t QVProtocol::NewReadDisplayContrast(int32_t* contrast) { return CmdReadDisplayContrast(contrast); }
 int32_t QVProtocol::CmdSetDisplayContrast(int32_t contrast) {
   return WriteByteSetting(*this, byte_setting::kDisplayContrast, contrast);
 }
-int32_t QVProtocol::NewSetDisplayContrast(int32_t contrast) { return CmdSetDisplayContrast(contrast); }
 
 int32_t QVProtocol::ReadBlackLightDisplayType(int32_t* type) {
   return ReadByteSetting(*this, byte_setting::kBackLightDisplayType, type);
@@ -368,26 +331,19 @@ int32_t QVProtocol::CmdReadCardResultType(int32_t* first, int32_t* second) {
     if (!first || !second) return int32_t{kBadParameter};
     *first = 0;
     *second = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadCardResultType, Request{}, r)) return rc;
-    *first = r.data().U8(0);
-    *second = r.data().U8(1);
-    return int32_t{kOk};
+    return Run(kReadCardResultType, Request{}, [&](ReplyView d) -> int32_t {
+      *first = d.U8(0);
+      *second = d.U8(1);
+      return int32_t{kOk};
+    });
   });
-}
-
-int32_t QVProtocol::NewReadCardResultType(int32_t* first, int32_t* second) {
-  return CmdReadCardResultType(first, second);
 }
 
 int32_t QVProtocol::CmdSetCardResultType(int32_t first, int32_t second) {
   return Guarded(kSetCardResultType, [&] {
-    Reply r;
-    return Run(kSetCardResultType, Request{}.U8(first).U8(second), r);
+    return Run(kSetCardResultType, Request{}.U8(first).U8(second));
   });
 }
-
-int32_t QVProtocol::NewSetCardResultType(int32_t first, int32_t second) { return CmdSetCardResultType(first, second); }
 
 // ---- texts pushed to the screen (0x03C1 fixed, 0x03C2 scrolling) -------------------------------
 
@@ -398,8 +354,9 @@ int32_t PushScreenText(QVProtocol& driver, const Command& command, int32_t value
                        int32_t length) {
   return QVProtocol::Guarded(command, [&] {
     if (BadBytes(text, length)) return int32_t{kBadParameter};
-    Reply r;
-    return driver.Run(command, Request{}.BE16(static_cast<uint32_t>(value)).Bytes(text, static_cast<size_t>(length)).U8(0), r);
+    Request q;
+    q.BE16(static_cast<uint32_t>(value)).Bytes(text, static_cast<size_t>(length)).U8(0);
+    return driver.Run(command, q);
   });
 }
 
@@ -443,10 +400,10 @@ int32_t QVProtocol::CmdReadPowerONDislpyString(uint8_t* data, int32_t* length) {
     if (!data || !length) return int32_t{kBadParameter};
     *length = 0;
     std::memset(data, 0, kTextBuffer);
-    Reply r;
-    if (int32_t rc = Run(kReadPowerOn, Request{}, r)) return rc;
-    *length = BytesOut(r.data().all(), data);
-    return int32_t{kOk};
+    return Run(kReadPowerOn, Request{}, [&](ReplyView d) -> int32_t {
+      *length = BytesOut(d.all(), data);
+      return int32_t{kOk};
+    });
   });
 }
 
@@ -461,8 +418,7 @@ int32_t QVProtocol::CmdSetPowerONDislpyString(const uint8_t* lines, int32_t leng
     if (BadBytes(lines, length)) return int32_t{kBadParameter};
     Command command = kSetPowerOn;
     if (length > 0) command.reply = kAnyReply.Echoes(static_cast<uint16_t>(std::min(length, 0xFFFF)));
-    Reply r;
-    return Run(command, Request{}.Bytes(lines, static_cast<size_t>(length)).U8(0), r);
+    return Run(command, Request{}.Bytes(lines, static_cast<size_t>(length)).U8(0));
   });
 }
 
@@ -487,35 +443,26 @@ int32_t QVProtocol::CmdReadDeviceLoginDisplayString(char* first, char* second) {
     if (!first || !second) return int32_t{kBadParameter};
     std::memset(first, 0, kTextBuffer);
     std::memset(second, 0, kTextBuffer);
-    Reply r;
-    if (int32_t rc = Run(kReadLogin, Request{}, r)) return rc;
-    const std::string_view all = AsText(r.data().all());
-    const size_t end_first = all.find('\0');
-    if (end_first == all.npos) return int32_t{kOk};  // one text only
-    const std::string_view rest = all.substr(end_first + 1);
-    if (rest.empty()) return int32_t{kOk};
-    const std::string_view one = all.substr(0, end_first);
-    const std::string_view two = rest.substr(0, rest.find('\0'));
-    std::memcpy(first, one.data(), std::min(one.size(), kTextBuffer - 1));
-    std::memcpy(second, two.data(), std::min(two.size(), kTextBuffer - 1));
-    return int32_t{kOk};
+    return Run(kReadLogin, Request{}, [&](ReplyView d) -> int32_t {
+      const std::string_view all = AsText(d.all());
+      const size_t end_first = all.find('\0');
+      if (end_first == all.npos) return int32_t{kOk};  // one text only
+      const std::string_view rest = all.substr(end_first + 1);
+      if (rest.empty()) return int32_t{kOk};
+      const std::string_view one = all.substr(0, end_first);
+      const std::string_view two = rest.substr(0, rest.find('\0'));
+      std::memcpy(first, one.data(), std::min(one.size(), kTextBuffer - 1));
+      std::memcpy(second, two.data(), std::min(two.size(), kTextBuffer - 1));
+      return int32_t{kOk};
+    });
   });
-}
-
-int32_t QVProtocol::NewReadDeviceLoginDisplayString(char* first, char* second) {
-  return CmdReadDeviceLoginDisplayString(first, second);
 }
 
 int32_t QVProtocol::CmdSetDeviceLoginDisplayString(const char* first, const char* second) {
   return Guarded(kSetLogin, [&] {
     if (!first || !second) return int32_t{kBadParameter};
-    Reply r;
-    return Run(kSetLogin, Request{}.TextZ(first).TextZ(second), r);
+    return Run(kSetLogin, Request{}.TextZ(first).TextZ(second));
   });
-}
-
-int32_t QVProtocol::NewSetDeviceLoginDisplayString(const char* first, const char* second) {
-  return CmdSetDeviceLoginDisplayString(first, second);
 }
 
 }  // namespace qv::protocol

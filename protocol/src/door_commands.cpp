@@ -8,6 +8,7 @@
 #include "converters.h"
 #include "qvprotocol.h"
 #include "table_codec.h"
+#include "value_exchange.h"
 
 namespace qv::protocol {
 namespace {
@@ -16,49 +17,36 @@ constexpr Command Door(uint16_t code) { return {.code = code, .preset = kFunctio
 
 constexpr Command kReadPassword = Door(0x020F);
 constexpr Command kSetPassword = Door(0x028F);
-constexpr Command kReadOpenKind = Door(0x0210);
-constexpr Command kSetOpenKind = Door(0x0290);
-constexpr Command kReadTimeParam = Door(0x0211);
-constexpr Command kSetTimeParam = Door(0x0291);
-constexpr Command kReadControl = Door(0x0212);
-constexpr Command kSetControl = Door(0x0292);
+// The value reads leave their outputs alone unless the exchange succeeds.
+constexpr auto kSetOnSuccess = Outputs::kRequiredSetOnSuccess;
+constexpr ValueExchange kReadOpenKind{.command = Door(0x0210), .reply = {ReplyField{0}}, .outputs = kSetOnSuccess};
+constexpr ValueExchange kSetOpenKind{.command = Door(0x0290), .request = {1}};
+constexpr ValueExchange kReadTimeParam{
+    .command = Door(0x0211), .request = {1}, .reply = {ReplyField{1}}, .outputs = kSetOnSuccess};
+constexpr ValueExchange kSetTimeParam{.command = Door(0x0291), .request = {1, 1}};
+constexpr ValueExchange kReadControl{.command = Door(0x0212),
+                                     .request = {1},
+                                     .reply = {ReplyField{1}, ReplyField{2}, ReplyField{3}, ReplyField{4}},
+                                     .outputs = kSetOnSuccess};
+constexpr ValueExchange kSetControl{.command = Door(0x0292), .request = {1, 1, 1, 1, 1}};
 constexpr Command kReadLinkage = Door(0x0215);
 constexpr Command kSetLinkage = Door(0x0295);
-constexpr Command kReadEnterType = Door(0x021A);
-constexpr Command kSetEnterType = Door(0x029A);
-constexpr Command kReadCardCount = Door(0x021B);
-constexpr Command kSetCardCount = Door(0x029B);
+constexpr ValueExchange kReadEnterType{
+    .command = Door(0x021A), .request = {1}, .reply = {ReplyField{1}}, .outputs = kSetOnSuccess};
+constexpr ValueExchange kSetEnterType{.command = Door(0x029A), .request = {1, 1}};
+constexpr ValueExchange kReadCardCount{.command = Door(0x021B), .reply = {ReplyField{0}}, .outputs = kSetOnSuccess};
+constexpr ValueExchange kSetCardCount{.command = Door(0x029B), .request = {1}};
 constexpr Command kReadCards = Door(0x021C);
 constexpr Command kSetCards = Door(0x029C);
-constexpr Command kReadFormatDirectory = Door(0x021D);
-constexpr Command kSetFormatDirectory = Door(0x029D);
-constexpr Command kControlDoor = Door(0x02C2);
-constexpr Command kReadDoorState = Door(0x02C3);
+constexpr ValueExchange kReadFormatDirectory{
+    .command = Door(0x021D), .reply = {ReplyField{0}}, .outputs = kSetOnSuccess};
+constexpr ValueExchange kSetFormatDirectory{.command = Door(0x029D), .request = {1}};
+constexpr ValueExchange kControlDoor{.command = Door(0x02C2), .request = {1}};
+constexpr ValueExchange kReadDoorState{
+    .command = Door(0x02C3), .reply = {ReplyField{0, 4}}, .outputs = Outputs::kRequired};
 
 constexpr size_t kPasswordText = 1024;
 constexpr size_t kOpenDoorCardsPadding = 120;  // the request always carries 162 bytes
-
-// Sends a request whose reply only has to carry data.
-int32_t Send(QVProtocol& driver, const Command& command, const Request& q) {
-  return QVProtocol::Guarded(command, [&]() -> int32_t {
-    Reply r;
-    return driver.Run(command, q, r);
-  });
-}
-
-// Reads reply bytes first, first + 1, ... into the given outputs (each set only on success).
-template <size_t N>
-int32_t ReadBytes(QVProtocol& driver, const Command& command, const Request& q, size_t first,
-                  int32_t* const (&out)[N]) {
-  return QVProtocol::Guarded(command, [&]() -> int32_t {
-    for (int32_t* p : out)
-      if (p == nullptr) return kBadParameter;
-    Reply r;
-    if (int32_t rc = driver.Run(command, q, r)) return rc;
-    for (size_t i = 0; i < N; ++i) *out[i] = r.data().U8(first + i);
-    return kOk;
-  });
-}
 
 // A password pair: "FF" in either case, or two decimal digits read as hex (packed decimal).
 bool PasswordByte(const char* pair, uint8_t& out) {
@@ -75,11 +63,11 @@ int32_t QVProtocol::ReadDoorPassword(int32_t door, int32_t* value, char* text) {
   return Guarded(kReadPassword, [&]() -> int32_t {
     if (value == nullptr || text == nullptr) return kBadParameter;
     std::memset(text, 0, kPasswordText);
-    Reply r;
-    if (int32_t rc = Run(kReadPassword, Request{}.U8(door), r)) return rc;
-    *value = r.data().U8(1);
-    PublicFunc::BinToHex(r.data().Bytes(2, 3), std::span<char>(text, 6));
-    return kOk;
+    return Run(kReadPassword, Request{}.U8(door), [&](ReplyView d) {
+      *value = d.U8(1);
+      PublicFunc::BinToHex(d.Bytes(2, 3), std::span<char>(text, 6));
+      return kOk;
+    });
   });
 }
 
@@ -92,40 +80,39 @@ int32_t QVProtocol::SetDoorPassword(int32_t door, int32_t value, const char* tex
     uint8_t password[3] = {};
     for (size_t i = 0; i < 3; ++i)
       if (2 * i + 2 > length || !PasswordByte(text + 2 * i, password[i])) return kFunctionFailed;
-    Reply r;
-    return Run(kSetPassword, Request{}.U8(door).U8(value).Bytes(password, 3), r);
+    return Run(kSetPassword, Request{}.U8(door).U8(value).Bytes(password, 3));
   });
 }
 
-int32_t QVProtocol::ReadDoorOpenKind(int32_t* kind) { return ReadBytes(*this, kReadOpenKind, Request{}, 0, {kind}); }
+int32_t QVProtocol::ReadDoorOpenKind(int32_t* kind) { return ExchangeValues(*this, kReadOpenKind, {}, {kind}); }
 
-int32_t QVProtocol::SetDoorOpenKind(int32_t kind) { return Send(*this, kSetOpenKind, Request{}.U8(kind)); }
+int32_t QVProtocol::SetDoorOpenKind(int32_t kind) { return ExchangeValues(*this, kSetOpenKind, {kind}, {}); }
 
 int32_t QVProtocol::ReadDoorTimeParam(int32_t door, int32_t* value) {
-  return ReadBytes(*this, kReadTimeParam, Request{}.U8(door), 1, {value});
+  return ExchangeValues(*this, kReadTimeParam, {door}, {value});
 }
 
 int32_t QVProtocol::SetDoorTimeParam(int32_t door, int32_t value) {
-  return Send(*this, kSetTimeParam, Request{}.U8(door).U8(value));
+  return ExchangeValues(*this, kSetTimeParam, {door, value}, {});
 }
 
 int32_t QVProtocol::ReadDoorControlParam(int32_t door, int32_t* a, int32_t* b, int32_t* c, int32_t* d) {
-  return ReadBytes(*this, kReadControl, Request{}.U8(door), 1, {a, b, c, d});
+  return ExchangeValues(*this, kReadControl, {door}, {a, b, c, d});
 }
 
 int32_t QVProtocol::SetDoorControlParam(int32_t door, int32_t a, int32_t b, int32_t c, int32_t d) {
-  return Send(*this, kSetControl, Request{}.U8(door).U8(a).U8(b).U8(c).U8(d));
+  return ExchangeValues(*this, kSetControl, {door, a, b, c, d}, {});
 }
 
 // Out: the value, the count of entries placed (at most 8) and the table (96 bytes, cleared).
 int32_t QVProtocol::ReadDoorLinkageParam(int32_t door, int32_t* value, int32_t* count, DoorLinkageEntry* table) {
   return Guarded(kReadLinkage, [&]() -> int32_t {
     if (value == nullptr || count == nullptr || table == nullptr) return kBadParameter;
-    Reply r;
-    if (int32_t rc = Run(kReadLinkage, Request{}.U8(door), r)) return rc;
-    *value = r.data().U8(1);
-    *count = UnpackDoorLinkage(r.data(), table);
-    return kOk;
+    return Run(kReadLinkage, Request{}.U8(door), [&](ReplyView d) {
+      *value = d.U8(1);
+      *count = UnpackDoorLinkage(d, table);
+      return kOk;
+    });
   });
 }
 
@@ -136,34 +123,33 @@ int32_t QVProtocol::SetDoorLinkageParam(int32_t door, int32_t value, int32_t cou
     Request q;
     q.U8(door).U8(value).U8(count);
     for (int32_t i = 0; i < count; ++i) q.U8(LinkageByte(table[i]));
-    Reply r;
-    return Run(kSetLinkage, q, r);
+    return Run(kSetLinkage, q);
   });
 }
 
 int32_t QVProtocol::ReadDoorReaderEnterType(int32_t door, int32_t* type) {
-  return ReadBytes(*this, kReadEnterType, Request{}.U8(door), 1, {type});
+  return ExchangeValues(*this, kReadEnterType, {door}, {type});
 }
 
 int32_t QVProtocol::SetDoorReaderEnterType(int32_t door, int32_t type) {
-  return Send(*this, kSetEnterType, Request{}.U8(door).U8(type));
+  return ExchangeValues(*this, kSetEnterType, {door, type}, {});
 }
 
 int32_t QVProtocol::ReadCardCountOfOpenDoor(int32_t* count) {
-  return ReadBytes(*this, kReadCardCount, Request{}, 0, {count});
+  return ExchangeValues(*this, kReadCardCount, {}, {count});
 }
 
-int32_t QVProtocol::SetCardCountOfOpenDoor(int32_t count) { return Send(*this, kSetCardCount, Request{}.U8(count)); }
+int32_t QVProtocol::SetCardCountOfOpenDoor(int32_t count) { return ExchangeValues(*this, kSetCardCount, {count}, {}); }
 
 // Out: the value and ten card numbers as decimal texts in 16-byte slots (160 bytes, cleared).
 int32_t QVProtocol::ReadCardArrayOfOpenDoor(int32_t number, int32_t* value, char* cards) {
   return Guarded(kReadCards, [&]() -> int32_t {
     if (value == nullptr || cards == nullptr) return kBadParameter;
-    Reply r;
-    if (int32_t rc = Run(kReadCards, Request{}.U8(number), r)) return rc;
-    *value = r.data().U8(1);
-    UnpackOpenDoorCards(r.data(), cards);
-    return kOk;
+    return Run(kReadCards, Request{}.U8(number), [&](ReplyView d) {
+      *value = d.U8(1);
+      UnpackOpenDoorCards(d, cards);
+      return kOk;
+    });
   });
 }
 
@@ -174,30 +160,20 @@ int32_t QVProtocol::SetCardArrayOfOpenDoor(int32_t number, int32_t value, const 
     q.U8(number).U8(value);
     PackOpenDoorCards(cards, q);
     q.Zeros(kOpenDoorCardsPadding);
-    Reply r;
-    return Run(kSetCards, q, r);
+    return Run(kSetCards, q);
   });
 }
 
 int32_t QVProtocol::ReadCardFormatDirectory(int32_t* value) {
-  return ReadBytes(*this, kReadFormatDirectory, Request{}, 0, {value});
+  return ExchangeValues(*this, kReadFormatDirectory, {}, {value});
 }
 
 int32_t QVProtocol::SetCardFormatDirectory(int32_t value) {
-  return Send(*this, kSetFormatDirectory, Request{}.U8(value));
+  return ExchangeValues(*this, kSetFormatDirectory, {value}, {});
 }
 
-int32_t QVProtocol::RealControlDoor(int32_t action) { return Send(*this, kControlDoor, Request{}.U8(action)); }
+int32_t QVProtocol::RealControlDoor(int32_t action) { return ExchangeValues(*this, kControlDoor, {action}, {}); }
 
-int32_t QVProtocol::RealReadDoorState(int32_t* state) {
-  return Guarded(kReadDoorState, [&]() -> int32_t {
-    if (state == nullptr) return kBadParameter;
-    *state = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadDoorState, Request{}, r)) return rc;
-    *state = static_cast<int32_t>(r.data().BE32(0));
-    return kOk;
-  });
-}
+int32_t QVProtocol::RealReadDoorState(int32_t* state) { return ExchangeValues(*this, kReadDoorState, {}, {state}); }
 
 }  // namespace qv::protocol

@@ -36,21 +36,16 @@ int32_t QVProtocol::CmdReadWordBmp(const char* character, uint8_t** bitmap, int3
     if (character == nullptr || std::strlen(character) < kCodeSize) return kUnknownError;
     Request q;
     q.Bytes(character, kCodeSize);
-    Reply r;
-    if (int32_t rc = Run(kReadBitmap, q, r)) return rc;
-    // Nothing behind the echoed character: no bitmap came.
-    const ReplyView d = r.data();
-    if (d.size() <= kCodeSize) return kFunctionFailed;
-    uint8_t* block = HandOutBytes(d.From(kCodeSize));
-    if (block == nullptr) return kUnknownError;
-    *bitmap = block;
-    if (bitmap_length) *bitmap_length = static_cast<int32_t>(d.size() - kCodeSize);
-    return kOk;
+    return Run(kReadBitmap, q, [&](ReplyView d) {
+      // Nothing behind the echoed character: no bitmap came.
+      if (d.size() <= kCodeSize) return kFunctionFailed;
+      uint8_t* block = HandOutBytes(d.From(kCodeSize));
+      if (block == nullptr) return kUnknownError;
+      *bitmap = block;
+      if (bitmap_length) *bitmap_length = static_cast<int32_t>(d.size() - kCodeSize);
+      return kOk;
+    });
   });
-}
-
-int32_t QVProtocol::NewReadWordBmp(const char* character, uint8_t** bitmap, int32_t* bitmap_length) {
-  return CmdReadWordBmp(character, bitmap, bitmap_length);
 }
 
 // Out: the parameter byte and two 32-bit values (all 0 first).
@@ -59,18 +54,13 @@ int32_t QVProtocol::CmdReadWordParam(uint8_t* param, int32_t* value2, int32_t* v
     if (param) *param = 0;
     if (value2) *value2 = 0;
     if (value3) *value3 = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadParams, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    if (param) *param = d.U8(0);
-    if (value2) *value2 = static_cast<int32_t>(d.BE32(1));
-    if (value3) *value3 = static_cast<int32_t>(d.BE32(5));
-    return kOk;
+    return Run(kReadParams, Request{}, [&](ReplyView d) {
+      if (param) *param = d.U8(0);
+      if (value2) *value2 = static_cast<int32_t>(d.BE32(1));
+      if (value3) *value3 = static_cast<int32_t>(d.BE32(5));
+      return kOk;
+    });
   });
-}
-
-int32_t QVProtocol::NewReadWordParam(uint8_t* param, int32_t* value2, int32_t* value3) {
-  return CmdReadWordParam(param, value2, value3);
 }
 
 // The device echoes the whole frame: the reply as received, from its start byte, must equal the
@@ -91,20 +81,13 @@ int32_t QVProtocol::CmdWriteWordBmp(const uint8_t* code, const uint8_t* bitmap) 
   });
 }
 
-int32_t QVProtocol::NewWriteWordBmp(const uint8_t* code, const uint8_t* bitmap) {
-  return CmdWriteWordBmp(code, bitmap);
-}
-
 int32_t QVProtocol::CmdWriteWordParam(int32_t param, int32_t value) {
   return Guarded(kWriteParams, [&]() -> int32_t {
     Request q;
     q.U8(static_cast<uint32_t>(param)).BE32(static_cast<uint32_t>(value));
-    Reply r;
-    return Run(kWriteParams, q, r);
+    return Run(kWriteParams, q);
   });
 }
-
-int32_t QVProtocol::NewWriteWordParam(int32_t param, int32_t value) { return CmdWriteWordParam(param, value); }
 
 // Page number, kind byte, the 256 bytes and their 8-bit sum.
 int32_t QVProtocol::CmdWriteWordPage(uint32_t page, int32_t kind, const uint8_t* page_data) {
@@ -112,13 +95,8 @@ int32_t QVProtocol::CmdWriteWordPage(uint32_t page, int32_t kind, const uint8_t*
     if (page_data == nullptr) return kBadParameter;
     Request q;
     q.BE32(page).U8(static_cast<uint32_t>(kind)).Bytes(page_data, kPageSize).U8(Verify::SumCheck(page_data, kPageSize));
-    Reply r;
-    return Run(kWritePage, q, r);
+    return Run(kWritePage, q);
   });
-}
-
-int32_t QVProtocol::NewWriteWordPage(uint32_t page, int32_t kind, const uint8_t* page_data) {
-  return CmdWriteWordPage(page, kind, page_data);
 }
 
 // Out: a malloc'd 256-byte block (reply bytes 2 to 257; bytes the reply lacks are 0) that the
@@ -129,14 +107,14 @@ int32_t QVProtocol::ReadWordBlock(int32_t block, uint8_t** data) {
     *data = nullptr;
     Request q;
     q.BE16(static_cast<uint32_t>(block));
-    Reply r;
-    if (int32_t rc = Run(kReadBlock, q, r)) return rc;
-    uint8_t page[kPageSize];
-    r.data().CopyOut(kCodeSize, kPageSize, page, kPageSize);
-    uint8_t* out = HandOutBytes(page);
-    if (out == nullptr) return kUnknownError;
-    *data = out;
-    return kOk;
+    return Run(kReadBlock, q, [&](ReplyView d) {
+      uint8_t page[kPageSize];
+      d.CopyOut(kCodeSize, kPageSize, page, kPageSize);
+      uint8_t* out = HandOutBytes(page);
+      if (out == nullptr) return kUnknownError;
+      *data = out;
+      return kOk;
+    });
   });
 }
 

@@ -8,12 +8,11 @@ int32_t ReadFormatText(QVProtocol& driver, const Command& command, int32_t* reco
   return QVProtocol::Guarded(command, [&]() -> int32_t {
     if (record_length == nullptr || format == nullptr) return kBadParameter;
     std::memset(format, 0, kCallerBuffer);
-    Reply r;
-    if (int32_t rc = driver.Run(command, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    *record_length = d.U8(0);
-    d.CopyOut(1, d.size(), format, kCallerBuffer);
-    return kOk;
+    return driver.Run(command, Request{}, [&](ReplyView d) {
+      *record_length = d.U8(0);
+      d.CopyOut(1, d.size(), format, kCallerBuffer);
+      return kOk;
+    });
   });
 }
 
@@ -22,9 +21,9 @@ int32_t SetFormatText(QVProtocol& driver, const Command& command, const char* fo
     if (format == nullptr) return kBadParameter;
     Request q;
     q.TextZ(format);
-    Reply r;
-    if (int32_t rc = driver.Run(command, q, r)) return rc;
-    return ReplyIncludesRequest(q.view(), r.data()) ? kOk : kFunctionFailed;
+    return driver.Run(command, q, [&](ReplyView d) {
+      return ReplyIncludesRequest(q.view(), d) ? kOk : kFunctionFailed;
+    });
   });
 }
 

@@ -18,6 +18,13 @@ inline uint8_t* HandOutBytes(ByteView bytes, size_t zeros = 0) {
   return block;
 }
 
+// A copy of `bytes` into *block, or no block (nullptr) when there are none. False when memory
+// runs out.
+[[nodiscard]] inline bool HandOutIfAny(ByteView bytes, uint8_t** block) {
+  *block = bytes.empty() ? nullptr : HandOutBytes(bytes);
+  return bytes.empty() || *block != nullptr;
+}
+
 // A NUL-terminated copy of the text.
 inline char* HandOutText(std::string_view text) {
   return reinterpret_cast<char*>(HandOutBytes(AsBytes(text), 1));

@@ -6,10 +6,10 @@
 
 #include "common/hex.h"
 #include "common/public_func.h"
-#include "command_helpers.h"
 #include "converters.h"
 #include "device_type.h"
 #include "qvprotocol.h"
+#include "value_exchange.h"
 
 namespace qv::protocol {
 namespace {
@@ -17,10 +17,11 @@ namespace {
 constexpr size_t kTextBuffer = 1024;  // the out buffers of the identity operations
 
 constexpr Command kReadSerialNo{.code = 0x0001, .timeout_ms = timeout::kQuickRead};
-constexpr Command kReadBaudRate{.code = 0x0002};
+constexpr ValueExchange kReadBaudRate{
+    .command = {.code = 0x0002}, .request = {1}, .reply = {ReplyField{1, 4}}, .outputs = Outputs::kRequired};
 // The reply repeats what it took (an empty reply counts as agreeing).
-constexpr Command kSetBaudRate{.code = 0x0082, .reply = kAnyReply.EchoesOverReply()};
-constexpr Command kSetDeviceId{.code = 0x0081, .reply = kAnyReply.AtLeast(10).Echoes(2)};
+constexpr ValueExchange kSetBaudRate{.command = {.code = 0x0082, .reply = kAnyReply.EchoesOverReply()}, .request = {1, 4}};
+constexpr ValueExchange kSetDeviceId{.command = {.code = 0x0081, .reply = kAnyReply.AtLeast(10).Echoes(2)}, .request = {2}};
 constexpr Command kReadVersion{.code = 0x0004};
 constexpr Command kReadCustomMask{.code = 0x0041, .preset = kFunctionFailed, .reply = kAnyReply.AtLeast(5)};
 constexpr Command kSetCustomMask{.code = 0x00C1, .preset = kFunctionFailed, .reply = kAnyReply.AtLeast(5)};
@@ -56,19 +57,18 @@ int32_t QVProtocol::ReadClockSerialNo(uint8_t* id_bytes, char* serial_text) {
   return Guarded(kReadSerialNo, [&]() -> int32_t {
     if (id_bytes) std::memset(id_bytes, 0, kTextBuffer);
     if (serial_text) std::memset(serial_text, 0, kTextBuffer);
-    Reply r;
-    if (int32_t rc = Run(kReadSerialNo, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    if (id_bytes) {
-      id_bytes[0] = d.U8(0);
-      id_bytes[1] = d.U8(1);
-    }
-    if (serial_text) {
-      uint8_t serial[8];
-      for (size_t i = 0; i < 8; ++i) serial[i] = d.U8(2 + i);
-      PublicFunc::BinToHex(serial, std::span<char>(serial_text, 16));
-    }
-    return kOk;
+    return Run(kReadSerialNo, Request{}, [&](ReplyView d) {
+      if (id_bytes) {
+        id_bytes[0] = d.U8(0);
+        id_bytes[1] = d.U8(1);
+      }
+      if (serial_text) {
+        uint8_t serial[8];
+        for (size_t i = 0; i < 8; ++i) serial[i] = d.U8(2 + i);
+        PublicFunc::BinToHex(serial, std::span<char>(serial_text, 16));
+      }
+      return kOk;
+    });
   });
 }
 
@@ -92,34 +92,17 @@ int32_t QVProtocol::ReadDeviceID(int32_t* device_id, int64_t* serial_number) {
 
 // The baud rate is data bytes 1..4, big-endian (byte 0 repeats the selector).
 int32_t QVProtocol::CmdReadClockBaudRate(int32_t selector, int32_t* baud_rate) {
-  return Guarded(kReadBaudRate, [&]() -> int32_t {
-    if (baud_rate == nullptr) return kBadParameter;
-    *baud_rate = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadBaudRate, Request{}.U8(selector), r)) return rc;
-    *baud_rate = static_cast<int32_t>(r.data().BE32(1));
-    return kOk;
-  });
-}
-
-int32_t QVProtocol::ReadClockBaudRate(int32_t selector, int32_t* baud_rate) {
-  return CmdReadClockBaudRate(selector, baud_rate);
+  return ExchangeValues(*this, kReadBaudRate, {selector}, {baud_rate});
 }
 
 int32_t QVProtocol::CmdSetClockBaudRate(int32_t selector, int32_t baud_rate) {
-  return RunCommand(*this, kSetBaudRate, Request{}.U8(selector).BE32(static_cast<uint32_t>(baud_rate)));
-}
-
-int32_t QVProtocol::SetClockBaudRate(int32_t selector, int32_t baud_rate) {
-  return CmdSetClockBaudRate(selector, baud_rate);
+  return ExchangeValues(*this, kSetBaudRate, {selector, baud_rate}, {});
 }
 
 // The driver's own address stays; the caller selects the device again with SetClockID.
 int32_t QVProtocol::CmdSetDeviceID(int32_t device_id) {
-  return RunCommand(*this, kSetDeviceId, Request{}.BE16(static_cast<uint32_t>(device_id)));
+  return ExchangeValues(*this, kSetDeviceId, {device_id}, {});
 }
-
-int32_t QVProtocol::SetDeviceID(int32_t device_id) { return CmdSetDeviceID(device_id); }
 
 // Out: the model name, the firmware version and the device text (both texts 1024 bytes,
 // cleared first, cut to fit). Reply: 2 type-code bytes (4 BCD digits: model number x 10 +
@@ -132,31 +115,26 @@ int32_t QVProtocol::GetClockVersion(char* model_name, double* firmware_version, 
     CopyText({}, model_name);
     CopyText({}, device_text);
     *firmware_version = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadVersion, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    const uint8_t type[2] = {d.U8(0), d.U8(1)};
-    uint64_t type_code = 0;
-    if (!BcdToNumber(type, type_code)) return kFunctionFailed;
-    CopyText(ModelNameOfTypeCode(static_cast<uint32_t>(type_code)), model_name);
-    const uint8_t version[4] = {d.U8(2), d.U8(3), d.U8(4), d.U8(5)};
-    double v = 0;
-    if (!VersionNumber(version, true, v)) return kFunctionFailed;
-    *firmware_version = v;
-    const std::string_view text = d.TextZ(6);
-    CopyText(text, device_text);
-    // Bytes behind the text's NUL: a device type code naming the model more exactly.
-    const size_t after_text = 6 + text.size() + 1;
-    if (after_text < d.size()) {
-      const uint8_t code[4] = {d.U8(after_text), d.U8(after_text + 1), d.U8(after_text + 2), d.U8(after_text + 3)};
-      if (auto named = DeviceTypeCodeToName(code)) CopyText(named->name, model_name);
-    }
-    return kOk;
+    return Run(kReadVersion, Request{}, [&](ReplyView d) {
+      const uint8_t type[2] = {d.U8(0), d.U8(1)};
+      uint64_t type_code = 0;
+      if (!BcdToNumber(type, type_code)) return kFunctionFailed;
+      CopyText(ModelNameOfTypeCode(static_cast<uint32_t>(type_code)), model_name);
+      const uint8_t version[4] = {d.U8(2), d.U8(3), d.U8(4), d.U8(5)};
+      double v = 0;
+      if (!VersionNumber(version, true, v)) return kFunctionFailed;
+      *firmware_version = v;
+      const std::string_view text = d.TextZ(6);
+      CopyText(text, device_text);
+      // Bytes behind the text's NUL: a device type code naming the model more exactly.
+      const size_t after_text = 6 + text.size() + 1;
+      if (after_text < d.size()) {
+        const uint8_t code[4] = {d.U8(after_text), d.U8(after_text + 1), d.U8(after_text + 2), d.U8(after_text + 3)};
+        if (auto named = DeviceTypeCodeToName(code)) CopyText(named->name, model_name);
+      }
+      return kOk;
+    });
   });
-}
-
-int32_t QVProtocol::GetClockVersion2(char* model_name, double* firmware_version, char* device_text) {
-  return GetClockVersion(model_name, firmware_version, device_text);
 }
 
 // Out: model name and device text (1024 bytes each, cleared first), the firmware version (4.0
@@ -202,11 +180,6 @@ int32_t QVProtocol::InsideNewReadDeviceTypeEx(char* model_name, double* firmware
   });
 }
 
-int32_t QVProtocol::GetClockModel(char* model_name, double* firmware_version, int32_t* model_number, int32_t* value1,
-                                  int32_t* value2, char* device_text) {
-  return InsideNewReadDeviceTypeEx(model_name, firmware_version, model_number, value1, value2, device_text);
-}
-
 // Writes the type bytes (the model number's three digits as BCD, the suffix's index in the low
 // nibble), four zero edition bytes, and the device text, its NUL and the 4-byte device type code.
 // A name that does not begin with the three digits of a model number is refused with 12 before
@@ -231,10 +204,6 @@ int32_t QVProtocol::InsideNewSetDeviceTypeEx(const char* model_name, const char*
   });
 }
 
-int32_t QVProtocol::SetDeviceTypeEx(const char* model_name, const char* device_text) {
-  return InsideNewSetDeviceTypeEx(model_name, device_text);
-}
-
 // Kept for the interface's order; it has nothing to do.
 int32_t QVProtocol::InsideNewSetDeviceTypeString(const char*) { return kOk; }
 
@@ -243,20 +212,18 @@ int32_t QVProtocol::CmdReadDeviceCustomMask(char* text) {
   return Guarded(kReadCustomMask, [&]() -> int32_t {
     if (text == nullptr) return kBadParameter;
     CopyText({}, text);
-    Reply r;
-    if (int32_t rc = Run(kReadCustomMask, Request{}, r)) return rc;
-    CopyText(AsText(r.data().From(4)), text);
-    return kOk;
+    return Run(kReadCustomMask, Request{}, [&](ReplyView d) {
+      CopyText(AsText(d.From(4)), text);
+      return kOk;
+    });
   });
 }
 
-int32_t QVProtocol::NewReadDeviceCustomMask(char* text) { return CmdReadDeviceCustomMask(text); }
-
 int32_t QVProtocol::CmdSetDeviceCustomMask(const char* text) {
-  const std::string_view t = text ? std::string_view(text) : std::string_view();
-  return RunCommand(*this, kSetCustomMask, Request{}.Zeros(4).TextZ(t));
+  return Guarded(kSetCustomMask, [&] {
+    const std::string_view t = text ? std::string_view(text) : std::string_view();
+    return Run(kSetCustomMask, Request{}.Zeros(4).TextZ(t));
+  });
 }
-
-int32_t QVProtocol::NewSetDeviceCustomMask(const char* text) { return CmdSetDeviceCustomMask(text); }
 
 }  // namespace qv::protocol

@@ -86,21 +86,16 @@ int32_t QVProtocol::CmdReadManagerCard(int32_t index, int32_t* kind, uint8_t* ca
   return Guarded(kReadManagerCard, [&]() -> int32_t {
     if (kind) *kind = 0;
     if (card) std::memset(card, 0, kCardBuffer);
-    Reply r;
-    if (int32_t rc = Run(kReadManagerCard, Request{}.U8(static_cast<uint32_t>(index)), r)) return rc;
-    const ReplyView d = r.data();
-    const uint8_t wire_kind = d.U8(1);
-    int32_t k = wire_kind;
-    if (wire_kind == 0) k = d.BE32(2) == 0 ? kKindNoCard : 0;
-    else if (wire_kind == kWireKindCheckCard) k = kKindCheckCard;
-    if (kind) *kind = k;
-    if (card) d.CopyOut(2, 4, card, kCardBuffer);
-    return kOk;
+    return Run(kReadManagerCard, Request{}.U8(static_cast<uint32_t>(index)), [&](ReplyView d) {
+      const uint8_t wire_kind = d.U8(1);
+      int32_t k = wire_kind;
+      if (wire_kind == 0) k = d.BE32(2) == 0 ? kKindNoCard : 0;
+      else if (wire_kind == kWireKindCheckCard) k = kKindCheckCard;
+      if (kind) *kind = k;
+      if (card) d.CopyOut(2, 4, card, kCardBuffer);
+      return kOk;
+    });
   });
-}
-
-int32_t QVProtocol::ReadManagerCardEx(int32_t index, int32_t* kind, uint8_t* card) {
-  return CmdReadManagerCard(index, kind, card);
 }
 
 // Out: the card number as ten decimal digits for kinds 0, 16 and 144, ten zeros for kind 255,
@@ -130,8 +125,7 @@ int32_t QVProtocol::CmdSetManagerCard(int32_t index, int32_t kind, const uint8_t
     if (card == nullptr || password == nullptr) return kBadParameter;
     Request q;
     q.U8(static_cast<uint32_t>(index)).U8(static_cast<uint32_t>(kind)).Bytes(card, 4).Bytes(password, 3);
-    Reply r;
-    return Run(kSetManagerCard, q, r);
+    return Run(kSetManagerCard, q);
   });
 }
 
@@ -157,13 +151,8 @@ int32_t QVProtocol::CmdSetManagerCardEx(int32_t index, int32_t kind, const char*
     const PasswordBytes password = Password(password_hex);
     Request q;
     q.U8(static_cast<uint32_t>(index)).U8(static_cast<uint32_t>(kind_byte)).Bytes(card).Bytes(password);
-    Reply r;
-    return Run(kSetManagerCardHex, q, r);
+    return Run(kSetManagerCardHex, q);
   });
-}
-
-int32_t QVProtocol::SetManagerCardEx(int32_t index, int32_t kind, const char* card_hex, const char* password_hex) {
-  return CmdSetManagerCardEx(index, kind, card_hex, password_hex);
 }
 
 }  // namespace qv::protocol

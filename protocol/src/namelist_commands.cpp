@@ -1,13 +1,13 @@
 // Name-list commands of group 0x05: the name-list format, list counts and maximum, deletions,
 // single card lists, the card test, reading entries back, and the two name-list downloads (one
 // with records the caller laid out, one laid out here from entries and the format text).
-#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <vector>
 
 #include "converters.h"
 #include "format_text.h"
+#include "handout.h"
 #include "namelist_layout.h"
 #include "qvprotocol.h"
 
@@ -43,15 +43,17 @@ int32_t ListState(uint8_t byte) {
 }
 
 // The list counts (0x0502): every output cleared first, then the four big-endian counts from
-// reply byte 1 into outputs 1 to 4; output 0 and any further ones are the caller's to fill.
-int32_t ReadListCounts(QVProtocol& driver, std::span<int32_t* const> out, Reply& r) {
+// reply byte 1 into outputs 1 to 4; output 0 and any further ones are `read`'s to fill.
+template <class Read>
+int32_t ReadListCounts(QVProtocol& driver, std::span<int32_t* const> out, Read&& read) {
   for (int32_t* p : out) {
     if (p == nullptr) return kBadParameter;
     *p = 0;
   }
-  if (int32_t rc = driver.Run(kReadCounts, Request{}, r)) return rc;
-  for (size_t i = 0; i < 4; ++i) *out[i + 1] = static_cast<int32_t>(r.data().BE32(1 + 4 * i));
-  return kOk;
+  return driver.Run(kReadCounts, Request{}, [&](ReplyView d) {
+    for (size_t i = 0; i < 4; ++i) *out[i + 1] = static_cast<int32_t>(d.BE32(1 + 4 * i));
+    return read(d);
+  });
 }
 
 }  // namespace
@@ -60,32 +62,19 @@ int32_t QVProtocol::ReadNameListFormatEx(int32_t* record_length, char* format) {
   return ReadFormatText(*this, kReadFormat, record_length, format);
 }
 
-int32_t QVProtocol::ReadListCardSaveFormat(int32_t* record_length, char* format) {
-  return ReadNameListFormatEx(record_length, format);
-}
-
 // The record length is not sent: the device derives it from the codes.
 int32_t QVProtocol::SetNameListFormatEx(const char* format, int32_t) { return SetFormatText(*this, kSetFormat, format); }
-
-int32_t QVProtocol::SetListCardSaveForamt(const char* format, int32_t record_length) {
-  return SetNameListFormatEx(format, record_length);
-}
 
 // First: the two nibbles of reply byte 0 added; then four big-endian counts.
 int32_t QVProtocol::CmdReadListCardTotal(int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3,
                                          int32_t* count4) {
   return Guarded(kReadCounts, [&]() -> int32_t {
     int32_t* const out[] = {first, count1, count2, count3, count4};
-    Reply r;
-    if (int32_t rc = ReadListCounts(*this, out, r)) return rc;
-    *first = (r.data().U8(0) >> 4) + (r.data().U8(0) & 0x0F);
-    return kOk;
+    return ReadListCounts(*this, out, [&](ReplyView d) {
+      *first = (d.U8(0) >> 4) + (d.U8(0) & 0x0F);
+      return kOk;
+    });
   });
-}
-
-int32_t QVProtocol::ReadListCardTotal(int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3,
-                                      int32_t* count4) {
-  return CmdReadListCardTotal(first, count1, count2, count3, count4);
 }
 
 // Value 1 is reply byte 0 as it stands, values 2 to 5 four big-endian counts; values 6 and 7
@@ -94,13 +83,12 @@ int32_t QVProtocol::ReadDeviceNameListCount(int32_t* value1, int32_t* value2, in
                                             int32_t* value5, int32_t* value6, int32_t* value7) {
   return Guarded(kReadCounts, [&]() -> int32_t {
     int32_t* const out[] = {value1, value2, value3, value4, value5, value6, value7};
-    Reply r;
-    if (int32_t rc = ReadListCounts(*this, out, r)) return rc;
-    const ReplyView d = r.data();
-    *value1 = d.U8(0);
-    if (d.size() > 20) *value6 = static_cast<int32_t>(d.BE32(17));
-    if (d.size() > 24) *value7 = static_cast<int32_t>(d.BE32(21));
-    return kOk;
+    return ReadListCounts(*this, out, [&](ReplyView d) {
+      *value1 = d.U8(0);
+      if (d.size() > 20) *value6 = static_cast<int32_t>(d.BE32(17));
+      if (d.size() > 24) *value7 = static_cast<int32_t>(d.BE32(21));
+      return kOk;
+    });
   });
 }
 
@@ -110,16 +98,14 @@ int32_t QVProtocol::CmdSetListCardTotal(int32_t* maximum) {
   return Guarded(kSetMaximum, [&]() -> int32_t {
     if (maximum == nullptr) return kBadParameter;
     const uint32_t asked = static_cast<uint32_t>(*maximum);
-    Reply r;
-    if (int32_t rc = Run(kSetMaximum, Request{}.BE32(asked), r)) return rc;
-    const uint32_t in_force = r.data().BE32(5);
-    if (in_force < asked) return kFunctionFailed;
-    *maximum = static_cast<int32_t>(in_force);
-    return kOk;
+    return Run(kSetMaximum, Request{}.BE32(asked), [&](ReplyView d) {
+      const uint32_t in_force = d.BE32(5);
+      if (in_force < asked) return kFunctionFailed;
+      *maximum = static_cast<int32_t>(in_force);
+      return kOk;
+    });
   });
 }
-
-int32_t QVProtocol::SetListCardTotal(int32_t* maximum) { return CmdSetListCardTotal(maximum); }
 
 // List type (1 allowed, 2 allow-charge, 4 black, 7 by employee number; + 16 for every entry),
 // then the block that names the entry.
@@ -129,8 +115,7 @@ int32_t QVProtocol::DeleteNameList(int32_t list_type, const uint8_t* data, int32
     Request q;
     q.U8(list_type);
     if (length > 0) q.Bytes(data, static_cast<size_t>(length));
-    Reply r;
-    return Run(kDeleteList, q, r);
+    return Run(kDeleteList, q);
   });
 }
 
@@ -149,14 +134,8 @@ int32_t QVProtocol::CmdDownLoadCardList(int32_t allowed, int32_t flags, int32_t 
       else q.Fill(0xFF, kTimeBitmap);
     }
     q.U8(count).U8(length).Bytes(data, static_cast<size_t>(length));
-    Reply r;
-    return Run(kDownloadCards, q, r);
+    return Run(kDownloadCards, q);
   });
-}
-
-int32_t QVProtocol::DownLoadCardList(int32_t allowed, int32_t flags, int32_t entry_byte, const uint8_t* block,
-                                     int32_t count, int32_t length, const uint8_t* data) {
-  return CmdDownLoadCardList(allowed, flags, entry_byte, block, count, length, data);
 }
 
 // Tests one card (decimal text; its low 32 bits are sent) against the lists. Out: the list state,
@@ -177,18 +156,13 @@ int32_t QVProtocol::TestListCard(const char* card_number, int32_t* result, int32
     const ByteView rest = d.From(3);
     size_t size = r.received().size() > 4 ? r.received().size() - 4 : 0;
     if (size < rest.size() + 1) size = rest.size() + 1;  // always text-terminated
-    auto* out = static_cast<uint8_t*>(std::calloc(size, 1));
+    uint8_t* out = HandOutBytes(rest, size - rest.size());
     if (out == nullptr) return kTestCard.preset;
-    if (!rest.empty()) std::memcpy(out, rest.data(), rest.size());
     *result = ListState(d.U8(0));
     *value = d.U8(1);
     *block = out;
     return kOk;
   });
-}
-
-int32_t QVProtocol::NewTestListCard(const char* card_number, int32_t* result, int32_t* value, uint8_t** block) {
-  return TestListCard(card_number, result, value, block);
 }
 
 // Reads list entries from `position` (count 1..16 asked for). Out: the count of whole entries
@@ -199,21 +173,15 @@ int32_t QVProtocol::CmdReadDeviceListCard(int32_t* count, int32_t position, int3
   return Guarded(kReadEntries, [&]() -> int32_t {
     if (!count || !record_length || !entries || !data_length) return kBadParameter;
     std::memset(entries, 0, kCallerBuffer);
-    Reply r;
-    if (int32_t rc = Run(kReadEntries, Request{}.U8(*count).BE32(position), r)) return rc;
-    const ReplyView d = r.data();
-    const size_t copied = d.Bytes(2, kCallerBuffer).size();
-    d.CopyOut(2, copied, entries, kCallerBuffer);
-    *count = RecordsHeld(d.U8(0), d.U8(1), copied);
-    *record_length = d.U8(1);
-    *data_length = static_cast<int32_t>(copied);
-    return kOk;
+    return Run(kReadEntries, Request{}.U8(*count).BE32(position), [&](ReplyView d) {
+      const size_t copied = d.Bytes(2, kCallerBuffer).size();
+      d.CopyOut(2, copied, entries, kCallerBuffer);
+      *count = RecordsHeld(d.U8(0), d.U8(1), copied);
+      *record_length = d.U8(1);
+      *data_length = static_cast<int32_t>(copied);
+      return kOk;
+    });
   });
-}
-
-int32_t QVProtocol::ReadDeviceListCard(int32_t* count, int32_t position, int32_t* record_length, uint8_t* entries,
-                                       int32_t* data_length) {
-  return CmdReadDeviceListCard(count, position, record_length, entries, data_length);
 }
 
 // Records the caller laid out: count, record length, then `length` record bytes.
@@ -222,13 +190,8 @@ int32_t QVProtocol::CmdDownLoadNameList(int32_t count, int32_t record_length, co
     if (length < 0 || (length > 0 && records == nullptr)) return kBadParameter;
     Request q;
     q.U8(count).U8(record_length).Bytes(records, static_cast<size_t>(length));
-    Reply r;
-    return Run(kDownloadRecords, q, r);
+    return Run(kDownloadRecords, q);
   });
-}
-
-int32_t QVProtocol::DownLoadNameList(int32_t count, int32_t record_length, const uint8_t* records, int32_t length) {
-  return CmdDownLoadNameList(count, record_length, records, length);
 }
 
 // Lays out `count` entries of entries[0..highest_index] by the format text and sends them;
@@ -240,15 +203,8 @@ int32_t QVProtocol::NewNameListDownLoad(int32_t count, int32_t total_length, int
       return kBadParameter;
     Request q;
     if (int32_t rc = LayOutNameList(count, total_length, static_cast<uint8_t>(fill), format, entries, q)) return rc;
-    Reply r;
-    if (int32_t rc = Run(kDownloadEntries, q, r)) return rc;
-    return r.data().U8(3) == 0 ? kOk : kFunctionFailed;
+    return Run(kDownloadEntries, q, [&](ReplyView d) { return d.U8(3) == 0 ? kOk : kFunctionFailed; });
   });
-}
-
-int32_t QVProtocol::NameListDownLoad(int32_t count, int32_t total_length, int32_t fill, const char* format,
-                                     const NameListEntry* entries, int32_t highest_index) {
-  return NewNameListDownLoad(count, total_length, fill, format, entries, highest_index);
 }
 
 }  // namespace qv::protocol

@@ -7,6 +7,7 @@
 #include "converters.h"
 #include "network_blocks.h"
 #include "qvprotocol.h"
+#include "value_exchange.h"
 
 namespace qv::protocol {
 namespace {
@@ -25,7 +26,7 @@ constexpr Command kSetOnline{.code = 0x0086, .preset = kFunctionFailed};
 constexpr Command kReadWifi{.code = 0x0007, .reply = kDataReply};
 constexpr Command kSetWifi{.code = 0x0087, .preset = kFunctionFailed};
 constexpr Command kReadWifiId{.code = 0x0008, .reply = kDataReply};
-constexpr Command kSetWifiId{.code = 0x0088};
+constexpr ValueExchange kSetWifiId{.command = {.code = 0x0088}, .request = {1}};
 
 // LAN field selectors of 0x0083.
 enum LanSelector : int32_t { kIp = 1, kMask = 2, kGateway = 3, kPort1 = 4, kPort2 = 5, kSetting = 6 };
@@ -130,21 +131,11 @@ int32_t QVProtocol::CmdReadLanIP(uint8_t* ip, uint8_t* mask, uint8_t* gateway, i
     for (uint8_t* address : {ip, mask, gateway})
       if (address) std::memset(address, 0, kTextBuffer);
     LanSettings::ClearOut(ip, mask, gateway, port1, port2, setting, mac);
-    Reply r;
-    if (int32_t rc = Run(kReadLan, Request{}, r)) return rc;
-    LanSettings::From(r.data()).CopyOut(ip, mask, gateway, port1, port2, setting, mac);
-    return kOk;
+    return Run(kReadLan, Request{}, [&](ReplyView d) {
+      LanSettings::From(d).CopyOut(ip, mask, gateway, port1, port2, setting, mac);
+      return kOk;
+    });
   });
-}
-
-int32_t QVProtocol::ReadLanIP(uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* port1, int32_t* port2,
-                              uint8_t* setting, uint8_t* mac) {
-  return CmdReadLanIP(ip, mask, gateway, port1, port2, setting, mac);
-}
-
-int32_t QVProtocol::ReadLanIP2(uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* port1, int32_t* port2,
-                               uint8_t* setting, uint8_t* mac) {
-  return ReadLanIP(ip, mask, gateway, port1, port2, setting, mac);
 }
 
 // One field of the LAN settings; the device answers with its whole new settings block.
@@ -153,8 +144,7 @@ int32_t QVProtocol::CmdSetLanIP(int32_t selector, const uint8_t* value, int32_t 
     if (value_length < 0 || (value == nullptr && value_length > 0)) return kBadParameter;
     Request q;
     q.U8(static_cast<uint32_t>(selector)).Bytes(value, static_cast<size_t>(value_length));
-    Reply r;
-    return Run(kSetLan, q, r);
+    return Run(kSetLan, q);
   });
 }
 
@@ -204,18 +194,12 @@ int32_t QVProtocol::ReadRemoteIP(char* address, int32_t* port, uint8_t* flags, u
     if (flags) *flags = 0;
     if (rest) std::memset(rest, 0, kTextBuffer);
     SetOut(rest_length, 0);
-    Reply r;
-    if (int32_t rc = Run(kReadUploadServer, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    UploadServerOut(d, address, port, rest, rest_length);
-    if (flags) *flags = d.U8(6);
-    return kOk;
+    return Run(kReadUploadServer, Request{}, [&](ReplyView d) {
+      UploadServerOut(d, address, port, rest, rest_length);
+      if (flags) *flags = d.U8(6);
+      return kOk;
+    });
   });
-}
-
-int32_t QVProtocol::NewReadRemoteIP(char* address, int32_t* port, uint8_t* flags, uint8_t* rest,
-                                    int32_t* rest_length) {
-  return ReadRemoteIP(address, port, flags, rest, rest_length);
 }
 
 // As ReadRemoteIP with the flags byte split: mode (bits 0-4), bit 6 (0 or 0x40), and the use
@@ -245,14 +229,8 @@ int32_t QVProtocol::SetRemoteIP(const char* address, int32_t port, int32_t flags
     Request q;
     q.Bytes(server).BE16(static_cast<uint32_t>(port)).U8(static_cast<uint32_t>(flags));
     if (extra != nullptr) q.Bytes(extra, static_cast<size_t>(extra_length));
-    Reply r;
-    return Run(kSetUploadServer, q, r);
+    return Run(kSetUploadServer, q);
   });
-}
-
-int32_t QVProtocol::NewSetRemoteIP(const char* address, int32_t port, int32_t flags, const uint8_t* extra,
-                                   int32_t extra_length) {
-  return SetRemoteIP(address, port, flags, extra, extra_length);
 }
 
 int32_t QVProtocol::SetRemoteIPEx(const char* address, int32_t port, int32_t mode, int32_t option_bit6, int32_t use,
@@ -270,27 +248,26 @@ int32_t QVProtocol::ReadRemoteIPorDNS(int32_t* upload_on, char* address, int32_t
   return Guarded(kFunctionFailed, [&]() -> int32_t {
     for (int32_t* out : {upload_on, port, option_bit6, use, dns_form, name_only}) SetOut(out, 0);
     for (char* out : {address, name, address1, address2}) PutText(out, kTextBuffer, {});
-    Reply r;
-    if (int32_t rc = Run(kReadUploadServer, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    const uint8_t flags = d.U8(6);
-    const bool on = (flags & 0x1F) == UploadServer::kUploadOn;
-    PutText(address, kTextBuffer, FormatIPv4(d.Bytes(0, 4)));
-    SetOut(port, d.BE16(4));
-    SetOut(upload_on, on ? 1 : 0);
-    SetOut(option_bit6, (flags & UploadServer::kOptionBit6) ? 1 : 0);
-    SetOut(use, (flags & UploadServer::kNotUsed) ? 0 : 1);
-    if (!on || !(flags & UploadServer::kNameForm)) return kOk;
-    SetOut(dns_form, 1);
-    if (d.U8(7) == UploadServer::kNameOnly) {
-      SetOut(name_only, 1);
-      PutText(name, kTextBuffer, d.TextZ(8));
-    } else {
-      PutText(address1, kTextBuffer, FormatIPv4(d.Bytes(8, 4)));
-      PutText(address2, kTextBuffer, FormatIPv4(d.Bytes(12, 4)));
-      PutText(name, kTextBuffer, d.TextZ(16));
-    }
-    return kOk;
+    return Run(kReadUploadServer, Request{}, [&](ReplyView d) {
+      const uint8_t flags = d.U8(6);
+      const bool on = (flags & 0x1F) == UploadServer::kUploadOn;
+      PutText(address, kTextBuffer, FormatIPv4(d.Bytes(0, 4)));
+      SetOut(port, d.BE16(4));
+      SetOut(upload_on, on ? 1 : 0);
+      SetOut(option_bit6, (flags & UploadServer::kOptionBit6) ? 1 : 0);
+      SetOut(use, (flags & UploadServer::kNotUsed) ? 0 : 1);
+      if (!on || !(flags & UploadServer::kNameForm)) return kOk;
+      SetOut(dns_form, 1);
+      if (d.U8(7) == UploadServer::kNameOnly) {
+        SetOut(name_only, 1);
+        PutText(name, kTextBuffer, d.TextZ(8));
+      } else {
+        PutText(address1, kTextBuffer, FormatIPv4(d.Bytes(8, 4)));
+        PutText(address2, kTextBuffer, FormatIPv4(d.Bytes(12, 4)));
+        PutText(name, kTextBuffer, d.TextZ(16));
+      }
+      return kOk;
+    });
   });
 }
 
@@ -302,8 +279,7 @@ int32_t QVProtocol::SetUpLoadRemoteIP(const char* address, int32_t port, int32_t
                        .option_bit6 = option_bit6, .use = use};
     Request q;
     if (int32_t rc = block.Build(q)) return rc;
-    Reply r;
-    return Run(kSetUploadBlock, q, r);
+    return Run(kSetUploadBlock, q);
   });
 }
 
@@ -316,8 +292,7 @@ int32_t QVProtocol::SetUpLoadRemoteDNS(const char* name, int32_t port, int32_t o
                        .address2 = TextArg(address2)};
     Request q;
     if (int32_t rc = block.Build(q)) return rc;
-    Reply r;
-    return Run(kSetUploadBlock, q, r);
+    return Run(kSetUploadBlock, q);
   });
 }
 
@@ -325,8 +300,7 @@ int32_t QVProtocol::DisableDeviceUpLoad() {
   return Guarded(kSetUploadBlock, [&]() -> int32_t {
     Request q;
     UploadServer{}.Build(q);
-    Reply r;
-    return Run(kSetUploadBlock, q, r);
+    return Run(kSetUploadBlock, q);
   });
 }
 
@@ -340,8 +314,7 @@ int32_t QVProtocol::SetOnlineIP(const char* address, int32_t port) {
     if (!ParseIPv4(TextArg(address), octets)) return kBadParameter;
     Request q;
     q.Bytes(octets).BE16(static_cast<uint32_t>(port)).U8(0);
-    Reply r;
-    return Run(kSetOnline, q, r) == kOk ? kOk : kFunctionFailed;
+    return Run(kSetOnline, q) == kOk ? kOk : kFunctionFailed;
   });
 }
 
@@ -358,18 +331,17 @@ int32_t QVProtocol::ReadClockWIFI(uint8_t* index, uint8_t* security, char* netwo
     PutText(key, kWifiField, {});
     Request q;
     q.U8(*index);
-    Reply r;
-    if (int32_t rc = Run(kReadWifi, q, r)) return rc;
-    const ReplyView d = r.data();
-    *index = d.U8(0);
-    const std::string_view name = d.TextZ(1);
-    const size_t security_at = 1 + name.size() + 1;
-    if (security) *security = d.U8(security_at);
-    // The 32-byte fields take the texts without a terminator when they fill them.
-    if (network && !name.empty()) std::memcpy(network, name.data(), std::min(name.size(), kWifiField));
-    const std::string_view k = d.TextZ(security_at + 1);
-    if (key && !k.empty()) std::memcpy(key, k.data(), std::min(k.size(), kWifiField));
-    return kOk;
+    return Run(kReadWifi, q, [&](ReplyView d) {
+      *index = d.U8(0);
+      const std::string_view name = d.TextZ(1);
+      const size_t security_at = 1 + name.size() + 1;
+      if (security) *security = d.U8(security_at);
+      // The 32-byte fields take the texts without a terminator when they fill them.
+      if (network && !name.empty()) std::memcpy(network, name.data(), std::min(name.size(), kWifiField));
+      const std::string_view k = d.TextZ(security_at + 1);
+      if (key && !k.empty()) std::memcpy(key, k.data(), std::min(k.size(), kWifiField));
+      return kOk;
+    });
   });
 }
 
@@ -395,20 +367,15 @@ int32_t QVProtocol::GetClockWIFIID(uint8_t* id) {
   return Guarded(kReadWifiId, [&]() -> int32_t {
     if (id == nullptr) return kBadParameter;
     *id = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadWifiId, Request{}, r)) return rc;
-    *id = r.data().U8(0);
-    return kOk;
+    return Run(kReadWifiId, Request{}, [&](ReplyView d) {
+      *id = d.U8(0);
+      return kOk;
+    });
   });
 }
 
 int32_t QVProtocol::SetClockWIFIID(int32_t id) {
-  return Guarded(kSetWifiId, [&]() -> int32_t {
-    Request q;
-    q.U8(static_cast<uint32_t>(id));
-    Reply r;
-    return Run(kSetWifiId, q, r);
-  });
+  return ExchangeValues(*this, kSetWifiId, {id}, {});
 }
 
 }  // namespace qv::protocol

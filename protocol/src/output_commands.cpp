@@ -56,14 +56,13 @@ int32_t QVProtocol::CmdReadRing(int32_t* count, uint8_t* entries) {
   return Guarded(kReadRing, [&]() -> int32_t {
     if (count) *count = 0;
     if (entries) std::memset(entries, 0, kBellWire);
-    Reply r;
-    if (int32_t rc = Run(kReadRing, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    const size_t n = d.U8(0);
-    if (n > kBellEntries || d.size() < 1 + n * kBellBytes) return kFunctionFailed;
-    if (count) *count = static_cast<int32_t>(n);
-    if (entries) d.CopyOut(1, n * kBellBytes, entries, kBellWire);
-    return kOk;
+    return Run(kReadRing, Request{}, [&](ReplyView d) {
+      const size_t n = d.U8(0);
+      if (n > kBellEntries || d.size() < 1 + n * kBellBytes) return kFunctionFailed;
+      if (count) *count = static_cast<int32_t>(n);
+      if (entries) d.CopyOut(1, n * kBellBytes, entries, kBellWire);
+      return kOk;
+    });
   });
 }
 
@@ -74,8 +73,7 @@ int32_t QVProtocol::CmdSetRing(int32_t count, const uint8_t* entries) {
     Request q;
     q.U8(static_cast<uint32_t>(count));
     if (count > 0) q.Bytes(entries, size_t(count) * kBellBytes);
-    Reply r;
-    return Run(kSetRing, q, r);
+    return Run(kSetRing, q);
   });
 }
 
@@ -147,21 +145,10 @@ int32_t QVProtocol::RealControlDevice(int32_t count, const OutputControl* table)
     }
     if (sent > 0xFF) return kBadParameter;
     q.SetAt(0, static_cast<uint8_t>(sent));
-    Reply r;
-    return Run(kControlOutputs, q, r);  // Run refuses a request over one frame with 12
+    return Run(kControlOutputs, q);  // Run refuses a request over one frame with 12
   });
 }
 
 int32_t QVProtocol::CmdControlDevice(int32_t action) { return ExchangeValues(*this, kControlDevice, {action}, {}); }
-
-// ---- facades ---------------------------------------------------------------------------------
-int32_t QVProtocol::ReadStateLampTime(int32_t* a, int32_t* b) { return CmdReadStateLampTime(a, b); }
-int32_t QVProtocol::SetStateLampTime(int32_t a, int32_t b) { return CmdSetStateLampTime(a, b); }
-int32_t QVProtocol::ReadDoorParam(int32_t* a, int32_t* b) { return CmdReadDoorParam(a, b); }
-int32_t QVProtocol::SetDoorParam(int32_t a, int32_t b) { return CmdSetDoorParam(a, b); }
-int32_t QVProtocol::Read0841(int32_t* value) { return CmdRead0841(value); }
-int32_t QVProtocol::NewReadInterfaceParam(int32_t* a, int32_t* b, int32_t* c) { return CmdReadInterfaceParam(a, b, c); }
-int32_t QVProtocol::NewSetInterfaceParam(int32_t a, int32_t b, int32_t c) { return CmdSetInterfaceParam(a, b, c); }
-int32_t QVProtocol::NewControlDevice(int32_t action) { return CmdControlDevice(action); }
 
 }  // namespace qv::protocol

@@ -2,18 +2,26 @@
 // the frame exchange, and the skeleton every command operation is written on:
 //
 //   constexpr Command kReadThing{.code = 0x0123, .reply = kDataReply};
-//   int32_t QVProtocol::ReadThing(int32_t* value) {
+//   int32_t QVProtocol::ReadThing(int32_t* value, uint8_t* name /* 16 bytes */) {
 //     return Guarded(kReadThing, [&]() -> int32_t {
-//       Reply r;
-//       if (int32_t rc = Run(kReadThing, Request{}, r)) return rc;
-//       *value = r.data().BE16(0);
-//       return kOk;
+//       if (value == nullptr || name == nullptr) return kBadParameter;
+//       *value = 0;
+//       return Run(kReadThing, Request{}, [&](ReplyView d) {
+//         *value = d.BE16(0);
+//         d.CopyOut(2, 16, name, 16);
+//         return kOk;
+//       });
 //     });
 //   }
+//
+// Commands that pack and unpack only whole numbers are rows for ExchangeValues
+// (value_exchange.h), one-byte settings rows for ReadByteSetting/WriteByteSetting
+// (byte_settings.h), and blocks handed to the caller come from HandOutBytes (handout.h).
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "command.h"
 #include "common/com_base.h"
@@ -61,10 +69,13 @@ class QVProtocol final : public ComObject<QVProtocol, IQVProtocol, kIID_IQVProto
   explicit QVProtocol(ComPtr<ICommClass> comm);
 
 #define QV_OVERRIDE_BUILT(name, params) int32_t QV_STDCALL name params override;
+#define QV_OVERRIDE_ALIAS(name, params, target, args) \
+  int32_t QV_STDCALL name params override { return target args; }
 #define QV_OVERRIDE_PENDING(name) \
   int32_t QV_STDCALL name() override { return NotBuilt(); }
-  QV_IQVPROTOCOL_OPERATIONS(QV_OVERRIDE_BUILT, QV_OVERRIDE_PENDING)
+  QV_IQVPROTOCOL_OPERATIONS(QV_OVERRIDE_BUILT, QV_OVERRIDE_ALIAS, QV_OVERRIDE_PENDING)
 #undef QV_OVERRIDE_BUILT
+#undef QV_OVERRIDE_ALIAS
 #undef QV_OVERRIDE_PENDING
 
   // ---- frame building blocks ---------------------------------------------------------------
@@ -93,6 +104,19 @@ class QVProtocol final : public ComObject<QVProtocol, IQVProtocol, kIID_IQVProto
   // sent), the transport's or the frame check's result, or the result of the command's reply
   // rule. On 0 the reply data is in `reply`.
   int32_t Run(const Command& command, const Request& request, Reply& reply);
+  // The same for a command whose result is all that matters.
+  int32_t Run(const Command& command, const Request& request) {
+    Reply reply;
+    return Run(command, request, reply);
+  }
+  // The same, and on success the reply data goes to `read`, whose result is the operation's.
+  template <class Read>
+    requires std::is_invocable_r_v<int32_t, Read&, ReplyView>
+  int32_t Run(const Command& command, const Request& request, Read&& read) {
+    Reply reply;
+    if (int32_t rc = Run(command, request, reply)) return rc;
+    return read(reply.data());
+  }
   // Builds and sends one command without awaiting a reply (the send time-out is the command's).
   int32_t SendNoReply(const Command& command, const Request& request);
 

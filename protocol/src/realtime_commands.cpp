@@ -42,22 +42,19 @@ int32_t QVProtocol::NewRealtimeContranmitQry(TRealTimeQueryRecord* record) {
     realtime_card_text_.fill('\0');
     *record = TRealTimeQueryRecord{};
     record->card_number = realtime_card_text_.data();
-    Reply r;
-    if (int32_t rc = Run(kQuery, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    uint8_t card[8];
-    d.CopyOut(kCardAt, sizeof card, card, sizeof card);
-    PublicFunc::BinToHex(card, std::span<char>(realtime_card_text_.data(), kCardDigits));
-    record->first = d.U8(0);
-    record->value1 = d.U8(kValuesAt);
-    record->value2 = d.U8(kValuesAt + 1);
-    record->value3 = d.U8(kValuesAt + 2);
-    record->value = d.BE32(kValueAt);
-    return kOk;
+    return Run(kQuery, Request{}, [&](ReplyView d) {
+      uint8_t card[8];
+      d.CopyOut(kCardAt, sizeof card, card, sizeof card);
+      PublicFunc::BinToHex(card, std::span<char>(realtime_card_text_.data(), kCardDigits));
+      record->first = d.U8(0);
+      record->value1 = d.U8(kValuesAt);
+      record->value2 = d.U8(kValuesAt + 1);
+      record->value3 = d.U8(kValuesAt + 2);
+      record->value = d.BE32(kValueAt);
+      return kOk;
+    });
   });
 }
-
-int32_t QVProtocol::RealtimeContranmitQry(TRealTimeQueryRecord* record) { return NewRealtimeContranmitQry(record); }
 
 // The earlier answer, card form only: card number (8 bytes from hex digits), kind byte, the
 // first two values big-endian and the third lowest byte first. The device must answer 0 and
@@ -70,16 +67,10 @@ int32_t QVProtocol::NewRealtimeBack(const char* card_number, int32_t kind, int32
     Request q;
     q.Bytes(card).U8(static_cast<uint32_t>(kind)).BE32(static_cast<uint32_t>(value1));
     q.BE32(static_cast<uint32_t>(value2)).LE32(static_cast<uint32_t>(value3));
-    Reply r;
-    if (int32_t rc = Run(kAnswer, q, r)) return rc;
-    const ReplyView d = r.data();
-    return d.U8(0) == 0 && d.LE32(1) == static_cast<uint32_t>(value3) ? kOk : kFunctionFailed;
+    return Run(kAnswer, q, [&](ReplyView d) {
+      return d.U8(0) == 0 && d.LE32(1) == static_cast<uint32_t>(value3) ? kOk : kFunctionFailed;
+    });
   });
-}
-
-int32_t QVProtocol::RealtimeBack(const char* card_number, int32_t kind, int32_t value1, int32_t value2,
-                                 int32_t value3) {
-  return NewRealtimeBack(card_number, kind, value1, value2, value3);
 }
 
 // Out: whether a whole record came, and the record (146 bytes, cleared first). The card number
@@ -90,24 +81,23 @@ int32_t QVProtocol::NewRealReadRecord(int32_t hex_card, uint8_t* present, TRealT
     if (present == nullptr || record == nullptr) return kBadParameter;
     *present = 0;
     std::memset(record, 0, sizeof *record);
-    Reply r;
-    if (int32_t rc = Run(kQuery, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    if (d.size() == 1) record->first = d.U8(0);
-    if (d.size() < kFullRecord) return kOk;
-    *present = 1;
-    record->first = d.U8(0);
-    if (hex_card != 0) {
-      PublicFunc::BinToHex(d.Bytes(kCardAt, 8), std::span<char>(record->card_number, kCardDigits));
-    } else {
-      const std::string digits = FormatDecimalPadded(d.BE(kCardAt, 8), 1);
-      std::memcpy(record->card_number, digits.data(), digits.size());
-    }
-    record->value1 = d.U8(kValuesAt);
-    record->value2 = d.U8(kValuesAt + 1);
-    record->value3 = d.U8(kValuesAt + 2);
-    record->value = d.BE32(kValueAt);
-    return kOk;
+    return Run(kQuery, Request{}, [&](ReplyView d) {
+      if (d.size() == 1) record->first = d.U8(0);
+      if (d.size() < kFullRecord) return kOk;
+      *present = 1;
+      record->first = d.U8(0);
+      if (hex_card != 0) {
+        PublicFunc::BinToHex(d.Bytes(kCardAt, 8), std::span<char>(record->card_number, kCardDigits));
+      } else {
+        const std::string digits = FormatDecimalPadded(d.BE(kCardAt, 8), 1);
+        std::memcpy(record->card_number, digits.data(), digits.size());
+      }
+      record->value1 = d.U8(kValuesAt);
+      record->value2 = d.U8(kValuesAt + 1);
+      record->value3 = d.U8(kValuesAt + 2);
+      record->value = d.BE32(kValueAt);
+      return kOk;
+    });
   });
 }
 
@@ -119,10 +109,9 @@ int32_t QVProtocol::NewRealFeedBack(int32_t hex_card, int32_t kind, const char* 
   return Guarded(kFunctionFailed, [&]() -> int32_t {
     const uint8_t kind_byte = static_cast<uint8_t>(kind);
     Request q;
-    Reply r;
     if (kind_byte != 0) {
       q.U8(kind_byte).TextZ(TextArg(text));
-      return Run(kAnswerWithStatus, q, r);
+      return Run(kAnswerWithStatus, q);
     }
     std::array<uint8_t, 8> card{};
     const std::string_view card_text = TextArg(card_number);
@@ -130,8 +119,9 @@ int32_t QVProtocol::NewRealFeedBack(int32_t hex_card, int32_t kind, const char* 
     if (card_number == nullptr || !readable) return kFunctionFailed;
     q.U8(0).Bytes(card).BE32(static_cast<uint32_t>(value1)).BE32(static_cast<uint32_t>(value2));
     q.BE32(static_cast<uint32_t>(value3));
-    if (int32_t rc = Run(kAnswerWithStatus, q, r)) return rc;
-    return r.data().BE32(1) == static_cast<uint32_t>(value3) ? kOk : kFunctionFailed;
+    return Run(kAnswerWithStatus, q, [&](ReplyView d) {
+      return d.BE32(1) == static_cast<uint32_t>(value3) ? kOk : kFunctionFailed;
+    });
   });
 }
 

@@ -83,10 +83,10 @@ std::string FormatRangeList(const GroupBitmap& bitmap) {
 
 int32_t ReadBitmap(QVProtocol& driver, GroupBitmap& bitmap) {
   bitmap.fill(0);
-  Reply r;
-  if (int32_t rc = driver.Run(kReadGroups, Request{}, r)) return rc;
-  r.data().CopyOut(0, kGroupBytes, bitmap.data(), bitmap.size());
-  return kOk;
+  return driver.Run(kReadGroups, Request{}, [&](ReplyView d) {
+    d.CopyOut(0, kGroupBytes, bitmap.data(), bitmap.size());
+    return kOk;
+  });
 }
 
 // Writes `text` into a caller buffer of kOutBuffer bytes (cleared first).
@@ -102,23 +102,19 @@ int32_t QVProtocol::CmdReadDeviceScheduling(int32_t* first, uint8_t* block) {
   return Guarded(kReadScheduling, [&]() -> int32_t {
     if (first) *first = 0;
     if (block) std::memset(block, 0, kOutBuffer);
-    Reply r;
-    if (int32_t rc = Run(kReadScheduling, Request{}, r)) return rc;
-    if (first) *first = r.data().U8(0);
-    if (block) r.data().CopyOut(1, r.data().size(), block, kOutBuffer);
-    return kOk;
+    return Run(kReadScheduling, Request{}, [&](ReplyView d) {
+      if (first) *first = d.U8(0);
+      if (block) d.CopyOut(1, d.size(), block, kOutBuffer);
+      return kOk;
+    });
   });
 }
 
 int32_t QVProtocol::CmdSetDeviceScheduling(int32_t value) {
   return Guarded(kSetScheduling, [&]() -> int32_t {
-    Reply r;
-    return Run(kSetScheduling, Request{}.U8(static_cast<uint32_t>(value)), r);
+    return Run(kSetScheduling, Request{}.U8(static_cast<uint32_t>(value)));
   });
 }
-
-int32_t QVProtocol::NewReadDeviceScheduling(int32_t* first, uint8_t* block) { return CmdReadDeviceScheduling(first, block); }
-int32_t QVProtocol::NewSetDeviceScheduling(int32_t value) { return CmdSetDeviceScheduling(value); }
 
 int32_t QVProtocol::ReadDeviceWorkTime(int32_t* v) {
   if (v == nullptr) return kBadParameter;
@@ -134,18 +130,17 @@ int32_t QVProtocol::WriteDeviceWorkTime(const int32_t* v) {
 int32_t QVProtocol::CmdReadDeviceGroupSetup(uint8_t* bitmap) {
   return Guarded(kReadGroups, [&]() -> int32_t {
     if (bitmap) std::memset(bitmap, 0, kOutBuffer);
-    Reply r;
-    if (int32_t rc = Run(kReadGroups, Request{}, r)) return rc;
-    if (bitmap) r.data().CopyOut(0, r.data().size(), bitmap, kOutBuffer);
-    return kOk;
+    return Run(kReadGroups, Request{}, [&](ReplyView d) {
+      if (bitmap) d.CopyOut(0, d.size(), bitmap, kOutBuffer);
+      return kOk;
+    });
   });
 }
 
 int32_t QVProtocol::CmdSetDeviceGroupSetup(const uint8_t* bitmap) {
   return Guarded(kSetGroups, [&]() -> int32_t {
     if (bitmap == nullptr) return kBadParameter;
-    Reply r;
-    return Run(kSetGroups, Request{}.Bytes(bitmap, kGroupBytes), r);
+    return Run(kSetGroups, Request{}.Bytes(bitmap, kGroupBytes));
   });
 }
 

@@ -1,15 +1,15 @@
 // Service commands of group 0x80 for installers and the setup tool: serial number, network
 // record, type and edition, device memory, system information, device function and flush,
 // serial-port (COM) settings and outer modules, LCD type and mode, and the EMAP key block.
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string_view>
 
+#include "byte_settings.h"
 #include "common/verify.h"
-#include "command_helpers.h"
 #include "converters.h"
+#include "handout.h"
 #include "qvprotocol.h"
+#include "value_exchange.h"
 
 namespace qv::protocol {
 namespace {
@@ -29,44 +29,25 @@ constexpr Command kReadTypeEdition{.code = 0x8003};
 constexpr Command kSetTypeEdition{.code = 0x8083};
 constexpr Command kReadMemory{.code = 0x8004, .timeout_ms = timeout::kMemoryRead, .reply = kAnyReply.AtLeast(5)};
 constexpr Command kWriteMemory{.code = 0x8084, .timeout_ms = timeout::kFlashWrite, .reply = kAnyReply.Status()};
-constexpr Command kReadSystemInfo{.code = 0x8041, .reply = kAnyReply.AtLeast(3)};
+constexpr ValueExchange kReadSystemInfo{.command = {.code = 0x8041, .reply = kAnyReply.AtLeast(3)},
+                                        .reply = {ReplyField{0}},
+                                        .outputs = Outputs::kRequired};
 constexpr Command kDeviceFunction{.code = 0x80C2};
 constexpr Command kFlushCard{.code = 0x80C1};
 constexpr Command kReadEmapKey{.code = 0x80D0, .preset = kBadParameter};
 constexpr Command kWriteEmapKey{.code = 0x80D1, .preset = kBadParameter};
 
-// One-byte service settings: read without data, written with the value, which the reply repeats.
-struct ByteSetting {
-  Command read;
-  Command write;
-};
-constexpr ByteSetting kTypeAndMode{{.code = 0x8005, .preset = kFunctionFailed, .reply = kDataReply},
-                                   {.code = 0x8085, .preset = kFunctionFailed, .reply = kDataReply.Echoes(1)}};
-constexpr ByteSetting kComInfo{{.code = 0x8006, .preset = kFunctionFailed, .reply = kDataReply},
-                               {.code = 0x8086, .preset = kFunctionFailed, .reply = kDataReply.Echoes(1)}};
-constexpr ByteSetting kComInfo1{{.code = 0x8007, .preset = kFunctionFailed, .reply = kDataReply},
-                                {.code = 0x8087, .preset = kFunctionFailed, .reply = kDataReply.Echoes(1)}};
 // The outer modules share the first COM setting's codes, with the module index as first byte;
-// the reply repeats the index and then carries the value.
-constexpr ByteSetting kOuterModule{{.code = 0x8006, .preset = kFunctionFailed, .reply = kAnyReply.AtLeast(2)},
-                                   {.code = 0x8086, .preset = kFunctionFailed, .reply = kAnyReply.AtLeast(2)}};
-
-int32_t ReadByteSetting(QVProtocol& p, const ByteSetting& s, int32_t* value) {
-  return ReadDataByte(p, s.read, Request{}, 0, value);
-}
-
-int32_t WriteByteSetting(QVProtocol& p, const ByteSetting& s, int32_t value) {
-  return RunCommand(p, s.write, Request{}.U8(value));
-}
-
-// A block the caller owns and releases with free(); null for an empty range.
-uint8_t* NewBlock(ByteView bytes) {
-  if (bytes.empty()) return nullptr;
-  auto* block = static_cast<uint8_t*>(std::malloc(bytes.size()));
-  if (block == nullptr) throw std::bad_alloc();
-  std::memcpy(block, bytes.data(), bytes.size());
-  return block;
-}
+// the reply repeats the index and then carries the value (a write's reply must repeat it).
+constexpr ValueExchange kReadOuterModule{
+    .command = {.code = 0x8006, .preset = kFunctionFailed, .reply = kAnyReply.AtLeast(2)},
+    .request = {1},
+    .reply = {ReplyField{1}},
+    .outputs = Outputs::kRequired};
+constexpr ValueExchange kSetOuterModule{
+    .command = {.code = 0x8086, .preset = kFunctionFailed, .reply = kAnyReply.AtLeast(2)},
+    .request = {1, 1},
+    .test = [](const ReplyView& d, const Request& sent) { return d.U8(1) == sent[1]; }};
 
 Request NetworkRecord(const uint8_t* ip, const uint8_t* mask, const uint8_t* gateway, uint32_t first_port,
                       uint32_t second_port, int32_t extra, const uint8_t* mac) {
@@ -85,11 +66,11 @@ int32_t QVProtocol::CmdReadDeviceSerial(int32_t* value, uint8_t* serial) {
     if (value == nullptr || serial == nullptr) return kBadParameter;
     *value = 0;
     std::memset(serial, 0, kSerialBytes);
-    Reply r;
-    if (int32_t rc = Run(kReadSerial, Request{}, r)) return rc;
-    *value = r.data().BE16(0);
-    r.data().CopyOut(2, kSerialBytes, serial, kSerialBytes);
-    return kOk;
+    return Run(kReadSerial, Request{}, [&](ReplyView d) {
+      *value = d.BE16(0);
+      d.CopyOut(2, kSerialBytes, serial, kSerialBytes);
+      return kOk;
+    });
   });
 }
 
@@ -109,8 +90,7 @@ int32_t QVProtocol::PrivateReadDeviceSerial(int32_t* value, int64_t* serial_numb
 int32_t QVProtocol::CmdSetDeviceSerial(int32_t value, const uint8_t* serial) {
   return Guarded(kSetSerial, [&]() -> int32_t {
     if (serial == nullptr) return kBadParameter;
-    Reply r;
-    return Run(kSetSerial, Request{}.BE16(static_cast<uint32_t>(value)).Bytes(serial, kSerialBytes), r);
+    return Run(kSetSerial, Request{}.BE16(static_cast<uint32_t>(value)).Bytes(serial, kSerialBytes));
   });
 }
 
@@ -136,23 +116,17 @@ int32_t QVProtocol::CmdReadLanIPAndMac(uint8_t* ip, uint8_t* mask, uint8_t* gate
     std::memset(gateway, 0, 4);
     std::memset(mac, 0, 6);
     *first_port = *second_port = *extra = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadNetwork, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    d.CopyOut(0, 4, ip, 4);
-    d.CopyOut(4, 4, mask, 4);
-    d.CopyOut(8, 4, gateway, 4);
-    *first_port = d.BE16(12);
-    *second_port = d.BE16(14);
-    *extra = d.U8(16);
-    d.CopyOut(17, 6, mac, 6);
-    return kOk;
+    return Run(kReadNetwork, Request{}, [&](ReplyView d) {
+      d.CopyOut(0, 4, ip, 4);
+      d.CopyOut(4, 4, mask, 4);
+      d.CopyOut(8, 4, gateway, 4);
+      *first_port = d.BE16(12);
+      *second_port = d.BE16(14);
+      *extra = d.U8(16);
+      d.CopyOut(17, 6, mac, 6);
+      return kOk;
+    });
   });
-}
-
-int32_t QVProtocol::PrivateReadLanIPAndMac(uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* first_port,
-                                           int32_t* second_port, int32_t* extra, uint8_t* mac) {
-  return CmdReadLanIPAndMac(ip, mask, gateway, first_port, second_port, extra, mac);
 }
 
 // The reply must repeat all 23 bytes.
@@ -160,11 +134,8 @@ int32_t QVProtocol::CmdSetDeviceIP(const uint8_t* ip, const uint8_t* mask, const
                                    int32_t first_port, int32_t second_port, int32_t extra, const uint8_t* mac) {
   return Guarded(kSetNetwork, [&]() -> int32_t {
     if (!ip || !mask || !gateway || !mac) return kBadParameter;
-    Reply r;
-    return Run(kSetNetwork,
-               NetworkRecord(ip, mask, gateway, static_cast<uint32_t>(first_port), static_cast<uint32_t>(second_port),
-                             extra, mac),
-               r);
+    return Run(kSetNetwork, NetworkRecord(ip, mask, gateway, static_cast<uint32_t>(first_port),
+                                          static_cast<uint32_t>(second_port), extra, mac));
   });
 }
 
@@ -187,11 +158,9 @@ int32_t QVProtocol::SetK20StaticIP(const char* ip, const char* mask, const char*
       return kFunctionFailed;
     std::array<uint8_t, 6> mac_bytes{};
     ParseMacText(mac ? std::string_view(mac) : std::string_view(), mac_bytes);
-    Reply r;
     return Run(kSetNetworkFromText,
                NetworkRecord(a.data(), m.data(), g.data(), static_cast<uint32_t>(port_sent_first),
-                             static_cast<uint32_t>(port_sent_second), extra, mac_bytes.data()),
-               r);
+                             static_cast<uint32_t>(port_sent_second), extra, mac_bytes.data()));
   });
 }
 
@@ -208,19 +177,14 @@ int32_t QVProtocol::CmdReadDeviceTypeAndEdition(uint8_t* type, uint8_t* edition,
     std::memset(edition, 0, kBlockBuffer);
     std::memset(text, 0, kBlockBuffer);
     if (text_length) *text_length = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadTypeEdition, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    d.CopyOut(0, 2, type, kBlockBuffer);
-    d.CopyOut(2, 4, edition, kBlockBuffer);
-    d.CopyOut(6, d.size(), text, kBlockBuffer);
-    if (text_length) *text_length = d.size() > 6 ? static_cast<int32_t>(d.size() - 6) : 0;
-    return kOk;
+    return Run(kReadTypeEdition, Request{}, [&](ReplyView d) {
+      d.CopyOut(0, 2, type, kBlockBuffer);
+      d.CopyOut(2, 4, edition, kBlockBuffer);
+      d.CopyOut(6, d.size(), text, kBlockBuffer);
+      if (text_length) *text_length = d.size() > 6 ? static_cast<int32_t>(d.size() - 6) : 0;
+      return kOk;
+    });
   });
-}
-
-int32_t QVProtocol::PrivateReadDeviceTypeAndEdition(uint8_t* type, uint8_t* edition, uint8_t* text) {
-  return CmdReadDeviceTypeAndEdition(type, edition, text, nullptr);
 }
 
 // Sends the 2 type bytes, the 4 edition bytes and the block (a text with its NUL, possibly more
@@ -232,10 +196,10 @@ int32_t QVProtocol::CmdSetDeviceTypeAndEdition(const uint8_t* type, const uint8_
     const ByteView b(block, static_cast<size_t>(block_length));
     Request q;
     q.Bytes(type, 2).Bytes(edition, 4).Bytes(b);
-    Reply r;
-    if (int32_t rc = Run(kSetTypeEdition, q, r)) return rc;
-    const size_t text_length = ReplyView(b).TextZ(0).size();
-    return r.data().Echoes(q.view(), text_length + 1) ? kOk : kFunctionFailed;
+    return Run(kSetTypeEdition, q, [&](ReplyView d) {
+      const size_t text_length = ReplyView(b).TextZ(0).size();
+      return d.Echoes(q.view(), text_length + 1) ? kOk : kFunctionFailed;
+    });
   });
 }
 
@@ -259,20 +223,14 @@ int32_t QVProtocol::CmdReadMemory(int32_t area, uint32_t address, int32_t* lengt
     if (length == nullptr || block == nullptr || check == nullptr) return kBadParameter;
     *block = nullptr;
     *check = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadMemory, Request{}.U8(area).BE32(address).BE16(static_cast<uint32_t>(*length)), r))
-      return rc;
-    const ReplyView d = r.data();
-    *block = NewBlock(d.Bytes(2, d.size() - 3));
-    *length = d.BE16(0);
-    *check = d.U8(d.size() - 1);
-    return kOk;
+    const Request q = Request{}.U8(area).BE32(address).BE16(static_cast<uint32_t>(*length));
+    return Run(kReadMemory, q, [&](ReplyView d) {
+      if (!HandOutIfAny(d.Bytes(2, d.size() - 3), block)) return kUnknownError;
+      *length = d.BE16(0);
+      *check = d.U8(d.size() - 1);
+      return kOk;
+    });
   });
-}
-
-int32_t QVProtocol::PrivateReadMemory(int32_t area, uint32_t address, int32_t* length, uint8_t** block,
-                                      uint8_t* check) {
-  return CmdReadMemory(area, address, length, block, check);
 }
 
 // Sends area, address, the further byte, the length, the data and their 8-bit sum; the device
@@ -286,23 +244,15 @@ int32_t QVProtocol::CmdWriteMemory(int32_t area, uint32_t address, int32_t extra
     q.U8(area).BE32(address).U8(extra).BE16(static_cast<uint32_t>(length)).Bytes(data, static_cast<size_t>(length));
     if (!q.ok() || q.size() >= Request::kMaxData) return kBadParameter;
     q.U8(Verify::SumCheck(q.view()));
-    Reply r;
-    return Run(kWriteMemory, q, r);
+    return Run(kWriteMemory, q);
   });
-}
-
-int32_t QVProtocol::PrivateWriteMemory(int32_t area, uint32_t address, int32_t extra, int32_t length,
-                                       const uint8_t* data) {
-  return CmdWriteMemory(area, address, extra, length, data);
 }
 
 // ---- system information, device function, flush ----------------------------------------------
 
 int32_t QVProtocol::CmdReadSystemInfo(int32_t* value) {
-  return ReadDataByte(*this, kReadSystemInfo, Request{}, 0, value);
+  return ExchangeValues(*this, kReadSystemInfo, {}, {value});
 }
-
-int32_t QVProtocol::PrivateReadSystemInfo(int32_t* value) { return CmdReadSystemInfo(value); }
 
 // Out: the reply's first byte, and the rest of the reply in a new block (*block, released by
 // the caller with free(); null when the reply holds one byte or none). `unused` is ignored.
@@ -311,66 +261,44 @@ int32_t QVProtocol::CmdDeviceFunction(int32_t function, int32_t* result, uint8_t
     if (result == nullptr || block == nullptr) return kBadParameter;
     *result = 0;
     *block = nullptr;
-    Reply r;
-    if (int32_t rc = Run(kDeviceFunction, Request{}.U8(function), r)) return rc;
-    *block = NewBlock(r.data().From(1));
-    *result = r.data().U8(0);
-    return kOk;
+    return Run(kDeviceFunction, Request{}.U8(function), [&](ReplyView d) {
+      if (!HandOutIfAny(d.From(1), block)) return kUnknownError;
+      *result = d.U8(0);
+      return kOk;
+    });
   });
-}
-
-int32_t QVProtocol::PrivateDeviceFunction(int32_t function, int32_t* result, uint8_t** block, int32_t unused) {
-  return CmdDeviceFunction(function, result, block, unused);
 }
 
 int32_t QVProtocol::CmdFlushCard(int32_t kind, const uint8_t* data, int32_t length) {
   return Guarded(kFlushCard, [&]() -> int32_t {
     if (length < 0 || (data == nullptr && length > 0)) return kBadParameter;
-    Reply r;
-    return Run(kFlushCard, Request{}.U8(kind).Bytes(data, static_cast<size_t>(length)), r);
+    return Run(kFlushCard, Request{}.U8(kind).Bytes(data, static_cast<size_t>(length)));
   });
-}
-
-int32_t QVProtocol::PrivateFlushCard(int32_t kind, const uint8_t* data, int32_t length) {
-  return CmdFlushCard(kind, data, length);
 }
 
 // ---- one-byte settings ------------------------------------------------------------------------
 
-int32_t QVProtocol::CmdGetTypeAndMode(int32_t* value) { return ReadByteSetting(*this, kTypeAndMode, value); }
-int32_t QVProtocol::GetTypeAndMode(int32_t* value) { return CmdGetTypeAndMode(value); }
-int32_t QVProtocol::CmdSetTypeAndMode(int32_t value) { return WriteByteSetting(*this, kTypeAndMode, value); }
+int32_t QVProtocol::CmdGetTypeAndMode(int32_t* value) {
+  return ReadByteSetting(*this, byte_setting::kTypeAndMode, value);
+}
+int32_t QVProtocol::CmdSetTypeAndMode(int32_t value) {
+  return WriteByteSetting(*this, byte_setting::kTypeAndMode, value);
+}
 int32_t QVProtocol::SetTypeAndMode(int32_t* value) {
   return value == nullptr ? kBadParameter : CmdSetTypeAndMode(*value);
 }
-int32_t QVProtocol::CmdReadCOMInfo(int32_t* value) { return ReadByteSetting(*this, kComInfo, value); }
-int32_t QVProtocol::InsideNewReadCOMInfo(int32_t* value) { return CmdReadCOMInfo(value); }
-int32_t QVProtocol::CmdSetCOMInfo(int32_t value) { return WriteByteSetting(*this, kComInfo, value); }
-int32_t QVProtocol::InsideNewSetCOMInfo(int32_t value) { return CmdSetCOMInfo(value); }
-int32_t QVProtocol::CmdReadCOMInfo1(int32_t* value) { return ReadByteSetting(*this, kComInfo1, value); }
-int32_t QVProtocol::InsideNewReadCOMInfo1(int32_t* value) { return CmdReadCOMInfo1(value); }
-int32_t QVProtocol::CmdSetCOMInfo1(int32_t value) { return WriteByteSetting(*this, kComInfo1, value); }
-int32_t QVProtocol::InsideNewSetCOMInfo1(int32_t value) { return CmdSetCOMInfo1(value); }
+int32_t QVProtocol::CmdReadCOMInfo(int32_t* value) { return ReadByteSetting(*this, byte_setting::kComInfo, value); }
+int32_t QVProtocol::CmdSetCOMInfo(int32_t value) { return WriteByteSetting(*this, byte_setting::kComInfo, value); }
+int32_t QVProtocol::CmdReadCOMInfo1(int32_t* value) { return ReadByteSetting(*this, byte_setting::kComInfo1, value); }
+int32_t QVProtocol::CmdSetCOMInfo1(int32_t value) { return WriteByteSetting(*this, byte_setting::kComInfo1, value); }
 
 // Reply: the module index again, then the value.
 int32_t QVProtocol::CmdReadCOMOuterModule(int32_t module, int32_t* value) {
-  return ReadDataByte(*this, kOuterModule.read, Request{}.U8(module), 1, value);
-}
-
-int32_t QVProtocol::InsideNewReadCOMOuterModule(int32_t module, int32_t* value) {
-  return CmdReadCOMOuterModule(module, value);
+  return ExchangeValues(*this, kReadOuterModule, {module}, {value});
 }
 
 int32_t QVProtocol::CmdSetCOMOuterModule(int32_t module, int32_t value) {
-  return Guarded(kOuterModule.write, [&]() -> int32_t {
-    Reply r;
-    if (int32_t rc = Run(kOuterModule.write, Request{}.U8(module).U8(value), r)) return rc;
-    return r.data().U8(1) == static_cast<uint8_t>(value) ? kOk : kFunctionFailed;
-  });
-}
-
-int32_t QVProtocol::InsideNewSetCOMOuterModule(int32_t module, int32_t value) {
-  return CmdSetCOMOuterModule(module, value);
+  return ExchangeValues(*this, kSetOuterModule, {module, value}, {});
 }
 
 // ---- EMAP key block ---------------------------------------------------------------------------
@@ -381,20 +309,18 @@ int32_t QVProtocol::ReadEMAPKey(uint8_t* block, int32_t* length) {
     if (block == nullptr || length == nullptr) return kBadParameter;
     std::memset(block, 0, kBlockBuffer);
     *length = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadEmapKey, Request{}, r)) return rc;
-    const ReplyView d = r.data();
-    d.CopyOut(0, d.size(), block, kBlockBuffer);
-    *length = static_cast<int32_t>(d.size() < kBlockBuffer ? d.size() : kBlockBuffer);
-    return kOk;
+    return Run(kReadEmapKey, Request{}, [&](ReplyView d) {
+      d.CopyOut(0, d.size(), block, kBlockBuffer);
+      *length = static_cast<int32_t>(d.size() < kBlockBuffer ? d.size() : kBlockBuffer);
+      return kOk;
+    });
   });
 }
 
 int32_t QVProtocol::SetEMAPKey(const uint8_t* block, int32_t length) {
   return Guarded(kWriteEmapKey, [&]() -> int32_t {
     if (length < 0 || (block == nullptr && length > 0)) return kBadParameter;
-    Reply r;
-    return Run(kWriteEmapKey, Request{}.Bytes(block, static_cast<size_t>(length)), r);
+    return Run(kWriteEmapKey, Request{}.Bytes(block, static_cast<size_t>(length)));
   });
 }
 

@@ -27,10 +27,10 @@ int32_t ReadCounted(QVProtocol& driver, const Command& command, int32_t* count, 
                     int32_t (*unpack)(const ReplyView&, Entry*)) {
   return QVProtocol::Guarded(command, [&]() -> int32_t {
     if (count == nullptr || table == nullptr) return kBadParameter;
-    Reply r;
-    if (int32_t rc = driver.Run(command, Request{}, r)) return rc;
-    *count = unpack(r.data(), table);
-    return kOk;
+    return driver.Run(command, Request{}, [&](ReplyView d) {
+      *count = unpack(d, table);
+      return kOk;
+    });
   });
 }
 
@@ -41,8 +41,7 @@ int32_t SetCounted(QVProtocol& driver, const Command& command, int32_t count, in
     if (!CountFits(count, capacity) || (count > 0 && table == nullptr)) return kBadParameter;
     Request q;
     pack(count, table, q);
-    Reply r;
-    return driver.Run(command, q, r);
+    return driver.Run(command, q);
   });
 }
 
@@ -52,10 +51,10 @@ int32_t SetCounted(QVProtocol& driver, const Command& command, int32_t count, in
 int32_t QVProtocol::ReadWeekProperty(WeekPropertyEntry* table) {
   return Guarded(kReadWeek, [&]() -> int32_t {
     if (table == nullptr) return kBadParameter;
-    Reply r;
-    if (int32_t rc = Run(kReadWeek, Request{}, r)) return rc;
-    UnpackWeekProperty(r.data(), table);
-    return kOk;
+    return Run(kReadWeek, Request{}, [&](ReplyView d) {
+      UnpackWeekProperty(d, table);
+      return kOk;
+    });
   });
 }
 
@@ -64,8 +63,7 @@ int32_t QVProtocol::SetWeekProperty(const WeekPropertyEntry* table) {
     if (table == nullptr || !WeekValuesFit(table)) return kBadParameter;
     Request q;
     PackWeekProperty(table, q);
-    Reply r;
-    return Run(kSetWeek, q, r);
+    return Run(kSetWeek, q);
   });
 }
 
@@ -101,14 +99,6 @@ int32_t QVProtocol::CmdReadSpanTimeofPrice(PriceSpanEntry* table, int32_t* count
 
 int32_t QVProtocol::CmdSetSpanTimeofPrice(const PriceSpanEntry* table, int32_t count) {
   return SetCounted(*this, kSetPriceSpans, count, kPriceSpanEntries, table, PackPriceSpans);
-}
-
-int32_t QVProtocol::ReadSpanTimeofPrice(PriceSpanEntry* table, int32_t* count) {
-  return CmdReadSpanTimeofPrice(table, count);
-}
-
-int32_t QVProtocol::SetSpanTimeofPrice(PriceSpanTable table, int32_t count) {
-  return CmdSetSpanTimeofPrice(table.entries, count);
 }
 
 }  // namespace qv::protocol

@@ -9,6 +9,7 @@
 #include "handout.h"
 #include "platform/settings.h"
 #include "qvprotocol.h"
+#include "value_exchange.h"
 
 namespace qv::protocol {
 namespace {
@@ -20,8 +21,9 @@ constexpr size_t kVersionBytes = 4;
 constexpr Command kEnterUpgrade{.code = 0x81C1, .reply = kAnyReply.AtLeast(8)};
 constexpr Command kWriteBlock{.code = 0x8143, .reply = kAnyReply.AtLeast(5)};
 // The state read must answer with the state: an empty reply is no success.
-constexpr Command kReadState{.code = 0x8142, .reply = kDataReply};
-constexpr Command kWatchDog{.code = 0x8142};
+constexpr ValueExchange kReadState{
+    .command = {.code = 0x8142, .reply = kDataReply}, .reply = {ReplyField{0}}, .outputs = Outputs::kRequired};
+constexpr ValueExchange kWatchDog{.command = {.code = 0x8142}, .request = {1}};
 constexpr Command kNormalWork{.code = 0x81C2, .timeout_ms = timeout::kNoReplySend};
 
 // The 6-byte pattern that lets a device enter upgrade mode. It is firmware-specific and has no
@@ -49,25 +51,20 @@ int32_t QVProtocol::CmdAutoUpgrade(char** version, uint8_t** info, int32_t* info
     if (!guard) return kNoUpgradeMode;
     Request q;
     q.Bytes(*guard);
-    Reply r;
-    if (int32_t rc = Run(kEnterUpgrade, q, r)) return rc;
-    const ReplyView d = r.data();
-    char* text = HandOutText(PublicFunc::AsciiToHex(AsText(d.Bytes(0, kVersionBytes))));
-    uint8_t* block = HandOutBytes(d.From(kVersionBytes), 1);
-    if (text == nullptr || block == nullptr) {
-      std::free(text);
-      std::free(block);
-      return kUnknownError;
-    }
-    *version = text;
-    *info = block;
-    if (info_length) *info_length = static_cast<int32_t>(d.size() - kVersionBytes);
-    return kOk;
+    return Run(kEnterUpgrade, q, [&](ReplyView d) {
+      char* text = HandOutText(PublicFunc::AsciiToHex(AsText(d.Bytes(0, kVersionBytes))));
+      uint8_t* block = HandOutBytes(d.From(kVersionBytes), 1);
+      if (text == nullptr || block == nullptr) {
+        std::free(text);
+        std::free(block);
+        return kUnknownError;
+      }
+      *version = text;
+      *info = block;
+      if (info_length) *info_length = static_cast<int32_t>(d.size() - kVersionBytes);
+      return kOk;
+    });
   });
-}
-
-int32_t QVProtocol::PrivateAutoUpgrade(char** version, uint8_t** info, int32_t* info_length) {
-  return CmdAutoUpgrade(version, info, info_length);
 }
 
 // One 256-byte block at `offset` of an image of `total_length` bytes, which travels rounded up to
@@ -79,47 +76,23 @@ int32_t QVProtocol::CmdWriteUpgrade(uint32_t offset, uint32_t total_length, cons
     if (rounded > UINT32_MAX) return kBadParameter;
     Request q;
     q.BE32(offset).BE32(rounded).Bytes(block, kBlockSize);
-    Reply r;
-    if (int32_t rc = Run(kWriteBlock, q, r)) return rc;
-    return DeviceStatusResult(r.data().U8(4));
+    return Run(kWriteBlock, q, [&](ReplyView d) -> int32_t { return DeviceStatusResult(d.U8(4)); });
   });
-}
-
-int32_t QVProtocol::PrivateWriteUpgrade(uint32_t offset, uint32_t total_length, const uint8_t* block) {
-  return CmdWriteUpgrade(offset, total_length, block);
 }
 
 // Out: the device's upgrade state (0 = the image is complete and good).
 int32_t QVProtocol::CmdUpgrade(int32_t* state) {
-  return Guarded(kReadState, [&]() -> int32_t {
-    if (state == nullptr) return kBadParameter;
-    *state = 0;
-    Reply r;
-    if (int32_t rc = Run(kReadState, Request{}, r)) return rc;
-    *state = r.data().U8(0);
-    return kOk;
-  });
+  return ExchangeValues(*this, kReadState, {}, {state});
 }
-
-int32_t QVProtocol::PrivateUpgrade(int32_t* state) { return CmdUpgrade(state); }
 
 int32_t QVProtocol::CmdWatchDog(int32_t value) {
-  return Guarded(kWatchDog, [&]() -> int32_t {
-    Request q;
-    q.U8(static_cast<uint32_t>(value));
-    Reply r;
-    return Run(kWatchDog, q, r);
-  });
+  return ExchangeValues(*this, kWatchDog, {value}, {});
 }
-
-int32_t QVProtocol::PrivateWatchDog(int32_t value) { return CmdWatchDog(value); }
 
 // The device restarts instead of answering: the frame goes out once and the sequence counter
 // stays where it is.
 int32_t QVProtocol::CmdNormalWork() {
   return Guarded(kNormalWork, [&]() -> int32_t { return SendNoReply(kNormalWork, Request{}); });
 }
-
-int32_t QVProtocol::PrivateNormalWork() { return CmdNormalWork(); }
 
 }  // namespace qv::protocol

@@ -26,6 +26,13 @@ struct ReplyField {
 // An additional reply test beyond the command's rule (the request as sent is at hand).
 using ReplyTest = bool (*)(const ReplyView& reply, const Request& sent);
 
+// What the row asks of the caller's outputs.
+enum class Outputs : uint8_t {
+  kOptional,  // a null output is skipped; every output reads 0 until the reply fills it
+  kRequired,  // a null output is 12 before anything is sent; outputs read 0 until filled
+  kRequiredSetOnSuccess,  // as kRequired, but the outputs change only when the exchange succeeds
+};
+
 struct ValueExchange {
   static constexpr size_t kMaxFields = 9;
   Command command;
@@ -34,11 +41,12 @@ struct ValueExchange {
   // Outputs, in argument order; a width of 0 ends the list.
   std::array<ReplyField, kMaxFields> reply{};
   ReplyTest test = nullptr;
+  Outputs outputs = Outputs::kOptional;
 };
 
 // Packs `in` by the row's request widths (each value cut to its field), runs the command, and on
-// success unpacks the reply into `out`. Every output is set to 0 first (a null output is
-// skipped), so a failed exchange leaves zeros. Unexpected failures give the command's preset.
+// success unpacks the reply into `out`, as the row's Outputs says. Unexpected failures give the
+// command's preset.
 int32_t ExchangeValues(QVProtocol& driver, const ValueExchange& row, std::initializer_list<int32_t> in,
                        std::initializer_list<int32_t*> out);
 

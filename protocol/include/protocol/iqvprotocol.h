@@ -21,9 +21,11 @@ namespace qv {
 
 struct IQVProtocol : IQVUnknown {
 #define QV_DECLARE_BUILT(name, params) virtual int32_t QV_STDCALL name params = 0;
+#define QV_DECLARE_ALIAS(name, params, target, args) QV_DECLARE_BUILT(name, params)
 #define QV_DECLARE_PENDING(name) virtual int32_t QV_STDCALL name() = 0;
-  QV_IQVPROTOCOL_OPERATIONS(QV_DECLARE_BUILT, QV_DECLARE_PENDING)
+  QV_IQVPROTOCOL_OPERATIONS(QV_DECLARE_BUILT, QV_DECLARE_ALIAS, QV_DECLARE_PENDING)
 #undef QV_DECLARE_BUILT
+#undef QV_DECLARE_ALIAS
 #undef QV_DECLARE_PENDING
 
  protected:
@@ -33,9 +35,11 @@ struct IQVProtocol : IQVUnknown {
 // The operation names in vtable order (after QueryInterface, AddRef, Release).
 inline constexpr const char* kIQVProtocolOperations[] = {
 #define QV_NAME_BUILT(name, params) #name,
+#define QV_NAME_ALIAS(name, params, target, args) #name,
 #define QV_NAME_PENDING(name) #name,
-    QV_IQVPROTOCOL_OPERATIONS(QV_NAME_BUILT, QV_NAME_PENDING)
+    QV_IQVPROTOCOL_OPERATIONS(QV_NAME_BUILT, QV_NAME_ALIAS, QV_NAME_PENDING)
 #undef QV_NAME_BUILT
+#undef QV_NAME_ALIAS
 #undef QV_NAME_PENDING
 };
 static_assert(sizeof(kIQVProtocolOperations) / sizeof(kIQVProtocolOperations[0]) == QV_IQVPROTOCOL_OPERATION_COUNT,

@@ -2,6 +2,9 @@
 // vtable slot, so the order below is the binary interface; never reorder or insert).
 //
 //   BUILT(Name, (parameters))  an operation whose command family is in place
+//   ALIAS(Name, (parameters), Target, (arguments))
+//                              another name for a built operation: it calls Target with the
+//                              arguments and answers its result (buffer sizes as Target's)
 //   PENDING(Name)              declared in its slot, answers kNotSupported (11) until its
 //                              command family is built; searching for PENDING finds them all
 //
@@ -10,7 +13,7 @@
 #pragma once
 #include "protocol/setting_records.h"
 
-#define QV_IQVPROTOCOL_OPERATIONS(BUILT, PENDING) \
+#define QV_IQVPROTOCOL_OPERATIONS(BUILT, ALIAS, PENDING) \
   /* 1 */ \
   BUILT(SetClockID, (int32_t clock_id)) \
   BUILT(SetCommClass, (ICommClass* comm, TConnectParams params)) \
@@ -31,7 +34,8 @@
   BUILT(CmdSetAllDeviceWorkMode, (const uint8_t* block /* 8 bytes */)) \
   BUILT(CmdSetManagerCard, (int32_t index, int32_t kind, const uint8_t* card /* 4 bytes */, const uint8_t* password /* 3 bytes */)) \
   BUILT(CmdSetManagerCardEx, (int32_t index, int32_t kind, const char* card_hex, const char* password_hex)) \
-  BUILT(CmdInitDeviceSetting2, (int32_t kind)) \
+  /* the same result, 1000 + status: a bare status would read as one of the shared result codes */ \
+  ALIAS(CmdInitDeviceSetting2, (int32_t kind), CmdInitDeviceSetting, (kind)) \
   BUILT(SetK20StaticIP, (const char* ip, const char* mask, const char* gateway, int32_t port_sent_second, int32_t port_sent_first, int32_t extra, const char* mac)) \
   /* 21 */ \
   BUILT(CmdInitDeviceSetting, (int32_t kind)) \
@@ -183,8 +187,8 @@
   BUILT(NewSetSoundSet, (int32_t a, int32_t b, int32_t c)) \
   BUILT(NewsetStaticAuthor, (int32_t selector, int32_t count, const char* key_hex)) \
   BUILT(SetCPUCardKeySeed, (const char* first_hex, const char* second_hex)) \
-  BUILT(NewReadConsumeCardNoMode, (int32_t* value)) \
-  BUILT(NewSetConsumeCardNoMode, (int32_t value)) \
+  ALIAS(NewReadConsumeCardNoMode, (int32_t* value), NewReadRealTimeCardType, (value)) \
+  ALIAS(NewSetConsumeCardNoMode, (int32_t value), NewSetRealTimeCardType, (value)) \
   BUILT(NewReadCPUTransactionFileInfo, (int32_t* file, int32_t* value, char* hex_text /* 1024 bytes */, int32_t* count)) \
   BUILT(NewSetCPUTransactionFileInfo, (int32_t file, int32_t value, const char* hex_text, int32_t unused)) \
   /* 161 */ \
@@ -234,183 +238,183 @@
   /* 201 */ \
   BUILT(NewRealFeedBack, (int32_t hex_card, int32_t kind, const char* text, const char* card_number, int32_t value1, int32_t value2, int32_t value3, int32_t unused)) \
   BUILT(ReadDeviceID, (int32_t* device_id, int64_t* serial_number)) \
-  BUILT(ReadClockBaudRate, (int32_t selector, int32_t* baud_rate)) \
-  BUILT(ReadLanIP2, (uint8_t* ip /* 1024 bytes, 4 used */, uint8_t* mask /* 1024 */, uint8_t* gateway /* 1024 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
-  BUILT(ReadLanIP, (uint8_t* ip /* 1024 bytes, 4 used */, uint8_t* mask /* 1024 */, uint8_t* gateway /* 1024 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
-  BUILT(GetClockVersion2, (char* model_name /* 1024 bytes */, double* firmware_version, char* device_text /* 1024 bytes */)) \
-  BUILT(SetDeviceID, (int32_t device_id)) \
-  BUILT(SetClockBaudRate, (int32_t selector, int32_t baud_rate)) \
+  ALIAS(ReadClockBaudRate, (int32_t selector, int32_t* baud_rate), CmdReadClockBaudRate, (selector, baud_rate)) \
+  ALIAS(ReadLanIP2, (uint8_t* ip /* 1024 bytes, 4 used */, uint8_t* mask /* 1024 */, uint8_t* gateway /* 1024 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */), ReadLanIP, (ip, mask, gateway, port1, port2, setting, mac)) \
+  ALIAS(ReadLanIP, (uint8_t* ip /* 1024 bytes, 4 used */, uint8_t* mask /* 1024 */, uint8_t* gateway /* 1024 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */), CmdReadLanIP, (ip, mask, gateway, port1, port2, setting, mac)) \
+  ALIAS(GetClockVersion2, (char* model_name /* 1024 bytes */, double* firmware_version, char* device_text /* 1024 bytes */), GetClockVersion, (model_name, firmware_version, device_text)) \
+  ALIAS(SetDeviceID, (int32_t device_id), CmdSetDeviceID, (device_id)) \
+  ALIAS(SetClockBaudRate, (int32_t selector, int32_t baud_rate), CmdSetClockBaudRate, (selector, baud_rate)) \
   BUILT(InsideNewSetLanIP, (int32_t selector, const char* text)) \
   BUILT(InsideNewSetDeviceTypeString, (const char* text)) \
   /* 211 */ \
-  BUILT(ReadClockTime, (double* date_time)) \
-  BUILT(ReadCardTimeInterval, (int32_t* first, int32_t* second)) \
-  BUILT(ReadAllDeviceWorkMode, (uint8_t* block /* 1024 bytes */)) \
+  ALIAS(ReadClockTime, (double* date_time), CmdReadClockTime, (date_time)) \
+  ALIAS(ReadCardTimeInterval, (int32_t* first, int32_t* second), CmdReadCardTimeInterval, (first, second)) \
+  ALIAS(ReadAllDeviceWorkMode, (uint8_t* block /* 1024 bytes */), CmdReadAllDeviceWorkMode, (block)) \
   BUILT(ReadManagerCard, (int32_t index, int32_t* kind, char* card_text /* 1024 bytes */)) \
-  BUILT(ReadManagerCardEx, (int32_t index, int32_t* kind, uint8_t* card /* 1024 bytes */)) \
-  BUILT(SetClockTime, (double date_time)) \
-  BUILT(SetCardTimeInterval, (int32_t first, int32_t second)) \
-  BUILT(SetAllDeviceWorkMode, (const uint8_t* block /* 8 bytes */)) \
+  ALIAS(ReadManagerCardEx, (int32_t index, int32_t* kind, uint8_t* card /* 1024 bytes */), CmdReadManagerCard, (index, kind, card)) \
+  ALIAS(SetClockTime, (double date_time), CmdSetClockTime, (date_time)) \
+  ALIAS(SetCardTimeInterval, (int32_t first, int32_t second), CmdSetCardTimeInterval, (first, second)) \
+  ALIAS(SetAllDeviceWorkMode, (const uint8_t* block /* 8 bytes */), CmdSetAllDeviceWorkMode, (block)) \
   BUILT(SetManagerCard, (int32_t index, int32_t kind, const char* card_text, const char* password_text)) \
-  BUILT(InitDeviceSetting, (int32_t kind)) \
+  ALIAS(InitDeviceSetting, (int32_t kind), CmdInitDeviceSetting, (kind)) \
   /* 221 */ \
-  BUILT(NewReadDeviceScheduling, (int32_t* first, uint8_t* block /* 1024 bytes */)) \
+  ALIAS(NewReadDeviceScheduling, (int32_t* first, uint8_t* block /* 1024 bytes */), CmdReadDeviceScheduling, (first, block)) \
   BUILT(ReadDeviceWorkTime, (int32_t* values /* 6 */)) \
   BUILT(NewReadDeviceGroupSetup, (char* group_text /* 1024 bytes */)) \
-  BUILT(NewSetDeviceScheduling, (int32_t value)) \
+  ALIAS(NewSetDeviceScheduling, (int32_t value), CmdSetDeviceScheduling, (value)) \
   BUILT(WriteDeviceWorkTime, (const int32_t* values /* 6 */)) \
   BUILT(NewSetDeviceGroupSetup, (const char* group_text)) \
   BUILT(NewReadSchedulingDisplayString, (int32_t* enable, int32_t* option, char* text /* 1024 bytes */)) \
-  BUILT(NewReadDeviceLogoBmp, (int32_t selector, uint8_t* buffer /* 1024 bytes */, int32_t* length)) \
-  BUILT(ReadDisplaySetup, (int32_t selector, uint8_t* buffer /* 1024 bytes */, int32_t* length)) \
+  ALIAS(NewReadDeviceLogoBmp, (int32_t selector, uint8_t* buffer /* 1024 bytes */, int32_t* length), CmdReadDeviceLogoBmp, (selector, buffer, length)) \
+  ALIAS(ReadDisplaySetup, (int32_t selector, uint8_t* buffer /* 1024 bytes */, int32_t* length), CmdReadDisplaySetup, (selector, buffer, length)) \
   BUILT(ReadDisplayBackLight, (int32_t* count, BackLightPeriod* periods /* kBackLightPeriods */)) \
   /* 231 */ \
   BUILT(NewReadTimeDisplayString, (int32_t selector, char* text /* 1024 bytes */)) \
   BUILT(ReadClockInResult, (int32_t* kind, char* text /* 1024 bytes */)) \
   BUILT(NewSetSchedulingDisplayString, (int32_t enable, int32_t option, const char* text)) \
-  BUILT(NewSetDeviceLogoBmp, (int32_t selector, const uint8_t* bitmap, int32_t count)) \
-  BUILT(SetDisplaySetup, (int32_t selector, const uint8_t* setup, int32_t count)) \
+  ALIAS(NewSetDeviceLogoBmp, (int32_t selector, const uint8_t* bitmap, int32_t count), CmdSetDeviceLogoBmp, (selector, bitmap, count)) \
+  ALIAS(SetDisplaySetup, (int32_t selector, const uint8_t* setup, int32_t count), CmdSetDisplaySetup, (selector, setup, count)) \
   BUILT(SetDisplayBackLight, (int32_t count, const BackLightPeriod* periods)) \
   BUILT(NewSetTimeDisplayString, (int32_t selector, const char* text, int32_t length)) \
   BUILT(SetCardResult, (int32_t kind, const char* text)) \
   BUILT(NewSetDisplayScreen, (int32_t value, const char* text, int32_t length)) \
   BUILT(NewSetDisplayScroll, (int32_t value, const char* text, int32_t length)) \
   /* 241 */ \
-  BUILT(ReadRecordSaveFormat, (int32_t* record_length, char* format /* 1024 bytes */)) \
-  BUILT(ReadRecordReturnFormat, (int32_t* record_length, char* format /* 1024 bytes */)) \
-  BUILT(ReadDeviceRecord, (int32_t mode, int32_t* count, int32_t position, int32_t* record_length, uint8_t* records /* 1024 bytes */)) \
-  BUILT(ReadDeviceRecordTotal, (int32_t* first_count, int32_t* second_count)) \
-  BUILT(SetRecordSaveFormat, (const char* format, int32_t record_length)) \
-  BUILT(SetRecordReturnFormat, (int32_t record_length, const char* format)) \
+  ALIAS(ReadRecordSaveFormat, (int32_t* record_length, char* format /* 1024 bytes */), ReadRecordStorageFormatEx, (record_length, format)) \
+  ALIAS(ReadRecordReturnFormat, (int32_t* record_length, char* format /* 1024 bytes */), ReadRecordReturnFormatEx, (record_length, format)) \
+  ALIAS(ReadDeviceRecord, (int32_t mode, int32_t* count, int32_t position, int32_t* record_length, uint8_t* records /* 1024 bytes */), BatchReadRecordEx, (mode, count, position, record_length, records)) \
+  ALIAS(ReadDeviceRecordTotal, (int32_t* first_count, int32_t* second_count), CmdReadDeviceRecordTotal, (first_count, second_count)) \
+  ALIAS(SetRecordSaveFormat, (const char* format, int32_t record_length), SetRecordStorageFormatEx, (format, record_length)) \
+  ALIAS(SetRecordReturnFormat, (int32_t record_length, const char* format), SetRecordReturnFormatEx, (record_length, format)) \
   BUILT(DeleteRecord, (int32_t type, int32_t count)) \
-  BUILT(ReadListCardSaveFormat, (int32_t* record_length, char* format /* 1024 bytes */)) \
-  BUILT(ReadListCardTotal, (int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3, int32_t* count4)) \
-  BUILT(SetListCardSaveForamt, (const char* format, int32_t record_length)) \
+  ALIAS(ReadListCardSaveFormat, (int32_t* record_length, char* format /* 1024 bytes */), ReadNameListFormatEx, (record_length, format)) \
+  ALIAS(ReadListCardTotal, (int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3, int32_t* count4), CmdReadListCardTotal, (first, count1, count2, count3, count4)) \
+  ALIAS(SetListCardSaveForamt, (const char* format, int32_t record_length), SetNameListFormatEx, (format, record_length)) \
   /* 251 */ \
-  BUILT(SetListCardTotal, (int32_t* maximum)) \
-  BUILT(DownLoadCardList, (int32_t allowed, int32_t flags, int32_t entry_byte, const uint8_t* block /* 6 bytes or null */, int32_t count, int32_t length, const uint8_t* data)) \
-  BUILT(NewTestListCard, (const char* card_number, int32_t* result, int32_t* value, uint8_t** block /* malloc, caller frees */)) \
-  BUILT(ReadBlockParam, (int32_t* first, int32_t* second, int32_t* third)) \
-  BUILT(Read0602, (int32_t index, uint8_t** block /* 16 bytes, malloc */)) \
-  BUILT(Read0641, (int32_t* byte_value, uint32_t* value)) \
-  BUILT(SetBlockParam, (int32_t first, int32_t second, int32_t third)) \
-  BUILT(Set0682, (int32_t index, const uint8_t* entry /* 16 bytes */)) \
-  BUILT(WriteDeviceICCardPassWord, (int32_t value, const uint8_t* first /* 6 bytes */, const uint8_t* second /* 6 bytes */)) \
-  BUILT(NewControlICCard, (int32_t control, int32_t unused1, int32_t unused2)) \
+  ALIAS(SetListCardTotal, (int32_t* maximum), CmdSetListCardTotal, (maximum)) \
+  ALIAS(DownLoadCardList, (int32_t allowed, int32_t flags, int32_t entry_byte, const uint8_t* block /* 6 bytes or null */, int32_t count, int32_t length, const uint8_t* data), CmdDownLoadCardList, (allowed, flags, entry_byte, block, count, length, data)) \
+  ALIAS(NewTestListCard, (const char* card_number, int32_t* result, int32_t* value, uint8_t** block /* malloc, caller frees */), TestListCard, (card_number, result, value, block)) \
+  ALIAS(ReadBlockParam, (int32_t* first, int32_t* second, int32_t* third), CmdReadBlockParam, (first, second, third)) \
+  ALIAS(Read0602, (int32_t index, uint8_t** block /* 16 bytes, malloc */), CmdRead0602, (index, block)) \
+  ALIAS(Read0641, (int32_t* byte_value, uint32_t* value), CmdRead0641, (byte_value, value)) \
+  ALIAS(SetBlockParam, (int32_t first, int32_t second, int32_t third), CmdSetBlockParam, (first, second, third)) \
+  ALIAS(Set0682, (int32_t index, const uint8_t* entry /* 16 bytes */), CmdSet0682, (index, entry)) \
+  ALIAS(WriteDeviceICCardPassWord, (int32_t value, const uint8_t* first /* 6 bytes */, const uint8_t* second /* 6 bytes */), CmdWriteDeviceICCardPassWord, (value, first, second)) \
+  ALIAS(NewControlICCard, (int32_t control, int32_t unused1, int32_t unused2), CmdControlICCard, (control)) \
   /* 261 */ \
-  BUILT(NewReadWordBmp, (const char* character /* 2 bytes used */, uint8_t** bitmap /* malloc'd, caller frees */, int32_t* bitmap_length /* may be NULL */)) \
-  BUILT(NewReadWordParam, (uint8_t* param, int32_t* value2, int32_t* value3)) \
-  BUILT(NewWriteWordBmp, (const uint8_t* code /* 2 bytes */, const uint8_t* bitmap /* 32 bytes */)) \
-  BUILT(NewWriteWordParam, (int32_t param, int32_t value)) \
-  BUILT(NewWriteWordPage, (uint32_t page, int32_t kind, const uint8_t* page_data /* 256 bytes */)) \
+  ALIAS(NewReadWordBmp, (const char* character /* 2 bytes used */, uint8_t** bitmap /* malloc'd, caller frees */, int32_t* bitmap_length /* may be NULL */), CmdReadWordBmp, (character, bitmap, bitmap_length)) \
+  ALIAS(NewReadWordParam, (uint8_t* param, int32_t* value2, int32_t* value3), CmdReadWordParam, (param, value2, value3)) \
+  ALIAS(NewWriteWordBmp, (const uint8_t* code /* 2 bytes */, const uint8_t* bitmap /* 32 bytes */), CmdWriteWordBmp, (code, bitmap)) \
+  ALIAS(NewWriteWordParam, (int32_t param, int32_t value), CmdWriteWordParam, (param, value)) \
+  ALIAS(NewWriteWordPage, (uint32_t page, int32_t kind, const uint8_t* page_data /* 256 bytes */), CmdWriteWordPage, (page, kind, page_data)) \
   BUILT(ReadRing, (int32_t* count, BellEntry* table /* 33 */)) \
-  BUILT(ReadStateLampTime, (int32_t* a, int32_t* b)) \
-  BUILT(ReadDoorParam, (int32_t* a, int32_t* b)) \
-  BUILT(Read0841, (int32_t* value)) \
+  ALIAS(ReadStateLampTime, (int32_t* a, int32_t* b), CmdReadStateLampTime, (a, b)) \
+  ALIAS(ReadDoorParam, (int32_t* a, int32_t* b), CmdReadDoorParam, (a, b)) \
+  ALIAS(Read0841, (int32_t* value), CmdRead0841, (value)) \
   BUILT(SetRing, (int32_t count, const BellEntry* table /* 33 */)) \
   /* 271 */ \
-  BUILT(SetStateLampTime, (int32_t a, int32_t b)) \
-  BUILT(SetDoorParam, (int32_t a, int32_t b)) \
+  ALIAS(SetStateLampTime, (int32_t a, int32_t b), CmdSetStateLampTime, (a, b)) \
+  ALIAS(SetDoorParam, (int32_t a, int32_t b), CmdSetDoorParam, (a, b)) \
   BUILT(SetAlarm, (const char* bit_text)) \
   BUILT(PrivateReadDeviceSerial, (int32_t* value, int64_t* serial_number)) \
-  BUILT(PrivateReadLanIPAndMac, (uint8_t* ip /* 4 */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* first_port, int32_t* second_port, int32_t* extra, uint8_t* mac /* 6 */)) \
-  BUILT(PrivateReadDeviceTypeAndEdition, (uint8_t* type /* 1024 */, uint8_t* edition /* 1024 */, uint8_t* text /* 1024 */)) \
-  BUILT(PrivateReadMemory, (int32_t area, uint32_t address, int32_t* length, uint8_t** block, uint8_t* check)) \
-  BUILT(PrivateReadSystemInfo, (int32_t* value)) \
+  ALIAS(PrivateReadLanIPAndMac, (uint8_t* ip /* 4 */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* first_port, int32_t* second_port, int32_t* extra, uint8_t* mac /* 6 */), CmdReadLanIPAndMac, (ip, mask, gateway, first_port, second_port, extra, mac)) \
+  ALIAS(PrivateReadDeviceTypeAndEdition, (uint8_t* type /* 1024 */, uint8_t* edition /* 1024 */, uint8_t* text /* 1024 */), CmdReadDeviceTypeAndEdition, (type, edition, text, nullptr)) \
+  ALIAS(PrivateReadMemory, (int32_t area, uint32_t address, int32_t* length, uint8_t** block, uint8_t* check), CmdReadMemory, (area, address, length, block, check)) \
+  ALIAS(PrivateReadSystemInfo, (int32_t* value), CmdReadSystemInfo, (value)) \
   BUILT(PrivateSetDeviceSerial, (int32_t value, int64_t serial_number)) \
   BUILT(SetDeviceIP, (const uint8_t* ip /* 4 */, const uint8_t* mask /* 4 */, const uint8_t* gateway /* 4 */, int32_t first_port, int32_t second_port, int32_t extra, const uint8_t* mac /* 6 */)) \
   /* 281 */ \
   BUILT(PrivateSetDeviceTypeAndEdition, (const uint8_t* type /* 2 */, const uint8_t* edition /* 4 */, const char* text)) \
-  BUILT(PrivateWriteMemory, (int32_t area, uint32_t address, int32_t extra, int32_t length, const uint8_t* data)) \
-  BUILT(PrivateFlushCard, (int32_t kind, const uint8_t* data, int32_t length)) \
-  BUILT(PrivateDeviceFunction, (int32_t function, int32_t* result, uint8_t** block, int32_t unused)) \
-  BUILT(PrivateWatchDog, (int32_t value)) \
-  BUILT(PrivateUpgrade, (int32_t* state)) \
-  BUILT(PrivateAutoUpgrade, (char** version /* malloc'd, caller frees */, uint8_t** info /* malloc'd, NUL behind, caller frees */, int32_t* info_length /* may be NULL */)) \
-  BUILT(PrivateNormalWork, ()) \
-  BUILT(PrivateWriteUpgrade, (uint32_t offset, uint32_t total_length, const uint8_t* block /* 256 bytes */)) \
-  BUILT(ReadClockMark, (int32_t* mark, uint8_t** block, int32_t* block_length)) \
+  ALIAS(PrivateWriteMemory, (int32_t area, uint32_t address, int32_t extra, int32_t length, const uint8_t* data), CmdWriteMemory, (area, address, extra, length, data)) \
+  ALIAS(PrivateFlushCard, (int32_t kind, const uint8_t* data, int32_t length), CmdFlushCard, (kind, data, length)) \
+  ALIAS(PrivateDeviceFunction, (int32_t function, int32_t* result, uint8_t** block, int32_t unused), CmdDeviceFunction, (function, result, block, unused)) \
+  ALIAS(PrivateWatchDog, (int32_t value), CmdWatchDog, (value)) \
+  ALIAS(PrivateUpgrade, (int32_t* state), CmdUpgrade, (state)) \
+  ALIAS(PrivateAutoUpgrade, (char** version /* malloc'd, caller frees */, uint8_t** info /* malloc'd, NUL behind, caller frees */, int32_t* info_length /* may be NULL */), CmdAutoUpgrade, (version, info, info_length)) \
+  ALIAS(PrivateNormalWork, (), CmdNormalWork, ()) \
+  ALIAS(PrivateWriteUpgrade, (uint32_t offset, uint32_t total_length, const uint8_t* block /* 256 bytes */), CmdWriteUpgrade, (offset, total_length, block)) \
+  ALIAS(ReadClockMark, (int32_t* mark, uint8_t** block, int32_t* block_length), CmdReadClockMark, (mark, block, block_length)) \
   /* 291 */ \
-  BUILT(SetClockMark, (int32_t mark, const char* text)) \
-  BUILT(NewReadDisplayContrast, (int32_t* contrast)) \
-  BUILT(NewSetDisplayContrast, (int32_t contrast)) \
-  BUILT(ReadMFCardPasswordSelect, (int32_t* value)) \
-  BUILT(SetMFCardPassWordSelect, (int32_t value)) \
-  BUILT(ReadDeviceListCard, (int32_t* count, int32_t position, int32_t* record_length, uint8_t* entries /* 1024 bytes */, int32_t* data_length)) \
-  BUILT(GetTypeAndMode, (int32_t* value)) \
+  ALIAS(SetClockMark, (int32_t mark, const char* text), CmdSetClockMark, (mark, text)) \
+  ALIAS(NewReadDisplayContrast, (int32_t* contrast), CmdReadDisplayContrast, (contrast)) \
+  ALIAS(NewSetDisplayContrast, (int32_t contrast), CmdSetDisplayContrast, (contrast)) \
+  ALIAS(ReadMFCardPasswordSelect, (int32_t* value), CmdReadMFCardPasswordSelect, (value)) \
+  ALIAS(SetMFCardPassWordSelect, (int32_t value), CmdSetMFCardPassWordSelect, (value)) \
+  ALIAS(ReadDeviceListCard, (int32_t* count, int32_t position, int32_t* record_length, uint8_t* entries /* 1024 bytes */, int32_t* data_length), CmdReadDeviceListCard, (count, position, record_length, entries, data_length)) \
+  ALIAS(GetTypeAndMode, (int32_t* value), CmdGetTypeAndMode, (value)) \
   BUILT(SetTypeAndMode, (int32_t* value)) \
-  BUILT(InsideNewReadCOMInfo, (int32_t* value)) \
-  BUILT(InsideNewSetCOMInfo, (int32_t value)) \
+  ALIAS(InsideNewReadCOMInfo, (int32_t* value), CmdReadCOMInfo, (value)) \
+  ALIAS(InsideNewSetCOMInfo, (int32_t value), CmdSetCOMInfo, (value)) \
   /* 301 */ \
-  BUILT(InsideNewReadCOMInfo1, (int32_t* value)) \
-  BUILT(InsideNewSetCOMInfo1, (int32_t value)) \
-  BUILT(NewReadCardResultType, (int32_t* first, int32_t* second)) \
-  BUILT(NewSetCardResultType, (int32_t first, int32_t second)) \
-  BUILT(NewReadDeviceCustomMask, (char* text /* 1024 bytes */)) \
-  BUILT(NewSetDeviceCustomMask, (const char* text)) \
-  BUILT(NewReadInterfaceParam, (int32_t* a, int32_t* b, int32_t* c)) \
-  BUILT(NewSetInterfaceParam, (int32_t a, int32_t b, int32_t c)) \
-  BUILT(DownLoadNameList, (int32_t count, int32_t record_length, const uint8_t* records, int32_t length)) \
-  BUILT(NewReadRemoteIP, (char* address /* 1024 bytes */, int32_t* port, uint8_t* flags, uint8_t* rest /* 1024 bytes */, int32_t* rest_length)) \
+  ALIAS(InsideNewReadCOMInfo1, (int32_t* value), CmdReadCOMInfo1, (value)) \
+  ALIAS(InsideNewSetCOMInfo1, (int32_t value), CmdSetCOMInfo1, (value)) \
+  ALIAS(NewReadCardResultType, (int32_t* first, int32_t* second), CmdReadCardResultType, (first, second)) \
+  ALIAS(NewSetCardResultType, (int32_t first, int32_t second), CmdSetCardResultType, (first, second)) \
+  ALIAS(NewReadDeviceCustomMask, (char* text /* 1024 bytes */), CmdReadDeviceCustomMask, (text)) \
+  ALIAS(NewSetDeviceCustomMask, (const char* text), CmdSetDeviceCustomMask, (text)) \
+  ALIAS(NewReadInterfaceParam, (int32_t* a, int32_t* b, int32_t* c), CmdReadInterfaceParam, (a, b, c)) \
+  ALIAS(NewSetInterfaceParam, (int32_t a, int32_t b, int32_t c), CmdSetInterfaceParam, (a, b, c)) \
+  ALIAS(DownLoadNameList, (int32_t count, int32_t record_length, const uint8_t* records, int32_t length), CmdDownLoadNameList, (count, record_length, records, length)) \
+  ALIAS(NewReadRemoteIP, (char* address /* 1024 bytes */, int32_t* port, uint8_t* flags, uint8_t* rest /* 1024 bytes */, int32_t* rest_length), ReadRemoteIP, (address, port, flags, rest, rest_length)) \
   /* 311 */ \
-  BUILT(NewSetRemoteIP, (const char* address, int32_t port, int32_t flags, const uint8_t* extra, int32_t extra_length)) \
-  BUILT(NewControlDevice, (int32_t action)) \
+  ALIAS(NewSetRemoteIP, (const char* address, int32_t port, int32_t flags, const uint8_t* extra, int32_t extra_length), SetRemoteIP, (address, port, flags, extra, extra_length)) \
+  ALIAS(NewControlDevice, (int32_t action), CmdControlDevice, (action)) \
   BUILT(NewReadPowerONDislpyString, (char* text /* 1024 bytes */)) \
   BUILT(NewSetPowerONDislpyString, (const char* text)) \
-  BUILT(NewReadDeviceLoginDisplayString, (char* first /* 1024 bytes */, char* second /* 1024 bytes */)) \
-  BUILT(NewSetDeviceLoginDisplayString, (const char* first, const char* second)) \
-  BUILT(InsideNewReadCOMOuterModule, (int32_t module, int32_t* value)) \
-  BUILT(InsideNewSetCOMOuterModule, (int32_t module, int32_t value)) \
-  BUILT(GetClockModel, (char* model_name /* 1024 bytes */, double* firmware_version, int32_t* model_number, int32_t* value1, int32_t* value2, char* device_text /* 1024 bytes */)) \
-  BUILT(SetDeviceTypeEx, (const char* model_name, const char* device_text)) \
+  ALIAS(NewReadDeviceLoginDisplayString, (char* first /* 1024 bytes */, char* second /* 1024 bytes */), CmdReadDeviceLoginDisplayString, (first, second)) \
+  ALIAS(NewSetDeviceLoginDisplayString, (const char* first, const char* second), CmdSetDeviceLoginDisplayString, (first, second)) \
+  ALIAS(InsideNewReadCOMOuterModule, (int32_t module, int32_t* value), CmdReadCOMOuterModule, (module, value)) \
+  ALIAS(InsideNewSetCOMOuterModule, (int32_t module, int32_t value), CmdSetCOMOuterModule, (module, value)) \
+  ALIAS(GetClockModel, (char* model_name /* 1024 bytes */, double* firmware_version, int32_t* model_number, int32_t* value1, int32_t* value2, char* device_text /* 1024 bytes */), InsideNewReadDeviceTypeEx, (model_name, firmware_version, model_number, value1, value2, device_text)) \
+  ALIAS(SetDeviceTypeEx, (const char* model_name, const char* device_text), InsideNewSetDeviceTypeEx, (model_name, device_text)) \
   /* 321 */ \
-  BUILT(ReadConsumeFixPrice, (int32_t* price)) \
-  BUILT(SetConsumeFixPrice, (int32_t price)) \
-  BUILT(ReadPriceOfmenu, (int32_t* prices /* 10 */)) \
-  BUILT(SetPriceOfmenu, (const int32_t* prices /* 10 */)) \
-  BUILT(ReadSpanTimeofPrice, (PriceSpanEntry* table /* 12 entries */, int32_t* count)) \
-  BUILT(SetSpanTimeofPrice, (PriceSpanTable table, int32_t count)) \
-  BUILT(ReadEnterpriseClockId, (EnterpriseClockId* ids /* 4 */)) \
-  BUILT(SetEnterpriseClockId, (const EnterpriseClockId* ids /* 4 */)) \
-  BUILT(ReadClockAIDData, (AIDDataRec* records /* 8 */)) \
+  ALIAS(ReadConsumeFixPrice, (int32_t* price), CmdReadConsumeFixPrice, (price)) \
+  ALIAS(SetConsumeFixPrice, (int32_t price), CmdSetConsumeFixPrice, (price)) \
+  ALIAS(ReadPriceOfmenu, (int32_t* prices /* 10 */), CmdReadPriceOfmenu, (prices)) \
+  ALIAS(SetPriceOfmenu, (const int32_t* prices /* 10 */), CmdSetPriceOfmenu, (prices)) \
+  ALIAS(ReadSpanTimeofPrice, (PriceSpanEntry* table /* 12 entries */, int32_t* count), CmdReadSpanTimeofPrice, (table, count)) \
+  ALIAS(SetSpanTimeofPrice, (PriceSpanTable table, int32_t count), CmdSetSpanTimeofPrice, (table.entries, count)) \
+  ALIAS(ReadEnterpriseClockId, (EnterpriseClockId* ids /* 4 */), CmdReadEnterpriseClockId, (ids)) \
+  ALIAS(SetEnterpriseClockId, (const EnterpriseClockId* ids /* 4 */), CmdSetEnterpriseClockId, (ids)) \
+  ALIAS(ReadClockAIDData, (AIDDataRec* records /* 8 */), NewReadClockAIDData, (records)) \
   BUILT(SetClockAIDData, (int32_t index, int32_t length, int32_t byte1, int32_t byte2, const char16_t* text1, const char16_t* text2)) \
   /* 331 */ \
-  BUILT(ReadClockKeyAuth, (int32_t* value)) \
-  BUILT(SetClockKeyAuth, (int32_t value)) \
-  BUILT(NameListDownLoad, (int32_t count, int32_t total_length, int32_t fill, const char* format, const NameListEntry* entries, int32_t highest_index)) \
-  BUILT(ReadConsumeTimeSpan, (ConsumeTimeSpan* spans /* 4 */)) \
-  BUILT(SetConsumeTimeSpan, (int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)) \
-  BUILT(ReadDayConsumeTimes, (int32_t* times)) \
-  BUILT(SetDayConsumeTimes, (int32_t times)) \
-  BUILT(ReadperConsumelimit, (int32_t* limit)) \
-  BUILT(SetperConsumelimit, (int32_t limit)) \
-  BUILT(ReadDayConsumelimit, (int32_t* limit)) \
+  ALIAS(ReadClockKeyAuth, (int32_t* value), NewReadClockKeyAuth, (value)) \
+  ALIAS(SetClockKeyAuth, (int32_t value), CmdSetClockKeyAuth, (value)) \
+  ALIAS(NameListDownLoad, (int32_t count, int32_t total_length, int32_t fill, const char* format, const NameListEntry* entries, int32_t highest_index), NewNameListDownLoad, (count, total_length, fill, format, entries, highest_index)) \
+  ALIAS(ReadConsumeTimeSpan, (ConsumeTimeSpan* spans /* 4 */), NewReadConsumeTimeSpan, (spans)) \
+  ALIAS(SetConsumeTimeSpan, (int32_t a, int32_t b, int32_t c, int32_t d, int32_t e), NewSetConsumeTimeSpan, (a, b, c, d, e)) \
+  ALIAS(ReadDayConsumeTimes, (int32_t* times), NewReadConsumeTimes, (times)) \
+  ALIAS(SetDayConsumeTimes, (int32_t times), NewSetConsumeTimes, (times)) \
+  ALIAS(ReadperConsumelimit, (int32_t* limit), NewReadperConsumelimit, (limit)) \
+  ALIAS(SetperConsumelimit, (int32_t limit), NewSetperConsumelimit, (limit)) \
+  ALIAS(ReadDayConsumelimit, (int32_t* limit), NewReadDayConsumelimit, (limit)) \
   /* 341 */ \
-  BUILT(SetDayConsumelimit, (int32_t limit)) \
-  BUILT(RealtimeContranmitQry, (TRealTimeQueryRecord* record)) \
-  BUILT(RealtimeBack, (const char* card_number, int32_t kind, int32_t value1, int32_t value2, int32_t value3)) \
-  BUILT(GetWorkModelSta, (int32_t* a, int32_t* b)) \
-  BUILT(SetWorkModelSta, (int32_t a, int32_t b)) \
-  BUILT(GetCurrentWorkModelSta, (int32_t* a, int32_t* b)) \
-  BUILT(GetConsumetimeParam, (int32_t* a, int32_t* b)) \
-  BUILT(SetConsumetimeParam, (int32_t a, int32_t b)) \
-  BUILT(ReadCardContrParam, (int32_t index, int32_t* values /* 7 */)) \
-  BUILT(SetCardContrParam, (const int32_t* values /* 7 */)) \
+  ALIAS(SetDayConsumelimit, (int32_t limit), NewSetDayConsumelimit, (limit)) \
+  ALIAS(RealtimeContranmitQry, (TRealTimeQueryRecord* record), NewRealtimeContranmitQry, (record)) \
+  ALIAS(RealtimeBack, (const char* card_number, int32_t kind, int32_t value1, int32_t value2, int32_t value3), NewRealtimeBack, (card_number, kind, value1, value2, value3)) \
+  ALIAS(GetWorkModelSta, (int32_t* a, int32_t* b), NewGetWorkModelSta, (a, b)) \
+  ALIAS(SetWorkModelSta, (int32_t a, int32_t b), NewSetWorkModelSta, (a, b)) \
+  ALIAS(GetCurrentWorkModelSta, (int32_t* a, int32_t* b), NewGetCurrentWorkModelSta, (a, b)) \
+  ALIAS(GetConsumetimeParam, (int32_t* a, int32_t* b), NewGetConsumetimeParam, (a, b)) \
+  ALIAS(SetConsumetimeParam, (int32_t a, int32_t b), NewSetConsumetimeParam, (a, b)) \
+  ALIAS(ReadCardContrParam, (int32_t index, int32_t* values /* 7 */), NewReadCardContrParam, (index, values)) \
+  ALIAS(SetCardContrParam, (const int32_t* values /* 7 */), NewSetCardContrParam, (values)) \
   /* 351 */ \
-  BUILT(ReadRealTimeCardType, (int32_t* value)) \
-  BUILT(SetRealTimeCardType, (int32_t value)) \
-  BUILT(ReadSoundSet, (int32_t* a, int32_t* b, int32_t* c)) \
-  BUILT(SetSoundSet, (int32_t a, int32_t b, int32_t c)) \
-  BUILT(setStaticAuthor, (int32_t selector, int32_t count, const char* key_hex)) \
-  BUILT(SetManagerCardEx, (int32_t index, int32_t kind, const char* card_hex, const char* password_hex)) \
-  BUILT(SetCPUCardKeySeed2, (const char* first_hex, const char* second_hex)) \
-  BUILT(ReadConsumeCardNoMode, (int32_t* value)) \
-  BUILT(SetConsumeCardNoMode, (int32_t value)) \
-  BUILT(ReadCPUTransactionFileInfo, (int32_t* file, int32_t* value, char* hex_text /* 1024 bytes */, int32_t* count)) \
+  ALIAS(ReadRealTimeCardType, (int32_t* value), NewReadRealTimeCardType, (value)) \
+  ALIAS(SetRealTimeCardType, (int32_t value), NewSetRealTimeCardType, (value)) \
+  ALIAS(ReadSoundSet, (int32_t* a, int32_t* b, int32_t* c), NewReadSoundSet, (a, b, c)) \
+  ALIAS(SetSoundSet, (int32_t a, int32_t b, int32_t c), NewSetSoundSet, (a, b, c)) \
+  ALIAS(setStaticAuthor, (int32_t selector, int32_t count, const char* key_hex), NewsetStaticAuthor, (selector, count, key_hex)) \
+  ALIAS(SetManagerCardEx, (int32_t index, int32_t kind, const char* card_hex, const char* password_hex), CmdSetManagerCardEx, (index, kind, card_hex, password_hex)) \
+  ALIAS(SetCPUCardKeySeed2, (const char* first_hex, const char* second_hex), SetCPUCardKeySeed, (first_hex, second_hex)) \
+  ALIAS(ReadConsumeCardNoMode, (int32_t* value), NewReadRealTimeCardType, (value)) \
+  ALIAS(SetConsumeCardNoMode, (int32_t value), NewSetRealTimeCardType, (value)) \
+  ALIAS(ReadCPUTransactionFileInfo, (int32_t* file, int32_t* value, char* hex_text /* 1024 bytes */, int32_t* count), NewReadCPUTransactionFileInfo, (file, value, hex_text, count)) \
   /* 361 */ \
-  BUILT(SetCPUTransactionFileInfo, (int32_t file, int32_t value, const char* hex_text, int32_t unused)) \
-  BUILT(ReadAuthorMode, (int32_t* mode)) \
-  BUILT(SetAuthorMode, (int32_t mode)) \
+  ALIAS(SetCPUTransactionFileInfo, (int32_t file, int32_t value, const char* hex_text, int32_t unused), NewSetCPUTransactionFileInfo, (file, value, hex_text, unused)) \
+  ALIAS(ReadAuthorMode, (int32_t* mode), NewReadAuthorMode, (mode)) \
+  ALIAS(SetAuthorMode, (int32_t mode), NewSetAuthorMode, (mode)) \
   BUILT(ReadGroupByteChecks, (char* range_text /* 1024 bytes */)) \
   BUILT(WriteGroupByteChecks, (const char* range_text)) \
   BUILT(DeleteRecrodBeforeDate, (int32_t year, int32_t month, int32_t day, int32_t* count)) \
