@@ -1,5 +1,8 @@
 #include "oldprotocol/clock_texts.h"
 
+#include <chrono>
+#include <ctime>
+
 #include "common/date_time.h"
 #include "common/hex.h"
 #include "oldprotocol/old_text_utils.h"
@@ -32,6 +35,18 @@ std::optional<std::string> ClockTimeText(double value, bool with_weekday) {
   AppendDigits(text, t.second, 2);
   if (with_weekday) AppendDigits(text, t.weekday, 1);
   return text;
+}
+
+double HostNow() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm t{};
+  localtime_r(&seconds, &t);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  double value = 0;
+  CalendarToDateTime({t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(ms)},
+                     value);
+  return value;
 }
 
 std::optional<double> ParseClockTime(std::string_view reply) {

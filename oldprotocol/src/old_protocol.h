@@ -257,6 +257,21 @@ class OldQVProtocol final : public ComObject<OldQVProtocol, OldProtocolFallbacks
   bool QV_STDCALL SetBlackCardX(OldHandle handle, const char* card, const char* version) override;
   bool QV_STDCALL CheckCardExistsByType(OldHandle handle, uint8_t type, const char* card) override;
 
+  // --- Real-time reads, feedback and door state (real_time.cpp) ---
+  bool QV_STDCALL RealReadRecord(OldHandle handle, int32_t address, TOldRealRecord* record) override;
+  bool QV_STDCALL GetCardOnReader(OldHandle handle, int32_t address, uint8_t* buffer) override;
+  bool QV_STDCALL RealReadCard(OldHandle handle, int32_t address, uint8_t* buffer) override;
+  bool QV_STDCALL RealFeedback(OldHandle handle, int32_t address, int32_t value, int32_t error, int32_t unused) override;
+  bool QV_STDCALL RealReadRecordBack(OldHandle handle, int32_t address) override;
+  bool QV_STDCALL ReadLastCard(OldHandle handle, char* card) override;
+  bool QV_STDCALL ReadKeyboardPressKey(OldHandle handle, uint8_t* key) override;
+  bool QV_STDCALL ReadDoorState(OldHandle handle, uint8_t* state) override;
+  bool QV_STDCALL SetDoorOpen(OldHandle handle) override;
+  bool QV_STDCALL SetClockState(OldHandle handle, int32_t state) override;
+  bool QV_STDCALL SetAlarm(OldHandle handle, bool on) override;
+  bool QV_STDCALL ReadDoorStateDE(OldHandle handle, int32_t address, char* out) override;
+  bool QV_STDCALL SetDoorOpenDE(OldHandle handle, int32_t address, const char* text) override;
+
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
   int FindSessionSlot(OldHandle handle) const;

@@ -14,6 +14,8 @@ inline constexpr size_t kDisplayFieldSize = 16;
 // "yyyyMMddhhnnss" of a host date-time value, and behind it (`with_weekday`) the weekday as one
 // digit, 0 for Sunday; nullopt for a value that is no date and time of years 1 to 9999.
 std::optional<std::string> ClockTimeText(double value, bool with_weekday);
+// The host's local time now as a host date-time value.
+double HostNow();
 // A clock's time reply: a text shorter than 14 characters has a two-digit year and gets "20"
 // in front; then the first 14 characters are the time. Nullopt when they are no valid date and
 // time.
