@@ -2,7 +2,7 @@
 // addressed by its serial number (8 address bytes), a one-byte device address, or the device
 // number. Each call makes a transport object of its own, broadcasts the frame once, collects
 // replies for 2000 ms and lets the object go. The target address and port are the transport's
-// broadcast settings. Only whole frames from the addressed device count (broadcast_replies.h).
+// broadcast settings. Every whole frame with a valid CRC counts as an answer (broadcast_replies.h).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -57,8 +57,6 @@ int32_t Broadcast(uint16_t command, const Request& data, const BroadcastAddress&
   FrameImage image;
   if (!data.ok() || !QVProtocol::BuildFrame(command, data.view(), to.sequence, to.code, to.address, image))
     return kBadParameter;
-  const size_t address_length = size_t{to.code} + 1;
-  const ByteView framed_address(image.bytes.data() + 2, address_length);
 
   ComPtr<ICommClass> comm;
   CreateICommClass(comm.put());
@@ -71,11 +69,11 @@ int32_t Broadcast(uint16_t command, const Request& data, const BroadcastAddress&
   const int32_t count = comm->BroadcastQuery(wire.data(), static_cast<int32_t>(image.length), text.data(),
                                              &records_length, kCollectMs, nullptr, 0);
   if (count <= 0) return kOk;
-  replies = AcceptedReplies(std::string_view(text.data(), strnlen(text.data(), text.size())), framed_address);
+  replies = AcceptedReplies(std::string_view(text.data(), strnlen(text.data(), text.size())));
   return kOk;
 }
 
-// Broadcasts and reduces the outcome to one result: 0 when the addressed device answered,
+// Broadcasts and reduces the outcome to one result: 0 when a device answered,
 // `none` when nobody did, 12 when the frame could not be made.
 int32_t BroadcastAnswered(uint16_t command, const Request& data, const BroadcastAddress& to, int32_t none) {
   std::vector<Bytes> replies;
@@ -132,8 +130,8 @@ int32_t QVProtocol::BroadCastSetK20StaticIP(int32_t device_address, const char* 
   });
 }
 
-// Out (cleared first): the network record of the first device at `device_address` that
-// answered with a whole record; 9 when none did.
+// Out (cleared first): the network record of the first device that answered with a whole
+// record; 9 when none did.
 int32_t QVProtocol::ReadK20IP(int32_t device_address, uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* port1,
                               int32_t* port2, uint8_t* setting, uint8_t* mac) {
   return Guarded(kFunctionFailed, [&]() -> int32_t {
@@ -181,7 +179,7 @@ int32_t QVProtocol::SetLanIPAndMac2(uint32_t ip, uint32_t mask, uint32_t gateway
   });
 }
 
-// The upload-server broadcasts report whether the addressed device answered (0) or not (9),
+// The upload-server broadcasts report whether a device answered (0) or not (9),
 // like the other broadcasts, so that silence never reads as success.
 int32_t QVProtocol::BroadCastSetUpLoadRemoteIP(const char* address, int32_t port, int64_t serial, int32_t option_bit6,
                                                int32_t use) {

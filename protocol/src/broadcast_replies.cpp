@@ -1,33 +1,30 @@
 #include "broadcast_replies.h"
 
-#include <algorithm>
-
 #include "common/qvframe.h"
 #include "converters.h"
 
 namespace qv::protocol {
 namespace {
 
-bool AcceptReply(std::string_view line, ByteView framed_address, Bytes& data) {
+bool AcceptReply(std::string_view line, Bytes& data) {
   Bytes bytes;
   if (!ParseHexLine(line, bytes)) return false;
   const ByteView all(bytes);
   QVFrame f;
   if (ReadFrame(all.subspan(FindFrameStart(all)), f) != FrameStatus::kOk) return false;
-  if (!std::equal(f.address.begin(), f.address.end(), framed_address.begin(), framed_address.end())) return false;
   data.assign(f.data.begin(), f.data.end());
   return true;
 }
 
 }  // namespace
 
-std::vector<Bytes> AcceptedReplies(std::string_view text, ByteView framed_address) {
+std::vector<Bytes> AcceptedReplies(std::string_view text) {
   std::vector<Bytes> accepted;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
     Bytes data;
-    if (AcceptReply(text.substr(start, end - start), framed_address, data)) accepted.push_back(std::move(data));
+    if (AcceptReply(text.substr(start, end - start), data)) accepted.push_back(std::move(data));
     start = end + 2;
   }
   return accepted;

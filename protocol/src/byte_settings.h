@@ -20,18 +20,23 @@ struct ByteSetting {
   };
 
   uint16_t read_code = 0;
+  bool writes_on_read_code = false;  // the write goes out with the read code, not + 0x80
   int32_t preset = kUnknownError;  // result when the operation fails unexpectedly
   bool empty_read_ok = false;      // an empty read reply succeeds with the value 0
   WriteCheck write_check = WriteCheck::kEcho;
   int32_t out_of_range = kOk;      // result for a value outside 0..255 (kOk: its low byte is sent)
 
-  constexpr uint16_t write_code() const { return static_cast<uint16_t>(read_code | 0x80); }
+  constexpr uint16_t write_code() const {
+    return writes_on_read_code ? read_code : static_cast<uint16_t>(read_code | 0x80);
+  }
 };
 
 namespace byte_setting {
-// Display contrast: an empty read reply leaves 0; a write outside 0..255 is 12, an empty write
-// reply is accepted, and every failure inside is 12.
+// Display contrast: written with the read code itself (the device takes the value byte as
+// the write); an empty read reply leaves 0; a write outside 0..255 is 12, an empty write reply
+// is accepted, and every failure inside is 12.
 inline constexpr ByteSetting kDisplayContrast{.read_code = 0x0308,
+                                              .writes_on_read_code = true,
                                               .preset = kBadParameter,
                                               .empty_read_ok = true,
                                               .write_check = ByteSetting::WriteCheck::kEchoWhenGiven,

@@ -29,10 +29,15 @@ constexpr Command kSetGetValueMode{.code = 0x0689, .preset = kFunctionFailed};
 
 constexpr size_t kRawEntry = 16;  // the 0x0602 / 0x0682 entries
 
-// The AID flag byte: AIDType in bits 7-6, Select in bit 5, CardType in bits 3-0.
+// The AID flag byte as written: AIDType in bits 7-6, Select in bit 5, CardType in bits 3-0.
 constexpr int AIDTypeShift = 6;
 constexpr int SelectShift = 5;
 constexpr uint8_t CardTypeMask = 0x0F;
+// As read back, the device's fields sit one bit lower: AIDType is the byte shifted by 5, Select
+// the byte shifted by 4 (both unmasked), CardType the low four bits. Reads and writes of the
+// same entry therefore do not give back the same values.
+constexpr int AIDTypeReadShift = 5;
+constexpr int SelectReadShift = 4;
 // An AID entry on the wire: length L, flag byte, parameter index, 16 code bytes, L - 18 text bytes.
 constexpr size_t kAIDHead = 18;
 constexpr size_t kAIDField = 16;
@@ -209,8 +214,8 @@ int32_t QVProtocol::ReadReaderAIDInfo(AIDEntry* table) {
         AIDEntry& e = table[k];
         const uint8_t flags = d.U8(at + 1);
         e.length = static_cast<int32_t>(length);
-        e.AIDType = flags >> AIDTypeShift;
-        e.Select = (flags >> SelectShift) & 1;
+        e.AIDType = flags >> AIDTypeReadShift;
+        e.Select = flags >> SelectReadShift;
         e.CardType = flags & CardTypeMask;
         e.ParamIndex = d.U8(at + 2);
         CopyBounded(d.Bytes(at + 3, kAIDField), e.AIDCode, kAIDField);

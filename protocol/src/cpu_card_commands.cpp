@@ -6,6 +6,7 @@
 // Every failure inside these operations, a hex text that cannot be read included, is 9.
 #include <string.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -194,26 +195,26 @@ int32_t QVProtocol::WriteRFIDCardPassword(int32_t selector, const char* password
 
 // ---- CPU card key seed (0x06C5) ---------------------------------------------------------------------
 
-// 32 bytes: the first 16 bytes of the second text, then those of the first. A text of fewer than
-// 32 hex digits is 12; the device's byte 0 must be 0.
+// 32 bytes: the first 16 bytes of the second text, then those of the first; a text of fewer
+// than 32 hex digits is filled up with zero bytes. The device's byte 0 must be 0.
 int32_t QVProtocol::SetCPUCardKeySeed(const char* first_hex, const char* second_hex) {
   return Guarded(kSetKeySeed, [&] {
     if (!first_hex || !second_hex) return int32_t{kBadParameter};
     std::string first, second;
+    std::array<uint8_t, kKeySeedBytes> first_seed{}, second_seed{};
     int32_t result = kFunctionFailed;
     if (HexPairsOf(first_hex, first) && HexPairsOf(second_hex, second)) {
-      if (first.size() < kKeySeedBytes || second.size() < kKeySeedBytes) {
-        result = kBadParameter;
-      } else {
-        KeyExchange x;
-        x.request.Text(std::string_view(second).substr(0, kKeySeedBytes))
-            .Text(std::string_view(first).substr(0, kKeySeedBytes));
-        result = Run(kSetKeySeed, x.request, x.reply);
-        if (result == kOk && x.reply.data().U8(0) != 0) result = kFunctionFailed;
-      }
+      std::memcpy(first_seed.data(), first.data(), std::min(first.size(), kKeySeedBytes));
+      std::memcpy(second_seed.data(), second.data(), std::min(second.size(), kKeySeedBytes));
+      KeyExchange x;
+      x.request.Bytes(second_seed).Bytes(first_seed);
+      result = Run(kSetKeySeed, x.request, x.reply);
+      if (result == kOk && x.reply.data().U8(0) != 0) result = kFunctionFailed;
     }
     Wipe(first);
     Wipe(second);
+    Wipe(first_seed);
+    Wipe(second_seed);
     return result;
   });
 }

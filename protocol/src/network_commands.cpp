@@ -122,11 +122,13 @@ int32_t UploadServer::Build(Request& q) const {
 
 // ---- LAN settings ----------------------------------------------------------------------------
 
-// Out: IP, mask and gateway (4 bytes each), the two ports, the setting byte and the MAC (6
-// bytes); outputs not given are skipped.
+// Out: IP, mask and gateway (4 raw bytes each, in 1024-byte buffers cleared first), the two
+// ports, the setting byte and the MAC (6 bytes); outputs not given are skipped.
 int32_t QVProtocol::CmdReadLanIP(uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* port1, int32_t* port2,
                                  uint8_t* setting, uint8_t* mac) {
   return Guarded(kReadLan, [&]() -> int32_t {
+    for (uint8_t* address : {ip, mask, gateway})
+      if (address) std::memset(address, 0, kTextBuffer);
     LanSettings::ClearOut(ip, mask, gateway, port1, port2, setting, mac);
     Reply r;
     if (int32_t rc = Run(kReadLan, Request{}, r)) return rc;

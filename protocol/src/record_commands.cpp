@@ -2,6 +2,7 @@
 // record totals, deletions, the warning level and the photo reads. Records travel as raw bytes;
 // the device API decodes them with the return format.
 #include <cstring>
+#include <string>
 
 #include "format_text.h"
 #include "qvprotocol.h"
@@ -68,6 +69,8 @@ int32_t QVProtocol::SetRecordReturnFormat(int32_t record_length, const char* for
 // Mode 1 reads the records after the last ones taken, mode 2 (count 0) confirms they were
 // taken, mode 3 reads from `position`. Out: the count of whole records in the buffer (never
 // more than the device announced), their length, and the records (1024 bytes, cleared first).
+// Records that do not all fit the buffer are not handed out at all (9, logged): a host that
+// confirmed the block would otherwise lose the ones it never got.
 int32_t QVProtocol::BatchReadRecordEx(int32_t mode, int32_t* count, int32_t position, int32_t* record_length,
                                       uint8_t* records) {
   return Guarded(kReadRecords, [&]() -> int32_t {
@@ -76,8 +79,16 @@ int32_t QVProtocol::BatchReadRecordEx(int32_t mode, int32_t* count, int32_t posi
     Reply r;
     if (int32_t rc = Run(kReadRecords, Request{}.U8(mode).U8(*count).BE32(position), r)) return rc;
     const ReplyView d = r.data();
+    const int32_t sent = RecordsHeld(d.U8(0), d.U8(1), d.From(2).size());
+    if (static_cast<size_t>(sent) * d.U8(1) > kCallerBuffer) {
+      WriteCommErrorLog("record read: " + std::to_string(sent) + " records of " + std::to_string(d.U8(1)) +
+                        " bytes do not fit the 1024-byte buffer; none handed out");
+      *count = 0;
+      *record_length = 0;
+      return int32_t{kFunctionFailed};
+    }
     d.CopyOut(2, d.size(), records, kCallerBuffer);
-    *count = RecordsHeld(d.U8(0), d.U8(1), d.Bytes(2, kCallerBuffer).size());
+    *count = sent;
     *record_length = d.U8(1);
     return kOk;
   });

@@ -23,10 +23,33 @@ uint8_t FlagsAndValue(uint8_t a, uint8_t b, int32_t value) {
   return static_cast<uint8_t>(static_cast<uint8_t>(value) | (a ? kFlagA : 0) | (b ? kFlagB : 0));
 }
 
+constexpr int32_t kHighestFlaggedValue = 0x0F;
+constexpr int32_t kHighestPeriod = 0x7F;
+
+bool InRange(int32_t value, int32_t highest) { return value >= 0 && value <= highest; }
+
 bool HasLongPeriod(int32_t kind) { return kind >= 32 && kind <= 38; }
 bool HasSmallValue(int32_t kind) { return kind == 1 || (kind >= 17 && kind <= 19); }
 
 }  // namespace
+
+bool WeekValuesFit(const WeekPropertyEntry* table) {
+  for (int32_t i = 0; i < kWeekPropertyEntries; ++i)
+    if (!InRange(table[i].value, kHighestFlaggedValue)) return false;
+  return true;
+}
+
+bool DayValuesFit(int32_t count, const DayPropertyEntry* table) {
+  for (int32_t i = 0; i < count; ++i)
+    if (!InRange(table[i].value, kHighestFlaggedValue)) return false;
+  return true;
+}
+
+bool GroupPeriodsFit(int32_t count, const TimeGroupEntry* table) {
+  for (int32_t i = 0; i < count * kTimeGroupEntries; ++i)
+    if (!InRange(table[i].period, kHighestPeriod)) return false;
+  return true;
+}
 
 void UnpackWeekProperty(const ReplyView& d, WeekPropertyEntry* table) {
   std::memset(table, 0, sizeof(WeekPropertyEntry) * kWeekPropertyEntries);

@@ -24,6 +24,12 @@ int32_t UnpackTimeGroups(const ReplyView& d, TimeGroupEntry* table);
 int32_t UnpackTimePeriods(const ReplyView& d, TimePeriodEntry* table);
 int32_t UnpackPriceSpans(const ReplyView& d, PriceSpanEntry* table);
 
+// Whether every value fits the bits its wire byte leaves it (week and day values 0..15, time
+// group periods 0..127); a value that does not would set the entry's flag bits.
+bool WeekValuesFit(const WeekPropertyEntry* table);
+bool DayValuesFit(int32_t count, const DayPropertyEntry* table);
+bool GroupPeriodsFit(int32_t count, const TimeGroupEntry* table);
+
 // Packers take a count already checked against the table's capacity.
 void PackDayProperty(int32_t count, const DayPropertyEntry* table, Request& q);
 void PackTimeGroups(int32_t count, const TimeGroupEntry* table, Request& q);

@@ -1,6 +1,7 @@
 // Time tables of group 0x01: week and day properties, time groups, and the time-period table
 // with its second view as consumption price periods (same commands, fixed 10-byte entries).
-// Tables are read and written whole; counts are bounded by the caller's table.
+// Tables are read and written whole; counts are bounded by the caller's table, and a value that
+// would spill into an entry's flag bits is refused (12) before anything is sent.
 #include "qvprotocol.h"
 #include "table_codec.h"
 
@@ -60,7 +61,7 @@ int32_t QVProtocol::ReadWeekProperty(WeekPropertyEntry* table) {
 
 int32_t QVProtocol::SetWeekProperty(const WeekPropertyEntry* table) {
   return Guarded(kSetWeek, [&]() -> int32_t {
-    if (table == nullptr) return kBadParameter;
+    if (table == nullptr || !WeekValuesFit(table)) return kBadParameter;
     Request q;
     PackWeekProperty(table, q);
     Reply r;
@@ -73,6 +74,7 @@ int32_t QVProtocol::ReadDayProperty(int32_t* count, DayPropertyEntry* table) {
 }
 
 int32_t QVProtocol::SetDayProperty(int32_t count, const DayPropertyEntry* table) {
+  if (CountFits(count, kDayPropertyEntries) && table != nullptr && !DayValuesFit(count, table)) return kBadParameter;
   return SetCounted(*this, kSetDays, count, kDayPropertyEntries, table, PackDayProperty);
 }
 
@@ -81,6 +83,7 @@ int32_t QVProtocol::ReadTimeGroup(int32_t* count, TimeGroupEntry* table) {
 }
 
 int32_t QVProtocol::SetTimeGroup(int32_t count, const TimeGroupEntry* table) {
+  if (CountFits(count, kTimeGroupCount) && table != nullptr && !GroupPeriodsFit(count, table)) return kBadParameter;
   return SetCounted(*this, kSetGroups, count, kTimeGroupCount, table, PackTimeGroups);
 }
 

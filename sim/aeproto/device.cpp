@@ -4,6 +4,7 @@
 
 #include "common/qvframe.h"
 #include "common/verify.h"
+#include "sim/aeproto/identity.h"
 
 namespace qv::sim::ae {
 namespace {
@@ -54,6 +55,11 @@ void Device::ReplyRawOnce(Bytes raw) {
   raw_once_ = std::move(raw);
 }
 
+void Device::AnswerSerialFramesFromDeviceId(bool on) {
+  std::lock_guard lock(mu_);
+  answer_from_device_id_ = on;
+}
+
 std::optional<Bytes> Device::Answer(const Request& request) {
   requests_.push_back(request);
   if (raw_once_) {
@@ -65,7 +71,12 @@ std::optional<Bytes> Device::Answer(const Request& request) {
   if (it == handlers_.end()) return std::nullopt;
   auto data = it->second(request, *this);
   if (!data) return std::nullopt;
-  Bytes frame = BuildFrame(request.sequence, request.address, request.command, *data);
+  Bytes address = request.address;
+  if (answer_from_device_id_ && address.size() == 8) {
+    const uint16_t id = Store<IdentityStore>().device_id;
+    address = id > 0xFF ? Bytes{static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)} : Bytes{static_cast<uint8_t>(id)};
+  }
+  Bytes frame = BuildFrame(request.sequence, address, request.command, *data);
   if (frame.empty()) return std::nullopt;
   return frame;
 }

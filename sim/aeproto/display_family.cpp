@@ -67,7 +67,13 @@ void InstallDisplayFamily(Device& device) {
     s.clock_mark = Head(data);
     s.clock_mark_block = Tail(data);
   });
-  InstallByteSettings(device, {0x0308, 0x030C});
+  InstallByteSettings(device, {0x030C});
+  // Contrast is read and written on one code: a request with a value byte sets it.
+  device.Handle(0x0308, [](const Request& r, Device& d) -> std::optional<Bytes> {
+    auto& values = d.Store<ByteSettingStore>().values;
+    if (!r.data.empty()) values[0x0308] = r.data[0];
+    return Bytes{values[0x0308]};
+  });
   device.Handle(0x030B, [](const Request&, Device& d) -> std::optional<Bytes> {
     const auto& s = d.Store<S>();
     return Bytes{s.card_result_type[0], s.card_result_type[1]};

@@ -8,7 +8,6 @@
 namespace qv::sim::ae {
 namespace {
 
-constexpr size_t kReplyRecordBytes = 512;
 constexpr size_t kPhotoChunk = 512;
 
 void PutBE32(Bytes& out, uint32_t v) {
@@ -26,7 +25,7 @@ Bytes TextOf(const Bytes& data) { return Bytes(data.begin(), std::find(data.begi
 
 Bytes RecordsReply(const RecordStore& s, const std::vector<StoredRecord>& from, size_t first, size_t wanted,
                    size_t* sent) {
-  const size_t fit = s.return_length == 0 ? 0 : kReplyRecordBytes / s.return_length;
+  const size_t fit = s.return_length == 0 ? 0 : s.reply_record_bytes / s.return_length;
   const size_t available = first < from.size() ? from.size() - first : 0;
   const size_t n = std::min({wanted, available, fit});
   Bytes reply{static_cast<uint8_t>(n), s.return_length};

@@ -42,25 +42,25 @@ TEST(HexLine, PairsEachFollowedByABlank) {
   for (const char* bad : {"AE0", "A", "AE 7 ", "AE 0G ", "AE\t07"}) EXPECT_FALSE(ParseHexLine(bad, out)) << bad;
 }
 
-TEST(BroadcastReplies, OnlyWholeFramesFromTheAddressCount) {
-  const Bytes addressed = {0x00, 0x00, 0x00, 0x00, 0x00, 0x09, 0x87, 0x65};
-  const Bytes other = {0x00, 0x00, 0x00, 0x00, 0x00, 0x09, 0x87, 0x66};
-  const Bytes good = BuildFrame(0, addressed, 0x0083, Bytes{1, 2, 3});
+// Any whole frame with a valid CRC counts, whatever its address, command or sequence number.
+TEST(BroadcastReplies, WholeFramesWithAValidCrcCount) {
+  const Bytes serial = {0x00, 0x00, 0x00, 0x00, 0x00, 0x09, 0x87, 0x65};
+  const Bytes good = BuildFrame(0, serial, 0x0083, Bytes{1, 2, 3});
   Bytes bad_crc = good;
   bad_crc.back() ^= 1;
-  const Bytes short_address = BuildFrame(0, Bytes{0x65}, 0x0083, Bytes{4});
   auto line = [](const Bytes& b) { return OString::BytesToHex(b) + "\r\n"; };
-  const std::string text = line(bad_crc) + line(BuildFrame(0, other, 0x0083, Bytes{9})) + line(short_address) +
-                           "garbage\r\n" + line(Bytes(good.begin(), good.end() - 1)) + line(Bytes{0x01}) +
-                           line(Bytes{0x00, 0x11}) + line(good) + line(BuildFrame(5, addressed, 0x0083, Bytes{}));
-  const auto accepted = AcceptedReplies(text, addressed);
-  ASSERT_EQ(accepted.size(), 2u);
-  EXPECT_EQ(accepted[0], (Bytes{1, 2, 3}));
-  EXPECT_TRUE(accepted[1].empty());
+  const std::string text = line(bad_crc) + line(BuildFrame(0, Bytes{0x07}, 0x0083, Bytes{9})) + "garbage\r\n" +
+                           line(Bytes(good.begin(), good.end() - 1)) + line(Bytes{0x01}) + line(Bytes{0x00, 0x11}) +
+                           line(good) + line(BuildFrame(5, Bytes{0x00, 0x01}, 0x0000, Bytes{}));
+  const auto accepted = AcceptedReplies(text);
+  ASSERT_EQ(accepted.size(), 3u);
+  EXPECT_EQ(accepted[0], Bytes{9});
+  EXPECT_EQ(accepted[1], (Bytes{1, 2, 3}));
+  EXPECT_TRUE(accepted[2].empty());
   // Stray bytes before the start byte are skipped; a last line without CR LF still counts.
   Bytes prefixed = {0x01, 0x02};
   prefixed.insert(prefixed.end(), good.begin(), good.end());
-  EXPECT_EQ(AcceptedReplies(OString::BytesToHex(prefixed), addressed).size(), 1u);
+  EXPECT_EQ(AcceptedReplies(OString::BytesToHex(prefixed)).size(), 1u);
 }
 
 }  // namespace

@@ -110,13 +110,40 @@ TEST_F(Broadcasts, NetworkSettingsReachOnlyTheDeviceOfTheSerialNumber) {
   EXPECT_EQ(a_.requests().back().data, (Bytes{0x08, 0x13, 0x88}));
 }
 
-TEST_F(Broadcasts, RepliesCountOnlyAsWholeFramesFromTheAddressedDevice) {
-  // The addressed device's answer arrives damaged; the other one answers from its own address.
+TEST_F(Broadcasts, ADamagedReplyDoesNotCount) {
   carrier_a_.Arm(Fault::kBadCheck);
-  b_.ReplyRawOnce(DeviceFrame({0x20, 0x24, 0x05, 0x17, 0x00, 0x00, 0x12, 0x34}, 0x0083, Bytes(23, 0)));
   EXPECT_EQ(driver_->BroadCastSetIP(nullptr, nullptr, kSerialA, nullptr, 5000, 1), 9);
   EXPECT_EQ(carrier_a_.replies_sent(), 1u);
-  EXPECT_EQ(carrier_b_->replies_sent(), 1u);
+  EXPECT_EQ(carrier_b_->replies_sent(), 0u);
+}
+
+// A device addressed by its serial number answers from its own device id: the reply counts all
+// the same, and so does a reply to a device-address broadcast with another address in it.
+TEST_F(Broadcasts, RepliesFromTheDeviceIdCount) {
+  a_.AnswerSerialFramesFromDeviceId(true);
+  a_.With<IdentityStore>([](IdentityStore& id) { id.device_id = 7; });
+  ASSERT_EQ(driver_->BroadCastSetIP(nullptr, nullptr, kSerialA, nullptr, 5000, 1), 0);
+  ASSERT_EQ(driver_->BroadCastSetIP("10.0.0.5", "255.0.0.0", kSerialA, "10.0.0.1", 6000, 0), 0);
+  EXPECT_EQ(Slice(LanOf(a_), 0, 14), (Bytes{10, 0, 0, 5, 255, 0, 0, 0, 10, 0, 0, 1, 0x17, 0x70}));
+  EXPECT_EQ(a_.requests().back().address, kSerialAddressA);
+  // What such a device sends back: a frame addressed 07, not to the serial number.
+  Bytes request = DeviceFrame(kSerialAddressA, 0x0083, Bytes{0x08, 0x13, 0x88});
+  ReverseBytes(request);
+  const auto replies = a_.Feed(request, true);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(Slice(replies[0], 0, 3), (Bytes{0xAE, 0x00, 0x07}));
+
+  // Device-address broadcasts: b answers from another address than the request's.
+  carrier_a_.Stop();
+  b_.ReplyRawOnce(DeviceFrame({0x09}, 0x8082, Bytes{0x01}));
+  EXPECT_EQ(driver_->BroadCastSetK20StaticIP(1, "10.0.0.9", "255.255.255.0", "10.0.0.1", 2000, 5005, 0, ""), 0);
+  const Bytes record = {10, 0, 0, 9, 255, 255, 255, 0, 10, 0, 0, 1, 0x13, 0x8D, 0x07, 0xD0, 0x01,
+                        0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+  b_.ReplyRawOnce(DeviceFrame({0x00, 0x09}, 0x1234, record));
+  uint8_t ip[4] = {}, mac[6] = {};
+  ASSERT_EQ(driver_->ReadK20IP(1, ip, nullptr, nullptr, nullptr, nullptr, nullptr, mac), 0);
+  EXPECT_EQ(Bytes(ip, ip + 4), (Bytes{10, 0, 0, 9}));
+  EXPECT_EQ(Bytes(mac, mac + 6), (Bytes{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}));
 }
 
 TEST_F(Broadcasts, NoDeviceAnsweringIsAFailureAfterAboutTwoSeconds) {

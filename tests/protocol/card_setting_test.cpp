@@ -37,12 +37,13 @@ struct ByteSettingRow {
   int32_t empty_write;      // result of a write answered without data
   int32_t other_value;      // result of a write answered with another value
   int32_t out_of_range;     // result of writing 300; 0: its low byte 0x2C goes out
+  uint16_t write_code = 0;  // 0: the read code + 0x80
 };
 
 TEST_F(CardSettings, OneByteSettingsFollowTheirTable) {
   const ByteSettingRow rows[] = {
       {"display contrast", [](IQVProtocol& d, int32_t* v) { return d.NewReadDisplayContrast(v); },
-       [](IQVProtocol& d, int32_t v) { return d.NewSetDisplayContrast(v); }, 0x0308, 0, 0, 9, 12},
+       [](IQVProtocol& d, int32_t v) { return d.NewSetDisplayContrast(v); }, 0x0308, 0, 0, 9, 12, 0x0308},
       {"back-light display type", [](IQVProtocol& d, int32_t* v) { return d.ReadBlackLightDisplayType(v); },
        [](IQVProtocol& d, int32_t v) { return d.SetBlackLightDisplayType(v); }, 0x030C, 9, 9, 0, 0},
       {"MF card password select", [](IQVProtocol& d, int32_t* v) { return d.ReadMFCardPasswordSelect(v); },
@@ -58,7 +59,7 @@ TEST_F(CardSettings, OneByteSettingsFollowTheirTable) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const uint16_t write_code = row.read_code | 0x80;
+    const uint16_t write_code = row.write_code != 0 ? row.write_code : row.read_code | 0x80;
     ASSERT_EQ(row.write(driver(), 7), 0);
     auto requests = sim_.device().requests();
     EXPECT_EQ(requests.back().command, write_code);
@@ -177,8 +178,9 @@ AIDEntry MakeAID(int32_t type, int32_t select, int32_t card_type, int32_t param,
   return e;
 }
 
-// What the write packs, the read unpacks: the AID flag byte holds AIDType in bits 7-6, Select in
-// bit 5 and CardType in bits 3-0.
+// The write packs the AID flag byte as AIDType << 6 | Select << 5 | CardType; the read takes
+// AIDType = byte >> 5, Select = byte >> 4, CardType = byte & 0x0F, so the flags come back
+// changed while everything else round-trips.
 TEST_F(CardSettings, AIDEntriesRoundTrip) {
   const AIDEntry full = MakeAID(3, 1, 15, 9, 0x10, "ABCDEFGHIJKLMNOP");
   ASSERT_EQ(driver().SetReaderAIDInfo(0, full, 34), 0);
@@ -209,9 +211,10 @@ TEST_F(CardSettings, AIDEntriesRoundTrip) {
   for (const auto& e : expected) {
     const AIDEntry& got = table[e.index];
     EXPECT_EQ(got.length, e.length) << e.index;
-    EXPECT_EQ(got.AIDType, e.written->AIDType) << e.index;
-    EXPECT_EQ(got.Select, e.written->Select) << e.index;
-    EXPECT_EQ(got.CardType, e.written->CardType) << e.index;
+    const int32_t flag = e.written->AIDType << 6 | e.written->Select << 5 | e.written->CardType;
+    EXPECT_EQ(got.AIDType, flag >> 5) << e.index;
+    EXPECT_EQ(got.Select, flag >> 4) << e.index;
+    EXPECT_EQ(got.CardType, flag & 0x0F) << e.index;
     EXPECT_EQ(got.ParamIndex, e.written->ParamIndex) << e.index;
     EXPECT_EQ(std::memcmp(got.AIDCode, e.written->AIDCode, 16), 0) << e.index;
     EXPECT_EQ(std::memcmp(got.AIDString, e.written->AIDString, 16), 0) << e.index;
@@ -237,6 +240,28 @@ TEST_F(CardSettings, AIDArgumentsThatDoNotFitAreRefused) {
   EXPECT_EQ(driver().SetReaderAIDInfo(0, MakeAID(0, 2, 0, 0, 0, ""), 18), 12);
   EXPECT_EQ(driver().SetReaderAIDInfo(0, MakeAID(0, 0, 16, 0, 0, ""), 18), 12);
   EXPECT_EQ(sim_.RequestCount(), before);
+}
+
+// The flag byte of a device's entry, decoded as the read states it.
+TEST_F(CardSettings, AIDFlagByteDecodesByShiftsOfFiveAndFour) {
+  const struct {
+    uint8_t flag;
+    int32_t type, select, card_type;
+  } cases[] = {
+      {0x00, 0, 0, 0}, {0xEF, 7, 14, 15}, {0x42, 2, 4, 2}, {0x20, 1, 2, 0}, {0x10, 0, 1, 0}, {0x9C, 4, 9, 12},
+  };
+  for (const auto& c : cases) {
+    Bytes reply{18, c.flag, 0x05};
+    reply.resize(19, 0x11);
+    reply.resize(26, 0);  // seven empty entries
+    sim_.ReplyOnce(0x0605, reply);
+    AIDEntry table[kAIDEntries];
+    ASSERT_EQ(driver().ReadReaderAIDInfo(table), 0) << int(c.flag);
+    EXPECT_EQ(table[0].AIDType, c.type) << int(c.flag);
+    EXPECT_EQ(table[0].Select, c.select) << int(c.flag);
+    EXPECT_EQ(table[0].CardType, c.card_type) << int(c.flag);
+    EXPECT_EQ(table[0].ParamIndex, 5) << int(c.flag);
+  }
 }
 
 // A device entry shorter than its own head (0 < L < 18) makes the table reply malformed.

@@ -190,12 +190,21 @@ TEST_F(CpuCardSecurity, KeySeedSendsTheSecondTextFirst) {
   sim_.ReplyOnce(0x06C5, {});
   EXPECT_EQ(driver().SetCPUCardKeySeed(first.c_str(), second.c_str()), 9);
 
-  // A seed of fewer than 32 digits is refused, never padded.
-  const size_t before = sim_.RequestCount();
-  const std::string short_seed = secrets_.Hex(30);
-  EXPECT_EQ(driver().SetCPUCardKeySeed(short_seed.c_str(), second.c_str()), 12);
-  EXPECT_EQ(driver().SetCPUCardKeySeed(first.c_str(), short_seed.c_str()), 12);
-  EXPECT_EQ(sim_.RequestCount(), before);
+}
+
+// A seed of fewer than 32 hex digits goes out as its bytes followed by zero bytes (an odd last
+// digit is left out); an empty text is 16 zero bytes.
+TEST_F(CpuCardSecurity, ShortKeySeedsAreFilledWithZeroBytes) {
+  const std::string full = secrets_.Hex(32);
+  for (size_t digits : {size_t{30}, size_t{7}, size_t{2}, size_t{0}}) {
+    const std::string short_seed = secrets_.Hex(digits);
+    Bytes padded = HexBytes(short_seed);
+    padded.resize(16, 0);
+    ASSERT_EQ(driver().SetCPUCardKeySeed2(short_seed.c_str(), full.c_str()), 0) << digits;
+    EXPECT_TRUE(sim_.LastSent() == Cat({HexBytes(full), padded})) << digits << " digits: seed bytes differ";
+    ASSERT_EQ(driver().SetCPUCardKeySeed(full.c_str(), short_seed.c_str()), 0) << digits;
+    EXPECT_TRUE(sim_.LastSent() == Cat({padded, HexBytes(full)})) << digits << " digits: seed bytes differ";
+  }
 }
 
 // A pair that is not hex makes every operation that takes a hex text fail with 9, unsent.

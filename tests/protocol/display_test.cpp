@@ -315,24 +315,33 @@ TEST_P(DisplayCommands, BlocksRoundTrip) {
   EXPECT_EQ(second, 4);
 }
 
-TEST_P(DisplayCommands, ContrastUsesTheWriteCodeAndItsRange) {
+// Contrast is written on its read code: 0x0308 with the value byte, as it goes on the wire.
+TEST_P(DisplayCommands, ContrastIsWrittenOnItsReadCode) {
   const size_t before = sim_.RequestCount();
   EXPECT_EQ(driver().NewSetDisplayContrast(300), 12);
   EXPECT_EQ(driver().NewSetDisplayContrast(-1), 12);
   EXPECT_EQ(sim_.RequestCount(), before);
 
-  ASSERT_EQ(driver().NewSetDisplayContrast(40), 0);
-  const auto requests = sim_.device().requests();
-  EXPECT_EQ(requests.back().command, 0x0388);
-  EXPECT_EQ(requests.back().data, Bytes{0x28});
+  ASSERT_EQ(driver().CmdSetDisplayContrast(40), 0);
+  // The last 10 bytes on the wire, last byte first (a serial link may deliver them in pieces).
+  Bytes wire;
+  for (const Bytes& piece : sim_.carrier().received()) wire.insert(wire.end(), piece.begin(), piece.end());
+  ASSERT_GE(wire.size(), 10u);
+  Bytes frame(wire.end() - 10, wire.end());
+  ReverseBytes(frame);
+  const uint8_t sequence = sim_.device().requests().back().sequence;
+  // AE, control, address 01, length 00 03, command 03 08, the value 0x28, the CRC.
+  EXPECT_EQ(Slice(frame, 0, 8), (Bytes{0xAE, static_cast<uint8_t>(sequence << 4), 0x01, 0x00, 0x03, 0x03, 0x08, 0x28}));
+  EXPECT_EQ(frame, BuildFrame(sequence, Bytes{0x01}, 0x0308, Bytes{0x28}));
   int32_t contrast = 0;
   ASSERT_EQ(driver().NewReadDisplayContrast(&contrast), 0);
   EXPECT_EQ(contrast, 40);
   EXPECT_EQ(sim_.device().requests().back().command, 0x0308);
+  EXPECT_TRUE(sim_.LastSent().empty());
 
-  sim_.ReplyOnce(0x0388, {0x27});
+  sim_.ReplyOnce(0x0308, {0x27});
   EXPECT_EQ(driver().NewSetDisplayContrast(40), 9);
-  sim_.ReplyOnce(0x0388, {});
+  sim_.ReplyOnce(0x0308, {});
   EXPECT_EQ(driver().NewSetDisplayContrast(40), 0);
   sim_.ReplyOnce(0x0308, {});
   contrast = 5;

@@ -1,7 +1,9 @@
 // Network settings over the link against the simulated device: LAN settings, the upload server
 // (address and name forms), the online address and WIFI.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sim/aeproto/network.h"
 #include "sim_driver.h"
@@ -20,14 +22,16 @@ class Network : public DriverOnSimDevice {
   Bytes UploadBlock() { return device_.With<NetworkStore>([](NetworkStore& n) { return n.upload_server; }); }
 };
 
+// The address outputs are 1024-byte buffers: each is cleared whole, then takes 4 raw bytes.
 TEST_P(Network, LanSettingsRead) {
-  uint8_t ip[4], mask[4], gateway[4], mac[6];
+  std::vector<uint8_t> ip(kText, 0xEE), mask(kText, 0xEE), gateway(kText, 0xEE);
+  uint8_t mac[6];
   int32_t port1 = 0, port2 = 0;
   uint8_t setting = 9;
-  ASSERT_EQ(driver_->ReadLanIP2(ip, mask, gateway, &port1, &port2, &setting, mac), 0);
-  EXPECT_EQ(Bytes(ip, ip + 4), (Bytes{192, 168, 1, 100}));
-  EXPECT_EQ(Bytes(mask, mask + 4), (Bytes{255, 255, 255, 0}));
-  EXPECT_EQ(Bytes(gateway, gateway + 4), (Bytes{192, 168, 1, 1}));
+  ASSERT_EQ(driver_->ReadLanIP2(ip.data(), mask.data(), gateway.data(), &port1, &port2, &setting, mac), 0);
+  EXPECT_EQ(Bytes(ip.begin(), ip.end()), Cat({Bytes{192, 168, 1, 100}, Fill(kText - 4, 0)}));
+  EXPECT_EQ(Bytes(mask.begin(), mask.end()), Cat({Bytes{255, 255, 255, 0}, Fill(kText - 4, 0)}));
+  EXPECT_EQ(Bytes(gateway.begin(), gateway.end()), Cat({Bytes{192, 168, 1, 1}, Fill(kText - 4, 0)}));
   EXPECT_EQ(port1, 5000);
   EXPECT_EQ(port2, 2000);
   EXPECT_EQ(setting, 0);
@@ -36,8 +40,10 @@ TEST_P(Network, LanSettingsRead) {
 
   // A block cut short is no reading; the outputs stay cleared.
   Answer(0x0003, Fill(22, 0x77));
-  EXPECT_EQ(driver_->ReadLanIP(ip, mask, gateway, &port1, &port2, &setting, mac), 9);
-  EXPECT_EQ(Bytes(ip, ip + 4), Fill(4, 0));
+  std::fill(gateway.begin(), gateway.end(), 0xEE);
+  EXPECT_EQ(driver_->CmdReadLanIP(ip.data(), mask.data(), gateway.data(), &port1, &port2, &setting, mac), 9);
+  EXPECT_EQ(Bytes(ip.begin(), ip.begin() + 4), Fill(4, 0));
+  EXPECT_EQ(Bytes(gateway.begin(), gateway.end()), Fill(kText, 0));
   EXPECT_EQ(port1, 0);
 }
 
@@ -101,6 +107,41 @@ TEST_P(Network, UploadServerByAddress) {
   EXPECT_EQ(driver_->SetUpLoadRemoteIP("10.1.2.300", 8080, 0, 1, 0), 12);
   EXPECT_EQ(driver_->SetUpLoadRemoteIP("10.1.2", 8080, 0, 1, 0), 12);
   EXPECT_EQ(Requests().size(), sent);
+}
+
+// Replies laid out as the upload-server block is documented, fed as they stand rather than as the
+// simulated device stores what the driver wrote: in the name-only form the name begins at byte 8
+// (right behind the form byte 02), in the other form at byte 16 behind the two addresses.
+TEST_P(Network, UploadServerNameReadFromTheDocumentedBlock) {
+  const struct {
+    const char* what;
+    Bytes reply;
+    int32_t name_only;
+    const char* name;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"name only", Cat({Bytes{0, 0, 0, 0, 0x1F, 0x90, 0x23, 0x02}, Bytes{'s', 'e', 'r', 'v', 'e', 'r', '.', 'l', 'a', 'n', 0}}),
+       1, "server.lan", "", ""},
+      {"two addresses", Cat({Bytes{0, 0, 0, 0, 0x1F, 0x90, 0x23, 0x03, 10, 1, 2, 3, 10, 1, 2, 4}, Bytes{'h', 'o', 's', 't', 0}}),
+       0, "host", "10.1.2.3", "10.1.2.4"},
+      {"another form byte", Cat({Bytes{0, 0, 0, 0, 0x1F, 0x90, 0x23, 0x00, 10, 1, 2, 3, 10, 1, 2, 4}, Bytes{'h', 0}}),
+       0, "h", "10.1.2.3", "10.1.2.4"},
+  };
+  for (const auto& c : cases) {
+    ReplyOnce(0x0005, c.reply);
+    int32_t on = 0, port = 0, bit6 = 9, use = 0, dns = 0, name_only = 9;
+    char address[kText], name[kText], first[kText], second[kText];
+    ASSERT_EQ(driver_->ReadRemoteIPorDNS(&on, address, &port, &bit6, &use, &dns, name, &name_only, first, second), 0)
+        << c.what;
+    EXPECT_EQ(on, 1) << c.what;
+    EXPECT_EQ(port, 8080) << c.what;
+    EXPECT_EQ(dns, 1) << c.what;
+    EXPECT_EQ(name_only, c.name_only) << c.what;
+    EXPECT_STREQ(name, c.name) << c.what;
+    EXPECT_STREQ(first, c.first) << c.what;
+    EXPECT_STREQ(second, c.second) << c.what;
+  }
 }
 
 TEST_P(Network, UploadServerByNameReadsBackWhereItWasWritten) {

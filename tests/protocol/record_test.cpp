@@ -1,6 +1,7 @@
 // Record and photo commands against the simulated device's record store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,7 +99,7 @@ TEST_P(Records, RecordReadRepliesAreBoundedByTheCallerBuffer) {
   const Case cases[] = {
       {"two records", two, 0, 2, 16, 32},
       {"count past the records sent", announced_too_many, 0, 62, 16, 1000},
-      {"records past 1024 bytes", past_the_buffer, 0, 64, 16, 1024},
+      {"records past 1024 bytes: none handed out", past_the_buffer, 9, 0, 0, 0},
       {"no data", {}, 9, 7, -1, 0},
   };
   for (const auto& c : cases) {
@@ -113,6 +114,30 @@ TEST_P(Records, RecordReadRepliesAreBoundedByTheCallerBuffer) {
       ASSERT_EQ(buffer_[i], want) << c.what << " byte " << i;
     }
   }
+}
+
+// Records that do not fit the buffer are not handed out, so a confirmation cannot lose them:
+// the host confirms nothing and the next read delivers them again. The device here sends up to
+// 1200 record bytes a reply.
+TEST_P(Records, RecordsThatDoNotFitAreNotHandedOutNorConfirmed) {
+  With<RecordStore>([](RecordStore& s) {
+    s.reply_record_bytes = 1200;
+    for (int i = 1; i <= 70; ++i) s.Add(static_cast<uint8_t>(i), ClockSeconds(2024, 3, 1 + i % 28, 8, 0, 0));
+    return 0;
+  });
+  if (!CarriesLongReplies(2 + 70 * 16)) GTEST_SKIP() << "a datagram carries at most 1024 bytes";
+  EXPECT_EQ(Read(1, 70, 0), 9);
+  EXPECT_EQ(count_, 0);
+  EXPECT_EQ(length_, 0);
+  EXPECT_TRUE(std::all_of(buffer_.begin(), buffer_.end(), [](uint8_t b) { return b == 0; }));
+  const auto lines = LogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("70 records of 16 bytes"), std::string::npos) << lines[0];
+  EXPECT_EQ(Totals(), std::make_pair(0, 70));
+
+  ASSERT_EQ(Read(1, 64, 0), 0);
+  EXPECT_EQ(count_, 64);
+  EXPECT_EQ(Tags(buffer_, 2, 16), (Bytes{1, 2}));
 }
 
 TEST_P(Records, TotalsOfAnEmptyReplyAreZero) {

@@ -16,9 +16,9 @@ TEST_P(TimeTables, WeekPropertyRoundTrip) {
   week[0] = {1, 0, 3};
   week[1] = {0, 1, 15};
   week[2] = {1, 1, 0};
-  week[6] = {0, 0, 20};  // above 15: spills into the flag bits as it stands
+  week[6] = {0, 0, 4};
   ASSERT_EQ(driver_->SetWeekProperty(week), 0);
-  EXPECT_EQ(LastSent(), (Bytes{0x83, 0x4F, 0xC0, 0x00, 0x00, 0x00, 0x14}));
+  EXPECT_EQ(LastSent(), (Bytes{0x83, 0x4F, 0xC0, 0x00, 0x00, 0x00, 0x04}));
 
   std::vector<WeekPropertyEntry> back(7, WeekPropertyEntry{9, 9, 9});
   ASSERT_EQ(driver_->ReadWeekProperty(back.data()), 0);
@@ -137,6 +137,35 @@ TEST_P(TimeTables, PricePeriodsRepeatTheCount) {
   EXPECT_EQ(driver_->SetSpanTimeofPrice(spans, 3), 9);
   ReplyOnce(0x0188, {});
   EXPECT_EQ(driver_->CmdSetSpanTimeofPrice(spans.entries, 3), 9);
+}
+
+// Week and day values above 15 and time-group periods above 127 would set the entries' flag
+// bits: refused, nothing sent. The highest values that fit go out unchanged.
+TEST_P(TimeTables, ValuesThatWouldSpillIntoTheFlagBitsAreRefused) {
+  WeekPropertyEntry week[7] = {};
+  DayPropertyEntry days[32] = {};
+  TimeGroupEntry groups[16 * 8] = {};
+  for (int32_t value : {16, 20, -1}) {
+    week[6].value = value;
+    EXPECT_EQ(driver_->SetWeekProperty(week), 12) << value;
+    days[1].value = value;
+    EXPECT_EQ(driver_->SetDayProperty(2, days), 12) << value;
+  }
+  for (int32_t period : {128, 200, -1}) {
+    groups[15].period = period;
+    EXPECT_EQ(driver_->SetTimeGroup(2, groups), 12) << period;
+  }
+  EXPECT_EQ(RequestCount(), 0u);
+
+  // Past the count the entries are not sent, so they are not looked at.
+  EXPECT_EQ(driver_->SetDayProperty(1, days), 0);
+  EXPECT_EQ(driver_->SetTimeGroup(1, groups), 0);
+  week[6] = {1, 1, 15};
+  ASSERT_EQ(driver_->SetWeekProperty(week), 0);
+  EXPECT_EQ(LastSent()[6], 0xCF);
+  groups[15] = {1, 127};
+  ASSERT_EQ(driver_->SetTimeGroup(2, groups), 0);
+  EXPECT_EQ(LastSent()[16], 0x7F);
 }
 
 TEST_P(TimeTables, CountsPastTheTablesAreRefusedWithoutTraffic) {

@@ -16,7 +16,7 @@
   BUILT(SetCommClass, (ICommClass* comm, TConnectParams params)) \
   BUILT(ReadClockSerialNo, (uint8_t* id_bytes /* 1024 bytes */, char* serial_text /* 1024 bytes */)) \
   BUILT(CmdReadClockBaudRate, (int32_t selector, int32_t* baud_rate)) \
-  BUILT(CmdReadLanIP, (uint8_t* ip /* 4 bytes */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
+  BUILT(CmdReadLanIP, (uint8_t* ip /* 1024 bytes, 4 used */, uint8_t* mask /* 1024 */, uint8_t* gateway /* 1024 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
   BUILT(GetClockVersion, (char* model_name /* 1024 bytes */, double* firmware_version, char* device_text /* 1024 bytes */)) \
   BUILT(CmdSetDeviceID, (int32_t device_id)) \
   BUILT(CmdSetClockBaudRate, (int32_t selector, int32_t baud_rate)) \
@@ -235,8 +235,8 @@
   BUILT(NewRealFeedBack, (int32_t hex_card, int32_t kind, const char* text, const char* card_number, int32_t value1, int32_t value2, int32_t value3, int32_t unused)) \
   BUILT(ReadDeviceID, (int32_t* device_id, int64_t* serial_number)) \
   BUILT(ReadClockBaudRate, (int32_t selector, int32_t* baud_rate)) \
-  BUILT(ReadLanIP2, (uint8_t* ip /* 4 bytes */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
-  BUILT(ReadLanIP, (uint8_t* ip /* 4 bytes */, uint8_t* mask /* 4 */, uint8_t* gateway /* 4 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
+  BUILT(ReadLanIP2, (uint8_t* ip /* 1024 bytes, 4 used */, uint8_t* mask /* 1024 */, uint8_t* gateway /* 1024 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
+  BUILT(ReadLanIP, (uint8_t* ip /* 1024 bytes, 4 used */, uint8_t* mask /* 1024 */, uint8_t* gateway /* 1024 */, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac /* 6 */)) \
   BUILT(GetClockVersion2, (char* model_name /* 1024 bytes */, double* firmware_version, char* device_text /* 1024 bytes */)) \
   BUILT(SetDeviceID, (int32_t device_id)) \
   BUILT(SetClockBaudRate, (int32_t selector, int32_t baud_rate)) \

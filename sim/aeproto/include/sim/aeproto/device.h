@@ -55,6 +55,11 @@ class Device : public Responder {
   // One-shot.
   void ReplyRawOnce(Bytes raw);
 
+  // When on, a request addressed by a serial number (8 address bytes) is answered from the
+  // device's own id (one address byte, two above 255) instead of the request's address, as
+  // devices on a LAN answer a broadcast.
+  void AnswerSerialFramesFromDeviceId(bool on);
+
   // Every well-formed request received, in order.
   std::vector<Request> requests() const;
   void ClearRequests();
@@ -71,6 +76,7 @@ class Device : public Responder {
   std::vector<Request> requests_;
   Bytes pending_;  // stream bytes not yet part of a frame
   std::optional<Bytes> raw_once_;
+  bool answer_from_device_id_ = false;
 };
 
 // Finds the first reversed frame in `wire` (bytes as sent, 0xAE last). On success *consumed

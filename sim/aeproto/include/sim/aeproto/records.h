@@ -22,6 +22,7 @@ struct RecordStore {
   uint8_t storage_length = 16;
   Bytes return_format{0x01, 0x02, 0x03};
   uint8_t return_length = 16;  // the length of every raw record
+  size_t reply_record_bytes = 512;  // the most record bytes one batch-read reply carries
 
   std::vector<StoredRecord> records;
   size_t read_pointer = 0;  // records before it were taken
