@@ -71,9 +71,10 @@ std::optional<std::string> HexToAscii(std::string_view hex) {
   return out;
 }
 
-std::string ReverseHexBytes(std::string_view hex) {
+std::string ReverseHexBytes(std::string_view hex, OddDigit odd) {
   std::string out;
   out.reserve(hex.size());
+  if (hex.size() % 2 != 0 && odd == OddDigit::kKeepFirst) out.push_back(hex.back());
   for (size_t k = hex.size() / 2; k > 0; --k) out.append(hex.substr(2 * (k - 1), 2));
   return out;
 }

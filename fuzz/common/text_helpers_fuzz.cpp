@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/digits.h"
 #include "common/ostring.h"
 #include "common/public_func.h"
 
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!bytes.empty() && bytes.size() != text.size() / 2) __builtin_trap();
   uint8_t out[16];
   if (PublicFunc::HexToBin(text, out) > sizeof out) __builtin_trap();
-  (void)PublicFunc::ReverseHexBytes(text);
+  (void)PublicFunc::ReverseHexBytes(text, flag ? PublicFunc::OddDigit::kKeepFirst : PublicFunc::OddDigit::kDrop);
   (void)PublicFunc::GetHexFieldInt(text, pos, count, flag, data[2] & 2);
   (void)PublicFunc::GetHexFieldStr(text, pos, count, flag, data[2] & 2);
   (void)PublicFunc::IsStatusWordReply(text);
@@ -32,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)PublicFunc::ReplaceAt(text, "XY", pos);
   (void)OString::BitTextToInt(text, flag);
   (void)OString::BitFieldFromText(text, count, flag, pos);
+  (void)BinTextToInt(text);
+  uint8_t field[8];
+  (void)LeftPaddedHexBytes(text, std::span<uint8_t>(field, 1 + count % 8));
+  uint64_t number = 0;
+  (void)BcdToNumber(AsBytes(text), number);
   std::string replaced;
   (void)OString::ReplaceChar(text, '0', count - 5, replaced, '1');
   (void)OString::SplitText(text, static_cast<char>(data[0]));

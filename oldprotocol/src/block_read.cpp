@@ -1,6 +1,5 @@
 // Data blocks: a count byte, that many records, and (on links with check bytes) an 8-bit sum,
 // answered with one acknowledge byte.
-#include <cerrno>
 #include <thread>
 
 #include "old_errors.h"
@@ -18,17 +17,6 @@ using std::chrono::milliseconds;
 
 constexpr int kBlockTries = 3;
 constexpr size_t kBlockReadPiece = 1024;
-
-// The Windows error number a host expects in the message of a failed port query.
-int32_t PortErrorNumber(int err) {
-  switch (err) {
-    case EBADF: return 6;            // invalid handle
-    case EINVAL:
-    case ENOTTY: return 87;          // invalid parameter
-    case EIO: return 1117;           // I/O device error
-    default: return 31;              // device not functioning
-  }
-}
 
 }  // namespace
 
@@ -66,7 +54,7 @@ bool OldQVProtocol::ReadBlock(OldHandle handle, uint8_t* buffer) {
     const int64_t waiting = LinkWaiting(handle);
     if (waiting < 0) {
       if (IsSerialConnection())
-        ShowOldMessage("", OldCommandText().Dec(PortErrorNumber(errno)).str());  // what the port query reported
+        ShowOldMessage("", OldCommandText().Dec(platform::LastLinkError()).str());  // what the port query reported
       return false;
     }
     if (waiting == 0) {

@@ -89,10 +89,7 @@ void DecodePrefixed(const std::string& hex, size_t area_from, DecodedCard& d) {
   d.prefix = nz == std::string::npos ? std::string() : pre.substr(nz);
 }
 
-std::string Decimal5(uint32_t n) {
-  std::string num = std::to_string(n);
-  return std::string(num.size() < 5 ? 5 - num.size() : 0, '0') + num;
-}
+std::string Decimal5(uint32_t n) { return FormatDecimalPadded(n, 5); }
 
 uint16_t LE16At(ByteView v, size_t i) { return static_cast<uint16_t>(ByteAt(v, i) | ByteAt(v, i + 1) << 8); }
 

@@ -1,7 +1,8 @@
 // The identification of a called clock ("CK"), its cache in the link slot, the explicit model
-// setting, the client code, and the feature probe.
+// setting, the client code, and the feature probe (its rows are in feature_probes.h).
 #include <cstring>
 
+#include "feature_probes.h"
 #include "old_protocol.h"
 #include "oldprotocol/old_command_text.h"
 #include "oldprotocol/old_text_utils.h"
@@ -11,16 +12,6 @@ namespace {
 
 constexpr int32_t kIdentTimeoutMs = 1000;
 constexpr int32_t kFeatureReadTimeoutMs = 1000;
-
-// Features and the reads that decide them.
-constexpr int32_t kFeatureRecordTotal = 0;
-constexpr int32_t kFeatureMaxRecordTotal = 1;
-constexpr int32_t kFeatureClientCode = 31;
-constexpr int32_t kFeatureClockTime = 36;
-
-bool IsDecimal(std::string_view reply) { return old::ParseWholeNumber<int64_t>(reply, 10).has_value(); }
-bool IsPositiveDecimal(std::string_view reply) { return old::ParseWholeNumber<int64_t>(reply, 10).value_or(0) > 0; }
-bool HasEvenLength(std::string_view reply) { return reply.size() % 2 == 0; }
 
 void CopyCut(char* out, std::string_view text, size_t capacity) {
   if (out == nullptr) return;
@@ -209,65 +200,26 @@ std::optional<std::string> OldQVProtocol::ReadForFeature(OldHandle handle, std::
 }
 
 bool OldQVProtocol::ReadClientCode(OldHandle handle, int32_t* code) {
-  const auto reply =
-      ReadForFeature(handle, "CH5", kFeatureClientCode, FeatureGate::kSkipUnsupported, FeatureRecord::kRecordOutcome);
-  if (!reply) return false;
-  const auto value = static_cast<int32_t>(old::ParseWholeNumber<int64_t>(*reply, 16).value_or(0));
-  old::PutValue(code, value);
-  Slot(current_slot_).client_code = value;
+  static constexpr const old::FeatureProbe& kRow = *old::FindFeatureProbe(old::kFeatureClientCode);
+  if (!old::ReadRow(*this, handle, kRow, Slot(current_slot_).device_class)) return false;
+  old::PutValue(code, Slot(current_slot_).client_code);
   return true;
 }
 
 // --- Features ---
 
 bool OldQVProtocol::DecideFeature(OldHandle handle, int32_t feature) {
+  const old::FeatureProbe* row = old::FindFeatureProbe(feature);
+  if (row == nullptr) return feature >= 0 && feature < kOldFeatureCount;  // the rest are supported
   const TOldSessionSlot& s = Slot(current_slot_);
-  const int32_t device_class = s.device_class;
-  const int32_t reader = s.reader;
-  const int32_t model = s.model;
-  const bool newer = device_class > old::kOldClass1;
-  using G = FeatureGate;
-  using R = FeatureRecord;
-  auto read = [&](std::string_view command, G gate, R record, bool (*accept)(std::string_view) = nullptr) {
-    return ReadForFeature(handle, command, feature, gate, record, accept).has_value();
-  };
-  switch (feature) {
-    case kFeatureRecordTotal:
-      if (old::LacksRecordTotal(model)) return false;
-      return !newer || read("CI01", G::kAlwaysAsk, R::kRecordOutcome);
-    case kFeatureMaxRecordTotal: return !newer || read("CI02", G::kAlwaysAsk, R::kRecordOutcome, IsPositiveDecimal);
-    case 3: return model == old::kModelK08 || model == old::kModelK09 || model == old::kModelK69;
-    case 4: return reader > 0;
-    case 16: return newer && read("CI05", G::kAlwaysAsk, R::kRecordOutcome);
-    case 17: return newer && read("CI03", G::kAlwaysAsk, R::kRecordOutcome);
-    case 18: return !newer || read("CI04", G::kAlwaysAsk, R::kRecordOutcome);
-    case 19: return newer && read("CZ", G::kSkipUnsupported, R::kRecordOutcome);
-    case 20: return reader == 0;
-    case 21: return reader > 0;
-    case 22:
-    case 23: return device_class == old::kOldClass2;
-    case 24: return read(device_class == old::kOldClass1 ? "CV" : "CO", G::kAlwaysAsk, R::kRecordOutcome);
-    case 25:
-    case 26: return newer;
-    case 27: return newer && reader > 0 && read("CIA", G::kSkipUnsupported, R::kRecordOutcome);
-    case 28:
-    case 29: return device_class > old::kOldClass2;
-    case 30: return newer && read("CM", G::kSkipUnsupported, R::kRecordOutcome, HasEvenLength);
-    case kFeatureClientCode: return newer && reader > 0 && ReadClientCode(handle, nullptr);
-    case 32: return newer && read("CL", G::kSkipUnsupported, R::kRecordOutcome);
-    case 33: return read("CH7", G::kAlwaysAsk, R::kKeep);
-    case 34: return read("CI5", G::kAlwaysAsk, R::kKeep);
-    case 35: return read("CH1", G::kSkipUnsupported, R::kRecordOutcome);
-    case kFeatureClockTime: return read("CD", G::kSkipUnsupported, R::kRecordWhenValid);
-    case 37: return newer && read("CU0", G::kSkipUnsupported, R::kRecordOutcome, IsDecimal);
-    case 38: return newer && read("CUH", G::kSkipUnsupported, R::kRecordOutcome, IsDecimal);
-    case 39: return newer && read("CUI", G::kSkipUnsupported, R::kRecordOutcome, IsDecimal);
-    case 40: return newer && read("CUJ", G::kSkipUnsupported, R::kRecordOutcome, IsDecimal);
-    case 41: return newer && read("CUK", G::kSkipUnsupported, R::kRecordOutcome, IsDecimal);
-    case 43: return newer && (reader == 0 || reader == 2);
-    case 44: return newer && reader > 0 && GetClockSupports(handle, 3);
-    default: return feature >= 0 && feature < kOldFeatureCount;  // the rest are supported
+  const old::ProbeFacts facts{.device_class = s.device_class, .reader = s.reader, .model = s.model};
+  switch (row->facts(facts)) {
+    case old::ProbeVerdict::kNo: return false;
+    case old::ProbeVerdict::kYes: return true;
+    case old::ProbeVerdict::kAsk: break;
   }
+  if (row->also_needs >= 0 && !GetClockSupports(handle, row->also_needs)) return false;
+  return row->command.empty() || old::ReadRow(*this, handle, *row, facts.device_class).has_value();
 }
 
 bool OldQVProtocol::ProbeClockSupport(OldHandle handle, int32_t feature) {

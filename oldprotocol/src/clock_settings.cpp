@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/hex.h"
+#include "feature_probes.h"
 #include "old_command_ops.h"
 #include "oldprotocol/old_command_text.h"
 #include "oldprotocol/old_text_utils.h"
@@ -12,8 +13,6 @@ namespace qv {
 namespace {
 
 using oldops::kCommandTimeoutMs;
-using FeatureGate = OldQVProtocol::FeatureGate;
-using FeatureRecord = OldQVProtocol::FeatureRecord;
 
 // Features the reads of this family stand for.
 constexpr int32_t kFeatureMark = 19;
@@ -31,7 +30,6 @@ constexpr size_t kStartupTextEnd = 8;  // the text ends at field position 7
 constexpr size_t kMaxSuperUserPassword = 6;
 constexpr size_t kModeBytes = 4;
 
-bool HasEvenLength(std::string_view reply) { return reply.size() % 2 == 0; }
 
 // The mode bytes of a "CM" reply: pairs 1-2 and 3-4 always, 5-6 when the reply is longer than
 // 5, 7-8 when longer than 7 (up to `count`). Missing pairs read 0; nullopt when a pair is no hex.
@@ -48,9 +46,7 @@ std::optional<std::array<int32_t, kModeBytes>> ParseModes(std::string_view reply
 }
 
 bool ReadModes(OldQVProtocol& d, OldHandle handle, size_t count, int32_t** outs) {
-  const auto reply =
-      d.ReadForFeature(handle, "CM", kFeatureMode, FeatureGate::kSkipUnsupported, FeatureRecord::kRecordOutcome,
-                       HasEvenLength);
+  const auto reply = old::ReadFeature(d, handle, kFeatureMode);
   const auto modes = reply ? ParseModes(*reply, count) : std::nullopt;
   for (size_t i = 0; i < count; ++i) old::PutValue(outs[i], modes ? (*modes)[i] : 0);
   return modes.has_value();
@@ -63,8 +59,7 @@ std::string_view TextOf(const char* text) { return text == nullptr ? std::string
 // --- Serial number, clock address, mark ---
 
 bool OldQVProtocol::ReadClockSerialNo(OldHandle handle, char* out) {
-  const auto reply =
-      ReadForFeature(handle, "CH1", kFeatureSerialNo, FeatureGate::kSkipUnsupported, FeatureRecord::kRecordOutcome);
+  const auto reply = old::ReadFeature(*this, handle, kFeatureSerialNo);
   return reply && old::PutText(out, kOldReadTextSize, *reply);
 }
 
@@ -106,8 +101,7 @@ int32_t OldQVProtocol::GetClockID(int32_t com_port, int32_t baud) {
 }
 
 bool OldQVProtocol::ReadClockMark(OldHandle handle, char* mark) {
-  const auto reply =
-      ReadForFeature(handle, "CZ", kFeatureMark, FeatureGate::kSkipUnsupported, FeatureRecord::kRecordOutcome);
+  const auto reply = old::ReadFeature(*this, handle, kFeatureMark);
   if (!reply) return false;
   old::PutValue(mark, (*reply)[0]);
   return true;
@@ -143,13 +137,13 @@ bool OldQVProtocol::SetClockModeEx(OldHandle handle, uint8_t mode1, uint8_t mode
 
 bool OldQVProtocol::ReadClockModeStr(OldHandle handle, char* out) {
   const auto reply = oldops::Read(*this, handle, "CM");
-  if (!reply || !HasEvenLength(*reply)) return false;
+  if (!reply || !old::HasEvenLength(*reply)) return false;
   std::string text;
   for (size_t i = 0; i < kModeBytes && 2 * i + 2 <= reply->size(); ++i) {
     const int v = HexPairValue((*reply)[2 * i], (*reply)[2 * i + 1]);
     if (v < 0) return false;
     if (!text.empty()) text += ',';
-    text += old::IntToBinText(static_cast<uint32_t>(v), 8);
+    text += IntToBinText(static_cast<uint32_t>(v), 8);
   }
   return old::PutText(out, kOldReadTextSize, text);
 }
@@ -160,7 +154,7 @@ bool OldQVProtocol::SetClockModeStr(OldHandle handle, const char* text) {
   std::string_view rest(text);
   for (;;) {
     const size_t comma = rest.find(',');
-    command.Hex(old::BinTextToInt(rest.substr(0, comma)) & 0xFF, 2);
+    command.Hex(BinTextToInt(rest.substr(0, comma)) & 0xFF, 2);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
@@ -201,8 +195,7 @@ bool OldQVProtocol::SetCardLength(OldHandle handle, uint8_t length1, int32_t len
 }
 
 bool OldQVProtocol::ReadCardLength(OldHandle handle, int32_t* length1, int32_t* length2) {
-  const auto reply = ReadForFeature(handle, "CL", kFeatureCardLength, FeatureGate::kSkipUnsupported,
-                                    FeatureRecord::kRecordOutcome);
+  const auto reply = old::ReadFeature(*this, handle, kFeatureCardLength);
   if (!reply) return false;
   if (reply->size() >= 2) {
     // One hex digit per length, one less than the length; the second digit is the first length.
@@ -220,9 +213,7 @@ bool OldQVProtocol::SetManagerCard(OldHandle handle, const char* card) {
 }
 
 bool OldQVProtocol::ReadManagerCard(OldHandle handle, char* card) {
-  const char* command = oldops::DeviceClass(*this, handle) == old::kOldClass1 ? "CV" : "CO";
-  const auto reply =
-      ReadForFeature(handle, command, kFeatureManagerCard, FeatureGate::kAlwaysAsk, FeatureRecord::kRecordOutcome);
+  const auto reply = old::ReadFeature(*this, handle, kFeatureManagerCard, oldops::DeviceClass(*this, handle));
   return reply && old::PutText(card, kOldCardTextSize, DecodeCardText(*reply, 1));
 }
 

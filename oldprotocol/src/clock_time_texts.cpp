@@ -3,6 +3,7 @@
 #include <cmath>
 #include <thread>
 
+#include "feature_probes.h"
 #include "old_command_ops.h"
 #include "oldprotocol/clock_texts.h"
 #include "oldprotocol/old_command_text.h"
@@ -11,11 +12,8 @@
 namespace qv {
 namespace {
 
-using FeatureGate = OldQVProtocol::FeatureGate;
-using FeatureRecord = OldQVProtocol::FeatureRecord;
 
 constexpr int32_t kFeatureMessage = 22;
-constexpr int32_t kFeatureClockTime = 36;
 constexpr int32_t kMaxMessageLine = 4;
 constexpr int32_t kMaxMessageTicks = 99;  // two digits of quarter seconds
 constexpr double kMessageBaseSeconds = 3.0;
@@ -42,8 +40,7 @@ std::string NotificationCommand(size_t line, std::string_view text) {
 
 bool OldQVProtocol::ReadClockTime(OldHandle handle, double* time) {
   old::PutValue(time, 0.0);
-  const auto reply =
-      ReadForFeature(handle, "CD", kFeatureClockTime, FeatureGate::kSkipUnsupported, FeatureRecord::kRecordWhenValid);
+  const auto reply = old::ReadFeature(*this, handle, old::kFeatureClockTime);
   if (!reply) return false;
   const auto value = old::ParseClockTime(*reply);
   if (!value) return false;
@@ -52,8 +49,9 @@ bool OldQVProtocol::ReadClockTime(OldHandle handle, double* time) {
 }
 
 bool OldQVProtocol::ReadClockTimeString(OldHandle handle, char* out) {
-  const auto reply =
-      ReadForFeature(handle, "CD", kFeatureClockTime, FeatureGate::kSkipUnsupported, FeatureRecord::kRecordOutcome);
+  // The text read records its outcome, valid or not.
+  const auto reply = old::ReadFeature(*this, handle, old::kFeatureClockTime, old::kOldClassUnknown,
+                                      OldQVProtocol::FeatureRecord::kRecordOutcome);
   return reply && old::PutText(out, kOldReadTextSize, *reply);
 }
 

@@ -5,18 +5,17 @@
 
 namespace qv {
 
-#define QV_OLD_NAME(name, result, params, failure) #name,
-const char* const kOldProtocolOperationNames[kOldProtocolOperationCount] = {QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_NAME)};
-#undef QV_OLD_NAME
+#define QV_OLD_BUILT_NAME(name, result, params, args, failure) #name,
+#define QV_OLD_PENDING_NAME(name, result, params, failure) #name,
+const char* const kOldProtocolOperationNames[kOldProtocolOperationCount] = {
+    QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_BUILT_NAME, QV_OLD_PENDING_NAME)};
+#undef QV_OLD_BUILT_NAME
+#undef QV_OLD_PENDING_NAME
 
 }  // namespace qv
 
 QV_API(void) CreateIOldQVProtocol(qv::IOldQVProtocol** out) {
   if (out == nullptr) return;
   *out = nullptr;
-  try {
-    *out = new qv::OldQVProtocol();
-  } catch (...) {
-    *out = nullptr;  // no object: the caller sees none
-  }
+  qv::Guarded([&] { *out = new qv::GuardedOldQVProtocol(); });  // on a failure the caller sees no object
 }

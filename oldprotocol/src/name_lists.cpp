@@ -3,6 +3,7 @@
 //
 // A single-card command without a card is never sent: the delete codes without a card are the
 // commands that clear a whole list.
+#include "feature_probes.h"
 #include "old_command_ops.h"
 #include "oldprotocol/old_command_text.h"
 #include "oldprotocol/old_text_utils.h"
@@ -11,8 +12,6 @@
 namespace qv {
 namespace {
 
-using FeatureGate = OldQVProtocol::FeatureGate;
-using FeatureRecord = OldQVProtocol::FeatureRecord;
 
 constexpr int32_t kClearListTimeoutMs = 30000;  // the device erases the list before it answers
 constexpr int32_t kFeatureDoorPassCount = 16;
@@ -64,9 +63,9 @@ bool ClearList(OldQVProtocol& d, OldHandle handle, std::string_view old_code, st
   return oldops::Set(d, handle, first_generation ? old_code : code, kClearListTimeoutMs);
 }
 
-bool CountList(OldQVProtocol& d, OldHandle handle, const char* command, int32_t feature, int32_t* count) {
+bool CountList(OldQVProtocol& d, OldHandle handle, int32_t feature, int32_t* count) {
   old::PutValue(count, 0);
-  const auto reply = d.ReadForFeature(handle, command, feature, FeatureGate::kAlwaysAsk, FeatureRecord::kRecordOutcome);
+  const auto reply = old::ReadFeature(d, handle, feature);
   if (!reply) return false;
   old::PutValue(count, old::ParseWholeNumber<int32_t>(*reply, 10).value_or(0));
   return true;
@@ -160,15 +159,15 @@ bool OldQVProtocol::DeleteAllBlackCard(OldHandle handle) { return ClearList(*thi
 bool OldQVProtocol::DeleteAllDoorPassCard(OldHandle handle) { return ClearList(*this, handle, "CR", "CP"); }
 
 bool OldQVProtocol::ReadSavedAllowedClockerCardNumber(OldHandle handle, int32_t* count) {
-  return CountList(*this, handle, "CI03", kFeatureAllowedCount, count);
+  return CountList(*this, handle, kFeatureAllowedCount, count);
 }
 
 bool OldQVProtocol::ReadSavedBlackCardNumber(OldHandle handle, int32_t* count) {
-  return CountList(*this, handle, "CI04", kFeatureBlackCount, count);
+  return CountList(*this, handle, kFeatureBlackCount, count);
 }
 
 bool OldQVProtocol::ReadSavedLockerPassCardNumber(OldHandle handle, int32_t* count) {
-  return CountList(*this, handle, "CI05", kFeatureDoorPassCount, count);
+  return CountList(*this, handle, kFeatureDoorPassCount, count);
 }
 
 // --- List versions ---

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/guard.h"
 #include "old_fallbacks.h"
 #include "oldprotocol/clock_identity.h"
 #include "oldprotocol/old_events.h"
@@ -34,9 +35,10 @@ enum OldConnectionType : int32_t {
   kOldUsb = 3,
 };
 
-class OldQVProtocol final : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID_IOldQVProtocol> {
+// The bodies of the BUILT operations. Objects are made as GuardedOldQVProtocol only, which puts
+// every one of them behind the boundary guard.
+class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID_IOldQVProtocol> {
  public:
-  OldQVProtocol();
   ~OldQVProtocol() override;
 
   // --- Link slots and links (link_slots.cpp) ---
@@ -325,6 +327,9 @@ class OldQVProtocol final : public ComObject<OldQVProtocol, OldProtocolFallbacks
   std::array<int32_t, 4>& qvd_timing() { return qvd_timing_; }
 
  private:
+  friend class GuardedOldQVProtocol;
+  OldQVProtocol();
+
   void ClearSlot(int index, bool keep_verify);
   // Stores an identification read from the device in the slot (class promoted to 3 when
   // `verified`), refreshing the client code; the identity is cached from then on.
@@ -388,6 +393,24 @@ class OldQVProtocol final : public ComObject<OldQVProtocol, OldProtocolFallbacks
   std::array<int32_t, 4> qvd_timing_{1000, 120000, 25, 0};
   std::vector<TOldSessionSlot> slots_;
   LinkInput link_input_;
+};
+
+// The driver object the library hands out. Each BUILT operation of the list runs its body
+// behind the boundary guard, so an exception inside it gives the operation's failure value from
+// the list and never leaves the library.
+class GuardedOldQVProtocol final : public OldQVProtocol {
+ public:
+  GuardedOldQVProtocol() = default;
+
+#define QV_OLD_GUARD_BUILT(name, result, params, args, failure)                        \
+  result QV_STDCALL name params override {                                             \
+    return GuardedWith<result>([]() -> result { return failure; },                      \
+                               [&]() -> result { return OldQVProtocol::name args; });   \
+  }
+#define QV_OLD_PENDING_ANSWERS_ALONE(name, result, params, failure)
+  QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_GUARD_BUILT, QV_OLD_PENDING_ANSWERS_ALONE)
+#undef QV_OLD_GUARD_BUILT
+#undef QV_OLD_PENDING_ANSWERS_ALONE
 };
 
 }  // namespace qv

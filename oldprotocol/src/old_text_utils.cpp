@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/date_time.h"
+#include "common/guard.h"
 #include "common/hex.h"
 #include "common/public_func.h"
 #include "common/verify.h"
@@ -80,33 +81,6 @@ std::optional<uint32_t> TextToPackedDigits(std::string_view digits) {
   return value;
 }
 
-std::string BytesToHexText(const uint8_t* bytes, size_t count) {
-  std::string out;
-  if (bytes == nullptr || count > 16) return out;
-  for (size_t i = 0; i < count; ++i) AppendHex2(out, bytes[i]);
-  return out;
-}
-
-std::string IntToBinText(uint32_t value, int width) {
-  std::string out;
-  do {
-    out.insert(out.begin(), static_cast<char>('0' + (value & 1)));
-    value >>= 1;
-  } while (value != 0);
-  if (width >= 1) {
-    const size_t w = static_cast<size_t>(width);
-    if (out.size() < w) out.insert(0, w - out.size(), '0');
-    out = out.substr(out.size() - w);
-  }
-  return out;
-}
-
-uint32_t BinTextToInt(std::string_view bits) {
-  uint32_t v = 0;
-  for (char c : bits) v = v << 1 | (c == '1' ? 1u : 0u);
-  return v;
-}
-
 bool CheckHexXor(std::string_view hex) {
   if (hex.size() % 2 != 0) return false;
   const auto x = PublicFunc::HexXor(hex, hex.size() / 2);
@@ -123,15 +97,6 @@ std::string CenterText(std::string_view text, size_t width) {
     out = pad + out + pad;
   }
   if (out.size() > width) out.resize(width);
-  return out;
-}
-
-std::string ReverseHexBytes(std::string_view hex) {
-  std::string out;
-  out.reserve(hex.size());
-  // Pairs are counted from the front, so an odd text ends in a single character.
-  if (hex.size() % 2 != 0) out.push_back(hex.back());
-  for (size_t i = hex.size() / 2; i-- > 0;) out.append(hex.substr(2 * i, 2));
   return out;
 }
 
@@ -185,10 +150,7 @@ bool PutText(char* out, size_t capacity, std::string_view text) {
 }  // namespace qv::old
 
 QV_API(bool) CheckCRC16(const char* text) {
-  try {
-    if (text == nullptr) return false;
-    return qv::old::CheckHexTextCRC16(std::string_view(text, std::strlen(text)));
-  } catch (...) {
-    return false;
-  }
+  return qv::Guarded(false, [&] {
+    return text != nullptr && qv::old::CheckHexTextCRC16(std::string_view(text, std::strlen(text)));
+  });
 }

@@ -5,11 +5,14 @@
 
 #include "common/date_time.h"
 #include "common/hex.h"
+#include "common/public_func.h"
 #include "oldprotocol/clock_texts.h"
 #include "oldprotocol/old_text_utils.h"
 
 namespace qv::old {
 namespace {
+
+using PublicFunc::ReverseHexBytes;
 
 constexpr size_t kRawReplyLimit = 512;
 

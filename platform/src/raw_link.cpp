@@ -111,6 +111,16 @@ bool ReadLinkErrors(int fd, LinkErrorState& out) {
   return true;
 }
 
+int32_t LastLinkError() {
+  switch (errno) {
+    case EBADF: return 6;       // invalid handle
+    case EINVAL:
+    case ENOTTY: return 87;     // invalid parameter
+    case EIO: return 1117;      // I/O device error
+    default: return 31;         // device not functioning
+  }
+}
+
 int64_t ReadWaiting(int fd, uint8_t* buffer, size_t size) {
   if (size == 0) return 0;
   if (KindOfLink(fd) == LinkKind::kSocket) {

@@ -2,8 +2,6 @@
 
 #include <cerrno>
 
-#include "common/result_codes.h"
-
 namespace qv::platform {
 
 int32_t SocketErrorFromErrno(int err, bool datagram) {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "common/hex.h"
-#include "common/ostring.h"
 #include "common/public_func.h"
 
 namespace qv::protocol {
@@ -67,14 +66,6 @@ std::string FormatDecimal(int64_t value) {
   return std::string(buf, end);
 }
 
-std::string FormatDecimalPadded(uint64_t value, size_t width) {
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  std::string digits(buf, end);
-  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-  return digits;
-}
-
 bool ParseHexPair(std::string_view two, uint8_t& out) {
   const int v = two.size() < 2 ? -1 : HexPairValue(two[0], two[1]);
   if (v < 0) return false;
@@ -84,57 +75,6 @@ bool ParseHexPair(std::string_view two, uint8_t& out) {
 
 bool ParseHexPairs(std::string_view text, MutableByteView out) {
   return PublicFunc::HexToBin(text, out) == out.size();
-}
-
-bool ParseHexNumber(std::string_view text, uint64_t& out) {
-  if (text.empty() || text.size() > 16) return false;
-  uint64_t v = 0;
-  for (char c : text) {
-    const int d = HexDigitValue(c);
-    if (d < 0) return false;
-    v = v << 4 | static_cast<uint64_t>(d);
-  }
-  out = v;
-  return true;
-}
-
-bool ParseBitText(std::string_view text, size_t bits, BitOrder order, uint32_t& out) {
-  if (bits > 32 || text.size() < bits) return false;
-  out = order == BitOrder::kFirstIsBit0 ? OString::BitTextToInt(text.substr(0, bits), true)
-                                        : OString::BitTextToInt(text.substr(text.size() - bits), false);
-  return true;
-}
-
-std::string FormatBitText(uint32_t mask, size_t bits, BitOrder order) {
-  if (bits > 32) bits = 32;
-  std::string out(bits, '0');
-  for (size_t k = 0; k < bits; ++k) {
-    if ((mask >> k & 1) == 0) continue;
-    out[order == BitOrder::kFirstIsBit0 ? k : bits - 1 - k] = '1';
-  }
-  return out;
-}
-
-bool BcdToNumber(ByteView bcd, uint64_t& out) {
-  if (bcd.size() > 9) return false;  // more than 18 digits may not fit
-  uint64_t v = 0;
-  for (uint8_t b : bcd) {
-    if ((b >> 4) > 9 || (b & 0x0F) > 9) return false;
-    v = v * 100 + (b >> 4) * 10 + (b & 0x0F);
-  }
-  out = v;
-  return true;
-}
-
-bool NumberToBcd(uint64_t value, MutableByteView out) {
-  for (size_t i = out.size(); i-- > 0;) {
-    const uint8_t lo = static_cast<uint8_t>(value % 10);
-    value /= 10;
-    const uint8_t hi = static_cast<uint8_t>(value % 10);
-    value /= 10;
-    out[i] = static_cast<uint8_t>(hi << 4 | lo);
-  }
-  return value == 0;
 }
 
 bool SerialNumberAddress(int64_t serial, std::array<uint8_t, 8>& out) {
@@ -203,15 +143,6 @@ bool ParseMacText(std::string_view text, std::array<uint8_t, 6>& out) {
     out[i] = b;
   }
   return all;
-}
-
-std::string FormatMacText(ByteView six, char separator) {
-  std::string out;
-  for (size_t i = 0; i < 6; ++i) {
-    if (i) out.push_back(separator);
-    AppendHex2(out, ByteAt(six, i));
-  }
-  return out;
 }
 
 std::string_view TrimControls(std::string_view text) {

@@ -2,7 +2,8 @@
 // digits, dotted addresses, MAC texts, date-time values) and the raw values on the wire.
 // Every parser answers "parsed or not", so a facade reads "parse or return 12". Nothing here
 // depends on the machine's locale. Hex and bit-text primitives come from common/ (hex.h,
-// OString, PublicFunc).
+// OString, PublicFunc); zero-padded decimals, BCD and padded hex byte fields from
+// common/digits.h, which every driver shares.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "common/bytes.h"
 #include "common/date_time.h"
+#include "common/digits.h"
 
 namespace qv::protocol {
 
@@ -27,8 +29,6 @@ std::string FormatDecimal(int64_t value);
 // A decimal number with an optional fraction ("1.020304"): digits, at most one '.', nothing
 // around them.
 bool ParseDecimalFraction(std::string_view text, double& out);
-// Decimal digits zero-padded in front to at least `width` characters ("%.10d").
-std::string FormatDecimalPadded(uint64_t value, size_t width);
 
 // ---- hexadecimal (digits read in either case; written upper case by the shared helpers) ---
 // One byte from the first two characters.
@@ -36,24 +36,6 @@ bool ParseHexPair(std::string_view two, uint8_t& out);
 // Exactly out.size() pairs from the start of the text into `out`; false when the text is too
 // short or a pair is not hex (the bytes before the bad pair are written).
 bool ParseHexPairs(std::string_view text, MutableByteView out);
-// A whole text of hex digits (1 to 16 of them) as one number.
-bool ParseHexNumber(std::string_view text, uint64_t& out);
-
-// ---- bit texts -----------------------------------------------------------------------------
-// Which character of a bit text is bit 0.
-enum class BitOrder { kFirstIsBit0, kLastIsBit0 };
-// Reads the last `bits` characters (kLastIsBit0) or the first `bits` characters (kFirstIsBit0)
-// of a text of '0'/'1'; a '1' sets its bit, any other character leaves it clear. False when
-// the text is shorter than `bits` or `bits` is over 32.
-bool ParseBitText(std::string_view text, size_t bits, BitOrder order, uint32_t& out);
-std::string FormatBitText(uint32_t mask, size_t bits, BitOrder order);
-
-// ---- packed decimal (BCD) ------------------------------------------------------------------
-// Two decimal digits per byte, most significant first. False when a nibble is above 9.
-bool BcdToNumber(ByteView bcd, uint64_t& out);
-// The value's decimal digits, zero-padded in front, into out.size() bytes; false when the
-// value has more digits than fit.
-bool NumberToBcd(uint64_t value, MutableByteView out);
 
 // ---- dotted IPv4 ---------------------------------------------------------------------------
 enum class OctetRule {
@@ -70,7 +52,6 @@ std::string FormatIPv4(ByteView bytes);
 // separator between them ("00-1A-2B-3C-4D-5E", "00:1a:..."). A pair that is missing or not hex
 // gives the byte 0 and makes the result false; the other bytes are still filled.
 bool ParseMacText(std::string_view text, std::array<uint8_t, 6>& out);
-std::string FormatMacText(ByteView six, char separator = '-');
 
 // ---- device serial numbers -----------------------------------------------------------------
 // The 8-byte frame address of a device addressed by its serial number: the number's 16 decimal

@@ -75,9 +75,7 @@ bool CardFromDecimal(const char* text, CardBytes& card) {
 // A hex card text: padded in front with '0' to 8 digits, the first 8 taken as four pairs.
 bool CardFromHex(const char* text, CardBytes& card) {
   if (text == nullptr || *text == '\0') return false;
-  std::string padded(text);
-  if (padded.size() < 8) padded.insert(0, 8 - padded.size(), '0');
-  return ParseHexPairs(std::string_view(padded).substr(0, 8), card);
+  return LeftPaddedHexBytes(text, card);
 }
 
 }  // namespace

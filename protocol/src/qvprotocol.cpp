@@ -157,9 +157,5 @@ int32_t QVProtocol::SendEndCommand() {
 QV_API(void) CreateIQVProtocol(qv::IQVProtocol** out) {
   if (out == nullptr) return;
   *out = nullptr;
-  try {
-    *out = new qv::protocol::QVProtocol();
-  } catch (...) {
-    *out = nullptr;
-  }
+  qv::Guarded([&] { *out = new qv::protocol::QVProtocol(); });
 }

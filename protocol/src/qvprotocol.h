@@ -17,6 +17,7 @@
 
 #include "command.h"
 #include "common/com_base.h"
+#include "common/guard.h"
 #include "common/result_codes.h"
 #include "protocol/iqvprotocol.h"
 #include "reply.h"
@@ -95,18 +96,15 @@ class QVProtocol final : public ComObject<QVProtocol, IQVProtocol, kIID_IQVProto
   // Builds and sends one command without awaiting a reply (the send time-out is the command's).
   int32_t SendNoReply(const Command& command, const Request& request);
 
-  // Runs an operation's body; an exception inside it gives the preset result.
+  // Runs an operation's body behind the common guard: an exception inside it gives the preset
+  // result (the command's own, for the second form).
   template <class Body>
   static int32_t Guarded(int32_t preset, Body&& body) noexcept {
-    try {
-      return body();
-    } catch (...) {
-      return preset;
-    }
+    return ::qv::Guarded<int32_t>(preset, static_cast<Body&&>(body));
   }
   template <class Body>
   static int32_t Guarded(const Command& command, Body&& body) noexcept {
-    return Guarded(command.preset, static_cast<Body&&>(body));
+    return ::qv::Guarded<int32_t>(command.preset, static_cast<Body&&>(body));
   }
 
   // ---- state, for the family files and tests -----------------------------------------------

@@ -24,14 +24,6 @@ constexpr size_t kCardAt = 1;
 constexpr size_t kValuesAt = 9;
 constexpr size_t kValueAt = 12;
 
-// The card number's 8 bytes from a text of hex digits: padded on the left with '0' to 16
-// characters, the first 16 read as pairs. False when one of them is not a hex digit.
-bool CardBytesFromHex(std::string_view text, std::array<uint8_t, 8>& out) {
-  std::string digits = text.size() < kCardDigits ? std::string(kCardDigits - text.size(), '0') : std::string();
-  digits.append(text.substr(0, kCardDigits - digits.size()));
-  return ParseHexPairs(digits, out);
-}
-
 // The card number's 8 bytes, big-endian, from a decimal text.
 bool CardBytesFromDecimal(std::string_view text, std::array<uint8_t, 8>& out) {
   uint64_t number = 0;
@@ -74,7 +66,7 @@ int32_t QVProtocol::NewRealtimeBack(const char* card_number, int32_t kind, int32
                                     int32_t value3) {
   return Guarded(kFunctionFailed, [&]() -> int32_t {
     std::array<uint8_t, 8> card{};
-    if (card_number == nullptr || !CardBytesFromHex(card_number, card)) return kFunctionFailed;
+    if (card_number == nullptr || !LeftPaddedHexBytes(card_number, card)) return kFunctionFailed;
     Request q;
     q.Bytes(card).U8(static_cast<uint32_t>(kind)).BE32(static_cast<uint32_t>(value1));
     q.BE32(static_cast<uint32_t>(value2)).LE32(static_cast<uint32_t>(value3));
@@ -134,7 +126,7 @@ int32_t QVProtocol::NewRealFeedBack(int32_t hex_card, int32_t kind, const char* 
     }
     std::array<uint8_t, 8> card{};
     const std::string_view card_text = TextArg(card_number);
-    const bool readable = hex_card != 0 ? CardBytesFromHex(card_text, card) : CardBytesFromDecimal(card_text, card);
+    const bool readable = hex_card != 0 ? LeftPaddedHexBytes(card_text, card) : CardBytesFromDecimal(card_text, card);
     if (card_number == nullptr || !readable) return kFunctionFailed;
     q.U8(0).Bytes(card).BE32(static_cast<uint32_t>(value1)).BE32(static_cast<uint32_t>(value2));
     q.BE32(static_cast<uint32_t>(value3));

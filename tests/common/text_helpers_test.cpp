@@ -256,6 +256,9 @@ TEST(PublicFunc, HexReaders) {
   EXPECT_EQ(PublicFunc::HexToAscii("414G"), std::nullopt);
   EXPECT_EQ(PublicFunc::ReverseHexBytes("A1B2C3"), "C3B2A1");
   EXPECT_EQ(PublicFunc::ReverseHexBytes("A1B2C"), "B2A1");
+  EXPECT_EQ(PublicFunc::ReverseHexBytes("A1B2C3", PublicFunc::OddDigit::kKeepFirst), "C3B2A1");
+  EXPECT_EQ(PublicFunc::ReverseHexBytes("A1B2C", PublicFunc::OddDigit::kKeepFirst), "CB2A1");
+  EXPECT_EQ(PublicFunc::ReverseHexBytes("A", PublicFunc::OddDigit::kKeepFirst), "A");
 }
 
 TEST(PublicFunc, HexFields) {

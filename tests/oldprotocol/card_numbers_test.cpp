@@ -82,7 +82,7 @@ class CardNumbers : public ::testing::Test {
     s.reader = reader;
     s.device_class = device_class;
   }
-  ComPtr<OldQVProtocol> driver{new OldQVProtocol()};
+  ComPtr<OldQVProtocol> driver{new GuardedOldQVProtocol()};
 };
 
 TEST_F(CardNumbers, EncodeCardNoByFormatDigitAndSlot) {

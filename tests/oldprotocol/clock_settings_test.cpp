@@ -174,7 +174,7 @@ TEST(ClockSettings, ClockAddressOfAClockOnAPort) {
   ASSERT_TRUE(carrier.Start());
   PortParams(kComPort, carrier.slave_path());
   auto comm = NewComm();
-  ComPtr<OldQVProtocol> driver(new OldQVProtocol());
+  ComPtr<OldQVProtocol> driver(new GuardedOldQVProtocol());
   TConnectParams params{};
   params.link_kind = kLinkSerial;
   driver->SetCommClass(comm.get(), params);  // the operation opens the port itself

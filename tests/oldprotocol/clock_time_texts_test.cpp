@@ -172,7 +172,7 @@ TEST(ClockTimeCommands, BroadcastTimeReachesEveryClockOnTheLine) {
   ASSERT_TRUE(carrier.Start());
   PortParams(kComPort, carrier.slave_path());
   auto comm = NewComm();
-  ComPtr<OldQVProtocol> driver(new OldQVProtocol());
+  ComPtr<OldQVProtocol> driver(new GuardedOldQVProtocol());
   TConnectParams params{};
   params.link_kind = kLinkSerial;
   driver->SetCommClass(comm.get(), params);

@@ -77,7 +77,7 @@ TEST(OldEventWindow, ClosingReleasesAWaitingSender) {
 }
 
 TEST(OldDriverEvents, SelectAndNotify) {
-  ComPtr<OldQVProtocol> driver(new OldQVProtocol());
+  ComPtr<OldQVProtocol> driver(new GuardedOldQVProtocol());
   std::vector<intptr_t> lparams;
   OldEventWindow window([&](const OldAsyncEvent& e) -> intptr_t {
     lparams.push_back(e.lparam);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "old_protocol.h"
 #include "oldprotocol/iold_qv_protocol.h"
+#include "oldprotocol/old_events.h"
 #include "support/vtable_slot.h"
 
 namespace qv {
@@ -69,9 +71,11 @@ TEST(OldInterface, OperationNamesAndCountFollowTheInterfaceOrder) {
 
 TEST(OldInterface, EachOperationSitsInItsVtableSlotAfterTheThreeBaseOperations) {
   std::vector<size_t> slots;
-#define QV_OLD_SLOT(name, result, params, failure) slots.push_back(testing::VtableSlot(&IOldQVProtocol::name));
-  QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_SLOT)
-#undef QV_OLD_SLOT
+#define QV_OLD_BUILT_SLOT(name, result, params, args, failure) slots.push_back(testing::VtableSlot(&IOldQVProtocol::name));
+#define QV_OLD_PENDING_SLOT(name, result, params, failure) slots.push_back(testing::VtableSlot(&IOldQVProtocol::name));
+  QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_BUILT_SLOT, QV_OLD_PENDING_SLOT)
+#undef QV_OLD_BUILT_SLOT
+#undef QV_OLD_PENDING_SLOT
   EXPECT_EQ(testing::VtableSlot(&IOldQVProtocol::QueryInterface), 0u);
   EXPECT_EQ(testing::VtableSlot(&IOldQVProtocol::Release), 2u);
   ASSERT_EQ(slots.size(), 442u);
@@ -79,7 +83,7 @@ TEST(OldInterface, EachOperationSitsInItsVtableSlotAfterTheThreeBaseOperations) 
 }
 
 TEST(OldInterface, QueryInterfaceAnswersItsOwnIdentifierOnly) {
-  ComPtr<IOldQVProtocol> driver(new OldQVProtocol());
+  ComPtr<IOldQVProtocol> driver(new GuardedOldQVProtocol());
   void* same = nullptr;
   ASSERT_EQ(driver->QueryInterface(kIID_IOldQVProtocol, &same), kQueryOk);
   EXPECT_EQ(same, driver.get());
@@ -89,18 +93,28 @@ TEST(OldInterface, QueryInterfaceAnswersItsOwnIdentifierOnly) {
   EXPECT_EQ(other, nullptr);
 }
 
-TEST(OldInterface, OperationsNotBuiltHereAnswerTheirFailureValueWithoutIo) {
-  ComPtr<IOldQVProtocol> driver(new OldQVProtocol());
-  double when = 1.5;
-  EXPECT_FALSE(driver->ReadClockTime(20, &when));
-  EXPECT_EQ(when, 1.5);
-  EXPECT_EQ(driver->BatchReadRecord(20, nullptr, 0), -1);
-  EXPECT_EQ(driver->OpenAndCallClock(1, 9600, 1), -1);
-  EXPECT_EQ(driver->QVDClearAllRecord(20), 6);
-  EXPECT_EQ(driver->SwitchDataPage(20, true), 5);
-  EXPECT_EQ(driver->MakeSimCommand("00"), "");
-  EXPECT_EQ(driver->IsCommandSupported(20, 3), 1);  // built: slot 0 answers every feature
-  EXPECT_EQ(driver->GetDriverVersion(), 3.0);
+// A host's event sink that answers 42 until it fails the way an allocation does.
+class FailingSink final : public IOldEventSink {
+ public:
+  intptr_t Send(const OldAsyncEvent&) override {
+    if (fail) throw std::bad_alloc();
+    return 42;
+  }
+  bool Post(OldAsyncEvent) override {
+    if (fail) throw std::bad_alloc();
+    return true;
+  }
+  bool fail = false;
+};
+
+TEST(OldInterface, AnExceptionInsideAnOperationGivesItsFailureValue) {
+  ComPtr<IOldQVProtocol> driver(new GuardedOldQVProtocol());
+  FailingSink sink;
+  ASSERT_TRUE(driver->QVAsyncSelect(25, &sink, 0x400, 7));  // an unknown handle uses slot 0
+  EXPECT_EQ(driver->NotifyAsyncEvent(0, 7, 0, true), 42);
+  sink.fail = true;
+  EXPECT_EQ(driver->NotifyAsyncEvent(0, 7, 0, true), 0);
+  EXPECT_EQ(driver->NotifyAsyncEvent(0, 7, 0, false), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "old_link_fixture.h"
@@ -10,13 +11,44 @@
 namespace qv::testing {
 namespace {
 
+// Calls an operation with every parameter value-initialised (null pointers, zero numbers,
+// handle 0 for the current slot).
+template <class R, class... P>
+R CallWithDefaults(IOldQVProtocol& driver, R (IOldQVProtocol::*operation)(P...)) {
+  return (driver.*operation)(std::remove_cvref_t<P>{}...);
+}
+template <class R, class Operation, class Failure>
+void ExpectFailureValue(const char* name, IOldQVProtocol& driver, Operation operation, Failure failure) {
+  if constexpr (std::is_void_v<R>) {
+    CallWithDefaults(driver, operation);
+  } else {
+    EXPECT_EQ(CallWithDefaults(driver, operation), failure()) << name;
+  }
+}
+
+TEST(OldInterface, OperationsNotBuiltHereAnswerTheirFailureValueWithoutIo) {
+  OldLink link(Wire::kUdp);
+  ASSERT_TRUE(link.ready());
+  IOldQVProtocol& driver = *link.driver.get();
+  int pending = 0;
+#define QV_OLD_BUILT_SKIPPED(name, result, params, args, failure)
+#define QV_OLD_PENDING_CASE(name, result, params, failure)                                          \
+  ExpectFailureValue<result>(#name, driver, &IOldQVProtocol::name, []() -> result { return failure; }); \
+  ++pending;
+  QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_BUILT_SKIPPED, QV_OLD_PENDING_CASE)
+#undef QV_OLD_BUILT_SKIPPED
+#undef QV_OLD_PENDING_CASE
+  EXPECT_GT(pending, 0);
+  EXPECT_TRUE(link.device.commands().empty()) << "a pending operation reached the device";
+}
+
 using sim::ascii::CheckMode;
 
 TEST(OldNetworkSlots, BothUdpKindsTakeTheLowestFreeSlot) {
   sim::ascii::Device device;
   sim::UdpCarrier carrier(device);
   ASSERT_TRUE(carrier.Start());
-  ComPtr<OldQVProtocol> driver(new OldQVProtocol());
+  ComPtr<OldQVProtocol> driver(new GuardedOldQVProtocol());
   std::vector<ComPtr<ICommClass>> links;
   std::vector<OldHandle> handles;
   auto bind = [&](int32_t kind) {
@@ -101,7 +133,7 @@ TEST(OldSerialSlots, BindingOpeningAndClosingPorts) {
 }
 
 TEST(OldSerialSlots, NoTransportNoPort) {
-  ComPtr<OldQVProtocol> driver(new OldQVProtocol());
+  ComPtr<OldQVProtocol> driver(new GuardedOldQVProtocol());
   EXPECT_EQ(driver->OpenPortSlot(2, 9600), 0);
   EXPECT_EQ(driver->GetLastErrCode(), kOldPortOpenFailed);
   EXPECT_EQ(driver->OpenSocket("127.0.0.1", 9), 0);
@@ -116,7 +148,7 @@ TEST(OldSocketLinks, OpenSocketBindsANetworkSlot) {
   sim::UdpCarrier carrier(device);
   ASSERT_TRUE(carrier.Start());
   ComPtr<ICommClass> comm = NewComm();
-  ComPtr<OldQVProtocol> driver(new OldQVProtocol());
+  ComPtr<OldQVProtocol> driver(new GuardedOldQVProtocol());
   driver->SetCommClass(comm.get(), TConnectParams{});
   const OldHandle h = driver->OpenSocket("127.0.0.1", carrier.port());
   ASSERT_GT(h, 0);

@@ -53,7 +53,7 @@ class MultiDrop : public ::testing::Test {
   sim::ascii::MultiDropLine line;
   sim::PtyCarrier carrier{line};
   ComPtr<ICommClass> comm;
-  ComPtr<OldQVProtocol> driver{new OldQVProtocol()};
+  ComPtr<OldQVProtocol> driver{new GuardedOldQVProtocol()};
 };
 
 TEST_F(MultiDrop, OnlyTheCalledClockAnswers) {

@@ -67,7 +67,7 @@ class BasicOldLink {
     comm = NewComm();
     opened = started && comm->Open(params) == 0;
     handle = comm->GetDevHandle();
-    driver = ComPtr<OldQVProtocol>(new OldQVProtocol());
+    driver = ComPtr<OldQVProtocol>(new GuardedOldQVProtocol());
     driver->SetCommClass(comm.get(), params);
   }
   ~BasicOldLink() {

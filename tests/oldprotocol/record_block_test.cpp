@@ -202,8 +202,6 @@ TEST(RecordDecode, RawTextIsCutTo100Digits) {
 }
 
 TEST(RecordTextUtils, ReverseAndRecordTime) {
-  EXPECT_EQ(old::ReverseHexBytes("A1B2C3"), "C3B2A1");
-  EXPECT_EQ(old::ReverseHexBytes("A1B2C"), "CB2A1");
   EXPECT_EQ(old::ReverseText("abc"), "cba");
   // 2026-12-17 08:30:59: 46373 days after 1899-12-30.
   EXPECT_DOUBLE_EQ(old::RecordTimeToDateTime("261217083059"), 46373 + (8 * 3600 + 30 * 60 + 59) / 86400.0);

@@ -42,7 +42,7 @@ std::string ReadFile(const fs::path& p) {
 
 TEST(OldSessionIni, SlotSectionsWithTheirExactContent) {
   DataFolder folder;
-  ComPtr<OldQVProtocol> driver(new OldQVProtocol());
+  ComPtr<OldQVProtocol> driver(new GuardedOldQVProtocol());
   TOldSessionSlot& s = driver->Slot(3);
   s.com_port = 3;
   s.model = 9;
@@ -80,7 +80,7 @@ TEST(OldSessionIni, SlotSectionsWithTheirExactContent) {
 }
 
 TEST(OldSlots, StatusCodesAndTheirRange) {
-  ComPtr<OldQVProtocol> driver(new OldQVProtocol());
+  ComPtr<OldQVProtocol> driver(new GuardedOldQVProtocol());
   EXPECT_EQ(driver->SetSlotErrCode(10, 8), 8);
   EXPECT_EQ(driver->GetSlotErrCode(10), 8);
   EXPECT_EQ(driver->GetLastErrCode(), 8);
@@ -96,7 +96,7 @@ TEST(OldSlots, StatusCodesAndTheirRange) {
 }
 
 TEST(OldSlots, ReplyChecksSetTheSlotStatus) {
-  ComPtr<OldQVProtocol> driver(new OldQVProtocol());
+  ComPtr<OldQVProtocol> driver(new GuardedOldQVProtocol());
   EXPECT_TRUE(driver->CheckReplyOK(0, 2, "#ok"));
   EXPECT_FALSE(driver->CheckReplyOK(0, 2, "ERRKEY"));
   EXPECT_EQ(driver->GetSlotErrCode(2), kOldKeyError);
@@ -112,7 +112,7 @@ TEST(OldSlots, ReplyChecksSetTheSlotStatus) {
 }
 
 TEST(OldSlots, FeaturesAreRecordedOnce) {
-  ComPtr<OldQVProtocol> driver(new OldQVProtocol());
+  ComPtr<OldQVProtocol> driver(new GuardedOldQVProtocol());
   // Unknown handles use slot 0, which answers every feature and records none.
   EXPECT_FALSE(driver->SetCommandSupport(99, 5, false));
   EXPECT_EQ(driver->IsCommandSupported(99, 5), 1);

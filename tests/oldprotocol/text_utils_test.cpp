@@ -54,9 +54,7 @@ TEST(OldTextUtils, HammingCorrectsSingleAndRefusesDoubleErrors) {
   EXPECT_FALSE(DecodeHammingByte(EncodeHamming(0xA) ^ 0x03, EncodeHamming(0x5)));
 }
 
-TEST(OldTextUtils, BcdAndPackedDigits) {
-  EXPECT_EQ(BcdToInt(0x59), 59);
-  EXPECT_EQ(BcdToInt(0x00), 0);
+TEST(OldTextUtils, PackedDigits) {
   EXPECT_EQ(PackedDigitsToText(0xFF1234), "1234");
   EXPECT_EQ(PackedDigitsToText(0xFFFFFF), "");
   EXPECT_EQ(PackedDigitsToText(0x012345), "012345");
@@ -68,22 +66,12 @@ TEST(OldTextUtils, BcdAndPackedDigits) {
     EXPECT_EQ(PackedDigitsToText(*TextToPackedDigits(t)), t);
 }
 
-TEST(OldTextUtils, BitTextsXorAndCentering) {
-  EXPECT_EQ(IntToBinText(5, 0), "101");
-  EXPECT_EQ(IntToBinText(5, 8), "00000101");
-  EXPECT_EQ(IntToBinText(0x1F, 3), "111");
-  EXPECT_EQ(IntToBinText(0, 0), "0");
-  EXPECT_EQ(BinTextToInt("00000101"), 5u);
-  EXPECT_EQ(BinTextToInt(""), 0u);
+TEST(OldTextUtils, XorAndCentering) {
   EXPECT_TRUE(CheckHexXor("A5A5"));
   EXPECT_TRUE(CheckHexXor(""));
   EXPECT_FALSE(CheckHexXor("A5A4"));
   EXPECT_FALSE(CheckHexXor("A5A"));
   EXPECT_FALSE(CheckHexXor("ZZZZ"));
-  const uint8_t bytes[17] = {0x0A, 0xFF};
-  EXPECT_EQ(BytesToHexText(bytes, 2), "0AFF");
-  EXPECT_EQ(BytesToHexText(bytes, 16).size(), 32u);
-  EXPECT_EQ(BytesToHexText(bytes, 17), "");
   EXPECT_EQ(CenterText("abc", 8), "  abc   ");
   EXPECT_EQ(CenterText("abcdefghij", 4), "abcd");
   // A double-byte text gets two blanks a side in the first round only: after it, it begins

@@ -29,8 +29,6 @@ TEST(Convert, Decimal) {
   EXPECT_EQ(u, UINT64_MAX);
   EXPECT_FALSE(ParseUnsignedDecimal("18446744073709551616", u));
   EXPECT_FALSE(ParseUnsignedDecimal("-1", u));
-  EXPECT_EQ(FormatDecimalPadded(4097, 10), "0000004097");
-  EXPECT_EQ(FormatDecimalPadded(12345678901ull, 10), "12345678901");
 }
 
 TEST(Convert, Hex) {
@@ -46,52 +44,6 @@ TEST(Convert, Hex) {
   EXPECT_EQ(out[2], 0x2C);
   EXPECT_FALSE(ParseHexPairs("0a1B", out));    // too short for three pairs
   EXPECT_FALSE(ParseHexPairs("0aZZ2c", out));  // bad pair
-
-  uint64_t n = 0;
-  EXPECT_TRUE(ParseHexNumber("1A2b", n));
-  EXPECT_EQ(n, 0x1A2Bu);
-  EXPECT_FALSE(ParseHexNumber("", n));
-  EXPECT_FALSE(ParseHexNumber("12345678901234567", n));  // 17 digits
-}
-
-TEST(Convert, BitTexts) {
-  struct Case {
-    std::string_view text;
-    size_t bits;
-    BitOrder order;
-    bool ok;
-    uint32_t mask;
-  };
-  const Case cases[] = {
-      {"00000101", 8, BitOrder::kLastIsBit0, true, 0x05},
-      {"1100000101", 8, BitOrder::kLastIsBit0, true, 0x05},  // only the last eight count
-      {"0001", 8, BitOrder::kLastIsBit0, false, 0},
-      {"10000000", 8, BitOrder::kFirstIsBit0, true, 0x01},
-      {"1x1", 3, BitOrder::kFirstIsBit0, true, 0x05},  // other characters count as 0
-  };
-  for (const auto& c : cases) {
-    uint32_t m = 0;
-    EXPECT_EQ(ParseBitText(c.text, c.bits, c.order, m), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(m, c.mask) << c.text;
-  }
-  EXPECT_EQ(FormatBitText(0x05, 8, BitOrder::kLastIsBit0), "00000101");
-  EXPECT_EQ(FormatBitText(0x05, 8, BitOrder::kFirstIsBit0), "10100000");
-}
-
-TEST(Convert, PackedDecimal) {
-  uint8_t eight[8] = {};
-  ASSERT_TRUE(NumberToBcd(2468, eight));
-  EXPECT_EQ(Bytes(eight, eight + 8), (Bytes{0, 0, 0, 0, 0, 0, 0x24, 0x68}));
-  ASSERT_TRUE(NumberToBcd(98765, eight));
-  EXPECT_EQ(Bytes(eight, eight + 8), (Bytes{0, 0, 0, 0, 0, 0x09, 0x87, 0x65}));
-  EXPECT_FALSE(NumberToBcd(12345678901234567ull, eight));  // 17 digits do not fit 8 bytes
-
-  uint64_t v = 0;
-  const uint8_t serial[] = {0x97, 0x53, 0x18, 0x64, 0x20, 0x75, 0x31, 0x86};
-  ASSERT_TRUE(BcdToNumber(serial, v));
-  EXPECT_EQ(v, 9753186420753186ull);
-  const uint8_t bad[] = {0x00, 0x1A};
-  EXPECT_FALSE(BcdToNumber(bad, v));
 }
 
 TEST(Convert, IPv4) {
@@ -131,7 +83,6 @@ TEST(Convert, MacTexts) {
   std::array<uint8_t, 6> mac{};
   EXPECT_FALSE(ParseMacText("00-ZZ-2B-3C-4D", mac));  // bad pair and a missing one read as 0
   EXPECT_EQ(mac, (std::array<uint8_t, 6>{0x00, 0x00, 0x2B, 0x3C, 0x4D, 0x00}));
-  EXPECT_EQ(FormatMacText(expected), "00-1A-2B-3C-4D-5E");
 }
 
 TEST(Convert, DateTimeValues) {

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "platform/socket_errors.h"
-#include "transport/broadcast.h"
+#include "broadcast.h"
 
 namespace qv::transport {
 namespace {
@@ -89,7 +89,7 @@ TEST(SocketErrors, ErrnoMapsToWindowsNumbers) {
 }  // namespace
 }  // namespace qv::transport
 
-#include "transport/usb_paths.h"
+#include "usb_paths.h"
 
 namespace qv::transport {
 namespace {

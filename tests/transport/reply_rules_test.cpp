@@ -4,7 +4,7 @@
 
 #include "common/qvframe.h"
 #include "common/verify.h"
-#include "transport/reply_rules.h"
+#include "reply_rules.h"
 
 namespace qv::transport {
 namespace {

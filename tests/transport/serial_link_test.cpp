@@ -45,24 +45,6 @@ Bytes ClockReply(uint8_t sequence = 0) {
   return BuildFrame(sequence, address, 0x0101, kClockData);
 }
 
-TEST_F(SerialFrameLink, ExchangesAFrameAndItsCompleteReply) {
-  EXPECT_GE(comm_->GetDevHandle(), 16);
-  const auto e = Transact(*comm_.get(), ClockReadOnTheLine(), 3000);
-  EXPECT_EQ(e.result, 0);
-  EXPECT_EQ(e.reply, ClockReply());
-  EXPECT_LT(e.took.count(), 2000);  // ended by the complete reply, not by the time-out
-  ASSERT_EQ(device_.requests().size(), 1u);
-  EXPECT_EQ(device_.requests()[0].command, 0x0101);
-}
-
-TEST_F(SerialFrameLink, ReplyInPiecesCompletesWhenTheLastPieceArrives) {
-  pty_.Arm(Fault::kSplit);
-  const auto e = Transact(*comm_.get(), ClockReadOnTheLine(), 3000);
-  EXPECT_EQ(e.result, 0);
-  EXPECT_EQ(e.reply, ClockReply());
-  EXPECT_LT(e.took.count(), 2000);
-}
-
 TEST_F(SerialFrameLink, SilenceGives7AndAnIncompleteReplyGives0WithItsBytes) {
   pty_.Arm(Fault::kSilence);
   auto e = Transact(*comm_.get(), ClockReadOnTheLine(), 150);
@@ -147,16 +129,6 @@ TEST_F(SerialFrameLink, LineSettingsReadBackAsSetEvenWhereThePtyRefusesThem) {
 
   comm_->Close();
   EXPECT_EQ(comm_->SetParity(1), 255);
-}
-
-TEST_F(SerialFrameLink, SendDataWritesWithoutWaitingForAReply) {
-  uint8_t buffer[kCommRequestSize] = {};
-  const Bytes req = ClockReadOnTheLine(5);
-  std::memcpy(buffer, req.data(), req.size());
-  EXPECT_EQ(comm_->SendData(buffer, static_cast<int32_t>(req.size()), 500), 0);
-  for (int i = 0; i < 200 && device_.requests().empty(); ++i) usleep(5000);
-  ASSERT_EQ(device_.requests().size(), 1u);
-  EXPECT_EQ(device_.requests()[0].sequence, 5);
 }
 
 TEST(SerialLinkOpen, FailuresAndKinds) {

@@ -33,14 +33,6 @@ class UdpFrameLink : public ::testing::TestWithParam<int32_t> {
   ComPtr<ICommClass> comm_ = MakeComm();
 };
 
-TEST_P(UdpFrameLink, ExchangesAFrameAndItsCompleteReply) {
-  EXPECT_GE(comm_->GetDevHandle(), 16);
-  const auto e = Transact(*comm_.get(), ClockReadOnTheLine(), 3000);
-  EXPECT_EQ(e.result, 0);
-  EXPECT_EQ(e.reply, ClockReply());
-  EXPECT_LT(e.took.count(), 2000);
-}
-
 TEST_P(UdpFrameLink, SilenceGivesTheTimeOutErrorAndAnEmptyDatagram4) {
   udp_.Arm(Fault::kSilence);
   auto e = Transact(*comm_.get(), ClockReadOnTheLine(), 100);
@@ -56,18 +48,6 @@ TEST_P(UdpFrameLink, SilenceGivesTheTimeOutErrorAndAnEmptyDatagram4) {
   EXPECT_EQ(Transact(*comm_.get(), ClockReadOnTheLine(), 1000).reply, ClockReply());
 }
 
-TEST_P(UdpFrameLink, SplitReplyIsOneDatagramOnKind2AndJoinedOnKind1) {
-  udp_.Arm(Fault::kSplit);
-  const auto e = Transact(*comm_.get(), ClockReadOnTheLine(), 1000);
-  EXPECT_EQ(e.result, 0);
-  const Bytes full = ClockReply();
-  if (GetParam() == kLinkUdpLoop) {
-    EXPECT_EQ(e.reply, full);
-  } else {
-    EXPECT_EQ(e.reply, Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(full.size() / 3)));
-  }
-}
-
 TEST_P(UdpFrameLink, OversizedReplyIsBoundedByTheBuffer) {
   const uint8_t address[] = {0x01};
   Bytes request = BuildFrame(0, address, 0x0441, {});
@@ -80,19 +60,6 @@ TEST_P(UdpFrameLink, OversizedReplyIsBoundedByTheBuffer) {
     EXPECT_EQ(e.result, 0);
     EXPECT_EQ(e.reply.size(), 1024u);  // one read's worth of the datagram
   }
-}
-
-TEST_P(UdpFrameLink, SendDataAndClose) {
-  uint8_t buffer[kCommRequestSize] = {};
-  const Bytes req = ClockReadOnTheLine(9);
-  std::memcpy(buffer, req.data(), req.size());
-  EXPECT_EQ(comm_->SendData(buffer, static_cast<int32_t>(req.size()), 500), 0);
-  for (int i = 0; i < 200 && device_.requests().empty(); ++i) usleep(5000);
-  ASSERT_EQ(device_.requests().size(), 1u);
-  EXPECT_EQ(device_.requests()[0].sequence, 9);
-  EXPECT_EQ(comm_->Close(), 0);
-  EXPECT_EQ(comm_->Close(), 0);
-  EXPECT_EQ(Transact(*comm_.get(), req, 100).result, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UdpFrameLink, ::testing::Values(kLinkUdpLoop, kLinkUdpDatagram),

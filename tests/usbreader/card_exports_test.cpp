@@ -338,7 +338,7 @@ TEST_F(CardTest, ReaderPasswordIsSetOnlyWithTheRightOldOne) {
   EXPECT_EQ(cmds[1].data, FromHex("FFFFFFFFFFFF112233445566"));
   EXPECT_EQ(reader_.password(), FromHex("112233445566"));
 
-  // The reader refuses the default old password now: that is not success.
+  // With its password changed, the reader refuses the default old password: that is not success.
   EXPECT_EQ(USBSetDevicePWD("AABBCCDDEEFF"), sim::kStatusRefused);
   // The old password is a setting.
   ::setenv("QV_USBREADER_OLDPASSWORD", "112233445566", 1);

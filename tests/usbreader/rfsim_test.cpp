@@ -101,7 +101,7 @@ TEST_P(RfsimCard, BlocksAndValues) {
   ASSERT_TRUE(SimGetBlockData(handle_, 2, out));
   EXPECT_STREQ(out, "901200112233445566778899AABBCCDDEEFF9000");
 
-  // A failed read used to report success.
+  // A failed read is a failure; the out text holds the card's status reply.
   card_.FailNext(sim::rfsim::kNotAuthenticated);
   EXPECT_FALSE(SimGetBlockData(handle_, 2, out));
   EXPECT_STREQ(out, "90026982");
@@ -123,7 +123,7 @@ TEST_P(RfsimCard, BlocksAndValues) {
 
 TEST_P(RfsimCard, AccountRoundTripAndBalanceRules) {
   ASSERT_TRUE(SimSetAccount(handle_, 3, "FFFFFFFFFFFF", "ZHANG", "123456", 12.34, 7, "0A0B0C"));
-  // Hundredths survive: the balance used to go through tenths (12.30).
+  // The balance keeps its hundredths (12.34, not 12.30).
   EXPECT_EQ(card_.GetBlock(3, 0), ValueBlock(1234));
   char name[usb::kAccountNameSize], number[usb::kAccountCardNumberSize], account[usb::kAccountFieldSize];
   double balance = -1;
@@ -165,8 +165,8 @@ TEST_P(RfsimCard, AccountRoundTripAndBalanceRules) {
 
 TEST_P(RfsimCard, AccountFailuresStopBeforeAnythingIsWritten) {
   card_.SetBlock(4, 0, ValueBlock(5000));
-  // Authentication passes, the value block's read fails: the call used to go on with 0 and
-  // overwrite the balance.
+  // Authentication passes, the value block's read fails: the call stops there, so the balance
+  // is never overwritten with 0.
   card_.FailNext(0x6F00, 1);
   EXPECT_FALSE(SimSetAccount(handle_, 4, "FFFFFFFFFFFF", "WANG", "1", 99.0, 1, "1"));
   EXPECT_EQ(CountOf(Sent(), "400202"), 0u);

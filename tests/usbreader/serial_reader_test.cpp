@@ -35,7 +35,7 @@ TEST(SerialReply, EndsAsTheReplyItselfSays) {
       {"esp", {Text("abESPc")}, true, Text("abESPc")},
       {"status words only", {{0x90, 0x00, 0x90, 0x00}}, true, {0x90, 0x00, 0x90, 0x00}},
       {"error status", {{0x90, 0x02, 0x6A, 0x82}}, true, {0x90, 0x02, 0x6A, 0x82}},
-      // Block data ending in 90 00 at a read boundary used to end the read there.
+      // Block data that ends in 90 00 at a read boundary is not yet a complete reply.
       {"data ending in a status word",
        {FromHex("901211223344556677889900112233449000")},
        false,
@@ -94,7 +94,7 @@ TEST(SerialIo, WritesAreBoundedAndRefusedOnHandlesThatAreNoPort) {
     EXPECT_FALSE(PublicFunc::ComWrite(handle, AsBytes(std::string_view("x")))) << handle;
     EXPECT_EQ(PublicFunc::ComRead(handle), "") << handle;
   }
-  // Nobody reads the line: the write used to wait without a limit and still report success.
+  // Nobody reads the line: the write gives up within a bounded time and reports failure.
   int master = -1, slave = -1;
   char name[256] = {};
   termios raw{};
@@ -126,7 +126,7 @@ TEST_P(RfsimReaderTest, SendSimpleCmdAnswersOnItsPathWithTheReplyInHex) {
   EXPECT_STREQ(SendSimpleCmd(handle_, &counted, 0), "");
   Silence();
   std::strcpy(hex, "stale");
-  EXPECT_FALSE(SendComUsbCmd(handle_, &counted, hex, usb::kCmdRfsimPassThrough, 0)) << "used to be true";
+  EXPECT_FALSE(SendComUsbCmd(handle_, &counted, hex, usb::kCmdRfsimPassThrough, 0)) << "a silent reader is a failure";
   EXPECT_STREQ(hex, "");
 }
 
@@ -215,7 +215,7 @@ TEST_F(UsbReaderCommands, SendNewProtocolCmdAndTheSimCardSerial) {
   ASSERT_TRUE(GetSimCardSn(sn));
   EXPECT_STREQ(sn, "22136");
 
-  // A failed exchange used to leave the caller's old digits to be parsed.
+  // A failed exchange empties the caller's buffer: its old digits are never parsed.
   ShortWaits short_waits;
   reader_.FailNext(sim::Fault::kSilence, 11);
   std::strcpy(sn, "5678");

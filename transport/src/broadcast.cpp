@@ -1,9 +1,8 @@
 // UDP broadcast with a receive thread collecting the replies, and the reachability probe.
-#include "transport/broadcast.h"
+#include "broadcast.h"
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +11,7 @@
 #include "comm_class.h"
 #include "common/hex.h"
 #include "common/result_codes.h"
-#include "guard.h"
+#include "common/guard.h"
 #include "platform/io_wait.h"
 #include "platform/settings.h"
 #include "platform/socket_errors.h"
@@ -102,7 +101,7 @@ int32_t HandOutRecords(const Collected& c, uint8_t** records, int32_t* records_l
   std::memcpy(block, r.data(), r.size());
   *records = block;
   *records_length = static_cast<int32_t>(r.size());
-  return 0;
+  return kOk;
 }
 
 }  // namespace
@@ -227,7 +226,7 @@ int32_t TCommClass::BroadcastSend(const uint8_t* request, int32_t length, uint8_
     platform::UniqueFd socket(fd);
     const size_t n = length > 0 ? static_cast<size_t>(length) : 0;
     const ssize_t sent = platform::SendDatagramTo(fd, request, n, *target);
-    if (sent == static_cast<ssize_t>(n)) return 0;
+    if (sent == static_cast<ssize_t>(n)) return kOk;
     return sent < 0 ? platform::LastSocketError() : kWsaNoBuffers;
   });
 }

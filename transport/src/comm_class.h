@@ -2,15 +2,12 @@
 // no lock, so one link's operations must not overlap (the callers keep to that).
 #pragma once
 #include <cstdint>
-#include <optional>
 
 #include "common/com_base.h"
 #include "common/icommclass.h"
+#include "link.h"
 
 namespace qv::transport {
-
-// A new UDP socket, made under the library's lock (the one lock of the transport).
-int OpenUdpSocketLocked();
 
 class TCommClass final : public ComObject<TCommClass, ICommClass, kIID_ICommClass> {
  public:
@@ -52,37 +49,19 @@ class TCommClass final : public ComObject<TCommClass, ICommClass, kIID_ICommClas
                              int32_t timeout_ms) override;
 
  private:
-  // Link (comm_class.cpp).
-  int32_t OpenSerial();
-  int32_t OpenUdp();
   int32_t CloseLink();
-  void ApplyLineSettings(int32_t baud_rate, uint8_t byte_size, uint8_t parity, uint8_t stop_bits);
   int32_t ListUsbPaths(char* buffer, int32_t capacity, const char* separator);
-  int32_t Kind() const { return params_.link_kind; }
-
-  // Exchanges (exchange.cpp).
-  int32_t SerialExchange(const uint8_t* request, size_t request_length, uint8_t* reply, int32_t* reply_length,
-                         int32_t timeout_ms);
-  int32_t UdpExchange(const uint8_t* request, size_t request_length, uint8_t* reply, int32_t* reply_length,
-                      int32_t timeout_ms);
-  int32_t UsbExchange(const uint8_t* request, size_t request_length, uint8_t* reply, int32_t* reply_length,
-                      int32_t timeout_ms);
   bool RawRead(uint8_t* buffer, int32_t size, int32_t* read_length, int32_t* error_code, int32_t timeout_ms,
                bool extended);
-  bool SetSocketTimeout(int32_t timeout_ms);
 
   TConnectParams params_{};
-  int32_t handle_ = 0;
+  // The backend of the record's link kind: every operation on the link goes through it.
+  const LinkBackend* link_ = &BackendFor(kLinkSerial);
+  // The backend that opened the link, so Close releases it the right way even when the record
+  // was replaced since (SetParams before a broadcast); null when Open opened nothing.
+  const LinkBackend* opened_ = nullptr;
+  LinkState state_;
   int32_t reserved_ = 0;
-  bool check_byte_ = true;
-  // Kind of the link that Open opened, so Close releases it the right way even when the
-  // record was replaced since (SetParams before a broadcast).
-  std::optional<int32_t> open_kind_;
-  // The socket time-out last set on a UDP link; raw socket reads wait this long.
-  int32_t socket_timeout_ms_ = 200;
-  // The socket whose kernel time-outs currently equal socket_timeout_ms_ (0: none known), so
-  // an exchange with an unchanged time-out makes no system call for it.
-  int32_t timeout_applied_handle_ = 0;
 };
 
 }  // namespace qv::transport

@@ -1,4 +1,4 @@
-#include "transport/reply_rules.h"
+#include "reply_rules.h"
 
 #include <cstring>
 #include <string_view>

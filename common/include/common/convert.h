@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "common/bytes.h"
 
@@ -30,6 +31,12 @@ class Convert {
   // Writes the low `n` bytes of `value` into out[0..n), most significant first.
   // False (nothing written) when n is not 1..8 or `out` holds fewer than n bytes.
   static bool IntToBytesBE(MutableByteView out, size_t n, uint64_t value);
+
+  // The decimal text (optional sign, digits, nothing else) as the fewest big-endian bytes that
+  // hold it: 1 byte below 256 and for negative values (their low byte), 2 below 2^16, 3 below
+  // 2^24, 4 below 2^32, 5 below 2^40. False (out empty) for a text that is not such a number and
+  // for numbers of 2^40 and above, whose high bytes five bytes would lose.
+  static bool DecStrToBytes(std::string_view text, Bytes& out);
 };
 
 }  // namespace qv

@@ -63,9 +63,18 @@ struct TBroadcastReplyCallback {
   void* self;
 };
 
+// Results of the transport that the shared result codes (result_codes.h) do not name.
+enum CommResult : int32_t {
+  kCommUnknownLinkKind = 1,    // exchange or send on a record of no known link kind
+  kCommCloseFailed = 1,        // Close ended by an unexpected failure
+  kCommFailed = -1,            // USB open failed, unknown kind on Open, socket close or serial write failed
+  kCommNoReaderLink = -1,      // USB exchange in a build without the reader link
+  kCommWriteIncomplete = 258,  // serial send ended by its time-out before every byte went
+};
+
 // Results are plain integers: 0 success, 5 link not open, 7 nothing received (serial), 4 empty
 // UDP receive, 2/3 failure while receiving/sending, Windows socket error numbers (10060
-// time-out), -1/-2 from the USB link, -1 from a failed USB open or an unknown kind on Open.
+// time-out), -1/-2 from the USB link, and the CommResult values above.
 struct ICommClass : IQVUnknown {
   // 1. Sends `request` (request_length <= 2048 bytes) and collects the reply into `reply`
   //    (2048 bytes); *reply_length = bytes received (0 when none). `flag` is not used.

@@ -39,6 +39,15 @@ class OString {
   // With `first_is_bit0` the first character is bit 0, otherwise the last one is. Bit numbers
   // are taken modulo 32.
   static uint32_t BitTextToInt(std::string_view text, bool first_is_bit0);
+  // The inverse: `bits` characters '1'/'0' (empty for bits <= 0). With `first_is_bit0` the
+  // first character is bit 0, otherwise bit bits-1. Bit numbers are taken modulo 32.
+  static std::string IntToBitText(uint32_t value, int bits, bool first_is_bit0);
+
+  // Reads a text in the layout "0a 1b " (two hex digits in either case, then one separator
+  // character; the last separator may be missing) into out[0..count). The first four bytes of
+  // `out` (as far as it has them) are zeroed and count set to 0 first. False, with nothing more
+  // written, when a pair is not hex or the bytes do not fit in `out`; an empty text is 0 bytes.
+  static bool HexTextToBytes(std::string_view text, MutableByteView out, size_t& count);
 
   // Mask from the `count` characters from 0-based index `start` on: with `msb_first` the first of
   // them is bit count-1, otherwise it is bit 0. -1 when count is not 0..32, the characters do not

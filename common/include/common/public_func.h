@@ -64,9 +64,14 @@ ByteText HexToStr(std::string_view hex, size_t count);
 // One character per pair while pairs remain (an odd last digit is ignored); nothing when a pair
 // is not hex.
 std::optional<std::string> HexToAscii(std::string_view hex);
-// The text with the order of its two-character pairs reversed ("A1B2C3" -> "C3B2A1"); an odd
-// last character is dropped.
-std::string ReverseHexBytes(std::string_view hex);
+// What becomes of the last character of a hex text of odd length when its pairs are reordered.
+enum class OddDigit {
+  kDrop,      // left out
+  kKeepFirst  // kept as a pair of its own, which leads the reversed text
+};
+// The text with the order of its two-character pairs reversed ("A1B2C3" -> "C3B2A1"). Pairs
+// are counted from the front, so only the last character can be unpaired.
+std::string ReverseHexBytes(std::string_view hex, OddDigit odd = OddDigit::kDrop);
 
 // Fields of a hex text: `count` pairs from 1-based byte `pos` on. `stored_order` keeps the pairs
 // as they stand, otherwise they are taken last pair first (a little-endian field).

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/socket_errors.h"
+
 namespace qv {
 
 enum Result : int32_t {
@@ -38,29 +40,9 @@ enum Result : int32_t {
 // A device status byte s other than 0 is reported as 1000 + s.
 constexpr int32_t DeviceStatusResult(uint8_t status) { return status == 0 ? kOk : 1000 + status; }
 
-// Windows socket error numbers that callers test; the platform layer maps errno onto them.
-enum SocketError : int32_t {
-  kWsaInterrupted = 10004,
-  kWsaBadFile = 10009,
-  kWsaAccess = 10013,
-  kWsaFault = 10014,
-  kWsaInvalid = 10022,
-  kWsaTooManyOpen = 10024,
-  kWsaWouldBlock = 10035,
-  kWsaInProgress = 10036,
-  kWsaNotSocket = 10038,
-  kWsaMessageSize = 10040,
-  kWsaAddressInUse = 10048,
-  kWsaAddressNotAvailable = 10049,
-  kWsaNetworkDown = 10050,
-  kWsaNetworkUnreachable = 10051,
-  kWsaConnectionAborted = 10053,
-  kWsaConnectionReset = 10054,
-  kWsaNoBuffers = 10055,
-  kWsaNotConnected = 10057,
-  kWsaTimedOut = 10060,
-  kWsaConnectionRefused = 10061,
-  kWsaHostUnreachable = 10065,
-};
+// The Windows socket error numbers that callers test (kWsaTimedOut, ...): the platform layer
+// maps errno onto them, so they are declared there.
+using platform::SocketError;
+using enum platform::SocketError;
 
 }  // namespace qv

@@ -25,6 +25,10 @@ class Verify {
   // 8-bit XOR of the bytes; 0 when the buffer is absent.
   static uint8_t XorCheck(const void* bytes, size_t count);
   static uint8_t XorCheck(ByteView bytes) { return XorCheck(bytes.data(), bytes.size()); }
+  // CRC-8, polynomial 0x07, most significant bit first, initial value 0, result inverted:
+  // no bytes give 0xFF, "abc" gives 0xA0. 0xFF when the buffer is absent.
+  static uint8_t CRC8(const void* bytes, size_t count);
+  static uint8_t CRC8(ByteView bytes) { return CRC8(bytes.data(), bytes.size()); }
 };
 
 }  // namespace qv

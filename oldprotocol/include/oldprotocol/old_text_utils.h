@@ -1,5 +1,6 @@
 // Small text and number helpers of the old-protocol driver: the hex-text CRC-16 check,
-// Hamming-coded reply bytes, BCD bytes and packed digits.
+// Hamming-coded reply bytes and packed digits. Bit texts, BCD bytes and zero-padded numbers
+// come from common/digits.h, hex byte order from PublicFunc::ReverseHexBytes.
 #pragma once
 #include <charconv>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "common/abi.h"
+#include "common/digits.h"
 
 namespace qv::old {
 
@@ -40,23 +42,12 @@ std::optional<uint8_t> DecodeHammingNibble(uint8_t coded);
 // Two code words, the first carrying the high nibble.
 std::optional<uint8_t> DecodeHammingByte(uint8_t first, uint8_t second);
 
-// High nibble x 10 + low nibble.
-constexpr int BcdToInt(uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
-
 // The digits of a 24-bit packed value, leading 0xF nibbles skipped.
 std::string PackedDigitsToText(uint32_t value);
 // Digits packed one per nibble, the last digit lowest; nibbles not reached stay 0xF.
 // Nullopt for an empty text.
 std::optional<uint32_t> TextToPackedDigits(std::string_view digits);
 
-// Upper-case hex of up to 16 bytes; longer inputs give the empty text (callers pass one
-// record key or less).
-std::string BytesToHexText(const uint8_t* bytes, size_t count);
-
-// The binary digits of `value`; a width of 1 or more pads with '0' and keeps the last digits.
-std::string IntToBinText(uint32_t value, int width);
-// '0'/'1' digits, the last digit lowest; other characters count as '0'.
-uint32_t BinTextToInt(std::string_view bits);
 // A hex text of even length whose digit pairs XOR to 0.
 bool CheckHexXor(std::string_view hex);
 // Blanks on both sides up to `width`, one per side each round (two when the text then begins
@@ -64,9 +55,6 @@ bool CheckHexXor(std::string_view hex);
 // the width.
 std::string CenterText(std::string_view text, size_t width);
 
-// The byte pairs of a hex text in reverse order ("A1B2C3" -> "C3B2A1"); a last unpaired
-// character counts as a pair of its own.
-std::string ReverseHexBytes(std::string_view hex);
 // The characters in reverse order.
 std::string ReverseText(std::string_view text);
 // A record time "yymmddhhnnss" (or with the century, "yyyymmddhhnnss") as a host date-time

@@ -50,6 +50,10 @@ struct LinkErrorState {
 // False when the queue sizes cannot be read (errno set).
 bool ReadLinkErrors(int fd, LinkErrorState& out);
 
+// The Windows system error number a host expects for the last failed call above (from errno):
+// 6 invalid handle, 87 invalid parameter, 1117 I/O device error, 31 device not functioning.
+int32_t LastLinkError();
+
 // Reads what is waiting, at most `size` bytes, without blocking even on a blocking descriptor:
 // 0 when nothing waits, -1 on an error (errno set). A socket is read with one receive (a
 // datagram larger than `size` is cut); a terminal with one read.

@@ -3,17 +3,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/digits.h"
 #include "common/hex.h"
 #include "common/verify.h"
 #include "text_helpers.h"
 
 namespace qv::usb {
 namespace {
-
-uint8_t Bcd(int v) {
-  v = ((v % 100) + 100) % 100;
-  return static_cast<uint8_t>((v / 10) << 4 | (v % 10));
-}
 
 uint32_t LE32(ByteView b, size_t at) {
   return uint32_t{ByteAt(b, at)} | uint32_t{ByteAt(b, at + 1)} << 8 | uint32_t{ByteAt(b, at + 2)} << 16 |
@@ -30,8 +26,8 @@ std::optional<uint32_t> AmountHundredths(double amount) {
 }
 
 std::array<uint8_t, 7> TimeStampBytes(const std::tm& t) {
-  return {Bcd(t.tm_sec), Bcd(t.tm_min), Bcd(t.tm_hour), 0x00, Bcd(t.tm_mday), Bcd(t.tm_mon + 1),
-          Bcd(t.tm_year + 1900 - 2008)};
+  return {IntToBcd(t.tm_sec), IntToBcd(t.tm_min), IntToBcd(t.tm_hour), 0x00, IntToBcd(t.tm_mday),
+          IntToBcd(t.tm_mon + 1), IntToBcd(t.tm_year + 1900 - 2008)};
 }
 
 ValueBlockContent ReadValueBlock(ByteView block) {
@@ -112,8 +108,7 @@ AccountFields ReadAccountBlocks(const CardBlock& money, const CardBlock& holder)
   const uint8_t field[3] = {money[8], money[7], money[6]};
   f.account = HexText(field);
   const uint32_t number = (holder[0] | holder[1] << 8 | holder[2] << 16) & 0xFFFFF;
-  f.card_number = DecimalText(number);
-  if (f.card_number.size() < 6) f.card_number.insert(0, 6 - f.card_number.size(), '0');
+  f.card_number = FormatDecimalPadded(number, 6);
   f.name.assign(reinterpret_cast<const char*>(holder.data()) + 8, 8);
   return f;
 }

@@ -1,5 +1,5 @@
-// Shared steps of the reader exports: one guard per export, the one-byte status rule, block
-// reads and writes, and bounded copies into caller buffers.
+// Shared steps of the reader exports, each of which runs behind the common guard: the one-byte
+// status rule, block reads and writes, and bounded copies into caller buffers.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -9,22 +9,15 @@
 #include <utility>
 
 #include "common/bytes.h"
+#include "common/guard.h"
 #include "usbreader/card_codec.h"
 #include "usbreader/command_block.h"
 
 namespace qv::usb {
 
-constexpr int32_t kExportFailed = -1;  // exchange failed, reply of the wrong shape, or bad argument
+using ::qv::Guarded;  // every export's body runs behind it
 
-// Runs an export's body; any exception gives the export's preset result.
-template <class R, class Body>
-R Guarded(R preset, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return preset;
-  }
-}
+constexpr int32_t kExportFailed = -1;  // exchange failed, reply of the wrong shape, or bad argument
 
 inline bool IsKind1(int32_t kind) { return kind != 0; }
 inline uint8_t LowByte(int32_t v) { return static_cast<uint8_t>(v & 0xFF); }

@@ -3,17 +3,14 @@
 #include "usbreader/reader_exports.h"
 
 QV_API(bool) OpenUSBDevice(const char* path) {
-  return qv::usb::Guarded(false, [&] { return qv::usb::OpenLink(path); });
+  return qv::Guarded(false, [&] { return qv::usb::OpenLink(path); });
 }
 
 QV_API(bool) CloseUSBDevice() {
-  return qv::usb::Guarded(true, [] { return qv::usb::CloseLink(); });
+  return qv::Guarded(true, [] { return qv::usb::CloseLink(); });
 }
 
 QV_API(void) GetUSBDevInfoList(qv::usb::TUSBDevInfoList* list, bool keep_all) {
-  try {
-    qv::usb::GetUSBDevInfoList(list, keep_all);
-  } catch (...) {
-    // The list keeps whatever was filled before the failure.
-  }
+  // On a failure the list keeps whatever was filled before it.
+  qv::Guarded([&] { qv::usb::GetUSBDevInfoList(list, keep_all); });
 }

@@ -38,14 +38,14 @@ using namespace qv::serialreader;
 
 QV_API(const char*) SendSimpleCmd(int32_t handle, const QVByteText* command, int32_t) {
   thread_local std::string result;
-  return qv::usb::Guarded<const char*>("", [&] {
+  return qv::Guarded<const char*>("", [&] {
     result = SendSimpleCommand(handle, ViewOf(command));
     return result.c_str();
   });
 }
 
 QV_API(bool) SendComUsbCmd(int32_t handle, const QVByteText* command, char* reply_hex, uint16_t code, int32_t) {
-  return qv::usb::Guarded(false, [&] {
+  return qv::Guarded(false, [&] {
     if (reply_hex == nullptr) return false;
     reply_hex[0] = '\0';
     std::optional<std::string> reply;
@@ -63,7 +63,7 @@ QV_API(bool) SendComUsbCmd(int32_t handle, const QVByteText* command, char* repl
 }
 
 QV_API(int32_t) GetUSBDevList(char* path) {
-  return qv::usb::Guarded<int32_t>(0, [&]() -> int32_t {
+  return qv::Guarded<int32_t>(0, [&]() -> int32_t {
     if (path == nullptr) return 0;
     auto list = std::make_unique<qv::usb::TUSBDevInfoList>();
     std::memset(list.get(), 0, sizeof *list);

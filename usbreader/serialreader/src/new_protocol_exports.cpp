@@ -45,7 +45,7 @@ constexpr uint8_t kUsbNewAddress = 0x00;
 }  // namespace
 
 QV_API(int32_t) SendNewProtocolCmd(uint16_t command, const uint8_t* data, int32_t length, char* buffer) {
-  return qv::usb::Guarded<int32_t>(0, [&] {
+  return qv::Guarded<int32_t>(0, [&] {
     if (buffer == nullptr) return 0;
     buffer[0] = '\0';
     if (length < 0 || (data == nullptr && length > 0)) return 0;
@@ -58,7 +58,7 @@ QV_API(int32_t) SendNewProtocolCmd(uint16_t command, const uint8_t* data, int32_
 }
 
 QV_API(bool) SendUsbNewCmd(uint16_t command, const QVByteText* data, char* buffer, int32_t timeout_ms) {
-  return qv::usb::Guarded(false, [&] {
+  return qv::Guarded(false, [&] {
     if (buffer == nullptr) return false;
     std::memset(buffer, 0, kUsbNewReplySize);
     qv::ByteView bytes;

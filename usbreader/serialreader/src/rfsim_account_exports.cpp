@@ -30,7 +30,7 @@ std::optional<usb::CardBlock> ReadExactBlock(int32_t handle, int32_t block) {
 
 using namespace qv::serialreader;
 using qv::usb::CardBlock;
-using qv::usb::Guarded;
+using qv::Guarded;
 
 QV_API(bool) SimGetAccount(int32_t handle, int32_t sector, const char* key, char* name, char* card_number,
                            double* balance, int32_t* count, char* account) {

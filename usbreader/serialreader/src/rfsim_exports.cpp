@@ -78,7 +78,7 @@ bool SimHaltCard(int32_t handle) {
 }  // namespace qv::serialreader
 
 using namespace qv::serialreader;
-using qv::usb::Guarded;
+using qv::Guarded;
 
 QV_API(bool) SimRequest(int32_t handle, char* card_id) {
   return Guarded(false, [&] {

@@ -1,4 +1,5 @@
-// Test-only controls of the reader link. Nothing outside tests calls these.
+// Test-only controls of the reader link. Nothing outside tests calls these; the header lives
+// outside the public include folder and is reached through the qv_usbreader_test_hooks target.
 #pragma once
 #include <cstdint>
 
