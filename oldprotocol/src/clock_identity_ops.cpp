@@ -13,17 +13,6 @@ namespace {
 constexpr int32_t kIdentTimeoutMs = 1000;
 constexpr int32_t kFeatureReadTimeoutMs = 1000;
 
-// The read of a feature's row (its class-1 command to class-1 devices). The reply on success,
-// once the slot keeps what the row says.
-std::optional<std::string> ReadRow(OldQVProtocol& driver, OldHandle handle, const old::FeatureProbe& row,
-                                   int32_t device_class) {
-  const std::string_view command =
-      device_class == old::kOldClass1 && !row.class1_command.empty() ? row.class1_command : row.command;
-  auto reply = driver.ReadForFeature(handle, command, row.feature, row.gate, row.record, row.accept);
-  if (reply && row.keep != nullptr) row.keep(driver.Slot(driver.current_slot()), *reply);
-  return reply;
-}
-
 void CopyCut(char* out, std::string_view text, size_t capacity) {
   if (out == nullptr) return;
   const size_t n = std::min(text.size(), capacity - 1);
@@ -212,7 +201,7 @@ std::optional<std::string> OldQVProtocol::ReadForFeature(OldHandle handle, std::
 
 bool OldQVProtocol::ReadClientCode(OldHandle handle, int32_t* code) {
   static constexpr const old::FeatureProbe& kRow = *old::FindFeatureProbe(old::kFeatureClientCode);
-  if (!ReadRow(*this, handle, kRow, Slot(current_slot_).device_class)) return false;
+  if (!old::ReadRow(*this, handle, kRow, Slot(current_slot_).device_class)) return false;
   old::PutValue(code, Slot(current_slot_).client_code);
   return true;
 }
@@ -230,7 +219,7 @@ bool OldQVProtocol::DecideFeature(OldHandle handle, int32_t feature) {
     case old::ProbeVerdict::kAsk: break;
   }
   if (row->also_needs >= 0 && !GetClockSupports(handle, row->also_needs)) return false;
-  return row->command.empty() || ReadRow(*this, handle, *row, facts.device_class).has_value();
+  return row->command.empty() || old::ReadRow(*this, handle, *row, facts.device_class).has_value();
 }
 
 bool OldQVProtocol::ProbeClockSupport(OldHandle handle, int32_t feature) {

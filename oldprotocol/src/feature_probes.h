@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "old_protocol.h"
@@ -142,6 +144,27 @@ constexpr const FeatureProbe* FindFeatureProbe(int32_t feature) {
   for (const FeatureProbe& p : kFeatureProbes)
     if (p.feature == feature) return &p;
   return nullptr;
+}
+
+// The read of a feature's row (its class-1 command to class-1 devices), its outcome recorded as
+// the row says unless `record` says otherwise. The reply on success, once the slot keeps what
+// the row says.
+inline std::optional<std::string> ReadRow(OldQVProtocol& driver, OldHandle handle, const FeatureProbe& row,
+                                          int32_t device_class, std::optional<FeatureRecord> record = std::nullopt) {
+  const std::string_view command =
+      device_class == kOldClass1 && !row.class1_command.empty() ? row.class1_command : row.command;
+  auto reply = driver.ReadForFeature(handle, command, row.feature, row.gate, record.value_or(row.record), row.accept);
+  if (reply && row.keep != nullptr) row.keep(driver.Slot(driver.current_slot()), *reply);
+  return reply;
+}
+
+// The read of a feature that has a row (a command family reading the feature's value).
+inline std::optional<std::string> ReadFeature(OldQVProtocol& driver, OldHandle handle, int32_t feature,
+                                              int32_t device_class = kOldClassUnknown,
+                                              std::optional<FeatureRecord> record = std::nullopt) {
+  const FeatureProbe* row = FindFeatureProbe(feature);
+  if (row == nullptr || row->command.empty()) return std::nullopt;
+  return ReadRow(driver, handle, *row, device_class, record);
 }
 
 }  // namespace qv::old

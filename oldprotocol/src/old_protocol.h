@@ -181,6 +181,99 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   // The next block ("CA2") or the previous one again ("CA3").
   int32_t ReadRecordBlock(OldHandle handle, OldRecord* records, bool repeat);
 
+  // --- Clock identity and settings (clock_settings.cpp) ---
+  bool QV_STDCALL ReadClockSerialNo(OldHandle handle, char* out) override;
+  bool QV_STDCALL SetClockSerialNo(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetClockID(OldHandle handle, int32_t address) override;
+  int32_t QV_STDCALL GetClockID(int32_t com_port, int32_t baud) override;
+  bool QV_STDCALL ReadClockMark(OldHandle handle, char* mark) override;
+  bool QV_STDCALL SetClockMark(OldHandle handle, char mark) override;
+  bool QV_STDCALL ReadClockMode(OldHandle handle, int32_t* mode1, int32_t* mode2, int32_t* mode3) override;
+  bool QV_STDCALL ReadClockModeEx(OldHandle handle, int32_t* mode1, int32_t* mode2, int32_t* mode3,
+                                  int32_t* mode4) override;
+  bool QV_STDCALL SetClockMode(OldHandle handle, uint8_t mode1, uint8_t mode2, int32_t unused) override;
+  bool QV_STDCALL SetClockModeEx(OldHandle handle, uint8_t mode1, uint8_t mode2, uint8_t mode3, int32_t mode4) override;
+  bool QV_STDCALL ReadClockModeStr(OldHandle handle, char* out) override;
+  bool QV_STDCALL SetClockModeStr(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetClockParamManagerCard(OldHandle handle, const char* text) override;
+  bool QV_STDCALL RealReadLockState(OldHandle handle, int32_t address, int32_t* state) override;
+  bool QV_STDCALL SetStartupShowClockModel(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetCardLength(OldHandle handle, uint8_t length1, int32_t length2) override;
+  bool QV_STDCALL ReadCardLength(OldHandle handle, int32_t* length1, int32_t* length2) override;
+  bool QV_STDCALL SetManagerCard(OldHandle handle, const char* card) override;
+  bool QV_STDCALL ReadManagerCard(OldHandle handle, char* card) override;
+  bool QV_STDCALL SetSuperUserPwd(OldHandle handle, int32_t number, const char* password, uint8_t value) override;
+  bool QV_STDCALL SetTimePeriod(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadTimePeriod(OldHandle handle, char* out) override;
+  bool QV_STDCALL SetTimePeriodEnable(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadTimePeriodEnable(OldHandle handle, char* out) override;
+  bool QV_STDCALL RealBackData(OldHandle handle, int32_t kind, char* text) override;
+
+  // --- Clock time and display texts (clock_time_texts.cpp) ---
+  bool QV_STDCALL ReadClockTime(OldHandle handle, double* time) override;
+  bool QV_STDCALL ReadClockTimeString(OldHandle handle, char* out) override;
+  bool QV_STDCALL SetClockTime(OldHandle handle, double time) override;
+  bool QV_STDCALL SetClockTimeString(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetPortAllClockTime(OldHandle handle, double time) override;
+  bool QV_STDCALL ShowClockMessage(OldHandle handle, const char* text, uint8_t flag, int32_t line,
+                                   double seconds) override;
+  bool QV_STDCALL SetClockNormalMessage(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetFirstWindowDispString(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetClockWelcomeMessage(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadClockNormalMessage(OldHandle handle, char* out) override;
+  bool QV_STDCALL ReadFirstWindowDispString(OldHandle handle, char* out) override;
+  bool QV_STDCALL ReadClockWelcomeMessage(OldHandle handle, char* out) override;
+  bool QV_STDCALL SetNotification(OldHandle handle, const char* text, int32_t value, bool wrap) override;
+
+  // --- Name-list cards (name_lists.cpp) ---
+  bool QV_STDCALL SetAllowedCardDE(OldHandle handle, uint8_t format, const char* card, const char* prefix,
+                                   const char* extra) override;
+  bool QV_STDCALL SetAllowedCard(OldHandle handle, const char* card, const char* prefix, const char* extra) override;
+  bool QV_STDCALL DeleteAllowedCardDE(OldHandle handle, uint8_t format, const char* card) override;
+  bool QV_STDCALL DeleteAllowedCard(OldHandle handle, const char* card) override;
+  bool QV_STDCALL SetBlackCardDE(OldHandle handle, uint8_t format, const char* card) override;
+  bool QV_STDCALL SetBlackCard(OldHandle handle, const char* card) override;
+  bool QV_STDCALL DeleteBlackCardDE(OldHandle handle, uint8_t format, const char* card) override;
+  bool QV_STDCALL DeleteBlackCard(OldHandle handle, const char* card) override;
+  bool QV_STDCALL DeleteDoorPassCardDE(OldHandle handle, uint8_t format, const char* card) override;
+  bool QV_STDCALL DeleteDoorPassCard(OldHandle handle, const char* card) override;
+  bool QV_STDCALL SetDoorPassCardDE(OldHandle handle, uint8_t format, const char* card, const char* door_text,
+                                    uint8_t door_byte, const char* start, const char* end, const char* prefix) override;
+  bool QV_STDCALL SetDoorPassCard(OldHandle handle, const char* start, const char* end, const char* card,
+                                  const char* prefix) override;
+  bool QV_STDCALL ReservedDoorPassCardDE(OldHandle handle, uint8_t format, const char* card, const char* door_text,
+                                         uint8_t door_byte, const char* start, const char* end,
+                                         const char* prefix) override;
+  bool QV_STDCALL ReservedAllowedCardDE(OldHandle handle, uint8_t format, const char* card, const char* prefix,
+                                        const char* extra) override;
+  bool QV_STDCALL DeleteAllAllowedCard(OldHandle handle) override;
+  bool QV_STDCALL DeleteAllBlackCard(OldHandle handle) override;
+  bool QV_STDCALL DeleteAllDoorPassCard(OldHandle handle) override;
+  bool QV_STDCALL ReadSavedAllowedClockerCardNumber(OldHandle handle, int32_t* count) override;
+  bool QV_STDCALL ReadSavedBlackCardNumber(OldHandle handle, int32_t* count) override;
+  bool QV_STDCALL ReadSavedLockerPassCardNumber(OldHandle handle, int32_t* count) override;
+  bool QV_STDCALL GetCardListVer(OldHandle handle, int32_t kind, char* out) override;
+  bool QV_STDCALL SetCardListVer(OldHandle handle, int32_t kind, const char* version) override;
+  bool QV_STDCALL SetAllowedCardX(OldHandle handle, const char* card, const char* prefix, const char* extra,
+                                  const char* version) override;
+  bool QV_STDCALL SetBlackCardX(OldHandle handle, const char* card, const char* version) override;
+  bool QV_STDCALL CheckCardExistsByType(OldHandle handle, uint8_t type, const char* card) override;
+
+  // --- Real-time reads, feedback and door state (real_time.cpp) ---
+  bool QV_STDCALL RealReadRecord(OldHandle handle, int32_t address, TOldRealRecord* record) override;
+  bool QV_STDCALL GetCardOnReader(OldHandle handle, int32_t address, uint8_t* buffer) override;
+  bool QV_STDCALL RealReadCard(OldHandle handle, int32_t address, uint8_t* buffer) override;
+  bool QV_STDCALL RealFeedback(OldHandle handle, int32_t address, int32_t value, int32_t error, int32_t unused) override;
+  bool QV_STDCALL RealReadRecordBack(OldHandle handle, int32_t address) override;
+  bool QV_STDCALL ReadLastCard(OldHandle handle, char* card) override;
+  bool QV_STDCALL ReadKeyboardPressKey(OldHandle handle, uint8_t* key) override;
+  bool QV_STDCALL ReadDoorState(OldHandle handle, uint8_t* state) override;
+  bool QV_STDCALL SetDoorOpen(OldHandle handle) override;
+  bool QV_STDCALL SetClockState(OldHandle handle, int32_t state) override;
+  bool QV_STDCALL SetAlarm(OldHandle handle, bool on) override;
+  bool QV_STDCALL ReadDoorStateDE(OldHandle handle, int32_t address, char* out) override;
+  bool QV_STDCALL SetDoorOpenDE(OldHandle handle, int32_t address, const char* text) override;
+
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
   int FindSessionSlot(OldHandle handle) const;

@@ -1,5 +1,8 @@
 #include "sim/ascii/multidrop.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "common/hex.h"
 
 namespace qv::sim::ascii {
@@ -49,7 +52,51 @@ std::optional<uint16_t> MultiDropLine::CalledAddress(const std::string& text) {
   return static_cast<uint16_t>(value);
 }
 
+namespace {
+
+std::optional<unsigned> HexField(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  unsigned value = 0;
+  for (char c : text) {
+    const int d = HexDigitValue(c);
+    if (d < 0) return std::nullopt;
+    value = value << 4 | static_cast<unsigned>(d);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::vector<uint16_t> MultiDropLine::PolledAddresses(const std::string& text) {
+  static constexpr const char* kWords[] = {"EO", "EM", "EW", "EP", "ER", "EQ"};
+  if (std::none_of(std::begin(kWords), std::end(kWords), [&](const char* w) { return text.starts_with(w); })) return {};
+  std::string_view rest = std::string_view(text).substr(text.starts_with("EQ") ? 3 : 2);
+  std::vector<uint16_t> found;
+  for (size_t digits : {size_t{2}, size_t{4}}) {
+    if (rest.size() < 2 * digits) continue;
+    const auto a = HexField(rest.substr(0, digits));
+    if (a && a == HexField(rest.substr(digits, digits))) found.push_back(static_cast<uint16_t>(*a));
+  }
+  if (text.starts_with("EO") && rest.size() == 8) {
+    const auto hi = HexField(rest.substr(0, 2)), not_hi = HexField(rest.substr(2, 2));
+    const auto lo = HexField(rest.substr(4, 2)), not_lo = HexField(rest.substr(6, 2));
+    if (hi && not_hi && lo && not_lo && (*hi ^ *not_hi) == 0xFF && (*lo ^ *not_lo) == 0xFF)
+      found.push_back(static_cast<uint16_t>(*hi << 8 | *lo));
+  }
+  return found;
+}
+
 std::optional<Bytes> MultiDropLine::Route(const Command& command) {
+  const std::vector<uint16_t> polled = PolledAddresses(command.text);
+  for (uint16_t address : polled) {
+    const auto it = devices_.find(address);
+    if (it != devices_.end()) return it->second->Reply(command);
+  }
+  if (!polled.empty()) return std::nullopt;  // no clock at that address
+  if (command.text.starts_with("CE")) {
+    for (auto& [address, device] : devices_) device->Reply(command);
+    return std::nullopt;
+  }
   if (const auto address = CalledAddress(command.text)) {
     // Every clock hears the call; the one not addressed drops an earlier selection.
     selected_.reset();

@@ -48,8 +48,16 @@ OldClock::OldClock(std::string identity) : identity_(std::move(identity)) {
   };
   Handle("CIC", setting(10, &baud_code_));
   Handle("CIR", setting(16, &card_timeout_code_));
+  SetAddress(1);
+  // A clock alone on its line answers its call and its end.
+  Handle("CALL", [](const Command&, Device&) { return std::optional<std::string>("#OK"); });
+  Handle("END", [](const Command&, Device&) { return std::optional<std::string>("#OK"); });
   HandleRaw("CA2", [this](const Command& c, Device&) { return NextBlock(c, false); });
   HandleRaw("CA3", [this](const Command& c, Device&) { return NextBlock(c, true); });
+  AddSettingRows();
+  AddClockTime();
+  AddNameLists();
+  AddRealTime();
 }
 
 std::optional<std::string> OldClock::Identify(const Command& c) {

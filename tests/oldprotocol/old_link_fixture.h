@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <memory>
 #include <string>
 
@@ -45,9 +47,12 @@ inline TConnectParams PortParams(int com_port, const std::string& device_path) {
 }
 
 // One simulated device, its carrier, a transport link to it and a driver bound to that link.
-class OldLink {
+template <class DeviceT>
+class BasicOldLink {
  public:
-  explicit OldLink(Wire wire, int com_port = 3) {
+  template <class... DeviceArgs>
+  explicit BasicOldLink(Wire wire, int com_port = 3, DeviceArgs&&... device_args)
+      : device(std::forward<DeviceArgs>(device_args)...) {
     if (wire == Wire::kPty) {
       auto pty = std::make_unique<sim::PtyCarrier>(device);
       started = pty->Start();
@@ -65,7 +70,7 @@ class OldLink {
     driver = ComPtr<OldQVProtocol>(new GuardedOldQVProtocol());
     driver->SetCommClass(comm.get(), params);
   }
-  ~OldLink() {
+  ~BasicOldLink() {
     driver.reset();
     if (comm) comm->Close();
     carrier->Stop();
@@ -80,8 +85,14 @@ class OldLink {
     device.HandleRaw(prefix, [bytes](const sim::ascii::Command&, sim::ascii::Device&) { return std::optional<Bytes>(bytes); });
   }
   int slot() const { return driver->FindSessionSlot(handle); }
+  // Every byte the device received so far, in order.
+  Bytes received() const {
+    Bytes all;
+    for (const Bytes& piece : carrier->received()) all.insert(all.end(), piece.begin(), piece.end());
+    return all;
+  }
 
-  sim::ascii::Device device;
+  DeviceT device;
   std::unique_ptr<sim::Carrier> carrier;
   TConnectParams params{};
   ComPtr<ICommClass> comm;
@@ -90,6 +101,25 @@ class OldLink {
   bool started = false;
   bool opened = false;
 };
+
+using OldLink = BasicOldLink<sim::ascii::Device>;
+
+// A command as it goes on the line: the text, the terminator and, on a link that verifies,
+// the XOR of both.
+inline Bytes OnWire(const std::string& text, bool verify) {
+  Bytes bytes(text.begin(), text.end());
+  bytes.push_back('!');
+  if (verify) {
+    uint8_t x = 0;
+    for (uint8_t b : bytes) x ^= b;
+    bytes.push_back(x);
+  }
+  return bytes;
+}
+
+inline bool EndsWith(const Bytes& all, const Bytes& tail) {
+  return all.size() >= tail.size() && std::equal(tail.begin(), tail.end(), all.end() - static_cast<std::ptrdiff_t>(tail.size()));
+}
 
 // Shortens the device waits of the library for one test.
 class TimeoutScale {

@@ -41,6 +41,13 @@ using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_
 // BatchReadRecord: 16 OldRecords; at most the block's count of them is written.
 // Identification: GetClockVersion and ReadClockModelName out 256 (kOldIdentTextSize; a longer
 //   text is cut); SearchClockOnPort out 2048 (kOldSearchTextSize).
+// Setting, time and list-version reads (ReadClockSerialNo, ReadClockModeStr, ReadTimePeriod,
+//   ReadClockTimeString, GetCardListVer, RealBackData of kind 4): out 256 (kOldReadTextSize);
+//   ReadTimePeriodEnable out 2; card texts of ReadManagerCard and ReadLastCard 20
+//   (kOldCardTextSize); ReadDoorStateDE out 5. A reply that does not fit is not handed out
+//   (false, the empty text).
+// Real-time reads: RealReadRecord fills a TOldRealRecord (907 bytes, its Size set by the caller);
+//   GetCardOnReader writes 32 bytes, RealReadCard bytes 4 to 47 of its 48.
 // Commands are refused (the failure value, nothing written) when, with terminator and check
 // byte, they exceed 1024 bytes (WriteText, WriteEcho) or 2048 bytes (SendCommand, WaitOK).
 struct IOldQVProtocol : IQVUnknown {

@@ -92,7 +92,7 @@
   BUILT(ReadWideReply, int32_t,                                                                                        \
     (OldHandle handle, int32_t units, char16_t* out, int32_t timeout_ms), (handle, units, out, timeout_ms), 3)         \
   BUILT(ReadCommDataString, int32_t, (OldHandle handle, char* out), (handle, out), 0)                                  \
-  PENDING(RealBackData, bool, (OldHandle handle, int32_t kind, char* text), false)                                     \
+  BUILT(RealBackData, bool, (OldHandle handle, int32_t kind, char* text), (handle, kind, text), false)                 \
   BUILT(DecodeCardNo, bool,                                                                                            \
     (int32_t slot, const uint8_t* field, char* card, char* prefix, int32_t* extra_a, int32_t* extra_b,                 \
     int32_t* format), (slot, field, card, prefix, extra_a, extra_b, format), false)                                    \
@@ -122,51 +122,59 @@
   BUILT(GetClockSupports, bool, (OldHandle handle, int32_t feature), (handle, feature), false)                         \
   BUILT(GetDriverVersion, double, (), (), 0.0)                                                                         \
   BUILT(SetClockVersion, bool, (OldHandle handle, const char* text), (handle, text), false)                            \
-  PENDING(ReadClockSerialNo, bool, (OldHandle handle, char* out), false)                                               \
-  PENDING(SetClockSerialNo, bool, (OldHandle handle, const char* text), false)                                         \
-  PENDING(SetClockID, bool, (OldHandle handle, int32_t address), false)                                                \
+  BUILT(ReadClockSerialNo, bool, (OldHandle handle, char* out), (handle, out), false)                                  \
+  BUILT(SetClockSerialNo, bool, (OldHandle handle, const char* text), (handle, text), false)                           \
+  BUILT(SetClockID, bool, (OldHandle handle, int32_t address), (handle, address), false)                               \
   /* 71 */                                                                                                             \
-  PENDING(GetClockID, int32_t, (int32_t com_port, int32_t baud), 0)                                                    \
-  PENDING(ReadClockMark, bool, (OldHandle handle, char* mark), false)                                                  \
-  PENDING(SetClockMark, bool, (OldHandle handle, char mark), false)                                                    \
-  PENDING(ReadCardLength, bool, (OldHandle handle, int32_t* length1, int32_t* length2), false)                         \
-  PENDING(SetCardLength, bool, (OldHandle handle, uint8_t length1, int32_t length2), false)                            \
-  PENDING(SetTimePeriod, bool, (OldHandle handle, const char* text), false)                                            \
-  PENDING(ReadTimePeriod, bool, (OldHandle handle, char* out), false)                                                  \
-  PENDING(SetTimePeriodEnable, bool, (OldHandle handle, const char* text), false)                                      \
-  PENDING(ReadTimePeriodEnable, bool, (OldHandle handle, char* out), false)                                            \
+  BUILT(GetClockID, int32_t, (int32_t com_port, int32_t baud), (com_port, baud), 0)                                    \
+  BUILT(ReadClockMark, bool, (OldHandle handle, char* mark), (handle, mark), false)                                    \
+  BUILT(SetClockMark, bool, (OldHandle handle, char mark), (handle, mark), false)                                      \
+  BUILT(ReadCardLength, bool,                                                                                          \
+    (OldHandle handle, int32_t* length1, int32_t* length2), (handle, length1, length2), false)                         \
+  BUILT(SetCardLength, bool, (OldHandle handle, uint8_t length1, int32_t length2), (handle, length1, length2), false)  \
+  BUILT(SetTimePeriod, bool, (OldHandle handle, const char* text), (handle, text), false)                              \
+  BUILT(ReadTimePeriod, bool, (OldHandle handle, char* out), (handle, out), false)                                     \
+  BUILT(SetTimePeriodEnable, bool, (OldHandle handle, const char* text), (handle, text), false)                        \
+  BUILT(ReadTimePeriodEnable, bool, (OldHandle handle, char* out), (handle, out), false)                               \
   PENDING(SetTimePeriodExt, bool, (OldHandle handle, const char* text), false)                                         \
   /* 81 */                                                                                                             \
   PENDING(ReadTimePeriodExt, bool, (OldHandle handle, const char* text, char* out), false)                             \
   PENDING(ClearTimePeriodExt, bool, (OldHandle handle, const char* text), false)                                       \
-  PENDING(ReadManagerCard, bool, (OldHandle handle, char* card), false)                                                \
-  PENDING(SetManagerCard, bool, (OldHandle handle, const char* card), false)                                           \
-  PENDING(ReadClockMode, bool, (OldHandle handle, int32_t* mode1, int32_t* mode2, int32_t* mode3), false)              \
-  PENDING(SetClockMode, bool, (OldHandle handle, uint8_t mode1, uint8_t mode2, int32_t unused), false)                 \
-  PENDING(ReadClockModeEx, bool,                                                                                       \
-    (OldHandle handle, int32_t* mode1, int32_t* mode2, int32_t* mode3, int32_t* mode4), false)                         \
-  PENDING(SetClockModeEx, bool, (OldHandle handle, uint8_t mode1, uint8_t mode2, uint8_t mode3, int32_t mode4), false) \
-  PENDING(ReadClockModeStr, bool, (OldHandle handle, char* out), false)                                                \
-  PENDING(SetClockModeStr, bool, (OldHandle handle, const char* text), false)                                          \
+  BUILT(ReadManagerCard, bool, (OldHandle handle, char* card), (handle, card), false)                                  \
+  BUILT(SetManagerCard, bool, (OldHandle handle, const char* card), (handle, card), false)                             \
+  BUILT(ReadClockMode, bool,                                                                                           \
+    (OldHandle handle, int32_t* mode1, int32_t* mode2, int32_t* mode3), (handle, mode1, mode2, mode3), false)          \
+  BUILT(SetClockMode, bool,                                                                                            \
+    (OldHandle handle, uint8_t mode1, uint8_t mode2, int32_t unused), (handle, mode1, mode2, unused), false)           \
+  BUILT(ReadClockModeEx, bool,                                                                                         \
+    (OldHandle handle, int32_t* mode1, int32_t* mode2, int32_t* mode3, int32_t* mode4),                                \
+    (handle, mode1, mode2, mode3, mode4), false)                                                                       \
+  BUILT(SetClockModeEx, bool,                                                                                          \
+    (OldHandle handle, uint8_t mode1, uint8_t mode2, uint8_t mode3, int32_t mode4),                                    \
+    (handle, mode1, mode2, mode3, mode4), false)                                                                       \
+  BUILT(ReadClockModeStr, bool, (OldHandle handle, char* out), (handle, out), false)                                   \
+  BUILT(SetClockModeStr, bool, (OldHandle handle, const char* text), (handle, text), false)                            \
   /* 91 */                                                                                                             \
-  PENDING(SetClockParamManagerCard, bool, (OldHandle handle, const char* text), false)                                 \
-  PENDING(RealReadLockState, bool, (OldHandle handle, int32_t address, int32_t* state), false)                         \
-  PENDING(SetStartupShowClockModel, bool, (OldHandle handle, const char* text), false)                                 \
-  PENDING(ShowClockMessage, bool,                                                                                      \
-    (OldHandle handle, const char* text, uint8_t flag, int32_t line, double seconds), false)                           \
-  PENDING(ReadFirstWindowDispString, bool, (OldHandle handle, char* out), false)                                       \
-  PENDING(SetFirstWindowDispString, bool, (OldHandle handle, const char* text), false)                                 \
-  PENDING(SetClockNormalMessage, bool, (OldHandle handle, const char* text), false)                                    \
-  PENDING(ReadClockNormalMessage, bool, (OldHandle handle, char* out), false)                                          \
-  PENDING(SetClockWelcomeMessage, bool, (OldHandle handle, const char* text), false)                                   \
-  PENDING(ReadClockWelcomeMessage, bool, (OldHandle handle, char* out), false)                                         \
+  BUILT(SetClockParamManagerCard, bool, (OldHandle handle, const char* text), (handle, text), false)                   \
+  BUILT(RealReadLockState, bool, (OldHandle handle, int32_t address, int32_t* state), (handle, address, state), false) \
+  BUILT(SetStartupShowClockModel, bool, (OldHandle handle, const char* text), (handle, text), false)                   \
+  BUILT(ShowClockMessage, bool,                                                                                        \
+    (OldHandle handle, const char* text, uint8_t flag, int32_t line, double seconds),                                  \
+    (handle, text, flag, line, seconds), false)                                                                        \
+  BUILT(ReadFirstWindowDispString, bool, (OldHandle handle, char* out), (handle, out), false)                          \
+  BUILT(SetFirstWindowDispString, bool, (OldHandle handle, const char* text), (handle, text), false)                   \
+  BUILT(SetClockNormalMessage, bool, (OldHandle handle, const char* text), (handle, text), false)                      \
+  BUILT(ReadClockNormalMessage, bool, (OldHandle handle, char* out), (handle, out), false)                             \
+  BUILT(SetClockWelcomeMessage, bool, (OldHandle handle, const char* text), (handle, text), false)                     \
+  BUILT(ReadClockWelcomeMessage, bool, (OldHandle handle, char* out), (handle, out), false)                            \
   /* 101 */                                                                                                            \
-  PENDING(ReadClockTime, bool, (OldHandle handle, double* time), false)                                                \
-  PENDING(SetClockTime, bool, (OldHandle handle, double time), false)                                                  \
-  PENDING(ReadClockTimeString, bool, (OldHandle handle, char* out), false)                                             \
-  PENDING(SetClockTimeString, bool, (OldHandle handle, const char* text), false)                                       \
-  PENDING(SetPortAllClockTime, bool, (OldHandle handle, double time), false)                                           \
-  PENDING(SetNotification, bool, (OldHandle handle, const char* text, int32_t value, bool wrap), false)                \
+  BUILT(ReadClockTime, bool, (OldHandle handle, double* time), (handle, time), false)                                  \
+  BUILT(SetClockTime, bool, (OldHandle handle, double time), (handle, time), false)                                    \
+  BUILT(ReadClockTimeString, bool, (OldHandle handle, char* out), (handle, out), false)                                \
+  BUILT(SetClockTimeString, bool, (OldHandle handle, const char* text), (handle, text), false)                         \
+  BUILT(SetPortAllClockTime, bool, (OldHandle handle, double time), (handle, time), false)                             \
+  BUILT(SetNotification, bool,                                                                                         \
+    (OldHandle handle, const char* text, int32_t value, bool wrap), (handle, text, value, wrap), false)                \
   PENDING(ResetClock, bool, (OldHandle handle, int32_t model), false)                                                  \
   PENDING(ReadClockRecordTotal, bool, (OldHandle handle, int32_t* total), false)                                       \
   PENDING(ReadMaxClockRecordTotal, bool, (OldHandle handle, int32_t* total), false)                                    \
@@ -208,20 +216,22 @@
   PENDING(ReadAllRecordAsFile, int32_t,                                                                                \
     (OldHandle handle, int32_t clock_number, const char* file_name, void* parent_window, bool show_progress,           \
     OldFileRecordCallback callback), -2)                                                                               \
-  PENDING(ReadSavedAllowedClockerCardNumber, bool, (OldHandle handle, int32_t* count), false)                          \
-  PENDING(ReadSavedBlackCardNumber, bool, (OldHandle handle, int32_t* count), false)                                   \
-  PENDING(ReadSavedLockerPassCardNumber, bool, (OldHandle handle, int32_t* count), false)                              \
-  PENDING(SetAllowedCard, bool, (OldHandle handle, const char* card, const char* prefix, const char* extra), false)    \
-  PENDING(DeleteAllowedCard, bool, (OldHandle handle, const char* card), false)                                        \
+  BUILT(ReadSavedAllowedClockerCardNumber, bool, (OldHandle handle, int32_t* count), (handle, count), false)           \
+  BUILT(ReadSavedBlackCardNumber, bool, (OldHandle handle, int32_t* count), (handle, count), false)                    \
+  BUILT(ReadSavedLockerPassCardNumber, bool, (OldHandle handle, int32_t* count), (handle, count), false)               \
+  BUILT(SetAllowedCard, bool,                                                                                          \
+    (OldHandle handle, const char* card, const char* prefix, const char* extra), (handle, card, prefix, extra), false) \
+  BUILT(DeleteAllowedCard, bool, (OldHandle handle, const char* card), (handle, card), false)                          \
   /* 141 */                                                                                                            \
-  PENDING(DeleteAllAllowedCard, bool, (OldHandle handle), false)                                                       \
-  PENDING(SetBlackCard, bool, (OldHandle handle, const char* card), false)                                             \
-  PENDING(DeleteBlackCard, bool, (OldHandle handle, const char* card), false)                                          \
-  PENDING(DeleteAllBlackCard, bool, (OldHandle handle), false)                                                         \
-  PENDING(SetDoorPassCard, bool,                                                                                       \
-    (OldHandle handle, const char* start, const char* end, const char* card, const char* prefix), false)               \
-  PENDING(DeleteDoorPassCard, bool, (OldHandle handle, const char* card), false)                                       \
-  PENDING(DeleteAllDoorPassCard, bool, (OldHandle handle), false)                                                      \
+  BUILT(DeleteAllAllowedCard, bool, (OldHandle handle), (handle), false)                                               \
+  BUILT(SetBlackCard, bool, (OldHandle handle, const char* card), (handle, card), false)                               \
+  BUILT(DeleteBlackCard, bool, (OldHandle handle, const char* card), (handle, card), false)                            \
+  BUILT(DeleteAllBlackCard, bool, (OldHandle handle), (handle), false)                                                 \
+  BUILT(SetDoorPassCard, bool,                                                                                         \
+    (OldHandle handle, const char* start, const char* end, const char* card, const char* prefix),                      \
+    (handle, start, end, card, prefix), false)                                                                         \
+  BUILT(DeleteDoorPassCard, bool, (OldHandle handle, const char* card), (handle, card), false)                         \
+  BUILT(DeleteAllDoorPassCard, bool, (OldHandle handle), (handle), false)                                              \
   PENDING(BatchReadDoorPassCard, bool,                                                                                 \
     (OldHandle handle, void* records, int32_t unused, int32_t* count, OldProgressCallback progress), false)            \
   PENDING(BatchReadAllowedCard, bool,                                                                                  \
@@ -229,7 +239,8 @@
   PENDING(BatchReadBlackCard, bool,                                                                                    \
     (OldHandle handle, void* records, int32_t unused, int32_t* count, OldProgressCallback progress), false)            \
   /* 151 */                                                                                                            \
-  PENDING(SetSuperUserPwd, bool, (OldHandle handle, int32_t number, const char* password, uint8_t value), false)       \
+  BUILT(SetSuperUserPwd, bool,                                                                                         \
+    (OldHandle handle, int32_t number, const char* password, uint8_t value), (handle, number, password, value), false) \
   PENDING(SetDoorGuardPeriods, bool,                                                                                   \
     (OldHandle handle, uint8_t kind, const void* periods, int32_t last_index, int32_t count, uint8_t weekday), false)  \
   PENDING(SetInOutRight, bool,                                                                                         \
@@ -244,21 +255,26 @@
     (OldHandle handle, const void* periods, int32_t last_index, int32_t count), false)                                 \
   /* 161 */                                                                                                            \
   PENDING(SetHoliday, bool, (OldHandle handle, const char* text), false)                                               \
-  PENDING(SetDoorPassCardDE, bool,                                                                                     \
+  BUILT(SetDoorPassCardDE, bool,                                                                                       \
     (OldHandle handle, uint8_t format, const char* card, const char* door_text, uint8_t door_byte, const char* start,  \
-    const char* end, const char* prefix), false)                                                                       \
-  PENDING(ReservedDoorPassCardDE, bool,                                                                                \
+    const char* end, const char* prefix),                                                                              \
+    (handle, format, card, door_text, door_byte, start, end, prefix), false)                                           \
+  BUILT(ReservedDoorPassCardDE, bool,                                                                                  \
     (OldHandle handle, uint8_t format, const char* card, const char* door_text, uint8_t door_byte, const char* start,  \
-    const char* end, const char* prefix), false)                                                                       \
-  PENDING(SetAllowedCardDE, bool,                                                                                      \
-    (OldHandle handle, uint8_t format, const char* card, const char* prefix, const char* extra), false)                \
-  PENDING(ReservedAllowedCardDE, bool,                                                                                 \
-    (OldHandle handle, uint8_t format, const char* card, const char* prefix, const char* extra), false)                \
-  PENDING(DeleteAllowedCardDE, bool, (OldHandle handle, uint8_t format, const char* card), false)                      \
-  PENDING(SetBlackCardDE, bool, (OldHandle handle, uint8_t format, const char* card), false)                           \
-  PENDING(CheckCardExistsByType, bool, (OldHandle handle, uint8_t type, const char* card), false)                      \
-  PENDING(DeleteBlackCardDE, bool, (OldHandle handle, uint8_t format, const char* card), false)                        \
-  PENDING(DeleteDoorPassCardDE, bool, (OldHandle handle, uint8_t format, const char* card), false)                     \
+    const char* end, const char* prefix),                                                                              \
+    (handle, format, card, door_text, door_byte, start, end, prefix), false)                                           \
+  BUILT(SetAllowedCardDE, bool,                                                                                        \
+    (OldHandle handle, uint8_t format, const char* card, const char* prefix, const char* extra),                       \
+    (handle, format, card, prefix, extra), false)                                                                      \
+  BUILT(ReservedAllowedCardDE, bool,                                                                                   \
+    (OldHandle handle, uint8_t format, const char* card, const char* prefix, const char* extra),                       \
+    (handle, format, card, prefix, extra), false)                                                                      \
+  BUILT(DeleteAllowedCardDE, bool, (OldHandle handle, uint8_t format, const char* card), (handle, format, card), false)\
+  BUILT(SetBlackCardDE, bool, (OldHandle handle, uint8_t format, const char* card), (handle, format, card), false)     \
+  BUILT(CheckCardExistsByType, bool, (OldHandle handle, uint8_t type, const char* card), (handle, type, card), false)  \
+  BUILT(DeleteBlackCardDE, bool, (OldHandle handle, uint8_t format, const char* card), (handle, format, card), false)  \
+  BUILT(DeleteDoorPassCardDE, bool,                                                                                    \
+    (OldHandle handle, uint8_t format, const char* card), (handle, format, card), false)                               \
   /* 171 */                                                                                                            \
   PENDING(ReadClockMoneySum, bool, (OldHandle handle, int32_t* sum), false)                                            \
   PENDING(ClearClockMoneySum, bool, (OldHandle handle), false)                                                         \
@@ -277,21 +293,23 @@
   BUILT(QVAsyncSelect, bool,                                                                                           \
     (OldHandle handle, IOldEventSink * window, uint32_t message, int32_t event), (handle, window, message, event),     \
     false)                                                                                                             \
-  PENDING(ReadLastCard, bool, (OldHandle handle, char* card), false)                                                   \
-  PENDING(ReadKeyboardPressKey, bool, (OldHandle handle, uint8_t* key), false)                                         \
-  PENDING(ReadDoorState, bool, (OldHandle handle, uint8_t* state), false)                                              \
-  PENDING(SetDoorOpen, bool, (OldHandle handle), false)                                                                \
-  PENDING(SetClockState, bool, (OldHandle handle, int32_t state), false)                                               \
-  PENDING(SetAlarm, bool, (OldHandle handle, bool on), false)                                                          \
+  BUILT(ReadLastCard, bool, (OldHandle handle, char* card), (handle, card), false)                                     \
+  BUILT(ReadKeyboardPressKey, bool, (OldHandle handle, uint8_t* key), (handle, key), false)                            \
+  BUILT(ReadDoorState, bool, (OldHandle handle, uint8_t* state), (handle, state), false)                               \
+  BUILT(SetDoorOpen, bool, (OldHandle handle), (handle), false)                                                        \
+  BUILT(SetClockState, bool, (OldHandle handle, int32_t state), (handle, state), false)                                \
+  BUILT(SetAlarm, bool, (OldHandle handle, bool on), (handle, on), false)                                              \
   /* 191 */                                                                                                            \
-  PENDING(GetCardOnReader, bool, (OldHandle handle, int32_t address, uint8_t* buffer), false)                          \
-  PENDING(RealReadCard, bool, (OldHandle handle, int32_t address, uint8_t* buffer), false)                             \
-  PENDING(RealReadRecord, bool, (OldHandle handle, int32_t address, TOldRealRecord* record), false)                    \
-  PENDING(RealReadRecordBack, bool, (OldHandle handle, int32_t address), false)                                        \
-  PENDING(RealFeedback, bool,                                                                                          \
-    (OldHandle handle, int32_t address, int32_t value, int32_t error, int32_t unused), false)                          \
-  PENDING(ReadDoorStateDE, bool, (OldHandle handle, int32_t address, char* out), false)                                \
-  PENDING(SetDoorOpenDE, bool, (OldHandle handle, int32_t address, const char* text), false)                           \
+  BUILT(GetCardOnReader, bool, (OldHandle handle, int32_t address, uint8_t* buffer), (handle, address, buffer), false) \
+  BUILT(RealReadCard, bool, (OldHandle handle, int32_t address, uint8_t* buffer), (handle, address, buffer), false)    \
+  BUILT(RealReadRecord, bool,                                                                                          \
+    (OldHandle handle, int32_t address, TOldRealRecord* record), (handle, address, record), false)                     \
+  BUILT(RealReadRecordBack, bool, (OldHandle handle, int32_t address), (handle, address), false)                       \
+  BUILT(RealFeedback, bool,                                                                                            \
+    (OldHandle handle, int32_t address, int32_t value, int32_t error, int32_t unused),                                 \
+    (handle, address, value, error, unused), false)                                                                    \
+  BUILT(ReadDoorStateDE, bool, (OldHandle handle, int32_t address, char* out), (handle, address, out), false)          \
+  BUILT(SetDoorOpenDE, bool, (OldHandle handle, int32_t address, const char* text), (handle, address, text), false)    \
   PENDING(ReadCI7Value, bool, (OldHandle handle, int32_t* value), false)                                               \
   PENDING(SetLockOpenTimeLen, bool, (OldHandle handle, int32_t time), false)                                           \
   PENDING(ReadLockOpenTimeLen, bool, (OldHandle handle, int32_t* time), false)                                         \
@@ -382,11 +400,12 @@
   PENDING(SetSystemMode, bool, (OldHandle handle, int32_t value), false)                                               \
   PENDING(ReadSystemCardRange, bool, (OldHandle handle, char* first, char* last), false)                               \
   PENDING(SetSystemCardRange, bool, (OldHandle handle, const char* first, const char* last), false)                    \
-  PENDING(GetCardListVer, bool, (OldHandle handle, int32_t kind, char* out), false)                                    \
-  PENDING(SetCardListVer, bool, (OldHandle handle, int32_t kind, const char* version), false)                          \
-  PENDING(SetAllowedCardX, bool,                                                                                       \
-    (OldHandle handle, const char* card, const char* prefix, const char* extra, const char* version), false)           \
-  PENDING(SetBlackCardX, bool, (OldHandle handle, const char* card, const char* version), false)                       \
+  BUILT(GetCardListVer, bool, (OldHandle handle, int32_t kind, char* out), (handle, kind, out), false)                 \
+  BUILT(SetCardListVer, bool, (OldHandle handle, int32_t kind, const char* version), (handle, kind, version), false)   \
+  BUILT(SetAllowedCardX, bool,                                                                                         \
+    (OldHandle handle, const char* card, const char* prefix, const char* extra, const char* version),                  \
+    (handle, card, prefix, extra, version), false)                                                                     \
+  BUILT(SetBlackCardX, bool, (OldHandle handle, const char* card, const char* version), (handle, card, version), false)\
   PENDING(WatchDogTest, bool, (OldHandle handle), false)                                                               \
   PENDING(ReadRAMData, bool, (OldHandle handle, int32_t address, uint8_t* buffer), false)                              \
   /* 261 */                                                                                                            \

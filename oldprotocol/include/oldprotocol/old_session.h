@@ -17,6 +17,10 @@ inline constexpr size_t kOldSlotBufferSize = 4096;  // command and reply buffer 
 inline constexpr size_t kOldIdentTextSize = 256;
 // Caller buffer of the clock search's address list (the longest reply the transport collects).
 inline constexpr size_t kOldSearchTextSize = 2048;
+// Caller buffers of the text reads of settings, times and list versions, and of card texts: a
+// reply that does not fit is not handed out (the read fails, the buffer gets the empty text).
+inline constexpr size_t kOldReadTextSize = 256;
+inline constexpr size_t kOldCardTextSize = 20;
 
 // Status of a slot's last failure; most are also copied into the object's last error.
 enum TOldStatusCode : int32_t {

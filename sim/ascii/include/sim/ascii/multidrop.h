@@ -5,6 +5,9 @@
 //   "END"                       the selected device answers "#OK" and is deselected
 //   "CALW"                      one reply listing every device: "#" + its address in 2 hex digits
 //                               (4 above 255), joined by the terminator, closed like any text
+//   "E" commands with an address  ("EO", "EM", "EW", "EP", "ER", "EQ": real-time polls and door
+//                               commands) go to the device at that address, called or not
+//   "CE"                        the broadcast time: every device takes it, none answers
 //   anything else               goes to the selected device only; silence with none selected
 // Acknowledge bytes go to the selected device. Each device records the commands it was handed
 // (its call and end included); the line records every command it heard.
@@ -42,6 +45,9 @@ class MultiDropLine : public Responder {
   static std::string AddressText(uint16_t address);
   // The address of a "CALL" command; nullopt for any other text.
   static std::optional<uint16_t> CalledAddress(const std::string& text);
+  // The addresses an "E" command may carry (the address twice in 2 or 4 hex digits, or for
+  // "EO" high byte, its complement, low byte, its complement); empty for other texts.
+  static std::vector<uint16_t> PolledAddresses(const std::string& text);
 
  private:
   std::optional<Bytes> Route(const Command& command);

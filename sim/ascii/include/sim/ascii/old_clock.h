@@ -10,8 +10,25 @@
 //                   byte on the command the 8-bit sum); the block counts as delivered once the
 //                   host acknowledges it (0x06), until then "CA2" sends it again
 //   "CA3"           the last block sent, again (count 0 before any block)
+//   settings        a read word answers its stored text ("NSPT" while none is stored); the
+//                   write form (the word and a text behind it) stores that text, answers "#OK"
+//                   (see the setting rows in old_clock_commands.cpp); "ENTER" answers the
+//                   clock's address in four hex digits
+//   "CD"            the clock's time as yyyyMMddhhnnss (12 digits in two-digit-year mode);
+//                   "CD" + 14 digits (+ a weekday digit) sets it; "CE" + the same sets it
+//                   without an answer (the broadcast time)
+//   name lists      "CHA" extra,card / "CHC" card / "CHE" door,card / "CQ" card add to the
+//                   allowed, black and door-pass lists; "CHB", "CHD", "CP" + card delete one,
+//                   without a card clear the list; "CR" clears the door-pass and black lists;
+//                   "CI03", "CI04", "CI05" count them; "CRC00"/"CRCEF" + card: "#OK" when
+//                   a list holds the card, else "ERROR"; "CQ" alone opens the door
+//   real time       "EO" + address: the next queued real-time reply, "OVER" when none;
+//                   "EM" is taken without an answer; "EW", "EQ", "CH6" answer "#OK"
 #pragma once
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <string_view>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,6 +57,22 @@ class OldClock : public Device {
   // Drops every stored record and starts reading from the first again.
   void ClearRecords();
 
+  // The stored text of a setting row (keyed by its read word, or its write word when it has
+  // none); nullopt while none is stored.
+  void SetValue(const std::string& word, std::string text);
+  std::optional<std::string> Value(const std::string& word) const;
+  void SetAddress(uint16_t address);
+  // The clock's time text: as last set (advancing with the host's clock), else the host's.
+  std::string TimeText() const;
+  void SetTwoDigitYear(bool on);
+  // The weekday digit of the last time set, nullopt when it carried none.
+  std::optional<int> weekday() const;
+  // The cards of a list as the commands carried them ("allowed", "black", "door").
+  std::vector<std::string> List(const std::string& name) const;
+  // Real-time replies "EO" hands out, oldest first.
+  void QueueRealTime(std::string reply);
+  size_t doors_opened() const;
+
   // Settings the host wrote: the last "CIC" and "CIR" values.
   std::optional<int> baud_code() const;
   std::optional<int> card_timeout_code() const;
@@ -50,6 +83,11 @@ class OldClock : public Device {
   std::optional<std::string> Identify(const Command& c);
   std::optional<Bytes> NextBlock(const Command& c, bool again);
   void OnAcknowledge() override;
+  void AddSettingRows();
+  void AddClockTime();
+  void AddNameLists();
+  void AddRealTime();
+  std::optional<std::string> SetTime(std::string_view text);
 
   mutable std::mutex clock_mu_;  // taken inside the device lock, never the other way round
   std::string identity_;
@@ -62,6 +100,15 @@ class OldClock : public Device {
   size_t sent_to_ = 0;
   std::optional<int> baud_code_;
   std::optional<int> card_timeout_code_;
+  std::map<std::string, std::string> values_;
+  uint16_t address_ = 1;
+  // The time set, as seconds from the host's clock; nullopt: the host's time.
+  std::optional<long long> time_offset_s_;
+  std::optional<int> weekday_;
+  bool two_digit_year_ = false;
+  std::map<std::string, std::vector<std::string>> lists_;
+  std::deque<std::string> real_time_;
+  size_t doors_opened_ = 0;
 };
 
 }  // namespace qv::sim::ascii

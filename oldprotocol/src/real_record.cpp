@@ -1,0 +1,342 @@
+#include "oldprotocol/real_record.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/date_time.h"
+#include "common/hex.h"
+#include "common/public_func.h"
+#include "oldprotocol/clock_texts.h"
+#include "oldprotocol/old_text_utils.h"
+
+namespace qv::old {
+namespace {
+
+using PublicFunc::ReverseHexBytes;
+
+constexpr size_t kRawReplyLimit = 512;
+
+// Writes a text into a fixed field: as much as fits, closed by a zero when there is room.
+template <size_t N>
+void Put(char (&field)[N], std::string_view text) {
+  const size_t n = std::min(text.size(), N);
+  std::memcpy(field, text.data(), n);
+  if (n < N) field[n] = 0;
+}
+
+std::string Decimal(uint64_t value) { return std::to_string(value); }
+
+std::string ZeroFilled(uint32_t value, size_t digits) {
+  std::string text = std::to_string(value);
+  if (text.size() < digits) text.insert(0, digits - text.size(), '0');
+  return text;
+}
+
+// Fields of a reply text by character (1-based, inclusive) or by byte (1-based: byte k is the
+// characters 2k-1 and 2k). A field past the reply or not in its number form marks the reply
+// unreadable (and reads as 0 or empty).
+class Fields {
+ public:
+  explicit Fields(std::string_view reply) : reply_(reply) {}
+  bool ok() const { return ok_; }
+
+  std::string_view Chars(size_t first, size_t last) {
+    if (first < 1 || last < first || last > reply_.size()) {
+      ok_ = false;
+      return {};
+    }
+    return reply_.substr(first - 1, last - first + 1);
+  }
+  uint32_t HexOf(std::string_view text) {
+    const auto v = ParseWholeNumber<uint32_t>(text, 16);
+    if (!v) ok_ = false;
+    return v.value_or(0);
+  }
+  uint32_t Hex(size_t first, size_t last) { return HexOf(Chars(first, last)); }
+  uint32_t DecimalOf(std::string_view text) {
+    const auto v = ParseWholeNumber<uint32_t>(text, 10);
+    if (!v) ok_ = false;
+    return v.value_or(0);
+  }
+  uint32_t Byte(size_t k) { return Hex(2 * k - 1, 2 * k); }
+  std::string_view Text(size_t first_byte, size_t last_byte) { return Chars(2 * first_byte - 1, 2 * last_byte); }
+  uint32_t LittleEndian(size_t first_byte, size_t last_byte) {
+    uint32_t v = 0;
+    for (size_t k = last_byte + 1; k-- > first_byte;) v = v << 8 | Byte(k);
+    return v;
+  }
+  uint32_t BigEndian(size_t first_byte, size_t last_byte) { return Hex(2 * first_byte - 1, 2 * last_byte); }
+  uint32_t Bcd(size_t first_byte, size_t last_byte) { return DecimalOf(Text(first_byte, last_byte)); }
+  int HexDigit(size_t at) {
+    const std::string_view c = Chars(at, at);
+    const int v = c.empty() ? -1 : HexDigitValue(c[0]);
+    if (v < 0) ok_ = false;
+    return std::max(v, 0);
+  }
+  // Bytes 0.. of the reply's leading hex characters.
+  uint8_t Raw(size_t index) { return static_cast<uint8_t>(Byte(index + 1)); }
+
+ private:
+  std::string_view reply_;
+  bool ok_ = true;
+};
+
+std::string_view CutAtF(std::string_view text) { return text.substr(0, text.find('F')); }
+
+void SetTimeNow(TOldRealRecord& r, double now) {
+  r.RecordTime = now;
+  Put(r.TimeText, ClockTimeText(now, false).value_or(""));
+}
+
+// Record time of a "20" + yymmddhhnnss text; 0 when it is no valid date and time.
+void SetTimeText(TOldRealRecord& r, const std::string& text) {
+  Put(r.TimeText, text);
+  r.RecordTime = RecordTimeToDateTime(text);
+}
+
+int32_t AsInt(uint32_t v) { return static_cast<int32_t>(v); }
+
+void DecodeForm62(Fields& f, TOldRealRecord& r, RealReplyDecode& out) {
+  r.RecordType = AsInt(f.Hex(1, 2));
+  r.Word1 = AsInt(f.Hex(3, 6));
+  r.Word2 = AsInt(f.Hex(7, 10));
+  if (r.RecordType == 1) {
+    out.device = RealReplyDevice{kModelK20, 1};
+    r.Word3 = AsInt(f.Hex(23, 26));
+    r.SubValue = 0;
+    SetTimeText(r, "20" + ReverseHexBytes(f.Chars(11, 22)));
+    r.ValueA = AsInt(f.Hex(27, 32));
+    r.ValueB = AsInt(f.Hex(33, 38));
+    Put(r.CardNo, Decimal(f.HexOf(ReverseHexBytes(f.Chars(43, 50)))));
+    Put(r.NumberText, Decimal(f.HexOf(ReverseHexBytes(f.Chars(51, 58)))));
+    r.StatusCode = AsInt(f.Hex(59, 60));
+  } else {
+    out.device = RealReplyDevice{kModelK09, 1};
+    r.Word3 = AsInt(f.Hex(11, 14));
+    r.SubValue = AsInt(f.Hex(15, 18));
+    SetTimeText(r, "20" + std::string(f.Chars(19, 30)));
+    r.ValueB = AsInt(f.Hex(31, 36));
+    r.ValueA = AsInt(f.Hex(37, 42));
+    Put(r.CardNo, Decimal(f.Hex(43, 48)));
+    r.StatusCode = AsInt(f.Hex(57, 58));
+    if (r.RecordType == 2) Put(r.NumberText, Decimal(f.Hex(49, 54)));
+    if (r.RecordType == 3 && r.StatusCode == 16) Put(r.ExtraText, f.Chars(49, 54));
+    if (r.RecordType == 3 && r.StatusCode == 19) Put(r.DigitsText, f.Chars(49, 56));
+  }
+  r.ReaderNo = 0;
+  r.ZeroValue = 0;
+}
+
+void DecodeForm40(Fields& f, TOldRealRecord& r, RealReplyDecode& out) {
+  out.device = RealReplyDevice{kModelK09, 1};
+  Put(r.CardNo, ZeroFilled(f.HexOf(ReverseHexBytes(f.Chars(1, 6))) & 0xFFFFF, 5));
+  r.SubValue = AsInt((f.Raw(2) >> 4) * 256 + f.Raw(3));
+  r.ValueA = AsInt(f.HexOf(std::string(f.Chars(31, 32)) + ReverseHexBytes(f.Chars(9, 12))));
+  r.ValueB = AsInt(f.HexOf(std::string(f.Chars(34, 34)) + ReverseHexBytes(f.Chars(13, 16))));
+  r.StatusCode = AsInt(f.Hex(29, 30));
+  r.Word4 = AsInt(f.Hex(35, 36));
+  r.Word2 = AsInt(f.HexOf(ReverseHexBytes(f.Chars(37, 40))));
+  SetTimeText(r, "20" + ReverseHexBytes(f.Chars(17, 28)));
+}
+
+void DecodeForm30(Fields& f, TOldRealRecord& r, RealReplyDecode& out) {
+  if (f.Chars(15, 16) != "EF") {
+    out.device = RealReplyDevice{kModelK20, 1};
+    r.CardRaw = 0;
+    Put(r.CardNo, DecodeLetterCardField(f.Chars(1, 16)));
+  } else {
+    out.device = RealReplyDevice{kModelK20, 0};
+    r.CardRaw = 1;
+    Put(r.CardNo, ReverseHexBytes(f.Chars(1, 10)));
+  }
+  const uint8_t status = f.Raw(14);
+  r.StatusCode = status;
+  r.ResultByte = f.Raw(7);
+  r.ReaderNo = (status >> 4 & 3) + 1;
+  r.RecordTime = RecordTimeToDateTime("20" + ReverseHexBytes(f.Chars(17, 28)));
+  Put(r.TimeText, ClockTimeText(r.RecordTime, false).value_or(""));
+}
+
+void DecodeForm18(Fields& f, const CardSlotIdentity& slot, double now, TOldRealRecord& r, RealReplyDecode& out) {
+  out.device = RealReplyDevice{58, 2};
+  CardField field{};
+  for (size_t i = 0; i < field.size(); ++i) field[i] = f.Raw(i);
+  const uint8_t status = f.Raw(8);
+  r.StatusCode = status;
+  r.ReaderNo = (status >> 4 & 3) + 1;
+  SetTimeNow(r, now);
+  CardSlotIdentity named = slot;
+  named.model = out.device->model;
+  named.reader = out.device->reader;
+  const DecodedCard card = DecodeCardNo(field, named);
+  Put(r.CardNo, card.card);
+  r.CardRaw = card.format == kCardPrefixed ? 1 : 0;
+}
+
+// The 8-byte consumption forms (17 and 29 characters): card, sub-value and the two values.
+void DecodeShortCard(Fields& f, TOldRealRecord& r, RealReplyDecode& out) {
+  out.device = RealReplyDevice{kModelK09, 1};
+  const uint32_t card = f.Raw(0) | f.Raw(1) << 8 | (f.Raw(2) & 0x0Fu) << 16;
+  Put(r.CardNo, ZeroFilled(card, 5));
+  r.SubValue = AsInt((f.Raw(2) >> 4) * 256u + f.Raw(3));
+  r.ValueA = AsInt(f.Raw(4) | f.Raw(5) << 8);
+  r.ValueB = AsInt(f.Raw(6) | f.Raw(7) << 8);
+}
+
+void DecodeForm29(Fields& f, double now, TOldRealRecord& r, RealReplyDecode& out) {
+  r.Size = 15;
+  DecodeShortCard(f, r, out);
+  const CalendarTime t{2000 + BcdToInt(f.Raw(13)), BcdToInt(f.Raw(12)), BcdToInt(f.Raw(11)),
+                       BcdToInt(f.Raw(10)),        BcdToInt(f.Raw(9)),  BcdToInt(f.Raw(8))};
+  double value = 0;
+  r.RecordTime = CalendarToDateTime(t, value) ? value : now;
+  Put(r.TimeText, "20" + ReverseHexBytes(f.Chars(17, 28)));
+  r.StatusCode = f.HexDigit(29);
+}
+
+// The card-only forms (10, 15 and 22 characters): the device's own card text.
+void DecodeCardText(Fields& f, size_t length, double now, TOldRealRecord& r) {
+  std::memset(&r.NoRecord, 0, offsetof(TOldRealRecord, RecordTime) - offsetof(TOldRealRecord, NoRecord));
+  Put(r.CardNo, f.Chars(1, 10));
+  SetTimeNow(r, now);
+  r.CardRaw = 1;
+  if (length == 10) return;
+  const uint32_t low = f.HexOf(f.Chars(12, 13)) | f.HexOf(f.Chars(14, 15)) << 8;
+  r.ValueB = AsInt((static_cast<uint32_t>(r.ValueB) & 0xFFFF0000u) | low);
+  if (length == 22) Put(r.ExtraText, TrimText(f.Chars(17, 22)));
+}
+
+void DecodeForm128(Fields& f, double now, TOldRealRecord& r) {
+  r.RecordTime = now;
+  r.Consume1 = AsInt(f.Byte(17));
+  r.Consume9 = AsInt(f.Byte(18));
+  Put(r.ConsumeText7, f.Text(19, 24));
+  r.Word2 = AsInt(f.LittleEndian(25, 28));
+  r.Consume10 = AsInt(f.Bcd(29, 30));
+  Put(r.ConsumeText8, f.Text(31, 32));
+  Put(r.ConsumeText5, f.Text(33, 36));
+  r.ValueB = AsInt(f.LittleEndian(41, 44));
+  r.ValueA = AsInt(f.LittleEndian(37, 40) - static_cast<uint32_t>(r.ValueB));
+  Put(r.TimeText, f.Text(45, 51));
+  r.Word3 = AsInt(f.LittleEndian(52, 55));
+  Put(r.ConsumeText6, f.Text(56, 59));
+  const std::string_view status = f.Text(60, 60);
+  r.StatusCode = status == "13" ? 13 : 0;
+  r.Consume7 = AsInt(f.Byte(61));
+  r.Consume8 = AsInt(f.BigEndian(62, 63));
+  r.Consume6 = 3;
+}
+
+void DecodeForm256(Fields& f, double now, TOldRealRecord& r) {
+  r.RecordTime = now;
+  r.StatusCode = AsInt(f.Bcd(1, 1));
+  Put(r.ConsumeText1, CutAtF(f.Text(2, 7)));
+  r.Word2 = AsInt(f.BigEndian(8, 11));
+  Put(r.ConsumeText2, CutAtF(f.Text(12, 17)));
+  Put(r.ConsumeText3, f.Text(18, 37));
+  Put(r.ConsumeText4, CutAtF(f.Text(38, 41)));
+  Put(r.ConsumeText5, CutAtF(f.Text(42, 49)));
+  r.Word3 = AsInt(f.BigEndian(50, 53));
+  r.Consume1 = AsInt(f.Bcd(54, 54));
+  r.Consume2 = AsInt(f.Byte(55));
+  r.ValueB = AsInt(f.BigEndian(60, 63));
+  r.ValueA = AsInt(f.BigEndian(56, 59) - static_cast<uint32_t>(r.ValueB));
+  Put(r.TimeText, f.Text(64, 70));
+  Put(r.ConsumeText6, f.Text(71, 74));
+  r.Consume3 = AsInt(f.Byte(75));
+  r.Consume10 = AsInt(f.Byte(76));
+  r.Consume4 = AsInt(f.Byte(77));
+  r.Consume5 = AsInt(f.Bcd(78, 79));
+  r.Consume7 = AsInt(f.Byte(80));
+  const uint32_t consume8 = f.BigEndian(81, 82);
+  r.Consume8 = consume8 == 0xFFFF ? 0 : AsInt(consume8);
+  const uint32_t consume9 = f.Byte(83);
+  r.Consume9 = consume9 == 0xFF ? 0 : AsInt(consume9);
+  const uint32_t consume6 = f.Byte(91);
+  r.Consume6 = consume6 == 0xFF ? 2 : AsInt(consume6);
+}
+
+}  // namespace
+
+RealReplyDecode DecodeRealReply(std::string_view reply, const CardSlotIdentity& slot, double now,
+                                TOldRealRecord& record) {
+  Put(record.RawReply, reply.substr(0, kRawReplyLimit));
+  RealReplyDecode out;
+  Fields f(reply);
+  switch (reply.size()) {
+    case 62: DecodeForm62(f, record, out); break;
+    case 40: DecodeForm40(f, record, out); break;
+    case 30: DecodeForm30(f, record, out); break;
+    case 18: DecodeForm18(f, slot, now, record, out); break;
+    case 17:
+      record.Size = 9;
+      DecodeShortCard(f, record, out);
+      record.StatusCode = f.HexDigit(17);
+      SetTimeNow(record, now);
+      break;
+    case 29: DecodeForm29(f, now, record, out); break;
+    case 10:
+    case 15:
+    case 22: DecodeCardText(f, reply.size(), now, record); break;
+    case 128: DecodeForm128(f, now, record); break;
+    case 256: DecodeForm256(f, now, record); break;
+    default: return out;  // not a form of the real-time read
+  }
+  // A record was read (the device had one).
+  record.NoRecord = 0;
+  out.ok = f.ok();
+  return out;
+}
+
+// --- Letter-prefixed cards ---
+
+namespace {
+
+std::string LettersOf(std::string_view hex, bool last_pair_first) {
+  std::string letters;
+  const size_t pairs = hex.size() / 2;
+  for (size_t i = 0; i < pairs; ++i) {
+    const size_t at = last_pair_first ? pairs - 1 - i : i;
+    const int v = HexPairValue(hex[2 * at], hex[2 * at + 1]);
+    if (v > 0) letters.push_back(static_cast<char>(v));
+  }
+  return letters;
+}
+
+}  // namespace
+
+std::string DecodeLetterCardField(std::string_view field) {
+  if (field.size() < 16) return {};
+  const std::string_view mark = field.substr(14, 2);
+  if (mark == "EF" || mark == "00" || mark == "FF" || mark[0] == 'F') return ReverseHexBytes(field.substr(0, 10));
+  const size_t letters = static_cast<size_t>(std::max(HexDigitValue(mark[0]), 0));
+  const size_t digits = static_cast<size_t>(std::max(HexDigitValue(mark[1]), 0));
+  const std::string_view body = field.substr(0, 14);
+  std::string number;
+  size_t start = 0;
+  if (digits % 2 != 0) {
+    number = ReverseHexBytes(body.substr(0, digits + 1));
+    if (!number.empty()) number.erase(0, 1);
+    start = digits + 1;
+  } else {
+    number = ReverseHexBytes(body.substr(0, digits));
+    start = digits;
+  }
+  const std::string_view letter_hex = body.substr(std::min(start, body.size()), 2 * letters);
+  return LettersOf(letter_hex, true) + number;
+}
+
+std::string DecodeLastCardLetters(std::string_view reply) {
+  if (reply.size() < 2) return {};
+  const size_t letters = static_cast<size_t>(std::max(HexDigitValue(reply[0]), 0));
+  const size_t digits = static_cast<size_t>(std::max(HexDigitValue(reply[1]), 0));
+  const size_t even = digits + digits % 2;
+  const std::string_view body = reply.substr(2);
+  const size_t tail_size = std::min(2 * letters + even, body.size());
+  const std::string_view tail = body.substr(body.size() - tail_size);
+  const std::string_view letter_hex = tail.substr(0, std::min(2 * letters, tail.size()));
+  const std::string_view number = tail.substr(tail.size() - std::min(digits, tail.size()));
+  return LettersOf(letter_hex, false) + std::string(number);
+}
+
+}  // namespace qv::old
