@@ -9,12 +9,11 @@
 namespace qv {
 
 std::string IntToBinText(uint32_t value, int width) {
-  const size_t natural = value == 0 ? 1 : static_cast<size_t>(std::bit_width(value));
-  const size_t size = width >= 1 ? static_cast<size_t>(width) : natural;
-  std::string out(size, '0');
-  for (size_t k = 0; k < size && k < 32; ++k)
-    if ((value >> k & 1) != 0) out[size - 1 - k] = '1';
-  return out;
+  const int natural = value == 0 ? 1 : std::bit_width(value);
+  const int size = width >= 1 ? width : natural;
+  // Places in front of bit 31 hold '0' (the bit-text writer would wrap them round to bit 0).
+  if (size <= 32) return OString::IntToBitText(value, size, false);
+  return std::string(static_cast<size_t>(size - 32), '0') + OString::IntToBitText(value, 32, false);
 }
 
 uint32_t BinTextToInt(std::string_view bits) {

@@ -1,6 +1,7 @@
 // Digit forms that every driver converts: binary digit texts, zero-padded decimal texts,
-// packed decimal (BCD) bytes and hex byte fields padded in front. The general bit-mask reader
-// of texts is OString::BitTextToInt; the forms here are built on it or stand alone.
+// packed decimal (BCD) bytes and hex byte fields padded in front. The general bit-text reader
+// and writer are OString::BitTextToInt and OString::IntToBitText; the forms here are built on
+// them or stand alone.
 #pragma once
 #include <cstddef>
 #include <cstdint>
