@@ -104,7 +104,7 @@ TEST(MultiDropLine, OnlyTheCalledClockAnswers) {
       {"end drops the selection", {"CALL01", "END", "CK", "END"}, {"#OK", "#OK"}},
       {"nothing called", {"CK", "CH5", "CA2"}, {}},
       {"not a call", {"CALL1", "CALL00001", "CALLXY", "CALL", "CK"}, {}},
-      {"unknown command of the called clock", {"CALL02", "CZZ", "CK"}, {"#OK", "QV,K56C,Ver 1.30"}},
+      {"unknown command of the called clock", {"CALL02", "QZZ", "CK"}, {"#OK", "QV,K56C,Ver 1.30"}},
   };
   for (const bool check : {true, false}) {
     for (const auto& c : cases) {
