@@ -15,10 +15,9 @@ bool IsLead(char c) { return platform::IsDBCSLeadByteEx(platform::kCodePageGbk, 
 bool IsBreak(char c) { return c == ' ' || c == '\t' || c == '-'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
+// Calendar fields are never negative.
 void AppendDigits(std::string& out, int value, int digits) {
-  std::string d = std::to_string(value);
-  if (d.size() < static_cast<size_t>(digits)) out.append(static_cast<size_t>(digits) - d.size(), '0');
-  out += d;
+  out += FormatDecimalPadded(static_cast<uint64_t>(value), static_cast<size_t>(digits));
 }
 
 }  // namespace

@@ -26,12 +26,6 @@ void Put(char (&field)[N], std::string_view text) {
 
 std::string Decimal(uint64_t value) { return std::to_string(value); }
 
-std::string ZeroFilled(uint32_t value, size_t digits) {
-  std::string text = std::to_string(value);
-  if (text.size() < digits) text.insert(0, digits - text.size(), '0');
-  return text;
-}
-
 // Fields of a reply text by character (1-based, inclusive) or by byte (1-based: byte k is the
 // characters 2k-1 and 2k). A field past the reply or not in its number form marks the reply
 // unreadable (and reads as 0 or empty).
@@ -129,7 +123,7 @@ void DecodeForm62(Fields& f, TOldRealRecord& r, RealReplyDecode& out) {
 
 void DecodeForm40(Fields& f, TOldRealRecord& r, RealReplyDecode& out) {
   out.device = RealReplyDevice{kModelK09, 1};
-  Put(r.CardNo, ZeroFilled(f.HexOf(ReverseHexBytes(f.Chars(1, 6))) & 0xFFFFF, 5));
+  Put(r.CardNo, FormatDecimalPadded(f.HexOf(ReverseHexBytes(f.Chars(1, 6))) & 0xFFFFF, 5));
   r.SubValue = AsInt((f.Raw(2) >> 4) * 256 + f.Raw(3));
   r.ValueA = AsInt(f.HexOf(std::string(f.Chars(31, 32)) + ReverseHexBytes(f.Chars(9, 12))));
   r.ValueB = AsInt(f.HexOf(std::string(f.Chars(34, 34)) + ReverseHexBytes(f.Chars(13, 16))));
@@ -177,7 +171,7 @@ void DecodeForm18(Fields& f, const CardSlotIdentity& slot, double now, TOldRealR
 void DecodeShortCard(Fields& f, TOldRealRecord& r, RealReplyDecode& out) {
   out.device = RealReplyDevice{kModelK09, 1};
   const uint32_t card = f.Raw(0) | f.Raw(1) << 8 | (f.Raw(2) & 0x0Fu) << 16;
-  Put(r.CardNo, ZeroFilled(card, 5));
+  Put(r.CardNo, FormatDecimalPadded(card, 5));
   r.SubValue = AsInt((f.Raw(2) >> 4) * 256u + f.Raw(3));
   r.ValueA = AsInt(f.Raw(4) | f.Raw(5) << 8);
   r.ValueB = AsInt(f.Raw(6) | f.Raw(7) << 8);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/hex.h"
+#include "common/ostring.h"
 #include "old_command_ops.h"
 #include "oldprotocol/clock_texts.h"
 #include "oldprotocol/old_command_text.h"
@@ -162,10 +163,9 @@ bool OldQVProtocol::ReadDoorStateDE(OldHandle handle, int32_t address, char* out
   if (!reply) return false;
   const int bits = HexDigitValue((*reply)[0]);
   if (bits < 0) return false;
-  char text[kDoorBits + 1];
-  for (size_t i = 0; i < kDoorBits; ++i) text[i] = (bits >> i & 1) != 0 ? '1' : '0';
-  text[kDoorBits] = 0;
-  if (out != nullptr) std::memcpy(out, text, sizeof text);
+  // The first character is door 1 (bit 0).
+  const std::string text = OString::IntToBitText(static_cast<uint32_t>(bits), static_cast<int>(kDoorBits), true);
+  if (out != nullptr) std::memcpy(out, text.c_str(), kDoorBits + 1);
   return true;
 }
 
