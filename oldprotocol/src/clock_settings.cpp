@@ -14,13 +14,7 @@ namespace {
 
 using oldops::kCommandTimeoutMs;
 
-// Features the reads of this family stand for.
-constexpr int32_t kFeatureMark = 19;
-constexpr int32_t kFeatureManagerCard = 24;
-constexpr int32_t kFeatureMode = 30;
-constexpr int32_t kFeatureCardLength = 32;
-constexpr int32_t kFeatureSerialNo = 35;
-constexpr int32_t kFeatureClockId = 42;
+using enum old::OldFeature;  // the features the reads of this family stand for
 
 constexpr int32_t kMaxClockAddress = 0xFFFF;
 constexpr int32_t kEnterBaud = 38400;

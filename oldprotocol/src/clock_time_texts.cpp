@@ -12,8 +12,8 @@
 namespace qv {
 namespace {
 
+using enum old::OldFeature;
 
-constexpr int32_t kFeatureMessage = 22;
 constexpr int32_t kMaxMessageLine = 4;
 constexpr int32_t kMaxMessageTicks = 99;  // two digits of quarter seconds
 constexpr double kMessageBaseSeconds = 3.0;

@@ -22,8 +22,18 @@ enum OldFeature : int32_t {
   kFeatureRecordTotal = 0,
   kFeatureMaxRecordTotal = 1,
   kFeatureModelsK08K09K69 = 3,
+  kFeatureDoorPassCount = 16,
+  kFeatureAllowedCount = 17,
+  kFeatureBlackCount = 18,
+  kFeatureMark = 19,
+  kFeatureMessage = 22,
+  kFeatureManagerCard = 24,
+  kFeatureMode = 30,
   kFeatureClientCode = 31,
+  kFeatureCardLength = 32,
+  kFeatureSerialNo = 35,
   kFeatureClockTime = 36,
+  kFeatureClockId = 42,
 };
 
 // What a probe knows of the slot's device before it asks: the identification as cached.

@@ -12,11 +12,9 @@
 namespace qv {
 namespace {
 
+using enum old::OldFeature;
 
 constexpr int32_t kClearListTimeoutMs = 30000;  // the device erases the list before it answers
-constexpr int32_t kFeatureDoorPassCount = 16;
-constexpr int32_t kFeatureAllowedCount = 17;
-constexpr int32_t kFeatureBlackCount = 18;
 constexpr uint8_t kTimeWindowFlag = 0x80;
 constexpr uint8_t kFormDigitMask = 0x0F;
 constexpr size_t kMaxCheckedCard = 14;
