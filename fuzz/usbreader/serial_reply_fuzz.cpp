@@ -7,8 +7,10 @@
 #include <string>
 
 #include "common/public_func.h"
+#include "serialreader/command_paths.h"
 #include "serialreader/reader_commands.h"
 #include "serialreader/rfsim.h"
+#include "serialreader/rfsim_codec.h"
 #include "serialreader/serial_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "oldprotocol/iold_qv_protocol.h"
-#include "oldprotocol/old_text_utils.h"
 
 namespace qv {
 namespace {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <string>
 
+#include "oldprotocol/iold_qv_protocol.h"
 #include "oldprotocol/old_text_utils.h"
 
 namespace qv::old {

@@ -9,6 +9,7 @@
 #include "common/qvframe.h"
 #include "platform/fd.h"
 #include "reader_fixtures.h"
+#include "serialreader/command_paths.h"
 #include "serialreader/rfsim.h"
 #include "serialreader/serial_io.h"
 #include "usbreader/command_block.h"

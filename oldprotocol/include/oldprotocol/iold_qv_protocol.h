@@ -9,12 +9,12 @@
 #include "common/icommclass.h"
 #include "oldprotocol/old_events.h"
 #include "oldprotocol/old_operations.h"
+#include "oldprotocol/old_real_record.h"
 #include "oldprotocol/old_record.h"
 
 namespace qv {
 
 // Records and tables that operations fill; each is laid out by the command family that uses it.
-struct TOldRealRecord;
 struct TQVDRealRecord;
 struct TOldBellEntry;
 
@@ -76,3 +76,6 @@ extern const char* const kOldProtocolOperationNames[kOldProtocolOperationCount];
 // Builds a new old-protocol driver object and stores it in *out with one reference
 // (null when the object cannot be made). A null `out` is ignored.
 QV_API(void) CreateIOldQVProtocol(qv::IOldQVProtocol** out);
+
+// The hex-text CRC check. A null text is false.
+QV_API(bool) CheckCRC16(const char* text);

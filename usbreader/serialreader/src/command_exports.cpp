@@ -4,6 +4,7 @@
 
 #include "common/usb_product.h"
 #include "export_support.h"
+#include "serialreader/command_paths.h"
 #include "serialreader/reader_commands.h"
 #include "serialreader/serial_io.h"
 #include "text_helpers.h"

@@ -3,6 +3,7 @@
 
 #include "common/qvframe.h"
 #include "export_support.h"
+#include "serialreader/command_paths.h"
 #include "serialreader/reader_commands.h"
 #include "text_helpers.h"
 #include "usbreader/usb_link.h"

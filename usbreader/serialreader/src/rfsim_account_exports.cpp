@@ -4,6 +4,7 @@
 #include "export_support.h"
 #include "rfsim_support.h"
 #include "serialreader/rfsim.h"
+#include "serialreader/rfsim_codec.h"
 #include "usbreader/reader_exports.h"
 
 namespace qv::serialreader {

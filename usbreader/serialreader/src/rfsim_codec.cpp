@@ -3,8 +3,10 @@
 
 #include "common/hex.h"
 #include "common/public_func.h"
+#include "serialreader/command_paths.h"
 #include "serialreader/reader_commands.h"
 #include "serialreader/rfsim.h"
+#include "serialreader/rfsim_codec.h"
 #include "text_helpers.h"
 
 namespace qv::serialreader {

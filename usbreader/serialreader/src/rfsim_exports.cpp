@@ -8,8 +8,10 @@
 #include "common/public_func.h"
 #include "export_support.h"
 #include "rfsim_support.h"
+#include "serialreader/command_paths.h"
 #include "serialreader/reader_commands.h"
 #include "serialreader/rfsim.h"
+#include "serialreader/rfsim_codec.h"
 #include "text_helpers.h"
 
 namespace qv::serialreader {

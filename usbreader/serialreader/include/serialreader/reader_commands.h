@@ -5,12 +5,10 @@
 // Output buffers have no size argument: each must hold at least the size given here, and
 // nothing is written past it. Text outputs are NUL-terminated.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
 
 #include "common/abi.h"
-#include "common/bytes.h"
 
 // A counted byte text: `length` bytes at `bytes`, any byte values (NUL included). The command
 // arguments travel in this form so their length goes with them.
@@ -30,24 +28,6 @@ constexpr int32_t kDevicePathSize = 128;            // GetUSBDevList
 constexpr size_t kMaxNewCommandData = 298;
 // The reader is given this long to answer a current-protocol command of SendNewProtocolCmd.
 constexpr uint32_t kNewCommandTimeoutMs = 1000;
-
-// One reader command on either path: the reply as upper-case hex text (empty when nothing
-// came, the write failed or the handle is neither 9 nor a serial port).
-std::string SendSimpleCommand(int32_t handle, ByteView command);
-
-// The frame of a current-protocol command for the USB reader: control byte 0 (sequence 0, one
-// address byte), the address byte, the command and the data; empty when the data are longer
-// than kMaxNewCommandData.
-Bytes BuildUsbCommandFrame(uint8_t address, uint16_t command, ByteView data);
-// Sends the frame (reversed) over the USB reader link and checks the reply: a whole 0xAE frame
-// with a good CRC. Its command and data (the views point into `reply_storage`).
-struct NewProtocolReply {
-  uint16_t command = 0;
-  ByteView data;
-};
-std::optional<NewProtocolReply> ReadNewProtocolReply(ByteView reply);
-std::optional<NewProtocolReply> ExchangeUsbCommand(uint8_t address, uint16_t command, ByteView data,
-                                                   uint32_t timeout_ms, Bytes& reply_storage);
 
 }  // namespace qv::serialreader
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/abi.h"
 #include "common/digits.h"
 
 namespace qv::old {
@@ -72,6 +71,3 @@ void PutValue(T* out, T value) {
 }
 
 }  // namespace qv::old
-
-// Exported from QVDriver02: the hex-text CRC check. A null text is false.
-QV_API(bool) CheckCRC16(const char* text);

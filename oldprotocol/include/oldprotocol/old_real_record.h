@@ -1,17 +1,11 @@
 // TOldRealRecord: the newest record or card of a device, as the real-time read ("EO") hands it
-// to the device API (907 bytes, laid out byte for byte), and the decoder of the "EO" reply
-// forms. The form is told by the reply's length.
+// to the device API (907 bytes, laid out byte for byte).
 //
 // Texts fill their fields: a text as long as its field has no terminator behind it (the next
 // field follows at once); a shorter one is closed by a zero. Nothing is written past a field.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-
-#include "oldprotocol/card_codec.h"
 
 namespace qv {
 
@@ -95,32 +89,4 @@ static_assert(offsetof(TOldRealRecord, ConsumeText7) == 887);
 static_assert(offsetof(TOldRealRecord, Consume10) == 899);
 static_assert(offsetof(TOldRealRecord, ConsumeText8) == 903);
 
-namespace old {
-
-// A form that names the device kind: the slot takes class 3, the model and the READER value.
-struct RealReplyDevice {
-  int32_t model = 0;
-  int32_t reader = 0;
-};
-
-struct RealReplyDecode {
-  bool ok = false;                        // a known form, every field read
-  std::optional<RealReplyDevice> device;  // the kind the form names
-};
-
-// Decodes an "EO" reply (not "OVER") into `record`, which the caller has cleared. `slot` is the
-// identity record cards are decoded by (the named kind applied, for the forms that name one);
-// `now` is the host's time for the forms without one. RawReply always gets the reply (at most
-// 512 characters).
-RealReplyDecode DecodeRealReply(std::string_view reply, const CardSlotIdentity& slot, double now,
-                                 TOldRealRecord& record);
-
-// The card of a letter-prefixed card field (16 hex characters; characters 15 and 16 give the
-// count of letters and digits).
-std::string DecodeLetterCardField(std::string_view field);
-// The card of a "CANEW" reply of a reader with letter cards (16 characters; characters 1 and 2
-// give the count of letters and digits).
-std::string DecodeLastCardLetters(std::string_view reply);
-
-}  // namespace old
 }  // namespace qv
