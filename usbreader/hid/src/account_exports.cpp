@@ -4,7 +4,7 @@
 
 #include "common/verify.h"
 #include "export_support.h"
-#include "text_helpers.h"
+#include "common/export_texts.h"
 #include "usbreader/reader_exports.h"
 
 namespace qv::usb {

@@ -6,7 +6,7 @@
 #include "common/digits.h"
 #include "common/hex.h"
 #include "common/verify.h"
-#include "text_helpers.h"
+#include "common/export_texts.h"
 
 namespace qv::usb {
 namespace {

@@ -2,7 +2,7 @@
 #include <ctime>
 
 #include "export_support.h"
-#include "text_helpers.h"
+#include "common/export_texts.h"
 #include "usbreader/reader_exports.h"
 
 namespace qv::usb {

@@ -5,7 +5,7 @@
 
 #include "common/verify.h"
 #include "reader_link.h"
-#include "text_helpers.h"
+#include "common/export_texts.h"
 
 namespace qv::usb {
 namespace {

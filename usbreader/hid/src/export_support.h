@@ -1,27 +1,33 @@
 // Shared steps of the reader exports, each of which runs behind the common guard: the one-byte
-// status rule, block reads and writes, and bounded copies into caller buffers.
+// status rule and block reads and writes. Caller texts in and out are common/export_texts.h.
 #pragma once
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "common/bytes.h"
+#include "common/export_texts.h"
 #include "common/guard.h"
 #include "usbreader/card_codec.h"
 #include "usbreader/command_block.h"
 
 namespace qv::usb {
 
+// The exports run outside the namespace with `using namespace qv::usb`: these bring the common
+// steps along.
 using ::qv::Guarded;  // every export's body runs behind it
+using ::qv::CopyOut;
+using ::qv::DecimalText;
+using ::qv::HexBytes;
+using ::qv::HexText;
+using ::qv::TextOf;
 
 constexpr int32_t kExportFailed = -1;  // exchange failed, reply of the wrong shape, or bad argument
 
 inline bool IsKind1(int32_t kind) { return kind != 0; }
 inline uint8_t LowByte(int32_t v) { return static_cast<uint8_t>(v & 0xFF); }
-inline std::string_view TextOf(const char* s) { return s != nullptr ? std::string_view(s) : std::string_view(); }
 
 // The reply's single status byte, or -1 when the exchange failed or the reply is not one byte.
 inline int32_t StatusOf(const std::optional<Bytes>& reply) {
@@ -29,14 +35,6 @@ inline int32_t StatusOf(const std::optional<Bytes>& reply) {
 }
 inline int32_t StatusCommand(uint16_t command, ByteView data = {}) {
   return StatusOf(SendReaderCommand(command, data));
-}
-
-// Writes `text` NUL-terminated into a caller buffer of `size` bytes, cut to fit.
-inline void CopyOut(char* out, size_t size, std::string_view text) {
-  if (out == nullptr || size == 0) return;
-  const size_t n = text.size() < size - 1 ? text.size() : size - 1;
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
 }
 
 // Reads one block: the status (0 when the reader sent block bytes) and the block's bytes.

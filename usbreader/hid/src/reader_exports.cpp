@@ -6,7 +6,7 @@
 
 #include "export_support.h"
 #include "platform/settings.h"
-#include "text_helpers.h"
+#include "common/export_texts.h"
 
 using namespace qv::usb;
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "reader_link.h"
-#include "text_helpers.h"
+#include "common/export_texts.h"
 
 namespace qv::usb {
 namespace {

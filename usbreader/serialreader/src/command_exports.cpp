@@ -2,13 +2,15 @@
 #include <cstring>
 #include <memory>
 
+#include "common/export_texts.h"
+#include "common/guard.h"
 #include "common/usb_product.h"
-#include "export_support.h"
 #include "serialreader/command_paths.h"
 #include "serialreader/reader_commands.h"
 #include "serialreader/serial_io.h"
-#include "text_helpers.h"
+#include "usbreader/command_block.h"
 #include "usbreader/reader_exports.h"
+#include "usbreader/usb_link.h"
 
 namespace qv::serialreader {
 namespace {
@@ -22,7 +24,7 @@ std::optional<std::string> SerialCommand(int32_t handle, ByteView command) {
   if (!PublicFunc::ComWrite(handle, command)) return std::nullopt;
   const ByteText reply = PublicFunc::ComRead(handle);
   if (reply.empty()) return std::nullopt;
-  return usb::HexText(AsBytes(reply));
+  return HexText(AsBytes(reply));
 }
 
 }  // namespace
@@ -30,7 +32,7 @@ std::optional<std::string> SerialCommand(int32_t handle, ByteView command) {
 std::string SendSimpleCommand(int32_t handle, ByteView command) {
   if (handle != kUsbReaderHandle) return SerialCommand(handle, command).value_or("");
   const auto reply = usb::SendReaderCommand(usb::kCmdRfsimPassThrough, command);
-  return reply ? usb::HexText(*reply) : std::string();
+  return reply ? HexText(*reply) : std::string();
 }
 
 }  // namespace qv::serialreader
@@ -58,7 +60,7 @@ QV_API(bool) SendComUsbCmd(int32_t handle, const QVByteText* command, char* repl
       reply = SerialCommand(handle, ViewOf(command));
     }
     if (!reply) return false;
-    qv::usb::CopyOut(reply_hex, kReplyTextSize, *reply);
+    qv::CopyOut(reply_hex, kReplyTextSize, *reply);
     return true;
   });
 }
@@ -77,7 +79,7 @@ QV_API(int32_t) GetUSBDevList(char* path) {
       const std::string device(d.path, strnlen(d.path, sizeof d.path));
       char version[qv::usb::kVersionTextSize];
       if (OpenUSBDevice(device.c_str()) && USBGetVersion(version) == 0) {
-        qv::usb::CopyOut(path, kDevicePathSize, device);
+        qv::CopyOut(path, kDevicePathSize, device);
         return 1;
       }
       CloseUSBDevice();

@@ -1,11 +1,11 @@
 // Current-protocol commands over the USB reader link.
 #include <algorithm>
 
+#include "common/export_texts.h"
+#include "common/guard.h"
 #include "common/qvframe.h"
-#include "export_support.h"
 #include "serialreader/command_paths.h"
 #include "serialreader/reader_commands.h"
-#include "text_helpers.h"
 #include "usbreader/usb_link.h"
 
 namespace qv::serialreader {
@@ -53,7 +53,7 @@ QV_API(int32_t) SendNewProtocolCmd(uint16_t command, const uint8_t* data, int32_
     qv::Bytes storage;
     const auto reply = ExchangeUsbCommand(kNewProtocolAddress, command, qv::ByteView(data, static_cast<size_t>(length)),
                                           kNewCommandTimeoutMs, storage);
-    if (reply) qv::usb::CopyOut(buffer, kNewProtocolReplyTextSize, qv::usb::HexText(reply->data));
+    if (reply) qv::CopyOut(buffer, kNewProtocolReplyTextSize, qv::HexText(reply->data));
     return 0;
   });
 }
@@ -71,9 +71,9 @@ QV_API(bool) SendUsbNewCmd(uint16_t command, const QVByteText* data, char* buffe
     if (!reply) return false;
     qv::Bytes shown{static_cast<uint8_t>(reply->command >> 8), static_cast<uint8_t>(reply->command)};
     shown.insert(shown.end(), reply->data.begin(), reply->data.end());
-    const std::string hex = qv::usb::HexText(shown);
+    const std::string hex = qv::HexText(shown);
     if (hex.size() >= static_cast<size_t>(kUsbNewReplySize)) return false;  // a cut reply would mislead
-    qv::usb::CopyOut(buffer, kUsbNewReplySize, hex);
+    qv::CopyOut(buffer, kUsbNewReplySize, hex);
     return true;
   });
 }

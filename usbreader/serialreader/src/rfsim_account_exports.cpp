@@ -1,10 +1,12 @@
 // The account kept in one sector of an RF-SIM card, and the key change.
 #include <cmath>
 
-#include "export_support.h"
+#include "common/export_texts.h"
+#include "common/guard.h"
 #include "rfsim_support.h"
 #include "serialreader/rfsim.h"
 #include "serialreader/rfsim_codec.h"
+#include "usbreader/card_codec.h"
 #include "usbreader/reader_exports.h"
 
 namespace qv::serialreader {
@@ -14,7 +16,7 @@ constexpr int32_t kValueBlock = 0, kMoneyBlock = 1, kHolderBlock = 2, kTrailerBl
 
 // The account functions authenticate the sector with key A and a 6-byte key.
 bool OpenSector(int32_t handle, int32_t sector, const char* key) {
-  return SimAuthenticate(handle, sector, 1, 6, usb::TextOf(key));
+  return SimAuthenticate(handle, sector, 1, 6, TextOf(key));
 }
 
 // A block that is only read may come with bytes of the reader's own behind it; one that is
@@ -50,9 +52,9 @@ QV_API(bool) SimGetAccount(int32_t handle, int32_t sector, const char* key, char
     const qv::usb::ValueBlockContent v = qv::usb::ReadValueBlock(*value);
     *balance = v.valid ? v.value / 100.0 : 0.0;
     *count = f.count;
-    qv::usb::CopyOut(account, qv::usb::kAccountFieldSize, f.account);
-    qv::usb::CopyOut(card_number, qv::usb::kAccountCardNumberSize, f.card_number);
-    qv::usb::CopyOut(name, qv::usb::kAccountNameSize, f.name);
+    qv::CopyOut(account, qv::usb::kAccountFieldSize, f.account);
+    qv::CopyOut(card_number, qv::usb::kAccountCardNumberSize, f.card_number);
+    qv::CopyOut(name, qv::usb::kAccountNameSize, f.name);
     return true;
   });
 }
@@ -60,7 +62,7 @@ QV_API(bool) SimGetAccount(int32_t handle, int32_t sector, const char* key, char
 QV_API(bool) SimSetAccount(int32_t handle, int32_t sector, const char* key, const char* name,
                            const char* card_number, double balance, int32_t count, const char* account) {
   return Guarded(false, [&] {
-    using qv::usb::TextOf;
+    using qv::TextOf;
     const auto in = qv::usb::ParseAccountInput(TextOf(name), TextOf(card_number), count, TextOf(account));
     // The value block holds hundredths in a signed 32-bit value.
     const double hundredths = std::nearbyint(balance * 100.0);
@@ -110,7 +112,7 @@ QV_API(bool) SimSetCardAB(int32_t handle, int32_t sector, const char* new_key, c
   return Guarded(false, [&] {
     if (!OpenSector(handle, sector, old_key)) return false;
     if (!ReadExactBlock(handle, kTrailerBlock)) return false;
-    const std::string key = PadSimKey(qv::usb::TextOf(new_key));
+    const std::string key = PadSimKey(qv::TextOf(new_key));
     return SimWriteBlockText(handle, kTrailerBlock, key + std::string(kAccessBits) + key);
   });
 }

@@ -1,13 +1,13 @@
 // RF-SIM command framing and reply tests.
 #include <algorithm>
 
+#include "common/export_texts.h"
 #include "common/hex.h"
 #include "common/public_func.h"
 #include "serialreader/command_paths.h"
 #include "serialreader/reader_commands.h"
 #include "serialreader/rfsim.h"
 #include "serialreader/rfsim_codec.h"
-#include "text_helpers.h"
 
 namespace qv::serialreader {
 namespace {
@@ -29,7 +29,7 @@ std::optional<Bytes> SimCommandBytes(std::string_view command_hex) {
   const std::string framed = MakeSimCommand(command_hex);
   std::string_view digits = std::string_view(framed).substr(0, kMaxCommandDigits);
   digits = digits.substr(0, digits.size() & ~size_t{1});
-  return usb::HexBytes(digits);
+  return HexBytes(digits);
 }
 
 std::string PadSimKey(std::string_view key) {

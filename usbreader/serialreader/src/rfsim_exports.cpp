@@ -5,14 +5,15 @@
 #include <ctime>
 #include <thread>
 
+#include "common/export_texts.h"
+#include "common/guard.h"
 #include "common/public_func.h"
-#include "export_support.h"
 #include "rfsim_support.h"
 #include "serialreader/command_paths.h"
 #include "serialreader/reader_commands.h"
 #include "serialreader/rfsim.h"
 #include "serialreader/rfsim_codec.h"
-#include "text_helpers.h"
+#include "usbreader/command_block.h"
 
 namespace qv::serialreader {
 namespace {
@@ -30,7 +31,7 @@ bool SimTransferBlock(int32_t handle, int32_t block) {
   std::tm local{};
   localtime_r(&now, &local);
   const auto stamp = usb::TimeStampBytes(local);
-  const std::string reply = SimExchange(handle, BlockCommand("400206", block, "07") + usb::HexText(stamp));
+  const std::string reply = SimExchange(handle, BlockCommand("400206", block, "07") + HexText(stamp));
   return reply.size() >= 8 && EndsInOk(reply);
 }
 
@@ -57,14 +58,14 @@ bool SimWriteBlockText(int32_t handle, int32_t block, std::string_view hex32) {
 }
 
 bool SimWriteBlock(int32_t handle, int32_t block, const usb::CardBlock& bytes) {
-  return SimWriteBlockText(handle, block, usb::HexText(bytes));
+  return SimWriteBlockText(handle, block, HexText(bytes));
 }
 
 bool SimValueStep(int32_t handle, bool increment, int32_t block, uint32_t hundredths) {
   Bytes amount(4);
   for (int i = 0; i < 4; ++i) amount[i] = static_cast<uint8_t>(hundredths >> (8 * i));
   const std::string reply =
-      SimExchange(handle, BlockCommand(increment ? "400203" : "400204", block, "04") + usb::HexText(amount));
+      SimExchange(handle, BlockCommand(increment ? "400203" : "400204", block, "04") + HexText(amount));
   if (reply.size() < 8 || !EndsInOk(reply)) return false;
   return SimTransferBlock(handle, block);
 }
@@ -89,7 +90,7 @@ QV_API(bool) SimRequest(int32_t handle, char* card_id) {
     if (request.size() < 10 || !EndsInOk(request)) return false;
     const auto id = CardIdOfReply(SimExchange(handle, "90B0050000"));
     if (!id) return false;
-    qv::usb::CopyOut(card_id, kSimCardIdSize, *id);
+    qv::CopyOut(card_id, kSimCardIdSize, *id);
     return true;
   });
 }
@@ -109,7 +110,7 @@ QV_API(bool) SimHalt(int32_t handle) {
 }
 
 QV_API(bool) SimAuthentication(int32_t handle, int32_t p1, int32_t p2, int32_t p3, const char* key) {
-  return Guarded(false, [&] { return SimAuthenticate(handle, p1, p2, p3, qv::usb::TextOf(key)); });
+  return Guarded(false, [&] { return SimAuthenticate(handle, p1, p2, p3, qv::TextOf(key)); });
 }
 
 QV_API(bool) SimGetBlockData(int32_t handle, int32_t block, char* out) {
@@ -117,13 +118,13 @@ QV_API(bool) SimGetBlockData(int32_t handle, int32_t block, char* out) {
     if (out == nullptr) return false;
     out[0] = '\0';
     const std::string reply = SimReadBlockReply(handle, block);
-    qv::usb::CopyOut(out, kSimBlockReplySize, reply);
+    qv::CopyOut(out, kSimBlockReplySize, reply);
     return BlockOfReply(reply).has_value();
   });
 }
 
 QV_API(bool) SimSetBlockData(int32_t handle, int32_t block, const char* hex) {
-  return Guarded(false, [&] { return SimWriteBlockText(handle, block, qv::usb::TextOf(hex)); });
+  return Guarded(false, [&] { return SimWriteBlockText(handle, block, qv::TextOf(hex)); });
 }
 
 QV_API(bool) SimIncrement(int32_t handle, int32_t block, double amount) {
@@ -154,7 +155,7 @@ QV_API(bool) GetSimCardSn(char* out) {
     uint64_t value = 0;
     const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
     if (digits.empty() || r.ec != std::errc{} || r.ptr != digits.data() + digits.size()) return false;
-    qv::usb::CopyOut(out, kSimCardSnSize, qv::usb::DecimalText(value));
+    qv::CopyOut(out, kSimCardSnSize, qv::DecimalText(value));
     return true;
   });
 }
