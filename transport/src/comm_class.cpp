@@ -49,6 +49,7 @@ void TCommClass::SetParams(const TConnectParams& params) {
 }
 
 void TCommClass::SetPortParams(int32_t baud_rate, uint8_t byte_size, uint8_t parity, uint8_t stop_bits) {
+  if (!HasDescriptor()) return;
   Guarded(0, [&] {
     ApplyLineSettings(state_.handle, baud_rate, byte_size, parity, stop_bits);
     return 0;
@@ -64,7 +65,7 @@ uint8_t TCommClass::SetParity(uint8_t parity) {
   constexpr uint8_t kParityFailed = 255;
   return Guarded<uint8_t>(kParityFailed, [&]() -> uint8_t {
     platform::LineSettings s;
-    if (parity > 4 || !platform::GetLineSettings(state_.handle, s)) return kParityFailed;
+    if (parity > 4 || !HasDescriptor() || !platform::GetLineSettings(state_.handle, s)) return kParityFailed;
     const uint8_t before = s.parity;
     if (before == parity) return before;
     s.parity = parity;

@@ -49,6 +49,10 @@ class TCommClass final : public ComObject<TCommClass, ICommClass, kIID_ICommClas
                              int32_t timeout_ms) override;
 
  private:
+  // Whether a descriptor is set (opened, or handed in with SetDevHandle). The raw byte calls and
+  // line settings need one: without it they fail and make no system call, so descriptor 0 (the
+  // host's standard input) is never read, written or reconfigured.
+  bool HasDescriptor() const { return state_.handle != 0; }
   int32_t CloseLink();
   int32_t ListUsbPaths(char* buffer, int32_t capacity, const char* separator);
   bool RawRead(uint8_t* buffer, int32_t size, int32_t* read_length, int32_t* error_code, int32_t timeout_ms,

@@ -28,12 +28,12 @@ int32_t TCommClass::SendData(const uint8_t* buffer, int32_t length, int32_t time
 }
 
 bool TCommClass::WriteData(const uint8_t* buffer, int32_t length, int32_t) {
-  if (buffer == nullptr || length < 0) return false;
+  if (buffer == nullptr || length < 0 || !HasDescriptor()) return false;
   return Guarded(false, [&] { return link_->Write(state_, ByteView(buffer, static_cast<size_t>(length))); });
 }
 
 bool TCommClass::ReadByte(uint8_t* value, int32_t, int32_t) {
-  if (value == nullptr) return false;
+  if (value == nullptr || !HasDescriptor()) return false;
   return Guarded(false, [&] { return link_->ReadByte(state_, value); });
 }
 
@@ -51,6 +51,10 @@ bool TCommClass::RawRead(uint8_t* buffer, int32_t size, int32_t* read_length, in
                          int32_t timeout_ms, bool extended) {
   if (buffer == nullptr || read_length == nullptr || error_code == nullptr) return false;
   *read_length = 0;
+  if (!HasDescriptor()) {
+    *error_code = kNoHandle;
+    return false;
+  }
   return link_->RawRead(state_, {buffer, size, read_length, error_code, timeout_ms, extended});
 }
 

@@ -101,6 +101,8 @@ struct ICommClass : IQVUnknown {
   // 7. Broadcasts once without collecting. 0 or the socket error number.
   virtual int32_t QV_STDCALL BroadcastSend(const uint8_t* request, int32_t length, uint8_t address_class,
                                            int32_t port) = 0;
+  // Raw calls (8, 9, 10, 23) and line settings (12, 13, 14) on an object with no link handle
+  // fail without touching any descriptor; the raw reads set *error_code = kNoHandle then.
   // 8. Raw write for the old protocol's byte-wise exchanges. `unused` is ignored.
   virtual bool QV_STDCALL WriteData(const uint8_t* buffer, int32_t length, int32_t unused) = 0;
   // 9. Raw read: collects up to 1024 bytes into `buffer` (which holds 1024 bytes, or `size`
