@@ -170,14 +170,9 @@ TEST(ClockSettings, ClockAddressOfAClockOnAPort) {
   TimeoutScale fast{0.2};
   sim::ascii::OldClock clock("QV,K56C,Ver 1.30");
   clock.SetAddress(0x12);
-  sim::PtyCarrier carrier(clock);
-  ASSERT_TRUE(carrier.Start());
-  PortParams(kComPort, carrier.slave_path());
-  auto comm = NewComm();
-  ComPtr<OldQVProtocol> driver(new GuardedOldQVProtocol());
-  TConnectParams params{};
-  params.link_kind = kLinkSerial;
-  driver->SetCommClass(comm.get(), params);  // the operation opens the port itself
+  PortDriver port(clock, kComPort);
+  ASSERT_TRUE(port.Start());
+  auto& driver = port.driver;
   EXPECT_EQ(driver->GetClockID(kComPort, 9600), 0x12);
   EXPECT_EQ(Texts(clock), (std::vector<std::string>{"ENTER", "CALL12", "CIC00", "END"}));
   EXPECT_EQ(clock.baud_code(), 0) << "the clock goes back to 9600 baud";
@@ -186,9 +181,6 @@ TEST(ClockSettings, ClockAddressOfAClockOnAPort) {
   clock.SetValue("ENTER", "NSPT");
   EXPECT_EQ(driver->GetClockID(kComPort, 9600), 0);
   EXPECT_EQ(driver->GetClockID(11, 9600), 0) << "no such port";
-  driver.reset();
-  comm->Close();
-  carrier.Stop();
 }
 
 }  // namespace

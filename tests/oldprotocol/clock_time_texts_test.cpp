@@ -168,14 +168,9 @@ TEST(ClockTimeCommands, BroadcastTimeReachesEveryClockOnTheLine) {
   sim::ascii::MultiDropLine line;
   line.Attach(1, first);
   line.Attach(2, second);
-  sim::PtyCarrier carrier(line);
-  ASSERT_TRUE(carrier.Start());
-  PortParams(kComPort, carrier.slave_path());
-  auto comm = NewComm();
-  ComPtr<OldQVProtocol> driver(new GuardedOldQVProtocol());
-  TConnectParams params{};
-  params.link_kind = kLinkSerial;
-  driver->SetCommClass(comm.get(), params);
+  PortDriver port(line, kComPort);
+  ASSERT_TRUE(port.Start());
+  auto& driver = port.driver;
   const OldHandle handle = driver->OpenPortSlot(kComPort, 9600);
   ASSERT_GT(handle, 0);
   ASSERT_TRUE(driver->SetPortAllClockTime(handle, At(2026, 1, 4, 12, 30, 0)));
@@ -185,9 +180,6 @@ TEST(ClockTimeCommands, BroadcastTimeReachesEveryClockOnTheLine) {
     EXPECT_TRUE(Texts(*clock)[0].starts_with("CE2026010412300")) << Texts(*clock)[0];
   }
   driver->ClosePort(handle);
-  driver.reset();
-  comm->Close();
-  carrier.Stop();
 }
 
 }  // namespace

@@ -25,17 +25,7 @@ class MultiDrop : public ::testing::Test {
     line.Attach(1, first);
     line.Attach(2, second);
     line.Attach(300, far);
-    ASSERT_TRUE(carrier.Start());
-    PortParams(kComPort, carrier.slave_path());
-    comm = NewComm();
-    TConnectParams params{};
-    params.link_kind = kLinkSerial;
-    driver->SetCommClass(comm.get(), params);  // the driver opens its ports itself
-  }
-  void TearDown() override {
-    driver.reset();
-    comm->Close();
-    carrier.Stop();
+    ASSERT_TRUE(port.Start());
   }
 
   int32_t CallAndIdentify(OldHandle handle, int32_t address) {
@@ -51,9 +41,8 @@ class MultiDrop : public ::testing::Test {
   OldClock second{"QV,K56C,Ver 1.30"};
   OldClock far{"QV,K20C,Ver 2.10,1"};
   sim::ascii::MultiDropLine line;
-  sim::PtyCarrier carrier{line};
-  ComPtr<ICommClass> comm;
-  ComPtr<OldQVProtocol> driver{new GuardedOldQVProtocol()};
+  PortDriver port{line, kComPort};
+  ComPtr<OldQVProtocol>& driver = port.driver;
 };
 
 TEST_F(MultiDrop, OnlyTheCalledClockAnswers) {
@@ -94,7 +83,7 @@ TEST_F(MultiDrop, OnlyTheCalledClockAnswers) {
   EXPECT_EQ(line.commands().size(), heard + 1) << "only \"CK\"";
 
   EXPECT_TRUE(driver->ReleasePort(handle));
-  EXPECT_EQ(comm->GetDevHandle(), 0);
+  EXPECT_EQ(port.comm->GetDevHandle(), 0);
 }
 
 TEST_F(MultiDrop, CallsToAbsentClocksFail) {
@@ -106,14 +95,14 @@ TEST_F(MultiDrop, CallsToAbsentClocksFail) {
   EXPECT_EQ(line.selected(), std::nullopt) << "the probe ends its call";
   EXPECT_TRUE(driver->ReleasePort(handle));
   EXPECT_EQ(driver->OpenAndCallClock(kComPort, 9600, 9), 0);
-  EXPECT_EQ(comm->GetDevHandle(), 0);
+  EXPECT_EQ(port.comm->GetDevHandle(), 0);
 }
 
 TEST_F(MultiDrop, SearchListsEveryClockOnTheLine) {
   char found[kOldSearchTextSize] = {};
   EXPECT_EQ(driver->SearchClockOnPort(kComPort, 9600, found), 3);
   EXPECT_STREQ(found, "01;02;012C");
-  EXPECT_EQ(comm->GetDevHandle(), 0) << "the search closes the port";
+  EXPECT_EQ(port.comm->GetDevHandle(), 0) << "the search closes the port";
   EXPECT_EQ(driver->SearchClockOnPort(kComPort, 9600, nullptr), 0);
   EXPECT_EQ(driver->SearchClockOnPort(11, 9600, found), 0);
 }

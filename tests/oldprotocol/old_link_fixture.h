@@ -104,6 +104,35 @@ class BasicOldLink {
 
 using OldLink = BasicOldLink<sim::ascii::Device>;
 
+// A device (one clock or a multi-drop line) behind COM port `com_port` on a pseudo-terminal,
+// and a driver that opens the port itself: its transport has a serial record, nothing open.
+class PortDriver {
+ public:
+  PortDriver(sim::Responder& device, int com_port) : com_port_(com_port), carrier_(device) {}
+  ~PortDriver() {
+    driver.reset();
+    if (comm) comm->Close();
+    carrier_.Stop();
+  }
+  // Starts the carrier and binds the driver; false when the pseudo-terminal could not be made.
+  bool Start() {
+    if (!carrier_.Start()) return false;
+    PortParams(com_port_, carrier_.slave_path());
+    comm = NewComm();
+    TConnectParams params{};
+    params.link_kind = kLinkSerial;
+    driver->SetCommClass(comm.get(), params);
+    return true;
+  }
+
+  ComPtr<ICommClass> comm;
+  ComPtr<OldQVProtocol> driver{new GuardedOldQVProtocol()};
+
+ private:
+  int com_port_;
+  sim::PtyCarrier carrier_;
+};
+
 // A command as it goes on the line: the text, the terminator and, on a link that verifies,
 // the XOR of both.
 inline Bytes OnWire(const std::string& text, bool verify) {
