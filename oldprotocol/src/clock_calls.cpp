@@ -12,18 +12,14 @@ namespace {
 
 constexpr int kEventCalled = 4;
 constexpr int kEventCallEnded = 5;
-constexpr uint8_t kMarkParity = 3;
 constexpr int32_t kEndTimeoutMs = 1000;
 constexpr int32_t kSettingTimeoutMs = 1000;
 constexpr int32_t kSearchTimeoutMs = 3000;
-constexpr int32_t kMaxClockAddress = 0xFFFF;  // four hex digits
-
-bool IsClockAddress(int32_t address) { return address >= 0 && address <= kMaxClockAddress; }
 
 }  // namespace
 
 bool OldQVProtocol::CallClockByAddr(OldHandle handle, int32_t address) {
-  if (!IsValidHandle(handle) || !IsClockAddress(address)) return false;
+  if (!IsValidHandle(handle) || !old::IsClockAddress(address)) return false;
   address_width_ = address < 256 ? 1 : 2;
   TOldSessionSlot& slot = UseSlot(handle);
   const int index = current_slot_;
@@ -47,7 +43,7 @@ bool OldQVProtocol::EndCall(OldHandle handle) {
   if (!IsValidHandle(handle)) return false;
   const bool ok = ExchangeOk(handle, AsBytes("END"), kEndTimeoutMs);
   // Mark parity again: the next address byte on the line must stand out from data.
-  SetPortParity(handle, kMarkParity);
+  SetPortParity(handle, old::kMarkParity);
   const int index = current_slot_;
   Slot(index).called = 0;
   Notify(index, kEventCallEnded, 0, false);
@@ -55,15 +51,15 @@ bool OldQVProtocol::EndCall(OldHandle handle) {
 }
 
 bool OldQVProtocol::ProbeCallClock(OldHandle handle, int32_t address, int32_t timeout_ms) {
-  if (!IsValidHandle(handle) || !IsClockAddress(address)) return false;
-  SetPortParity(handle, kMarkParity);
+  if (!IsValidHandle(handle) || !old::IsClockAddress(address)) return false;
+  SetPortParity(handle, old::kMarkParity);
   if (!WriteCommand(handle, AsBytes(old::CallCommand(address, address_width_)))) return false;
   const std::string reply = ReadReply(handle, timeout_ms);
   const bool answered = ReplyIsValid(current_slot_, reply);
   if (!reply.empty()) {
     WriteCommand(handle, AsBytes("END"));
     ReadReply(handle, timeout_ms);
-    SetPortParity(handle, kMarkParity);
+    SetPortParity(handle, old::kMarkParity);
   }
   return answered;
 }
@@ -110,7 +106,7 @@ int32_t OldQVProtocol::SearchClockOnPort(int32_t com_port, int32_t baud, char* o
   if (out == nullptr) return 0;
   const OldHandle handle = OpenPortSlot(com_port, baud);
   if (!IsValidHandle(handle)) return 0;
-  SetPortParamsEx(handle, baud, 8, kMarkParity, 0 /* one stop bit */, 0);
+  SetPortParamsEx(handle, baud, 8, old::kMarkParity, 0 /* one stop bit */, 0);
   SetLinkCmdVerify(handle, 1);
   const std::string reply = SendCommand(handle, "CALW!", kSearchTimeoutMs);
   const old::CallWaitList found = old::ParseCallWaitReply(reply, terminator_);

@@ -16,7 +16,6 @@ using oldops::kCommandTimeoutMs;
 
 using enum old::OldFeature;  // the features the reads of this family stand for
 
-constexpr int32_t kMaxClockAddress = 0xFFFF;
 constexpr int32_t kEnterBaud = 38400;
 constexpr int32_t kLineBaud = 9600;
 constexpr size_t kStartupFieldSize = 16;
@@ -63,7 +62,7 @@ bool OldQVProtocol::SetClockSerialNo(OldHandle handle, const char* text) {
 }
 
 bool OldQVProtocol::SetClockID(OldHandle handle, int32_t address) {
-  if (!IsValidHandle(handle) || address < 0 || address > kMaxClockAddress) return false;
+  if (!IsValidHandle(handle) || !old::IsClockAddress(address)) return false;
   const std::string command = OldCommandText("CX").Hex(static_cast<uint32_t>(address), address < 256 ? 2 : 4).str();
   // First-generation clocks take the new address without answering.
   if (oldops::DeviceClass(*this, handle) < old::kOldClass2) return oldops::WriteUnanswered(*this, handle, command);
@@ -163,7 +162,7 @@ bool OldQVProtocol::SetClockParamManagerCard(OldHandle handle, const char* text)
 }
 
 bool OldQVProtocol::RealReadLockState(OldHandle handle, int32_t address, int32_t* state) {
-  if (address < 0 || address > kMaxClockAddress) return false;
+  if (!old::IsClockAddress(address)) return false;
   const auto reply =
       oldops::Read(*this, handle, OldCommandText("ER").ClockAddress(static_cast<uint32_t>(address), address_width_).str());
   if (!reply) return false;

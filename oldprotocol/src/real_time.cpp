@@ -14,13 +14,9 @@
 namespace qv {
 namespace {
 
-constexpr int32_t kMaxClockAddress = 0xFFFF;
-constexpr uint8_t kMarkParity = 3;
 constexpr uint8_t kParityRefused = 255;
 constexpr int32_t kAlarmOnState = 8;
 constexpr size_t kDoorBits = 4;
-
-bool IsClockAddress(int32_t address) { return address >= 0 && address <= kMaxClockAddress; }
 
 // "EO" carries the address twice (width 1), or high byte, its complement, low byte, its
 // complement (width 2).
@@ -54,7 +50,7 @@ uint8_t KeyOf(uint32_t code) {
 // --- Real-time record ---
 
 bool OldQVProtocol::RealReadRecord(OldHandle handle, int32_t address, TOldRealRecord* record) {
-  if (!IsValidHandle(handle) || record == nullptr || !IsClockAddress(address)) return false;
+  if (!IsValidHandle(handle) || record == nullptr || !old::IsClockAddress(address)) return false;
   SetLinkCmdVerify(handle, 1);
   const int index = current_slot_;
   const std::string command = RealReadCommand(static_cast<uint32_t>(address), address_width_);
@@ -97,7 +93,7 @@ bool OldQVProtocol::RealReadCard(OldHandle handle, int32_t address, uint8_t* buf
 }
 
 bool OldQVProtocol::RealFeedback(OldHandle handle, int32_t address, int32_t value, int32_t error, int32_t) {
-  if (!IsValidHandle(handle) || !IsClockAddress(address)) return false;
+  if (!IsValidHandle(handle) || !old::IsClockAddress(address)) return false;
   OldCommandText command("EM");
   command.ClockAddress(static_cast<uint32_t>(address), address_width_);
   if (error >= 0) {
@@ -110,7 +106,7 @@ bool OldQVProtocol::RealFeedback(OldHandle handle, int32_t address, int32_t valu
 }
 
 bool OldQVProtocol::RealReadRecordBack(OldHandle handle, int32_t address) {
-  if (!IsClockAddress(address)) return false;
+  if (!old::IsClockAddress(address)) return false;
   return oldops::Set(*this, handle, OldCommandText("EW").ClockAddress(static_cast<uint32_t>(address), address_width_).str());
 }
 
@@ -155,9 +151,9 @@ bool OldQVProtocol::SetClockState(OldHandle handle, int32_t state) {
 bool OldQVProtocol::SetAlarm(OldHandle handle, bool on) { return SetClockState(handle, on ? kAlarmOnState : 0); }
 
 bool OldQVProtocol::ReadDoorStateDE(OldHandle handle, int32_t address, char* out) {
-  if (!IsValidHandle(handle) || !IsClockAddress(address)) return false;
+  if (!IsValidHandle(handle) || !old::IsClockAddress(address)) return false;
   SetLinkCmdVerify(handle, 1);
-  if (SetPortParity(handle, kMarkParity) == kParityRefused) return false;
+  if (SetPortParity(handle, old::kMarkParity) == kParityRefused) return false;
   const auto reply =
       oldops::Read(*this, handle, OldCommandText("EP").ClockAddress(static_cast<uint32_t>(address), address_width_).str());
   if (!reply) return false;
@@ -170,13 +166,13 @@ bool OldQVProtocol::ReadDoorStateDE(OldHandle handle, int32_t address, char* out
 }
 
 bool OldQVProtocol::SetDoorOpenDE(OldHandle handle, int32_t address, const char* text) {
-  if (!IsValidHandle(handle) || !IsClockAddress(address) || text == nullptr || std::strlen(text) < kDoorBits)
+  if (!IsValidHandle(handle) || !old::IsClockAddress(address) || text == nullptr || std::strlen(text) < kDoorBits)
     return false;
   uint32_t bits = 0;
   for (size_t i = 0; i < kDoorBits; ++i)
     if (text[i] != '0') bits |= 1u << i;
   SetLinkCmdVerify(handle, 1);
-  if (SetPortParity(handle, kMarkParity) == kParityRefused) return false;
+  if (SetPortParity(handle, old::kMarkParity) == kParityRefused) return false;
   // Addresses above 255 take four digits, as the other "E" commands carry them.
   const std::string command =
       OldCommandText("EQ").Hex(bits, 1).ClockAddress(static_cast<uint32_t>(address), address < 256 ? 1 : 2).str();

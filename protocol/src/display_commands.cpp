@@ -367,6 +367,18 @@ std::string ScreenTextToWire(const char* text, int32_t length) {
   return wire;
 }
 
+// The caller's screen text (line breaks marked 0x0F) pushed as PushScreenText pushes wire bytes.
+int32_t PushCallerScreenText(QVProtocol& driver, const Command& command, int32_t value, const char* text,
+                             int32_t length) {
+  return QVProtocol::Guarded(command, [&] {
+    if (!text || length < 0) return int32_t{kBadParameter};
+    const std::string wire = ScreenTextToWire(text, length);
+    return WriteWire(wire, [&](const uint8_t* bytes, int32_t count) {
+      return PushScreenText(driver, command, value, bytes, count);
+    });
+  });
+}
+
 }  // namespace
 
 int32_t QVProtocol::CmdSetDisplayScreen(int32_t value, const uint8_t* text, int32_t length) {
@@ -374,11 +386,7 @@ int32_t QVProtocol::CmdSetDisplayScreen(int32_t value, const uint8_t* text, int3
 }
 
 int32_t QVProtocol::NewSetDisplayScreen(int32_t value, const char* text, int32_t length) {
-  return Guarded(kSetScreen, [&] {
-    if (!text || length < 0) return int32_t{kBadParameter};
-    const std::string wire = ScreenTextToWire(text, length);
-    return WriteWire(wire, [&](const uint8_t* bytes, int32_t count) { return CmdSetDisplayScreen(value, bytes, count); });
-  });
+  return PushCallerScreenText(*this, kSetScreen, value, text, length);
 }
 
 int32_t QVProtocol::CmdSetDisplayScroll(int32_t value, const uint8_t* text, int32_t length) {
@@ -386,11 +394,7 @@ int32_t QVProtocol::CmdSetDisplayScroll(int32_t value, const uint8_t* text, int3
 }
 
 int32_t QVProtocol::NewSetDisplayScroll(int32_t value, const char* text, int32_t length) {
-  return Guarded(kSetScroll, [&] {
-    if (!text || length < 0) return int32_t{kBadParameter};
-    const std::string wire = ScreenTextToWire(text, length);
-    return WriteWire(wire, [&](const uint8_t* bytes, int32_t count) { return CmdSetDisplayScroll(value, bytes, count); });
-  });
+  return PushCallerScreenText(*this, kSetScroll, value, text, length);
 }
 
 // ---- power-on text (0x0315 / 0x0395) ---------------------------------------------------------------

@@ -33,4 +33,13 @@ class OldCommandText {
   std::string text_;
 };
 
+namespace old {
+
+// The address of a clock on a multi-drop line: four hex digits at the most.
+inline constexpr int32_t kMaxClockAddress = 0xFFFF;
+constexpr bool IsClockAddress(int32_t address) { return address >= 0 && address <= kMaxClockAddress; }
+// The line parity (mark) a clock is called with.
+inline constexpr uint8_t kMarkParity = 3;
+
+}  // namespace old
 }  // namespace qv
