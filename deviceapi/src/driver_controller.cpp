@@ -222,7 +222,7 @@ void DriverController::ReadFormats(TDeviceInfo& info) {
 
 void DriverController::HandIdentityToOldProtocol(const TDeviceInfo& info) {
   const TClockIdentity& id = info.identity;
-  old_->SetClockModelEx(handle(), id.model_code, id.firmware_version, id.reader_value, id.sub_kind);
+  old_->SetClockModelEx(handle(), id.model_code, id.firmware_version, id.reader, id.sub_kind);
   old_->SetLinkCmdVerify(handle(), info.check_byte);
 }
 
@@ -380,8 +380,8 @@ int32_t DriverController::SaveDeviceLanguage(int32_t language) {
 
 int32_t DriverController::ReadSerialOnLink(char* buffer) { return identify_->ReadSerial(buffer); }
 int32_t DriverController::SetSerialOnLink(intptr_t value) { return identify_->SetSerial(value); }
-int32_t DriverController::SearchLanOnLink(uint8_t* buffer, int32_t option1, int32_t option2, uint8_t option3) {
-  return identify_->SearchLanDevice(buffer, option1, option2, option3);
+int32_t DriverController::SearchLanOnLink(TLanDeviceInfo* records, int32_t collect_ms, int32_t reserved, uint8_t flags) {
+  return identify_->SearchLanDevice(records, collect_ms, reserved, flags);
 }
 
 int32_t DriverController::ReadClockTime(double* date_time) { return protocol_->ReadClockTime(date_time); }

@@ -16,9 +16,7 @@ namespace qv::deviceapi {
 
 // Highest clock id a device can have.
 constexpr int32_t kMaxClockId = 65535;
-// Buffer sizes of the identify component's text operations.
-constexpr size_t kUsbPathLinesSize = 10240;
-constexpr size_t kSerialTextSize = 1024;
+constexpr size_t kUsbPathLinesSize = kIdentifyUsbPathLinesSize;
 
 class DriverController {
  public:
@@ -54,7 +52,8 @@ class DriverController {
   int32_t SaveDeviceLanguage(int32_t language);
   int32_t ReadSerialOnLink(char* buffer);
   int32_t SetSerialOnLink(intptr_t value);
-  int32_t SearchLanOnLink(uint8_t* buffer, int32_t option1, int32_t option2, uint8_t option3);
+  // Up to 256 records into `records` (kLanSearchBufferSize bytes); the number found.
+  int32_t SearchLanOnLink(TLanDeviceInfo* records, int32_t collect_ms, int32_t reserved, uint8_t flags);
 
   // The link handle the identify component gave (0: closed). Read by lookups on other threads.
   int32_t handle() const { return handle_.load(std::memory_order_acquire); }

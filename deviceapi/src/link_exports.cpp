@@ -90,7 +90,7 @@ QUORVANEX_API(QvBool) InitCommPort(int32_t handle, int32_t portValue, int32_t op
 QUORVANEX_API(int32_t) SetPortPara(int32_t handle, int32_t value, int32_t byteSize, int32_t parity, int32_t stopBits,
                                    int32_t option) {
   return WithController(handle, 0, [&](DriverController& c) {
-    return static_cast<int32_t>(c.identify().SetPortPara(value, static_cast<uint8_t>(byteSize),
+    return AsBool(c.identify().SetPortPara(value, static_cast<uint8_t>(byteSize),
                                                          static_cast<uint8_t>(parity), static_cast<uint8_t>(stopBits),
                                                          option));
   });

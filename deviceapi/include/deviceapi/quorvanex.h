@@ -56,7 +56,8 @@ QUORVANEX_API(int32_t) ReadSerial(char* buffer, int32_t handle);
  * unknown handle. */
 QUORVANEX_API(int32_t) SetSerial(int32_t handle, intptr_t value);
 /* Serial line settings of the link (byte values in the low 8 bits). InitCommPort: 1 for a known
- * handle. SetPortPara: what the link answered, 0 for an unknown handle. */
+ * handle. SetPortPara: 1 when the link took the settings, 0 when it refused them or for an
+ * unknown handle. */
 QUORVANEX_API(QvBool) InitCommPort(int32_t handle, int32_t portValue, int32_t option);
 QUORVANEX_API(int32_t) SetPortPara(int32_t handle, int32_t value, int32_t byteSize, int32_t parity, int32_t stopBits,
                                    int32_t option);
