@@ -1,6 +1,7 @@
 #include "controller_list.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 
@@ -22,6 +23,14 @@ TConnectParams SerialKey(int32_t com_port, int32_t baud_rate) {
 constexpr int32_t kCloseKeyBaud = 9600;
 
 }  // namespace
+
+bool NamesUsbDevice(const char* address) {
+  if (address == nullptr) return false;
+  static constexpr char kUsb[] = "USB";
+  for (int i = 0; i < 3; ++i)
+    if (address[i] == '\0' || std::toupper(static_cast<unsigned char>(address[i])) != kUsb[i]) return false;
+  return true;
+}
 
 DriverControllerList::Controller DriverControllerList::MakeController(const TConnectParams& key) const {
   return std::make_shared<DriverController>(key, compatibility_);

@@ -16,6 +16,9 @@ constexpr int32_t kNoLinkKind = -1;
 // Longest address text a link record holds (16 bytes with the NUL).
 constexpr size_t kMaxAddressLength = sizeof(TConnectParams::address) - 1;
 
+// "USB" in any case as the first three characters of an address text: a USB link by device number.
+bool NamesUsbDevice(const char* address);
+
 class DriverControllerList {
  public:
   using Controller = std::shared_ptr<DriverController>;

@@ -1,20 +1,9 @@
 // Opening and closing links, calling devices on them, and the link's line settings.
-#include <cctype>
-
 #include "export_rows.h"
 
 using namespace qv::deviceapi;
 
 namespace {
-
-// "USB" in any case as the first three characters selects a USB link by device number.
-bool NamesUsbDevice(const char* address) {
-  if (address == nullptr) return false;
-  static constexpr char kUsb[] = "USB";
-  for (int i = 0; i < 3; ++i)
-    if (address[i] == '\0' || std::toupper(static_cast<unsigned char>(address[i])) != kUsb[i]) return false;
-  return true;
-}
 
 constexpr int32_t kNoParityChange = 3;
 constexpr uint8_t kKeepLineSetting = 255;
