@@ -13,6 +13,8 @@
 #include "controller_list.h"
 #include "deviceapi/quorvanex.h"
 #include "export_rows.h"
+#include "oldprotocol/old_timing.h"
+#include "sim/aeproto/identity.h"
 #include "sim/aeproto/device.h"
 #include "sim/ascii/multidrop.h"
 #include "sim/ascii/old_clock.h"
@@ -60,6 +62,7 @@ class DeviceApiTest : public ::testing::Test {
   static constexpr int kAddressedCom = 22;
 
   void SetUp() override {
+    SetOldTimeoutScaleForTests(0.2);
     for (auto& d : devices_) sim::ae::InstallFamilies(d);
     for (auto& d : devices_) {
       carriers_.push_back(std::make_unique<sim::UdpCarrier>(d));
@@ -81,6 +84,7 @@ class DeviceApiTest : public ::testing::Test {
     for (auto& c : carriers_) c->Stop();
     line_carrier_->Stop();
     addressed_carrier_->Stop();
+    SetOldTimeoutScaleForTests(1.0);
   }
 
   uint16_t port(size_t i) const { return static_cast<sim::UdpCarrier&>(*carriers_[i]).port(); }
