@@ -75,13 +75,22 @@ int DriverControllerList::IndexOfHandle(int32_t handle) const {
 DriverControllerList::Controller DriverControllerList::FindByHandle(int32_t handle) const {
   if (!ValidHandle(handle)) return nullptr;
   std::shared_lock lock(mu_);
+  if (auto it = by_handle_.find(handle); it != by_handle_.end() && it->second->handle() == handle) return it->second;
   for (const auto& c : controllers_)
     if (c->handle() == handle) return c;
   return nullptr;
 }
 
+void DriverControllerList::IndexHandle(const Controller& controller) {
+  const int32_t handle = controller->handle();
+  if (!ValidHandle(handle)) return;
+  std::unique_lock lock(mu_);
+  by_handle_[handle] = controller;
+}
+
 void DriverControllerList::Drop(const Controller& controller) {
   std::unique_lock lock(mu_);
+  std::erase_if(by_handle_, [&](const auto& entry) { return entry.second == controller; });
   auto it = std::find(controllers_.begin(), controllers_.end(), controller);
   if (it != controllers_.end()) controllers_.erase(it);
 }
@@ -101,7 +110,10 @@ int32_t DriverControllerList::CloseAndDrop(const Controller& controller) {
 int32_t DriverControllerList::Open(const TConnectParams& key) {
   Controller controller = FindOrAdd(key);
   if (!controller) return 0;
-  if (controller->Connect(key) && ValidHandle(controller->handle())) return controller->handle();
+  if (controller->Connect(key) && ValidHandle(controller->handle())) {
+    IndexHandle(controller);
+    return controller->handle();
+  }
   // The host gets 0 and cannot close what this open left: close it and drop the controller.
   CloseAndDrop(controller);
   return 0;
@@ -170,6 +182,7 @@ void DriverControllerList::Clear() {
   {
     std::unique_lock lock(mu_);
     all.swap(controllers_);
+    by_handle_.clear();
   }
   for (auto it = all.rbegin(); it != all.rend(); ++it) (*it)->Disconnect();
   default_handle_.store(0, std::memory_order_release);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <shared_mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "driver_controller.h"
@@ -66,8 +67,14 @@ class DriverControllerList {
   void Drop(const Controller& controller);
   Controller MakeController(const TConnectParams& key) const;
 
+  // Remembers `controller` under its handle for FindByHandle.
+  void IndexHandle(const Controller& controller);
+
   mutable std::shared_mutex mu_;  // held for a lookup, an insert or a removal only
   std::vector<Controller> controllers_;
+  // Handle to controller for the lookup every export makes: one hash lookup instead of a walk
+  // over every controller. A controller connected elsewhere is still found by the walk.
+  std::unordered_map<int32_t, Controller> by_handle_;
   bool compatibility_ = false;
   std::atomic<int32_t> default_handle_{0};
 };
