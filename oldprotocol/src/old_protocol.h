@@ -274,6 +274,27 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   bool QV_STDCALL ReadDoorStateDE(OldHandle handle, int32_t address, char* out) override;
   bool QV_STDCALL SetDoorOpenDE(OldHandle handle, int32_t address, const char* text) override;
 
+  // --- Door periods, holidays, lock and door-open alarm (door_commands.cpp) ---
+  bool QV_STDCALL SetDoorGuardPeriods(OldHandle handle, uint8_t kind, const void* periods, int32_t last_index,
+                                      int32_t count, uint8_t weekday) override;
+  bool QV_STDCALL SetInOutRight(OldHandle handle, uint8_t weekday, const void* periods, int32_t last_index,
+                                int32_t count) override;
+  bool QV_STDCALL SetCipherSlice(OldHandle handle, const void* periods, int32_t last_index, int32_t count) override;
+  bool QV_STDCALL SetAlertSlice(OldHandle handle, const void* periods, int32_t last_index, int32_t count) override;
+  bool QV_STDCALL SetButtonSlice(OldHandle handle, const void* periods, int32_t last_index, int32_t count) override;
+  bool QV_STDCALL SetConstOpenSlice(OldHandle handle, const void* periods, int32_t last_index, int32_t count) override;
+  bool QV_STDCALL SetCOAlertSlice(OldHandle handle, const void* periods, int32_t last_index, int32_t count) override;
+  bool QV_STDCALL SetHolidaySlice(OldHandle handle, const void* periods, int32_t last_index, int32_t count) override;
+  bool QV_STDCALL SetSuperUserPwdSlice(OldHandle handle, const void* periods, int32_t last_index,
+                                       int32_t count) override;
+  bool QV_STDCALL SetHoliday(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadCI7Value(OldHandle handle, int32_t* value) override;
+  bool QV_STDCALL SetLockOpenTimeLen(OldHandle handle, int32_t time) override;
+  bool QV_STDCALL ReadLockOpenTimeLen(OldHandle handle, int32_t* time) override;
+  bool QV_STDCALL ReadDoorOpenState(OldHandle handle, int32_t* state) override;
+  bool QV_STDCALL SetDoorOpenTimeoutAlarmState(OldHandle handle, int32_t state) override;
+  bool QV_STDCALL ControlOpenDoor(OldHandle handle) override;
+
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
   int FindSessionSlot(OldHandle handle) const;

@@ -241,20 +241,35 @@
   /* 151 */                                                                                                            \
   BUILT(SetSuperUserPwd, bool,                                                                                         \
     (OldHandle handle, int32_t number, const char* password, uint8_t value), (handle, number, password, value), false) \
-  PENDING(SetDoorGuardPeriods, bool,                                                                                   \
-    (OldHandle handle, uint8_t kind, const void* periods, int32_t last_index, int32_t count, uint8_t weekday), false)  \
-  PENDING(SetInOutRight, bool,                                                                                         \
-    (OldHandle handle, uint8_t weekday, const void* periods, int32_t last_index, int32_t count), false)                \
-  PENDING(SetCipherSlice, bool, (OldHandle handle, const void* periods, int32_t last_index, int32_t count), false)     \
-  PENDING(SetAlertSlice, bool, (OldHandle handle, const void* periods, int32_t last_index, int32_t count), false)      \
-  PENDING(SetButtonSlice, bool, (OldHandle handle, const void* periods, int32_t last_index, int32_t count), false)     \
-  PENDING(SetConstOpenSlice, bool, (OldHandle handle, const void* periods, int32_t last_index, int32_t count), false)  \
-  PENDING(SetCOAlertSlice, bool, (OldHandle handle, const void* periods, int32_t last_index, int32_t count), false)    \
-  PENDING(SetHolidaySlice, bool, (OldHandle handle, const void* periods, int32_t last_index, int32_t count), false)    \
-  PENDING(SetSuperUserPwdSlice, bool,                                                                                  \
-    (OldHandle handle, const void* periods, int32_t last_index, int32_t count), false)                                 \
+  BUILT(SetDoorGuardPeriods, bool,                                                                                     \
+    (OldHandle handle, uint8_t kind, const void* periods, int32_t last_index, int32_t count, uint8_t weekday),         \
+    (handle, kind, periods, last_index, count, weekday), false)                                                        \
+  BUILT(SetInOutRight, bool,                                                                                           \
+    (OldHandle handle, uint8_t weekday, const void* periods, int32_t last_index, int32_t count),                       \
+    (handle, weekday, periods, last_index, count), false)                                                              \
+  BUILT(SetCipherSlice, bool,                                                                                          \
+    (OldHandle handle, const void* periods, int32_t last_index, int32_t count),                                        \
+    (handle, periods, last_index, count), false)                                                                       \
+  BUILT(SetAlertSlice, bool,                                                                                           \
+    (OldHandle handle, const void* periods, int32_t last_index, int32_t count),                                        \
+    (handle, periods, last_index, count), false)                                                                       \
+  BUILT(SetButtonSlice, bool,                                                                                          \
+    (OldHandle handle, const void* periods, int32_t last_index, int32_t count),                                        \
+    (handle, periods, last_index, count), false)                                                                       \
+  BUILT(SetConstOpenSlice, bool,                                                                                       \
+    (OldHandle handle, const void* periods, int32_t last_index, int32_t count),                                        \
+    (handle, periods, last_index, count), false)                                                                       \
+  BUILT(SetCOAlertSlice, bool,                                                                                         \
+    (OldHandle handle, const void* periods, int32_t last_index, int32_t count),                                        \
+    (handle, periods, last_index, count), false)                                                                       \
+  BUILT(SetHolidaySlice, bool,                                                                                         \
+    (OldHandle handle, const void* periods, int32_t last_index, int32_t count),                                        \
+    (handle, periods, last_index, count), false)                                                                       \
+  BUILT(SetSuperUserPwdSlice, bool,                                                                                    \
+    (OldHandle handle, const void* periods, int32_t last_index, int32_t count),                                        \
+    (handle, periods, last_index, count), false)                                                                       \
   /* 161 */                                                                                                            \
-  PENDING(SetHoliday, bool, (OldHandle handle, const char* text), false)                                               \
+  BUILT(SetHoliday, bool, (OldHandle handle, const char* text), (handle, text), false)                                 \
   BUILT(SetDoorPassCardDE, bool,                                                                                       \
     (OldHandle handle, uint8_t format, const char* card, const char* door_text, uint8_t door_byte, const char* start,  \
     const char* end, const char* prefix),                                                                              \
@@ -310,13 +325,13 @@
     (handle, address, value, error, unused), false)                                                                    \
   BUILT(ReadDoorStateDE, bool, (OldHandle handle, int32_t address, char* out), (handle, address, out), false)          \
   BUILT(SetDoorOpenDE, bool, (OldHandle handle, int32_t address, const char* text), (handle, address, text), false)    \
-  PENDING(ReadCI7Value, bool, (OldHandle handle, int32_t* value), false)                                               \
-  PENDING(SetLockOpenTimeLen, bool, (OldHandle handle, int32_t time), false)                                           \
-  PENDING(ReadLockOpenTimeLen, bool, (OldHandle handle, int32_t* time), false)                                         \
+  BUILT(ReadCI7Value, bool, (OldHandle handle, int32_t* value), (handle, value), false)                                \
+  BUILT(SetLockOpenTimeLen, bool, (OldHandle handle, int32_t time), (handle, time), false)                             \
+  BUILT(ReadLockOpenTimeLen, bool, (OldHandle handle, int32_t* time), (handle, time), false)                           \
   /* 201 */                                                                                                            \
-  PENDING(ReadDoorOpenState, bool, (OldHandle handle, int32_t* state), false)                                          \
-  PENDING(SetDoorOpenTimeoutAlarmState, bool, (OldHandle handle, int32_t state), false)                                \
-  PENDING(ControlOpenDoor, bool, (OldHandle handle), false)                                                            \
+  BUILT(ReadDoorOpenState, bool, (OldHandle handle, int32_t* state), (handle, state), false)                           \
+  BUILT(SetDoorOpenTimeoutAlarmState, bool, (OldHandle handle, int32_t state), (handle, state), false)                 \
+  BUILT(ControlOpenDoor, bool, (OldHandle handle), (handle), false)                                                    \
   PENDING(SetSecurityCode, bool, (OldHandle handle, const char* first, const char* second), false)                     \
   PENDING(SetClientCode, bool, (OldHandle handle, int32_t code), false)                                                \
   PENDING(ReadICCard, bool,                                                                                            \
