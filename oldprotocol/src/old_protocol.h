@@ -295,6 +295,31 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   bool QV_STDCALL SetDoorOpenTimeoutAlarmState(OldHandle handle, int32_t state) override;
   bool QV_STDCALL ControlOpenDoor(OldHandle handle) override;
 
+  // --- Consumption settings (consumption_commands.cpp) ---
+  bool QV_STDCALL ReadClockMoneySum(OldHandle handle, int32_t* sum) override;
+  bool QV_STDCALL ClearClockMoneySum(OldHandle handle) override;
+  bool QV_STDCALL SetPriceList(OldHandle handle, int32_t index, int32_t price) override;
+  bool QV_STDCALL ReadPriceList(OldHandle handle, int32_t index, int32_t* price) override;
+  bool QV_STDCALL SetFixPrice(OldHandle handle, int32_t price) override;
+  bool QV_STDCALL ReadFixPrice(OldHandle handle, int32_t* price) override;
+  bool QV_STDCALL SetDayMaxExpenditure(OldHandle handle, int32_t amount) override;
+  bool QV_STDCALL ReadDayMaxExpenditure(OldHandle handle, int32_t* amount) override;
+  bool QV_STDCALL SetDayMaxConsumeTimes(OldHandle handle, int32_t times) override;
+  bool QV_STDCALL ReadDayMaxConsumeTimes(OldHandle handle, int32_t* times) override;
+  bool QV_STDCALL SetCardForegift(OldHandle handle, int32_t deposit) override;
+  bool QV_STDCALL ReadCardForegift(OldHandle handle, int32_t* deposit) override;
+  bool QV_STDCALL SetAllowCharge(OldHandle handle, uint8_t format, const char* entry, int32_t amount) override;
+  bool QV_STDCALL SetSecurityCode(OldHandle handle, const char* first, const char* second) override;
+  bool QV_STDCALL ReadFixMoneyOfZone(OldHandle handle, char* out) override;
+  bool QV_STDCALL SetFixMoneyOfZone(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadSystemCheck(OldHandle handle, int32_t* value) override;
+  bool QV_STDCALL SetSystemCheck(OldHandle handle, int32_t value) override;
+  bool QV_STDCALL ReadSystemMode(OldHandle handle, int32_t* value) override;
+  bool QV_STDCALL SetSystemMode(OldHandle handle, int32_t value) override;
+  bool QV_STDCALL ReadSystemCardRange(OldHandle handle, char* first, char* last) override;
+  bool QV_STDCALL SetSystemCardRange(OldHandle handle, const char* first, const char* last) override;
+  bool QV_STDCALL SetClientCode(OldHandle handle, int32_t code) override;
+
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
   int FindSessionSlot(OldHandle handle) const;

@@ -291,20 +291,21 @@
   BUILT(DeleteDoorPassCardDE, bool,                                                                                    \
     (OldHandle handle, uint8_t format, const char* card), (handle, format, card), false)                               \
   /* 171 */                                                                                                            \
-  PENDING(ReadClockMoneySum, bool, (OldHandle handle, int32_t* sum), false)                                            \
-  PENDING(ClearClockMoneySum, bool, (OldHandle handle), false)                                                         \
-  PENDING(SetPriceList, bool, (OldHandle handle, int32_t index, int32_t price), false)                                 \
-  PENDING(ReadPriceList, bool, (OldHandle handle, int32_t index, int32_t* price), false)                               \
-  PENDING(SetFixPrice, bool, (OldHandle handle, int32_t price), false)                                                 \
-  PENDING(ReadFixPrice, bool, (OldHandle handle, int32_t* price), false)                                               \
-  PENDING(SetDayMaxExpenditure, bool, (OldHandle handle, int32_t amount), false)                                       \
-  PENDING(ReadDayMaxExpenditure, bool, (OldHandle handle, int32_t* amount), false)                                     \
-  PENDING(SetDayMaxConsumeTimes, bool, (OldHandle handle, int32_t times), false)                                       \
-  PENDING(ReadDayMaxConsumeTimes, bool, (OldHandle handle, int32_t* times), false)                                     \
+  BUILT(ReadClockMoneySum, bool, (OldHandle handle, int32_t* sum), (handle, sum), false)                               \
+  BUILT(ClearClockMoneySum, bool, (OldHandle handle), (handle), false)                                                 \
+  BUILT(SetPriceList, bool, (OldHandle handle, int32_t index, int32_t price), (handle, index, price), false)           \
+  BUILT(ReadPriceList, bool, (OldHandle handle, int32_t index, int32_t* price), (handle, index, price), false)         \
+  BUILT(SetFixPrice, bool, (OldHandle handle, int32_t price), (handle, price), false)                                  \
+  BUILT(ReadFixPrice, bool, (OldHandle handle, int32_t* price), (handle, price), false)                                \
+  BUILT(SetDayMaxExpenditure, bool, (OldHandle handle, int32_t amount), (handle, amount), false)                       \
+  BUILT(ReadDayMaxExpenditure, bool, (OldHandle handle, int32_t* amount), (handle, amount), false)                     \
+  BUILT(SetDayMaxConsumeTimes, bool, (OldHandle handle, int32_t times), (handle, times), false)                        \
+  BUILT(ReadDayMaxConsumeTimes, bool, (OldHandle handle, int32_t* times), (handle, times), false)                      \
   /* 181 */                                                                                                            \
-  PENDING(SetCardForegift, bool, (OldHandle handle, int32_t deposit), false)                                           \
-  PENDING(ReadCardForegift, bool, (OldHandle handle, int32_t* deposit), false)                                         \
-  PENDING(SetAllowCharge, bool, (OldHandle handle, uint8_t format, const char* entry, int32_t amount), false)          \
+  BUILT(SetCardForegift, bool, (OldHandle handle, int32_t deposit), (handle, deposit), false)                          \
+  BUILT(ReadCardForegift, bool, (OldHandle handle, int32_t* deposit), (handle, deposit), false)                        \
+  BUILT(SetAllowCharge, bool,                                                                                          \
+    (OldHandle handle, uint8_t format, const char* entry, int32_t amount), (handle, format, entry, amount), false)     \
   BUILT(QVAsyncSelect, bool,                                                                                           \
     (OldHandle handle, IOldEventSink * window, uint32_t message, int32_t event), (handle, window, message, event),     \
     false)                                                                                                             \
@@ -332,8 +333,9 @@
   BUILT(ReadDoorOpenState, bool, (OldHandle handle, int32_t* state), (handle, state), false)                           \
   BUILT(SetDoorOpenTimeoutAlarmState, bool, (OldHandle handle, int32_t state), (handle, state), false)                 \
   BUILT(ControlOpenDoor, bool, (OldHandle handle), (handle), false)                                                    \
-  PENDING(SetSecurityCode, bool, (OldHandle handle, const char* first, const char* second), false)                     \
-  PENDING(SetClientCode, bool, (OldHandle handle, int32_t code), false)                                                \
+  BUILT(SetSecurityCode, bool,                                                                                         \
+    (OldHandle handle, const char* first, const char* second), (handle, first, second), false)                         \
+  BUILT(SetClientCode, bool, (OldHandle handle, int32_t code), (handle, code), false)                                  \
   PENDING(ReadICCard, bool,                                                                                            \
     (OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b, int32_t* format), false)            \
   PENDING(ReadAllICCard, bool,                                                                                         \
@@ -406,15 +408,16 @@
   PENDING(ReadAllStringRecord, int32_t, (OldHandle handle, int32_t first, int32_t count, char* out), 6)                \
   PENDING(RealReadStringRecord, bool, (OldHandle handle, int32_t address, char* out), false)                           \
   PENDING(RealReadStrRecord, bool, (OldHandle handle, int32_t address, char* out), false)                              \
-  PENDING(ReadFixMoneyOfZone, bool, (OldHandle handle, char* out), false)                                              \
-  PENDING(SetFixMoneyOfZone, bool, (OldHandle handle, const char* text), false)                                        \
-  PENDING(ReadSystemCheck, bool, (OldHandle handle, int32_t* value), false)                                            \
-  PENDING(SetSystemCheck, bool, (OldHandle handle, int32_t value), false)                                              \
+  BUILT(ReadFixMoneyOfZone, bool, (OldHandle handle, char* out), (handle, out), false)                                 \
+  BUILT(SetFixMoneyOfZone, bool, (OldHandle handle, const char* text), (handle, text), false)                          \
+  BUILT(ReadSystemCheck, bool, (OldHandle handle, int32_t* value), (handle, value), false)                             \
+  BUILT(SetSystemCheck, bool, (OldHandle handle, int32_t value), (handle, value), false)                               \
   /* 251 */                                                                                                            \
-  PENDING(ReadSystemMode, bool, (OldHandle handle, int32_t* value), false)                                             \
-  PENDING(SetSystemMode, bool, (OldHandle handle, int32_t value), false)                                               \
-  PENDING(ReadSystemCardRange, bool, (OldHandle handle, char* first, char* last), false)                               \
-  PENDING(SetSystemCardRange, bool, (OldHandle handle, const char* first, const char* last), false)                    \
+  BUILT(ReadSystemMode, bool, (OldHandle handle, int32_t* value), (handle, value), false)                              \
+  BUILT(SetSystemMode, bool, (OldHandle handle, int32_t value), (handle, value), false)                                \
+  BUILT(ReadSystemCardRange, bool, (OldHandle handle, char* first, char* last), (handle, first, last), false)          \
+  BUILT(SetSystemCardRange, bool,                                                                                      \
+    (OldHandle handle, const char* first, const char* last), (handle, first, last), false)                             \
   BUILT(GetCardListVer, bool, (OldHandle handle, int32_t kind, char* out), (handle, kind, out), false)                 \
   BUILT(SetCardListVer, bool, (OldHandle handle, int32_t kind, const char* version), (handle, kind, version), false)   \
   BUILT(SetAllowedCardX, bool,                                                                                         \
