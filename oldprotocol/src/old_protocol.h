@@ -320,6 +320,28 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   bool QV_STDCALL SetSystemCardRange(OldHandle handle, const char* first, const char* last) override;
   bool QV_STDCALL SetClientCode(OldHandle handle, int32_t code) override;
 
+  // --- Registered cards, time rights, clock points and card settings (access_commands.cpp) ---
+  int32_t QV_STDCALL RegisiterCardList(OldHandle handle, int32_t kind, const char* text) override;
+  int32_t QV_STDCALL DelRegisiterCardList(OldHandle handle, int32_t kind, const char* text) override;
+  int32_t QV_STDCALL ReadRegisiterCardList(OldHandle handle, int32_t kind, const char* text, char* out) override;
+  int32_t QV_STDCALL SetTimerAndRight(OldHandle handle, int32_t kind, const char* text) override;
+  int32_t QV_STDCALL ReadTimerAndRight(OldHandle handle, int32_t kind, const char* text, char* out) override;
+  int32_t QV_STDCALL DelTimerAndRight(OldHandle handle, int32_t kind, const char* text) override;
+  int32_t QV_STDCALL RealReadRecordEx(OldHandle handle, int32_t mode, int32_t index, char* out) override;
+  int32_t QV_STDCALL RealReadClockState(OldHandle handle, int32_t index, char* out) override;
+  int32_t QV_STDCALL RealSetClockState(OldHandle handle, int32_t index, int32_t mode, const char* numbers) override;
+  bool QV_STDCALL ClockConfig(OldHandle handle, int32_t kind, const char* input, char* out) override;
+  bool QV_STDCALL CheckCardExists(OldHandle handle, int32_t kind, const char* card, char* out) override;
+  bool QV_STDCALL ReadCardParseStyle(OldHandle handle, char* out) override;
+  bool QV_STDCALL SetCardParseStyle(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadOEMMachineModel(OldHandle handle, char* out) override;
+  bool QV_STDCALL SetOEMMachineModel(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ModifyICAccessPassword(OldHandle handle, int32_t number, const char* old_key,
+                                         const char* new_key) override;
+  bool QV_STDCALL ReadICSectorParameter(OldHandle handle, int32_t number, char* out) override;
+  bool QV_STDCALL SetICSectorParameter(OldHandle handle, int32_t number, const char* text) override;
+  int32_t QV_STDCALL ReadICCardStyle(OldHandle handle, int32_t sector) override;
+
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
   int FindSessionSlot(OldHandle handle) const;

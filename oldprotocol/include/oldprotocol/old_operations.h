@@ -474,27 +474,35 @@
   BUILT(IsValidHandle, bool, (OldHandle handle), (handle), false)                                                      \
   /* 291 */                                                                                                            \
   PENDING(WriteTestLog, void, (const char* text), void())                                                              \
-  PENDING(RegisiterCardList, int32_t, (OldHandle handle, int32_t kind, const char* text), 1)                           \
-  PENDING(DelRegisiterCardList, int32_t, (OldHandle handle, int32_t kind, const char* text), 1)                        \
-  PENDING(ReadRegisiterCardList, int32_t, (OldHandle handle, int32_t kind, const char* text, char* out), 1)            \
-  PENDING(SetTimerAndRight, int32_t, (OldHandle handle, int32_t kind, const char* text), 1)                            \
-  PENDING(ReadTimerAndRight, int32_t, (OldHandle handle, int32_t kind, const char* text, char* out), 1)                \
-  PENDING(DelTimerAndRight, int32_t, (OldHandle handle, int32_t kind, const char* text), 1)                            \
-  PENDING(RealReadRecordEx, int32_t, (OldHandle handle, int32_t mode, int32_t index, char* out), 0)                    \
-  PENDING(RealReadClockState, int32_t, (OldHandle handle, int32_t index, char* out), 0)                                \
-  PENDING(RealSetClockState, int32_t, (OldHandle handle, int32_t index, int32_t mode, const char* numbers), 1)         \
+  BUILT(RegisiterCardList, int32_t, (OldHandle handle, int32_t kind, const char* text), (handle, kind, text), 1)       \
+  BUILT(DelRegisiterCardList, int32_t, (OldHandle handle, int32_t kind, const char* text), (handle, kind, text), 1)    \
+  BUILT(ReadRegisiterCardList, int32_t,                                                                                \
+    (OldHandle handle, int32_t kind, const char* text, char* out), (handle, kind, text, out), 1)                       \
+  BUILT(SetTimerAndRight, int32_t, (OldHandle handle, int32_t kind, const char* text), (handle, kind, text), 1)        \
+  BUILT(ReadTimerAndRight, int32_t,                                                                                    \
+    (OldHandle handle, int32_t kind, const char* text, char* out), (handle, kind, text, out), 1)                       \
+  BUILT(DelTimerAndRight, int32_t, (OldHandle handle, int32_t kind, const char* text), (handle, kind, text), 1)        \
+  BUILT(RealReadRecordEx, int32_t,                                                                                     \
+    (OldHandle handle, int32_t mode, int32_t index, char* out), (handle, mode, index, out), 0)                         \
+  BUILT(RealReadClockState, int32_t, (OldHandle handle, int32_t index, char* out), (handle, index, out), 0)            \
+  BUILT(RealSetClockState, int32_t,                                                                                    \
+    (OldHandle handle, int32_t index, int32_t mode, const char* numbers), (handle, index, mode, numbers), 1)           \
   /* 301 */                                                                                                            \
-  PENDING(ClockConfig, bool, (OldHandle handle, int32_t kind, const char* input, char* out), false)                    \
-  PENDING(CheckCardExists, bool, (OldHandle handle, int32_t kind, const char* card, char* out), false)                 \
-  PENDING(ReadCardParseStyle, bool, (OldHandle handle, char* out), false)                                              \
-  PENDING(SetCardParseStyle, bool, (OldHandle handle, const char* text), false)                                        \
-  PENDING(ReadOEMMachineModel, bool, (OldHandle handle, char* out), false)                                             \
-  PENDING(SetOEMMachineModel, bool, (OldHandle handle, const char* text), false)                                       \
-  PENDING(ModifyICAccessPassword, bool,                                                                                \
-    (OldHandle handle, int32_t number, const char* old_key, const char* new_key), false)                               \
-  PENDING(ReadICSectorParameter, bool, (OldHandle handle, int32_t number, char* out), false)                           \
-  PENDING(SetICSectorParameter, bool, (OldHandle handle, int32_t number, const char* text), false)                     \
-  PENDING(ReadICCardStyle, int32_t, (OldHandle handle, int32_t sector), 0)                                             \
+  BUILT(ClockConfig, bool,                                                                                             \
+    (OldHandle handle, int32_t kind, const char* input, char* out), (handle, kind, input, out), false)                 \
+  BUILT(CheckCardExists, bool,                                                                                         \
+    (OldHandle handle, int32_t kind, const char* card, char* out), (handle, kind, card, out), false)                   \
+  BUILT(ReadCardParseStyle, bool, (OldHandle handle, char* out), (handle, out), false)                                 \
+  BUILT(SetCardParseStyle, bool, (OldHandle handle, const char* text), (handle, text), false)                          \
+  BUILT(ReadOEMMachineModel, bool, (OldHandle handle, char* out), (handle, out), false)                                \
+  BUILT(SetOEMMachineModel, bool, (OldHandle handle, const char* text), (handle, text), false)                         \
+  BUILT(ModifyICAccessPassword, bool,                                                                                  \
+    (OldHandle handle, int32_t number, const char* old_key, const char* new_key),                                      \
+    (handle, number, old_key, new_key), false)                                                                         \
+  BUILT(ReadICSectorParameter, bool, (OldHandle handle, int32_t number, char* out), (handle, number, out), false)      \
+  BUILT(SetICSectorParameter, bool,                                                                                    \
+    (OldHandle handle, int32_t number, const char* text), (handle, number, text), false)                               \
+  BUILT(ReadICCardStyle, int32_t, (OldHandle handle, int32_t sector), (handle, sector), 0)                             \
   /* 311 */                                                                                                            \
   PENDING(ReadICCardInfo, bool, (OldHandle handle, int32_t type, char* out, int32_t sector), false)                    \
   PENDING(WriteICCardInfo, bool, (OldHandle handle, int32_t type, const char* text, int32_t sector), false)            \
