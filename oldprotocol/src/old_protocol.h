@@ -342,6 +342,42 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   bool QV_STDCALL SetICSectorParameter(OldHandle handle, int32_t number, const char* text) override;
   int32_t QV_STDCALL ReadICCardStyle(OldHandle handle, int32_t sector) override;
 
+  // --- Parameter area, keys, dining clocks, K31 cards, 0xAE frames (parameter_area.cpp) ---
+  bool QV_STDCALL SetGroupAID(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetProvinceAID(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetEnterpriseAID(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetAreaCode(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetConsumeKey(OldHandle handle, const char* key, bool fixed) override;
+  bool QV_STDCALL SetChargeKey(OldHandle handle, const char* key, bool fixed) override;
+  bool QV_STDCALL SetTACKey(OldHandle handle, const char* key, bool fixed) override;
+  bool QV_STDCALL RestoreFactorySetting(OldHandle handle) override;
+  bool QV_STDCALL SetDinClockModel(OldHandle handle, int32_t value) override;
+  bool QV_STDCALL SetDinClockdModel(OldHandle handle, int32_t value) override;
+  bool QV_STDCALL SetDinClockTimes(OldHandle handle, int32_t value) override;
+  bool QV_STDCALL SetDinClockInfos(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetDinInfoDown(OldHandle handle, const char* text1, const char* text2, const char* text3,
+                                 const char* text4) override;
+  bool QV_STDCALL ReadDinClockkModel(OldHandle handle, int32_t* value) override;
+  bool QV_STDCALL ReadDinClockdModel(OldHandle handle, int32_t* value) override;
+  bool QV_STDCALL ReadDinClockDinLev(OldHandle handle, int32_t* value) override;
+  bool QV_STDCALL ReadDinClockInfo(OldHandle handle, int32_t* v1, int32_t* v2, int32_t* v3, int32_t* v4, int32_t* v5,
+                                   int32_t* v6, int32_t* v7, int32_t* v8, int32_t* v9, int32_t* v10, int32_t* v11,
+                                   int32_t* v12, int32_t* v13, int32_t* v14, int32_t* v15, int32_t* v16,
+                                   int32_t* v17, int32_t* v18, int32_t* v19) override;
+  bool QV_STDCALL ReadDinStartEntTimeAndPrice(OldHandle handle, char* out) override;
+  bool QV_STDCALL SetAllowanceLimitMoney(OldHandle handle, int32_t value) override;
+  bool QV_STDCALL SetAllowanceLimitTimes(OldHandle handle, int32_t value) override;
+  bool QV_STDCALL GetAllowanceLimitMoney(OldHandle handle, int32_t* value) override;
+  bool QV_STDCALL GetAllowanceLimitTimes(OldHandle handle, int32_t* value) override;
+  bool QV_STDCALL SetTimePeriodExt(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadTimePeriodExt(OldHandle handle, const char* text, char* out) override;
+  bool QV_STDCALL ClearTimePeriodExt(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadCardManyGroupChecksK31(OldHandle handle, char* out, int32_t unused, int32_t block) override;
+  bool QV_STDCALL WriteCardManyGroupChecksK31(OldHandle handle, const char* groups, int32_t block) override;
+  bool QV_STDCALL WriteCardMessageK31(OldHandle handle, const uint8_t* buffer, int32_t block) override;
+  bool QV_STDCALL SendComCmd(OldHandle handle, const uint8_t* bytes, int32_t count, uint8_t* out,
+                             int32_t* size, int32_t timeout_ms) override;
+
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
   int FindSessionSlot(OldHandle handle) const;

@@ -143,11 +143,15 @@ void OldClock::AddTerminalCommands() {
 std::vector<Bytes> OldClock::Feed(ByteView bytes, bool datagram) {
   {
     std::lock_guard lock(clock_mu_);
-    if (frame_pending_.empty() && (bytes.empty() || bytes[0] != QVFrame::kStart)) {
-      // Not a frame: the text commands.
-    } else {
-      frame_pending_.insert(frame_pending_.end(), bytes.begin(), bytes.end());
-      QVFrame frame;
+    // Hosts send a frame last byte first; one that arrives whole that way is turned round.
+    Bytes turned(bytes.rbegin(), bytes.rend());
+    QVFrame frame;
+    const bool whole_turned = frame_pending_.empty() && !turned.empty() && turned[0] == QVFrame::kStart &&
+                              ReadFrame(turned, frame) == FrameStatus::kOk && frame.length == turned.size();
+    const bool natural = !bytes.empty() && bytes[0] == QVFrame::kStart;
+    if (whole_turned || natural || !frame_pending_.empty()) {
+      if (whole_turned) frame_pending_ = std::move(turned);
+      else frame_pending_.insert(frame_pending_.end(), bytes.begin(), bytes.end());
       const FrameStatus status = ReadFrame(frame_pending_, frame);
       if (status == FrameStatus::kIncomplete && !datagram) return {};
       std::vector<Bytes> replies;

@@ -136,10 +136,10 @@
   BUILT(ReadTimePeriod, bool, (OldHandle handle, char* out), (handle, out), false)                                     \
   BUILT(SetTimePeriodEnable, bool, (OldHandle handle, const char* text), (handle, text), false)                        \
   BUILT(ReadTimePeriodEnable, bool, (OldHandle handle, char* out), (handle, out), false)                               \
-  PENDING(SetTimePeriodExt, bool, (OldHandle handle, const char* text), false)                                         \
+  BUILT(SetTimePeriodExt, bool, (OldHandle handle, const char* text), (handle, text), false)                           \
   /* 81 */                                                                                                             \
-  PENDING(ReadTimePeriodExt, bool, (OldHandle handle, const char* text, char* out), false)                             \
-  PENDING(ClearTimePeriodExt, bool, (OldHandle handle, const char* text), false)                                       \
+  BUILT(ReadTimePeriodExt, bool, (OldHandle handle, const char* text, char* out), (handle, text, out), false)          \
+  BUILT(ClearTimePeriodExt, bool, (OldHandle handle, const char* text), (handle, text), false)                         \
   BUILT(ReadManagerCard, bool, (OldHandle handle, char* card), (handle, card), false)                                  \
   BUILT(SetManagerCard, bool, (OldHandle handle, const char* card), (handle, card), false)                             \
   BUILT(ReadClockMode, bool,                                                                                           \
@@ -507,39 +507,45 @@
   PENDING(ReadICCardInfo, bool, (OldHandle handle, int32_t type, char* out, int32_t sector), false)                    \
   PENDING(WriteICCardInfo, bool, (OldHandle handle, int32_t type, const char* text, int32_t sector), false)            \
   PENDING(FormatRecordByType, bool, (int32_t kind, const char* hex, char* out), false)                                 \
-  PENDING(ReadCardManyGroupChecksK31, bool, (OldHandle handle, char* out, int32_t unused, int32_t block), false)       \
-  PENDING(WriteCardManyGroupChecksK31, bool, (OldHandle handle, const char* groups, int32_t block), false)             \
-  PENDING(WriteCardMessageK31, bool, (OldHandle handle, const uint8_t* buffer, int32_t block), false)                  \
-  PENDING(SetDinClockModel, bool, (OldHandle handle, int32_t value), false)                                            \
-  PENDING(SetDinClockdModel, bool, (OldHandle handle, int32_t value), false)                                           \
-  PENDING(SetDinClockTimes, bool, (OldHandle handle, int32_t value), false)                                            \
-  PENDING(SetDinClockInfos, bool, (OldHandle handle, const char* text), false)                                         \
+  BUILT(ReadCardManyGroupChecksK31, bool,                                                                              \
+    (OldHandle handle, char* out, int32_t unused, int32_t block), (handle, out, unused, block), false)                 \
+  BUILT(WriteCardManyGroupChecksK31, bool,                                                                             \
+    (OldHandle handle, const char* groups, int32_t block), (handle, groups, block), false)                             \
+  BUILT(WriteCardMessageK31, bool,                                                                                     \
+    (OldHandle handle, const uint8_t* buffer, int32_t block), (handle, buffer, block), false)                          \
+  BUILT(SetDinClockModel, bool, (OldHandle handle, int32_t value), (handle, value), false)                             \
+  BUILT(SetDinClockdModel, bool, (OldHandle handle, int32_t value), (handle, value), false)                            \
+  BUILT(SetDinClockTimes, bool, (OldHandle handle, int32_t value), (handle, value), false)                             \
+  BUILT(SetDinClockInfos, bool, (OldHandle handle, const char* text), (handle, text), false)                           \
   /* 321 */                                                                                                            \
-  PENDING(SetDinInfoDown, bool,                                                                                        \
-    (OldHandle handle, const char* text1, const char* text2, const char* text3, const char* text4), false)             \
-  PENDING(ReadDinClockkModel, bool, (OldHandle handle, int32_t* value), false)                                         \
-  PENDING(ReadDinClockInfo, bool,                                                                                      \
+  BUILT(SetDinInfoDown, bool,                                                                                          \
+    (OldHandle handle, const char* text1, const char* text2, const char* text3, const char* text4),                    \
+    (handle, text1, text2, text3, text4), false)                                                                       \
+  BUILT(ReadDinClockkModel, bool, (OldHandle handle, int32_t* value), (handle, value), false)                          \
+  BUILT(ReadDinClockInfo, bool,                                                                                        \
     (OldHandle handle, int32_t* v1, int32_t* v2, int32_t* v3, int32_t* v4, int32_t* v5, int32_t* v6, int32_t* v7,      \
     int32_t* v8, int32_t* v9, int32_t* v10, int32_t* v11, int32_t* v12, int32_t* v13, int32_t* v14, int32_t* v15,      \
-    int32_t* v16, int32_t* v17, int32_t* v18, int32_t* v19), false)                                                    \
-  PENDING(ReadDinClockdModel, bool, (OldHandle handle, int32_t* value), false)                                         \
-  PENDING(ReadDinClockDinLev, bool, (OldHandle handle, int32_t* value), false)                                         \
-  PENDING(ReadDinStartEntTimeAndPrice, bool, (OldHandle handle, char* out), false)                                     \
-  PENDING(SendComCmd, bool,                                                                                            \
-    (OldHandle handle, const uint8_t* bytes, int32_t count, uint8_t* out, int32_t* size, int32_t timeout_ms), false)   \
-  PENDING(SetGroupAID, bool, (OldHandle handle, const char* text), false)                                              \
-  PENDING(SetProvinceAID, bool, (OldHandle handle, const char* text), false)                                           \
-  PENDING(SetEnterpriseAID, bool, (OldHandle handle, const char* text), false)                                         \
+    int32_t* v16, int32_t* v17, int32_t* v18, int32_t* v19),                                                           \
+    (handle, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12, v13, v14, v15, v16, v17, v18, v19), false)             \
+  BUILT(ReadDinClockdModel, bool, (OldHandle handle, int32_t* value), (handle, value), false)                          \
+  BUILT(ReadDinClockDinLev, bool, (OldHandle handle, int32_t* value), (handle, value), false)                          \
+  BUILT(ReadDinStartEntTimeAndPrice, bool, (OldHandle handle, char* out), (handle, out), false)                        \
+  BUILT(SendComCmd, bool,                                                                                              \
+    (OldHandle handle, const uint8_t* bytes, int32_t count, uint8_t* out, int32_t* size, int32_t timeout_ms),          \
+    (handle, bytes, count, out, size, timeout_ms), false)                                                              \
+  BUILT(SetGroupAID, bool, (OldHandle handle, const char* text), (handle, text), false)                                \
+  BUILT(SetProvinceAID, bool, (OldHandle handle, const char* text), (handle, text), false)                             \
+  BUILT(SetEnterpriseAID, bool, (OldHandle handle, const char* text), (handle, text), false)                           \
   /* 331 */                                                                                                            \
-  PENDING(SetConsumeKey, bool, (OldHandle handle, const char* key, bool fixed), false)                                 \
-  PENDING(SetChargeKey, bool, (OldHandle handle, const char* key, bool fixed), false)                                  \
-  PENDING(SetTACKey, bool, (OldHandle handle, const char* key, bool fixed), false)                                     \
-  PENDING(SetAreaCode, bool, (OldHandle handle, const char* text), false)                                              \
-  PENDING(RestoreFactorySetting, bool, (OldHandle handle), false)                                                      \
-  PENDING(GetAllowanceLimitMoney, bool, (OldHandle handle, int32_t* value), false)                                     \
-  PENDING(SetAllowanceLimitMoney, bool, (OldHandle handle, int32_t value), false)                                      \
-  PENDING(GetAllowanceLimitTimes, bool, (OldHandle handle, int32_t* value), false)                                     \
-  PENDING(SetAllowanceLimitTimes, bool, (OldHandle handle, int32_t value), false)                                      \
+  BUILT(SetConsumeKey, bool, (OldHandle handle, const char* key, bool fixed), (handle, key, fixed), false)             \
+  BUILT(SetChargeKey, bool, (OldHandle handle, const char* key, bool fixed), (handle, key, fixed), false)              \
+  BUILT(SetTACKey, bool, (OldHandle handle, const char* key, bool fixed), (handle, key, fixed), false)                 \
+  BUILT(SetAreaCode, bool, (OldHandle handle, const char* text), (handle, text), false)                                \
+  BUILT(RestoreFactorySetting, bool, (OldHandle handle), (handle), false)                                              \
+  BUILT(GetAllowanceLimitMoney, bool, (OldHandle handle, int32_t* value), (handle, value), false)                      \
+  BUILT(SetAllowanceLimitMoney, bool, (OldHandle handle, int32_t value), (handle, value), false)                       \
+  BUILT(GetAllowanceLimitTimes, bool, (OldHandle handle, int32_t* value), (handle, value), false)                      \
+  BUILT(SetAllowanceLimitTimes, bool, (OldHandle handle, int32_t value), (handle, value), false)                       \
   BUILT(SetPortParity, uint8_t, (OldHandle handle, uint8_t parity), (handle, parity), 255)                             \
   /* 341 */                                                                                                            \
   BUILT(SetPortParamsEx, int32_t,                                                                                      \

@@ -80,7 +80,8 @@ class OldClock : public Device {
 
   // Terminal state (old_clock_terminal.cpp): the data memory that "C03" reads 16 bytes of and
   // "C06" writes, the parameter area of "CY3" (00 writes, 01 reads), and 0xAE frames: each
-  // whole frame received is kept, and answered with the set reply (silence without one).
+  // whole frame received (in natural order, or whole and last byte first) is kept in natural
+  // order and answered with the set reply (silence without one).
   void SetMemory(uint32_t address, const Bytes& bytes);
   Bytes Memory(uint32_t address, size_t count) const;
   void SetParameters(uint32_t address, const Bytes& bytes);
