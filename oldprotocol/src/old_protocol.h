@@ -378,6 +378,22 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   bool QV_STDCALL SendComCmd(OldHandle handle, const uint8_t* bytes, int32_t count, uint8_t* out,
                              int32_t* size, int32_t timeout_ms) override;
 
+  // --- Terminal parameters, data page and real-time purse (terminal_commands.cpp) ---
+  bool QV_STDCALL SetStateLampTime(OldHandle handle, int32_t lamp, int32_t time) override;
+  bool QV_STDCALL ReadStateLampTime(OldHandle handle, int32_t lamp, int32_t* time) override;
+  bool QV_STDCALL InitK20(OldHandle handle, int32_t kind) override;
+  bool QV_STDCALL ReservedTerminalCommand(int32_t value1, int32_t value2, int32_t value3, int32_t value4,
+                                          int32_t value5) override;
+  int32_t QV_STDCALL SwitchDataPage(OldHandle handle, bool up) override;
+  bool QV_STDCALL GetParamK44(OldHandle handle, int32_t* value, int32_t type) override;
+  bool QV_STDCALL SetParamK44(OldHandle handle, int32_t value, int32_t type) override;
+  int32_t QV_STDCALL PosRateTime(OldHandle handle, int32_t* value, int32_t index, int32_t kind) override;
+  bool QV_STDCALL RealReadState(OldHandle handle, int32_t address, int32_t* value_a, int32_t* value_b,
+                                char* text1, char* text2) override;
+  bool QV_STDCALL RealAddMoney(OldHandle handle, int32_t address, int32_t amount, const char* text,
+                               int32_t kind, int32_t value) override;
+  bool QV_STDCALL RealAnswerLossInfo(OldHandle handle, int32_t address, int32_t answer) override;
+
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
   int FindSessionSlot(OldHandle handle) const;

@@ -378,8 +378,8 @@
     (OldHandle handle, int32_t sector, int32_t* f2, char* f3, char* f4, char* f5, int32_t* f6, int32_t* f7, char* f8,  \
     char* f9, char* f10, int32_t* f11, int32_t* f12, int32_t* f13, int32_t* f14, char* f15, int32_t* f16,              \
     int32_t* f17, int32_t* f18, int32_t* f19, int32_t* f20, char* f21, int32_t* f22), 3)                               \
-  PENDING(GetParamK44, bool, (OldHandle handle, int32_t* value, int32_t type), false)                                  \
-  PENDING(SetParamK44, bool, (OldHandle handle, int32_t value, int32_t type), false)                                   \
+  BUILT(GetParamK44, bool, (OldHandle handle, int32_t* value, int32_t type), (handle, value, type), false)             \
+  BUILT(SetParamK44, bool, (OldHandle handle, int32_t value, int32_t type), (handle, value, type), false)              \
   PENDING(WriteGroupByteStation, bool, (OldHandle handle, int32_t station), false)                                     \
   PENDING(ReadGroupByteStation, bool, (OldHandle handle, int32_t* station), false)                                     \
   PENDING(WriteGroupByteChecks, bool, (OldHandle handle, const char* groups), false)                                   \
@@ -390,20 +390,25 @@
   PENDING(BroadCastAllCard, bool,                                                                                      \
     (OldHandle handle, IOldEventSink * window, int32_t list_type, int32_t action, const char* card,                    \
     const char* prefix, const char* extra, const char* periods, int32_t* count, int32_t delay_ms), false)              \
-  PENDING(SetStateLampTime, bool, (OldHandle handle, int32_t lamp, int32_t time), false)                               \
-  PENDING(ReadStateLampTime, bool, (OldHandle handle, int32_t lamp, int32_t* time), false)                             \
-  PENDING(InitK20, bool, (OldHandle handle, int32_t kind), false)                                                      \
+  BUILT(SetStateLampTime, bool, (OldHandle handle, int32_t lamp, int32_t time), (handle, lamp, time), false)           \
+  BUILT(ReadStateLampTime, bool, (OldHandle handle, int32_t lamp, int32_t* time), (handle, lamp, time), false)         \
+  BUILT(InitK20, bool, (OldHandle handle, int32_t kind), (handle, kind), false)                                        \
   PENDING(SetProcessCardStyle, bool, (OldHandle handle, const char* text), false)                                      \
   PENDING(ReadProcessCardStyle, bool, (OldHandle handle, char* out), false)                                            \
-  PENDING(ReservedTerminalCommand, bool,                                                                               \
-    (int32_t value1, int32_t value2, int32_t value3, int32_t value4, int32_t value5), false)                           \
-  PENDING(PosRateTime, int32_t, (OldHandle handle, int32_t* value, int32_t index, int32_t kind), 1)                    \
-  PENDING(RealReadState, bool,                                                                                         \
-    (OldHandle handle, int32_t address, int32_t* value_a, int32_t* value_b, char* text1, char* text2), false)          \
+  BUILT(ReservedTerminalCommand, bool,                                                                                 \
+    (int32_t value1, int32_t value2, int32_t value3, int32_t value4, int32_t value5),                                  \
+    (value1, value2, value3, value4, value5), false)                                                                   \
+  BUILT(PosRateTime, int32_t,                                                                                          \
+    (OldHandle handle, int32_t* value, int32_t index, int32_t kind), (handle, value, index, kind), 1)                  \
+  BUILT(RealReadState, bool,                                                                                           \
+    (OldHandle handle, int32_t address, int32_t* value_a, int32_t* value_b, char* text1, char* text2),                 \
+    (handle, address, value_a, value_b, text1, text2), false)                                                          \
   /* 241 */                                                                                                            \
-  PENDING(RealAddMoney, bool,                                                                                          \
-    (OldHandle handle, int32_t address, int32_t amount, const char* text, int32_t kind, int32_t value), false)         \
-  PENDING(RealAnswerLossInfo, bool, (OldHandle handle, int32_t address, int32_t answer), false)                        \
+  BUILT(RealAddMoney, bool,                                                                                            \
+    (OldHandle handle, int32_t address, int32_t amount, const char* text, int32_t kind, int32_t value),                \
+    (handle, address, amount, text, kind, value), false)                                                               \
+  BUILT(RealAnswerLossInfo, bool,                                                                                      \
+    (OldHandle handle, int32_t address, int32_t answer), (handle, address, answer), false)                             \
   PENDING(CheckCRC16, bool, (const char* hex), false)                                                                  \
   PENDING(ReadAllStringRecord, int32_t, (OldHandle handle, int32_t first, int32_t count, char* out), 6)                \
   PENDING(RealReadStringRecord, bool, (OldHandle handle, int32_t address, char* out), false)                           \
@@ -434,7 +439,7 @@
   PENDING(ReadFlashPageData, bool, (OldHandle handle, int32_t page, uint8_t* buffer), false)                           \
   PENDING(ReadFlashData, bool, (OldHandle handle, int32_t address, uint8_t* buffer), false)                            \
   PENDING(WriteFlashPageData, bool, (OldHandle handle, int32_t page, const uint8_t* buffer), false)                    \
-  PENDING(SwitchDataPage, int32_t, (OldHandle handle, bool up), 5)                                                     \
+  BUILT(SwitchDataPage, int32_t, (OldHandle handle, bool up), (handle, up), 5)                                         \
   PENDING(EnterTestMode, bool, (OldHandle handle, int32_t address, bool restore), false)                               \
   BUILT(SearchClockOnPort, int32_t, (int32_t com_port, int32_t baud, char* out), (com_port, baud, out), 0)             \
   /* 271 */                                                                                                            \
