@@ -394,6 +394,25 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
                                int32_t kind, int32_t value) override;
   bool QV_STDCALL RealAnswerLossInfo(OldHandle handle, int32_t address, int32_t answer) override;
 
+  // --- K09 periods, allowances and holidays (k09_commands.cpp) ---
+  bool QV_STDCALL SetClockTimePeriodsK09(OldHandle handle, const char* start, const char* end) override;
+  bool QV_STDCALL SetClockTimePeriodsK09Ex(OldHandle handle, const char* lines) override;
+  bool QV_STDCALL ReadClockTimePeriodsK09(OldHandle handle, char* out1, char* out2) override;
+  bool QV_STDCALL ReadClockTimePeriodsK09Ex(OldHandle handle, char* out) override;
+  bool QV_STDCALL ClearClockTimePeriodsK09(OldHandle handle) override;
+  bool QV_STDCALL SetAllowChargeMoneyK09(OldHandle handle, int32_t value1, int32_t value2, int32_t value3) override;
+  bool QV_STDCALL ReadAllowChargeMoneyK09(OldHandle handle, int32_t* value1, int32_t* value2, int32_t* value3) override;
+  bool QV_STDCALL SetAllowChargePeriodsK09(OldHandle handle, const char* text1, const char* text2,
+                                           const char* text3) override;
+  bool QV_STDCALL ReadAllowChargePeriodsK09(OldHandle handle, char* out1, char* out2, char* out3) override;
+  bool QV_STDCALL ClearAllowChargePeriodsK09(OldHandle handle) override;
+  bool QV_STDCALL SetAllowChargeUpperLimitK09(OldHandle handle, int32_t index, int32_t value16,
+                                              int32_t value24) override;
+  bool QV_STDCALL ReadAllowChargeUpperLimitK09(OldHandle handle, int32_t index, int32_t* value16,
+                                               int32_t* value24) override;
+  bool QV_STDCALL SetHolidaytable(OldHandle handle, const char* text) override;
+  bool QV_STDCALL Readholidaytabale(OldHandle handle, const char** out) override;
+
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
   int FindSessionSlot(OldHandle handle) const;
@@ -513,6 +532,7 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   std::array<int32_t, 4> qvd_timing_{1000, 120000, 25, 0};
   std::vector<TOldSessionSlot> slots_;
   LinkInput link_input_;
+  std::string holiday_table_;  // the text Readholidaytabale hands out
 };
 
 // The driver object the library hands out. Each BUILT operation of the list runs its body

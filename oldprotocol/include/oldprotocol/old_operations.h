@@ -670,22 +670,26 @@
   PENDING(QVDSetTimeParam, bool, (int32_t value1, int32_t value2, int32_t value3, int32_t value4), false)              \
   PENDING(QVDReadWhiteCardCount, int32_t, (OldHandle handle, int32_t* count), 6)                                       \
   PENDING(QVDInitClientMoneyUnit, int32_t, (OldHandle handle, const char* data, char* out), 6)                         \
-  PENDING(SetHolidaytable, bool, (OldHandle handle, const char* text), false)                                          \
-  PENDING(Readholidaytabale, bool, (OldHandle handle, const char** out), false)                                        \
+  BUILT(SetHolidaytable, bool, (OldHandle handle, const char* text), (handle, text), false)                            \
+  BUILT(Readholidaytabale, bool, (OldHandle handle, const char** out), (handle, out), false)                           \
   /* 431 */                                                                                                            \
-  PENDING(SetClockTimePeriodsK09, bool, (OldHandle handle, const char* start, const char* end), false)                 \
-  PENDING(ClearClockTimePeriodsK09, bool, (OldHandle handle), false)                                                   \
-  PENDING(ReadClockTimePeriodsK09, bool, (OldHandle handle, char* out1, char* out2), false)                            \
-  PENDING(SetAllowChargeUpperLimitK09, bool,                                                                           \
-    (OldHandle handle, int32_t index, int32_t value16, int32_t value24), false)                                        \
-  PENDING(ReadAllowChargeUpperLimitK09, bool,                                                                          \
-    (OldHandle handle, int32_t index, int32_t* value16, int32_t* value24), false)                                      \
-  PENDING(SetAllowChargeMoneyK09, bool, (OldHandle handle, int32_t value1, int32_t value2, int32_t value3), false)     \
-  PENDING(ReadAllowChargeMoneyK09, bool, (OldHandle handle, int32_t* value1, int32_t* value2, int32_t* value3), false) \
-  PENDING(SetAllowChargePeriodsK09, bool,                                                                              \
-    (OldHandle handle, const char* text1, const char* text2, const char* text3), false)                                \
-  PENDING(ReadAllowChargePeriodsK09, bool, (OldHandle handle, char* out1, char* out2, char* out3), false)              \
-  PENDING(ClearAllowChargePeriodsK09, bool, (OldHandle handle), false)                                                 \
+  BUILT(SetClockTimePeriodsK09, bool,                                                                                  \
+    (OldHandle handle, const char* start, const char* end), (handle, start, end), false)                               \
+  BUILT(ClearClockTimePeriodsK09, bool, (OldHandle handle), (handle), false)                                           \
+  BUILT(ReadClockTimePeriodsK09, bool, (OldHandle handle, char* out1, char* out2), (handle, out1, out2), false)        \
+  BUILT(SetAllowChargeUpperLimitK09, bool,                                                                             \
+    (OldHandle handle, int32_t index, int32_t value16, int32_t value24), (handle, index, value16, value24), false)     \
+  BUILT(ReadAllowChargeUpperLimitK09, bool,                                                                            \
+    (OldHandle handle, int32_t index, int32_t* value16, int32_t* value24), (handle, index, value16, value24), false)   \
+  BUILT(SetAllowChargeMoneyK09, bool,                                                                                  \
+    (OldHandle handle, int32_t value1, int32_t value2, int32_t value3), (handle, value1, value2, value3), false)       \
+  BUILT(ReadAllowChargeMoneyK09, bool,                                                                                 \
+    (OldHandle handle, int32_t* value1, int32_t* value2, int32_t* value3), (handle, value1, value2, value3), false)    \
+  BUILT(SetAllowChargePeriodsK09, bool,                                                                                \
+    (OldHandle handle, const char* text1, const char* text2, const char* text3), (handle, text1, text2, text3), false) \
+  BUILT(ReadAllowChargePeriodsK09, bool,                                                                               \
+    (OldHandle handle, char* out1, char* out2, char* out3), (handle, out1, out2, out3), false)                         \
+  BUILT(ClearAllowChargePeriodsK09, bool, (OldHandle handle), (handle), false)                                         \
   /* 441 */                                                                                                            \
-  PENDING(SetClockTimePeriodsK09Ex, bool, (OldHandle handle, const char* lines), false)                                \
-  PENDING(ReadClockTimePeriodsK09Ex, bool, (OldHandle handle, char* out), false)
+  BUILT(SetClockTimePeriodsK09Ex, bool, (OldHandle handle, const char* lines), (handle, lines), false)                 \
+  BUILT(ReadClockTimePeriodsK09Ex, bool, (OldHandle handle, char* out), (handle, out), false)                          \

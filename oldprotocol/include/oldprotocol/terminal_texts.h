@@ -20,5 +20,8 @@ inline constexpr size_t kOldOEMModelTextSize = 17;
 // ReadTimerAndRight, RealReadRecordEx, RealReadClockState, ClockConfig, CheckCardExists,
 // ReadICSectorParameter, ReadTimePeriodExt, ReadDinStartEntTimeAndPrice,
 // ReadCardManyGroupChecksK31) use kOldReadTextSize (256) of old_session.h.
+// Readholidaytabale hands out a text the driver object keeps: valid until the object's next
+// Readholidaytabale or its release.
+// SendComCmd writes at most the caller's size; a reply that does not fit fails (size -1).
 
 }  // namespace qv
