@@ -319,39 +319,42 @@
   PENDING(ControlOpenDoor, bool, (OldHandle handle), false)                                                            \
   PENDING(SetSecurityCode, bool, (OldHandle handle, const char* first, const char* second), false)                     \
   PENDING(SetClientCode, bool, (OldHandle handle, int32_t code), false)                                                \
-  PENDING(ReadICCard, bool,                                                                                            \
-    (OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b, int32_t* format), false)            \
-  PENDING(ReadAllICCard, bool,                                                                                         \
-    (OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b, int32_t* position,                  \
-    int32_t* byte_value, int32_t* format), false)                                                                      \
-  PENDING(WriteICCard, bool,                                                                                           \
-    (OldHandle handle, const char* card, const char* name, int32_t extra_a, int32_t extra_b, int32_t format), false)   \
-  PENDING(WriteAllICCard, bool,                                                                                        \
-    (OldHandle handle, const char* card, const char* name, int32_t extra_a, int32_t extra_b, int32_t position,         \
-    int32_t byte_value, int32_t format, bool match), false)                                                            \
-  PENDING(WriteMatchICCard, bool,                                                                                      \
-    (OldHandle handle, const char* card, const char* name, int32_t extra_a, int32_t extra_b, int32_t format,           \
-    bool blank_only), false)                                                                                           \
+  BUILT(ReadICCard, bool, (OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b,               \
+    int32_t* format), (handle, card, name, extra_a, extra_b, format), false)                                           \
+  BUILT(ReadAllICCard, bool, (OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b,            \
+    int32_t* position, int32_t* byte_value, int32_t* format), (handle, card, name, extra_a, extra_b, position,         \
+    byte_value, format), false)                                                                                        \
+  BUILT(WriteICCard, bool, (OldHandle handle, const char* card, const char* name, int32_t extra_a, int32_t extra_b,    \
+    int32_t format), (handle, card, name, extra_a, extra_b, format), false)                                            \
+  BUILT(WriteAllICCard, bool, (OldHandle handle, const char* card, const char* name, int32_t extra_a,                  \
+    int32_t extra_b, int32_t position, int32_t byte_value, int32_t format, bool match), (handle, card, name, extra_a,  \
+    extra_b, position, byte_value, format, match), false)                                                              \
+  BUILT(WriteMatchICCard, bool, (OldHandle handle, const char* card, const char* name, int32_t extra_a,                \
+    int32_t extra_b, int32_t format, bool blank_only), (handle, card, name, extra_a, extra_b, format, blank_only),     \
+    false)                                                                                                             \
   /* 211 */                                                                                                            \
-  PENDING(ReadICCardEx, bool,                                                                                          \
-    (OldHandle handle, char* card, char* name, char* number, int32_t* extra_a, int32_t* extra_b, int32_t* c,           \
-    int32_t* d, int32_t* e, int32_t* f, int32_t* g, int32_t* position, int32_t* byte_value, int32_t* format), false)   \
-  PENDING(WriteICCardEx, bool,                                                                                         \
-    (OldHandle handle, const char* card, const char* name, const char* number, int32_t extra_a, int32_t extra_b,       \
-    uint16_t c, uint8_t d, uint8_t e, uint8_t f, uint8_t g, int32_t position, int32_t byte_value, int32_t format,      \
-    bool match), false)                                                                                                \
-  PENDING(WriteMatchICCardEx, bool,                                                                                    \
-    (OldHandle handle, const char* card, const char* name, const char* number, int32_t extra_a, int32_t extra_b,       \
-    int32_t c, int32_t d, int32_t e, int32_t f, int32_t g, int32_t format, bool blank_only), false)                    \
-  PENDING(ClearICCard, bool, (OldHandle handle, int32_t block), false)                                                 \
-  PENDING(ReadCardMessage, bool, (OldHandle handle, uint8_t* buffer, int32_t block), false)                            \
-  PENDING(ReadCardMessageString, bool, (OldHandle handle, char* out, int32_t block), false)                            \
-  PENDING(WriteCardMessage, bool, (OldHandle handle, const uint8_t* buffer, int32_t block), false)                     \
-  PENDING(WriteCardMessageString, bool, (OldHandle handle, const char* text, int32_t block), false)                    \
-  PENDING(ReadICCardPassWord, bool, (OldHandle handle, char* out, int32_t block), false)                               \
-  PENDING(WriteICCardPassWord, bool, (OldHandle handle, const char* text, int32_t block), false)                       \
+  BUILT(ReadICCardEx, bool, (OldHandle handle, char* card, char* name, char* number, int32_t* extra_a,                 \
+    int32_t* extra_b, int32_t* c, int32_t* d, int32_t* e, int32_t* f, int32_t* g, int32_t* position,                   \
+    int32_t* byte_value, int32_t* format), (handle, card, name, number, extra_a, extra_b, c, d, e, f, g, position,     \
+    byte_value, format), false)                                                                                        \
+  BUILT(WriteICCardEx, bool, (OldHandle handle, const char* card, const char* name, const char* number,                \
+    int32_t extra_a, int32_t extra_b, uint16_t c, uint8_t d, uint8_t e, uint8_t f, uint8_t g, int32_t position,        \
+    int32_t byte_value, int32_t format, bool match), (handle, card, name, number, extra_a, extra_b, c, d, e, f, g,     \
+    position, byte_value, format, match), false)                                                                       \
+  BUILT(WriteMatchICCardEx, bool, (OldHandle handle, const char* card, const char* name, const char* number,           \
+    int32_t extra_a, int32_t extra_b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g, int32_t format,           \
+    bool blank_only), (handle, card, name, number, extra_a, extra_b, c, d, e, f, g, format, blank_only), false)        \
+  BUILT(ClearICCard, bool, (OldHandle handle, int32_t block), (handle, block), false)                                  \
+  BUILT(ReadCardMessage, bool, (OldHandle handle, uint8_t* buffer, int32_t block), (handle, buffer, block), false)     \
+  BUILT(ReadCardMessageString, bool, (OldHandle handle, char* out, int32_t block), (handle, out, block), false)        \
+  BUILT(WriteCardMessage, bool, (OldHandle handle, const uint8_t* buffer, int32_t block), (handle, buffer, block),     \
+    false)                                                                                                             \
+  BUILT(WriteCardMessageString, bool, (OldHandle handle, const char* text, int32_t block), (handle, text, block),      \
+    false)                                                                                                             \
+  BUILT(ReadICCardPassWord, bool, (OldHandle handle, char* out, int32_t block), (handle, out, block), false)           \
+  BUILT(WriteICCardPassWord, bool, (OldHandle handle, const char* text, int32_t block), (handle, text, block), false)  \
   /* 221 */                                                                                                            \
-  PENDING(ReadICCardSerialNo, bool, (OldHandle handle, uint8_t* out, bool long_form), false)                           \
+  BUILT(ReadICCardSerialNo, bool, (OldHandle handle, uint8_t* out, bool long_form), (handle, out, long_form), false)   \
   PENDING(WriteNewICCard, int32_t,                                                                                     \
     (OldHandle handle, int32_t f1, int32_t f2, const char* f3, const char* f4, const char* f5, int32_t f6, int32_t f7, \
     const char* f8, const char* f9, const char* f10, int32_t f11, int32_t f12, int32_t f13, int32_t f14,               \
