@@ -311,6 +311,10 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   bool WriteCardBlock(OldHandle handle, std::string_view head, const old::CardBlock& data, int32_t block,
                       int32_t timeout_ms, OldSecrecy secrecy = OldSecrecy::kPlain);
 
+  // --- IC card records (ic_card_info.cpp) ---
+  bool QV_STDCALL ReadICCardInfo(OldHandle handle, int32_t type, char* out, int32_t sector) override;
+  bool QV_STDCALL WriteICCardInfo(OldHandle handle, int32_t type, const char* text, int32_t sector) override;
+
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
   int FindSessionSlot(OldHandle handle) const;

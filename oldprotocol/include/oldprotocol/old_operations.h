@@ -481,8 +481,10 @@
   PENDING(SetICSectorParameter, bool, (OldHandle handle, int32_t number, const char* text), false)                     \
   PENDING(ReadICCardStyle, int32_t, (OldHandle handle, int32_t sector), 0)                                             \
   /* 311 */                                                                                                            \
-  PENDING(ReadICCardInfo, bool, (OldHandle handle, int32_t type, char* out, int32_t sector), false)                    \
-  PENDING(WriteICCardInfo, bool, (OldHandle handle, int32_t type, const char* text, int32_t sector), false)            \
+  BUILT(ReadICCardInfo, bool, (OldHandle handle, int32_t type, char* out, int32_t sector), (handle, type, out,         \
+    sector), false)                                                                                                    \
+  BUILT(WriteICCardInfo, bool, (OldHandle handle, int32_t type, const char* text, int32_t sector), (handle, type,      \
+    text, sector), false)                                                                                              \
   PENDING(FormatRecordByType, bool, (int32_t kind, const char* hex, char* out), false)                                 \
   PENDING(ReadCardManyGroupChecksK31, bool, (OldHandle handle, char* out, int32_t unused, int32_t block), false)       \
   PENDING(WriteCardManyGroupChecksK31, bool, (OldHandle handle, const char* groups, int32_t block), false)             \
