@@ -315,6 +315,16 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   bool QV_STDCALL ReadICCardInfo(OldHandle handle, int32_t type, char* out, int32_t sector) override;
   bool QV_STDCALL WriteICCardInfo(OldHandle handle, int32_t type, const char* text, int32_t sector) override;
 
+  // --- Groups and card processing style (ic_card_groups.cpp) ---
+  bool QV_STDCALL WriteGroupByteStation(OldHandle handle, int32_t station) override;
+  bool QV_STDCALL ReadGroupByteStation(OldHandle handle, int32_t* station) override;
+  bool QV_STDCALL WriteGroupByteChecks(OldHandle handle, const char* groups) override;
+  bool QV_STDCALL ReadGroupByteChecks(OldHandle handle, char* out) override;
+  bool QV_STDCALL ReadCardManyGroupChecks(OldHandle handle, char* out, int32_t unused, int32_t block) override;
+  bool QV_STDCALL WriteCardManyGroupChecks(OldHandle handle, const char* groups, int32_t block) override;
+  bool QV_STDCALL SetProcessCardStyle(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadProcessCardStyle(OldHandle handle, char* out) override;
+
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
   int FindSessionSlot(OldHandle handle) const;

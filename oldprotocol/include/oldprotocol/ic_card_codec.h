@@ -3,6 +3,7 @@
 // group lists of the group commands. Pure functions over bounded values.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,6 +53,10 @@ constexpr bool HasPurse(int32_t client_code) { return (client_code & 3) == 2; }
 
 // The accepted groups of a device: bit n of byte n / 8 is group n.
 using GroupSet = std::array<uint8_t, 32>;
+
+// Caller buffers: the group list of a device (every second group of 0..255 fits) and of a card.
+inline constexpr size_t kGroupListTextSize = 512;
+inline constexpr size_t kCardGroupTextSize = 64;
 
 // The group numbers of a group list text in the order it gives them, ranges expanded in
 // ascending order. Numbers are decimal, a range is start '-' or '_' end (nothing when the end is

@@ -366,21 +366,23 @@
     int32_t* f17, int32_t* f18, int32_t* f19, int32_t* f20, char* f21, int32_t* f22), 3)                               \
   PENDING(GetParamK44, bool, (OldHandle handle, int32_t* value, int32_t type), false)                                  \
   PENDING(SetParamK44, bool, (OldHandle handle, int32_t value, int32_t type), false)                                   \
-  PENDING(WriteGroupByteStation, bool, (OldHandle handle, int32_t station), false)                                     \
-  PENDING(ReadGroupByteStation, bool, (OldHandle handle, int32_t* station), false)                                     \
-  PENDING(WriteGroupByteChecks, bool, (OldHandle handle, const char* groups), false)                                   \
-  PENDING(ReadGroupByteChecks, bool, (OldHandle handle, char* out), false)                                             \
-  PENDING(ReadCardManyGroupChecks, bool, (OldHandle handle, char* out, int32_t unused, int32_t block), false)          \
+  BUILT(WriteGroupByteStation, bool, (OldHandle handle, int32_t station), (handle, station), false)                    \
+  BUILT(ReadGroupByteStation, bool, (OldHandle handle, int32_t* station), (handle, station), false)                    \
+  BUILT(WriteGroupByteChecks, bool, (OldHandle handle, const char* groups), (handle, groups), false)                   \
+  BUILT(ReadGroupByteChecks, bool, (OldHandle handle, char* out), (handle, out), false)                                \
+  BUILT(ReadCardManyGroupChecks, bool, (OldHandle handle, char* out, int32_t unused, int32_t block), (handle, out,     \
+    unused, block), false)                                                                                             \
   /* 231 */                                                                                                            \
-  PENDING(WriteCardManyGroupChecks, bool, (OldHandle handle, const char* groups, int32_t block), false)                \
+  BUILT(WriteCardManyGroupChecks, bool, (OldHandle handle, const char* groups, int32_t block), (handle, groups,        \
+    block), false)                                                                                                     \
   PENDING(BroadCastAllCard, bool,                                                                                      \
     (OldHandle handle, IOldEventSink * window, int32_t list_type, int32_t action, const char* card,                    \
     const char* prefix, const char* extra, const char* periods, int32_t* count, int32_t delay_ms), false)              \
   PENDING(SetStateLampTime, bool, (OldHandle handle, int32_t lamp, int32_t time), false)                               \
   PENDING(ReadStateLampTime, bool, (OldHandle handle, int32_t lamp, int32_t* time), false)                             \
   PENDING(InitK20, bool, (OldHandle handle, int32_t kind), false)                                                      \
-  PENDING(SetProcessCardStyle, bool, (OldHandle handle, const char* text), false)                                      \
-  PENDING(ReadProcessCardStyle, bool, (OldHandle handle, char* out), false)                                            \
+  BUILT(SetProcessCardStyle, bool, (OldHandle handle, const char* text), (handle, text), false)                        \
+  BUILT(ReadProcessCardStyle, bool, (OldHandle handle, char* out), (handle, out), false)                               \
   PENDING(ReservedTerminalCommand, bool,                                                                               \
     (int32_t value1, int32_t value2, int32_t value3, int32_t value4, int32_t value5), false)                           \
   PENDING(PosRateTime, int32_t, (OldHandle handle, int32_t* value, int32_t index, int32_t kind), 1)                    \
