@@ -325,6 +325,17 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   bool QV_STDCALL SetProcessCardStyle(OldHandle handle, const char* text) override;
   bool QV_STDCALL ReadProcessCardStyle(OldHandle handle, char* out) override;
 
+  // --- New IC card layout (new_ic_card.cpp) ---
+  int32_t QV_STDCALL WriteNewICCard(OldHandle handle, int32_t f1, int32_t f2, const char* f3, const char* f4,
+                                    const char* f5, int32_t f6, int32_t f7, const char* f8, const char* f9,
+                                    const char* f10, int32_t f11, int32_t f12, int32_t f13, int32_t f14,
+                                    const char* f15, int32_t f16, int32_t f17, int32_t f18, int32_t f19, int32_t f20,
+                                    const char* f21, int32_t f22) override;
+  int32_t QV_STDCALL ReadNewICCard(OldHandle handle, int32_t sector, int32_t* f2, char* f3, char* f4, char* f5,
+                                   int32_t* f6, int32_t* f7, char* f8, char* f9, char* f10, int32_t* f11,
+                                   int32_t* f12, int32_t* f13, int32_t* f14, char* f15, int32_t* f16, int32_t* f17,
+                                   int32_t* f18, int32_t* f19, int32_t* f20, char* f21, int32_t* f22) override;
+
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
   int FindSessionSlot(OldHandle handle) const;

@@ -355,15 +355,16 @@
   BUILT(WriteICCardPassWord, bool, (OldHandle handle, const char* text, int32_t block), (handle, text, block), false)  \
   /* 221 */                                                                                                            \
   BUILT(ReadICCardSerialNo, bool, (OldHandle handle, uint8_t* out, bool long_form), (handle, out, long_form), false)   \
-  PENDING(WriteNewICCard, int32_t,                                                                                     \
-    (OldHandle handle, int32_t f1, int32_t f2, const char* f3, const char* f4, const char* f5, int32_t f6, int32_t f7, \
-    const char* f8, const char* f9, const char* f10, int32_t f11, int32_t f12, int32_t f13, int32_t f14,               \
-    const char* f15, int32_t f16, int32_t f17, int32_t f18, int32_t f19, int32_t f20, const char* f21, int32_t f22),   \
-    3)                                                                                                                 \
-  PENDING(ReadNewICCard, int32_t,                                                                                      \
-    (OldHandle handle, int32_t sector, int32_t* f2, char* f3, char* f4, char* f5, int32_t* f6, int32_t* f7, char* f8,  \
-    char* f9, char* f10, int32_t* f11, int32_t* f12, int32_t* f13, int32_t* f14, char* f15, int32_t* f16,              \
-    int32_t* f17, int32_t* f18, int32_t* f19, int32_t* f20, char* f21, int32_t* f22), 3)                               \
+  BUILT(WriteNewICCard, int32_t, (OldHandle handle, int32_t f1, int32_t f2, const char* f3, const char* f4,            \
+    const char* f5, int32_t f6, int32_t f7, const char* f8, const char* f9, const char* f10, int32_t f11,              \
+    int32_t f12, int32_t f13, int32_t f14, const char* f15, int32_t f16, int32_t f17, int32_t f18, int32_t f19,        \
+    int32_t f20, const char* f21, int32_t f22), (handle, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14,  \
+    f15, f16, f17, f18, f19, f20, f21, f22), 3)                                                                        \
+  BUILT(ReadNewICCard, int32_t, (OldHandle handle, int32_t sector, int32_t* f2, char* f3, char* f4, char* f5,          \
+    int32_t* f6, int32_t* f7, char* f8, char* f9, char* f10, int32_t* f11, int32_t* f12, int32_t* f13, int32_t* f14,   \
+    char* f15, int32_t* f16, int32_t* f17, int32_t* f18, int32_t* f19, int32_t* f20, char* f21, int32_t* f22),         \
+    (handle, sector, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20, f21,       \
+    f22), 3)                                                                                                           \
   PENDING(GetParamK44, bool, (OldHandle handle, int32_t* value, int32_t type), false)                                  \
   PENDING(SetParamK44, bool, (OldHandle handle, int32_t value, int32_t type), false)                                   \
   BUILT(WriteGroupByteStation, bool, (OldHandle handle, int32_t station), (handle, station), false)                    \
