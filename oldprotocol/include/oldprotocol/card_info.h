@@ -28,7 +28,8 @@ struct CardInfoBlocks {
 };
 // The block texts of a record text. Nullopt for a type outside 0..5, too few fields, or a field
 // that is not a number where one is expected, does not fit its place, or is not hex where the
-// card keeps hex digits. Every block this gives reads back (DecodeCardInfo) as the same fields.
+// card keeps hex digits. The blocks read back (DecodeCardInfo) as the same fields, names trimmed
+// of blanks.
 std::optional<CardInfoBlocks> EncodeCardInfo(int32_t type, std::string_view text);
 
 // The card text of a letter-prefixed card field (16 hex digits: digits and letter codes, then
