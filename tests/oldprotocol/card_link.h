@@ -28,8 +28,9 @@ struct CardLink {
   }
   std::vector<std::string> commands() const { return Texts(link.device); }
 
-  ClockLink link{Wire::kUdp};
+  // The reader outlives the link, whose carrier thread calls into it until the link is gone.
   sim::ascii::IcCardReader reader;
+  ClockLink link{Wire::kUdp};
 };
 
 // Counts the wrong-card beeps of the driver while installed.
