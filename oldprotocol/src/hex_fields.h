@@ -18,7 +18,7 @@ namespace qv::old {
 template <size_t N>
 void PutField(char (&field)[N], std::string_view text) {
   const size_t n = std::min(text.size(), N);
-  std::memcpy(field, text.data(), n);
+  if (n > 0) std::memcpy(field, text.data(), n);  // an empty view may have no data
   if (n < N) field[n] = 0;
 }
 
