@@ -1,5 +1,6 @@
 #include "sim/aeproto/device.h"
 #include "sim/aeproto/identity.h"
+#include "sim/aeproto/network.h"
 
 namespace qv::sim::ae {
 namespace {
@@ -45,7 +46,9 @@ void InstallIdentityFamily(Device& device) {
   device.Handle(0x0004, [](const Request&, Device& d) -> std::optional<Bytes> {
     return TypeEditionBlock(d.Store<IdentityStore>());
   });
-  device.Handle(0x8003, [](const Request&, Device& d) -> std::optional<Bytes> {
+  // Service reads addressed by a serial number are answered by that device only.
+  device.Handle(0x8003, [](const Request& r, Device& d) -> std::optional<Bytes> {
+    if (!AddressedHere(r, d)) return std::nullopt;
     return TypeEditionBlock(d.Store<IdentityStore>());
   });
   device.Handle(0x8083, [](const Request& r, Device& d) -> std::optional<Bytes> {
@@ -71,7 +74,8 @@ void InstallIdentityFamily(Device& device) {
     id.custom_text = std::string(sent.substr(0, sent.find('\0')));
     return r.data;
   });
-  device.Handle(0x8001, [](const Request&, Device& d) -> std::optional<Bytes> {
+  device.Handle(0x8001, [](const Request& r, Device& d) -> std::optional<Bytes> {
+    if (!AddressedHere(r, d)) return std::nullopt;
     return IdAndSerial(d.Store<IdentityStore>());
   });
   device.Handle(0x8081, [](const Request& r, Device& d) -> std::optional<Bytes> {

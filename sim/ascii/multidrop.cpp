@@ -39,8 +39,14 @@ std::string MultiDropLine::AddressText(uint16_t address) {
   return text;
 }
 
-std::optional<uint16_t> MultiDropLine::CalledAddress(const std::string& text) {
-  if (!text.starts_with("CALL")) return std::nullopt;
+std::optional<uint16_t> MultiDropLine::CalledAddress(const std::string& full) {
+  // The call goes out with mark parity, so the clocks find it even behind bytes of another
+  // protocol that no clock took for a command (a current-protocol frame nobody answered).
+  const size_t call = full.rfind("CALL");
+  if (call == std::string::npos || (call > 0 && !std::any_of(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(call),
+                                                              [](char c) { return static_cast<uint8_t>(c) >= 0x80 || c == 0; })))
+    return std::nullopt;
+  const std::string text = full.substr(call);
   const size_t digits = text.size() - 4;
   if (digits != 2 && digits != 4) return std::nullopt;
   unsigned value = 0;

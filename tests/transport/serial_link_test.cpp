@@ -157,11 +157,11 @@ TEST(SerialLinkOpen, FailuresAndKinds) {
   EXPECT_EQ(comm->SendAndReceive(buf, 3, reply, &len, 10, 0), 5);
   EXPECT_EQ(comm->SendData(buf, 3, 10), 5);
 
-  // Kind 3 with no reader device: -1 in a build without the reader link, -2 (nothing could be
-  // sent) when the link is there but no device is open.
+  // Kind 3 with no reader device: -1 in a build without the reader link, 5 (not open) when the
+  // link is there but this object has no device open.
   comm->SetParams(usb);
   const int32_t usb_result = comm->SendAndReceive(buf, 3, reply, &len, 10, 0);
-  EXPECT_TRUE(usb_result == -1 || usb_result == -2) << usb_result;
+  EXPECT_TRUE(usb_result == -1 || usb_result == 5) << usb_result;
   char paths[kUsbDevPathsSize];
   std::memset(paths, 'x', sizeof paths);
   EXPECT_LE(comm->GetUSBDevPaths(paths), 0);

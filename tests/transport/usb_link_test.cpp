@@ -88,7 +88,7 @@ TEST_F(UsbLink, OpensExchangesAFrameListsPathsAndCloses) {
   EXPECT_EQ(Transact(*comm_.get(), ClockReadOnTheLine(5), 2000).result, 0);
 }
 
-TEST_F(UsbLink, UnopenablePathsFailAndAClosedLinkAnswersWithMinusTwo) {
+TEST_F(UsbLink, UnopenablePathsFailAndAClosedLinkAnswersLinkNotOpen) {
   EXPECT_EQ(comm_->Open(UsbParams("/dev/null")), -1);
   EXPECT_EQ(comm_->GetDevHandle(), 0);
   // A path field filled to its last byte without a terminator is read within the field.
@@ -99,7 +99,7 @@ TEST_F(UsbLink, UnopenablePathsFailAndAClosedLinkAnswersWithMinusTwo) {
   ASSERT_EQ(comm_->Open(UsbParams(second_path_)), 0);
   ASSERT_EQ(comm_->Close(), 0);
   const auto e = Transact(*comm_.get(), ClockReadOnTheLine(), 200);
-  EXPECT_EQ(e.result, -2);
+  EXPECT_EQ(e.result, 5);
   EXPECT_TRUE(e.reply.empty());
 }
 
@@ -108,8 +108,17 @@ TEST_F(UsbLink, OpeningASecondUsbLinkTakesTheLibrarysOneReaderLink) {
   ASSERT_EQ(comm_->Open(UsbParams(reader_path_)), 0);
   ASSERT_EQ(other->Open(UsbParams(second_path_)), 0);
   second_.SetFrameHandler([](ByteView) { return std::optional<Bytes>(Bytes{0x42}); });
-  // Both objects now reach the device the second one opened.
-  EXPECT_EQ(Transact(*comm_.get(), ClockReadOnTheLine(), 2000).reply, Bytes{0x42});
+  // The first object's device was closed by the second open: it fails as a link that is not
+  // open and never reaches the device the second one opened.
+  const auto e = Transact(*comm_.get(), ClockReadOnTheLine(), 2000);
+  EXPECT_EQ(e.result, 5);
+  EXPECT_TRUE(e.reply.empty());
+  uint8_t raw[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(comm_->WriteData(raw, sizeof raw, 0));
+  EXPECT_TRUE(second_.frames().empty());
+  // Closing it leaves the second object's link open.
+  EXPECT_EQ(comm_->Close(), 0);
+  EXPECT_EQ(Transact(*other.get(), ClockReadOnTheLine(), 2000).reply, Bytes{0x42});
   EXPECT_EQ(other->Close(), 0);
 }
 

@@ -26,6 +26,11 @@ int32_t Transfer(ByteView frame, int32_t timeout_ms, uint8_t* reply, int32_t* re
                               static_cast<uint32_t>(TimeoutOrZero(timeout_ms)), reply_length, reply);
 }
 
+// The library keeps one reader link: opening a device (or listing the devices) closes the one
+// open before. A transport object whose device was closed that way no longer owns the link,
+// and must not reach the device that now holds it.
+bool OwnsReaderLink(const LinkState& link) { return link.handle != 0 && usb::GetUSBDeviceHandle() == link.handle; }
+
 class UsbLink final : public LinkBackend {
  public:
   int32_t Open(const TConnectParams& params, LinkState& link) const override {
@@ -36,19 +41,39 @@ class UsbLink final : public LinkBackend {
     return kOk;
   }
 
-  int32_t Close(int) const override { return usb::CloseLink() ? kOk : kNoHandle; }
+  // A device closed by another open is closed already; the link now open is someone else's.
+  int32_t Close(int fd) const override {
+    if (usb::GetUSBDeviceHandle() != fd) return kOk;
+    return usb::CloseLink() ? kOk : kNoHandle;
+  }
 
-  int32_t Exchange(LinkState&, ByteView request, uint8_t* reply, int32_t* reply_length,
+  int32_t Exchange(LinkState& link, ByteView request, uint8_t* reply, int32_t* reply_length,
                    int32_t timeout_ms) const override {
+    *reply_length = 0;
+    if (!OwnsReaderLink(link)) return kCannotOpenPort;
     return Guarded<int32_t>(kWriteError, [&] { return Transfer(request, timeout_ms, reply, reply_length); });
   }
 
-  int32_t Send(LinkState&, ByteView data, int32_t) const override {
+  int32_t Send(LinkState& link, ByteView data, int32_t) const override {
+    if (!OwnsReaderLink(link)) return kCannotOpenPort;
     // The reader acknowledges every frame; the reply is not wanted here.
     uint8_t reply[kExchangeBuffer];
     int32_t reply_length = 0;
     Transfer(data, kSendDataTimeoutMs, reply, &reply_length);
     return kOk;
+  }
+
+  bool Write(LinkState& link, ByteView data) const override {
+    return OwnsReaderLink(link) && LinkBackend::Write(link, data);
+  }
+  bool ReadByte(LinkState& link, uint8_t* value) const override {
+    return OwnsReaderLink(link) && LinkBackend::ReadByte(link, value);
+  }
+  bool RawRead(LinkState& link, const RawReadCall& call) const override {
+    if (OwnsReaderLink(link)) return LinkBackend::RawRead(link, call);
+    if (call.read_length) *call.read_length = 0;
+    if (call.error_code) *call.error_code = kRawReadFailed;
+    return false;
   }
 };
 
