@@ -358,7 +358,8 @@ static int32_t DownloadAll(OldQVProtocol& d, OldHandle handle, DownloadKind kind
                                                                               : count * kPerRecordEstimateMs;
   const int32_t result = d.RunRecordDownload(handle, kind, plan.address, count, plan.estimate_ms,
                                              user, on_record, on_start);
-  if (serial) d.PurgeLink(handle, true);
+  // Only what came in is dropped: the last acknowledge or refusal must still reach the device.
+  if (serial) d.PurgeLink(handle, false);
   if (result > 0 && result != count) return old::kDownloadCountMismatch;
   return result;
 }
