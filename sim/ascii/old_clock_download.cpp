@@ -162,19 +162,24 @@ Bytes OldClock::TakeHandshake(ByteView bytes, std::vector<Bytes>& replies) {
   return rest;
 }
 
-std::vector<Bytes> OldClock::Feed(ByteView bytes, bool datagram) {
+bool OldClock::DownloadRunning() const {
+  std::lock_guard lock(clock_mu_);
+  return download_stage_ != DownloadStage::kIdle;
+}
+
+std::vector<Bytes> OldClock::FeedDownload(ByteView bytes, bool datagram) {
   std::vector<Bytes> replies;
   Bytes rest;
   {
     std::lock_guard lock(clock_mu_);
-    if (download_stage_ == DownloadStage::kIdle) {
+    if (download_stage_ == DownloadStage::kIdle)
       rest.assign(bytes.begin(), bytes.end());
-    } else {
+    else
       rest = TakeHandshake(bytes, replies);
-    }
   }
+  // What is no handshake byte is read as anything else the clock takes.
   if (!rest.empty()) {
-    for (Bytes& reply : Device::Feed(rest, datagram)) replies.push_back(std::move(reply));
+    for (Bytes& reply : Feed(rest, datagram)) replies.push_back(std::move(reply));
   }
   return replies;
 }

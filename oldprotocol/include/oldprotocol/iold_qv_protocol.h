@@ -55,6 +55,10 @@ using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_
 //   fit is not handed out (false or -1, the empty text).
 // Record downloads hand each record to the record callback as a TOldDownloadRecord, or (pages
 //   of consumption terminals) a TOldSDRecord or TOldSDRecord4, valid during the call.
+// Door, consumption, access-control, parameter-area, terminal and K09 operations: out texts as
+//   terminal_texts.h lists; door period records in door_periods.h; the statuses of PosRateTime
+//   and SwitchDataPage in terminal_status.h. ClockConfig of a kind other than 1 to 7, 11 and 13
+//   sends the caller's text itself as the command (a set) and reads nothing.
 // Commands are refused (the failure value, nothing written) when, with terminator and check
 // byte, they exceed 1024 bytes (WriteText, WriteEcho) or 2048 bytes (SendCommand, WaitOK).
 struct IOldQVProtocol : IQVUnknown {
