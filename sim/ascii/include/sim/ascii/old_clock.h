@@ -135,6 +135,7 @@ class OldClock : public Device {
   // Takes handshake bytes of a running download; returns what is not one.
   Bytes TakeHandshake(ByteView bytes, std::vector<Bytes>& replies);
   void AddTerminalCommands();
+  std::vector<Bytes> Feed(ByteView bytes, bool datagram) override;
  public:
   // A setting: `read` answers the stored text; `write` (the word and a text behind it) stores
   // the text. A row without a write word answers any command that begins with its read word;
