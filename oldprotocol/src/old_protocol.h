@@ -36,6 +36,10 @@ enum OldConnectionType : int32_t {
   kOldUsb = 3,
 };
 
+// Which decoding a record download uses: clocks and door controllers, consumption terminals
+// with record pages, dining terminals.
+enum class RecordDownloadKind { kClock, kPages, kDining };
+
 // The bodies of the BUILT operations. Objects are made as GuardedOldQVProtocol only, which puts
 // every one of them behind the boundary guard.
 class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID_IOldQVProtocol> {
@@ -181,6 +185,33 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   int32_t QV_STDCALL BatchReadRecord(OldHandle handle, OldRecord* records, int32_t unused) override;
   // The next block ("CA2") or the previous one again ("CA3").
   int32_t ReadRecordBlock(OldHandle handle, OldRecord* records, bool repeat);
+
+  // --- Record reads (record_reads.cpp) and record downloads (record_download.cpp) ---
+  bool QV_STDCALL ReadClockData(OldHandle handle, char* card, double* time, char* flag, bool current) override;
+  bool QV_STDCALL ReadRecord(OldHandle handle, char* card, char* time, char* flag, bool current) override;
+  int32_t QV_STDCALL ReadRecordText(OldHandle handle, char* out, bool current) override;
+  bool QV_STDCALL ReadStandardRecord(OldHandle handle, char* card, char* time, char* flag, int32_t* kind,
+                                     int32_t* out1, int32_t* out2) override;
+  int32_t QV_STDCALL BatchReadPrevRecord(OldHandle handle, OldRecord* records, int32_t unused) override;
+  int32_t QV_STDCALL BatchReadRecordEx(OldHandle handle, int32_t acknowledge, int32_t record_size, int32_t* count,
+                                       char* out) override;
+  int32_t QV_STDCALL BatchReadRawRecord(OldHandle handle, int32_t acknowledge, int32_t record_size, int32_t* count,
+                                        char* out) override;
+  bool QV_STDCALL SendCJ(OldHandle handle) override;
+  int32_t QV_STDCALL ReadAllRecord(OldHandle handle, void* user, OldRecordCallback on_record,
+                                   OldStartCallback on_start) override;
+  int32_t QV_STDCALL SDReadAllRecord(OldHandle handle, void* user, OldRecordCallback on_record,
+                                     OldStartCallback on_start) override;
+  int32_t QV_STDCALL SDReadAllRecordEx(OldHandle handle, void* user, OldRecordCallback on_record,
+                                       OldStartCallback on_start, int32_t address, int32_t count,
+                                       int32_t estimate_ms) override;
+  bool QV_STDCALL FormatRecordByType(int32_t kind, const char* hex, char* out) override;
+  // Runs the download thread for `count` records of the clock at `address` (the header already
+  // taken) and hands them over on this thread: the records delivered, or a negative code.
+  int32_t RunRecordDownload(OldHandle handle, RecordDownloadKind kind, uint32_t address, int32_t count,
+                            int32_t estimate_ms, void* user, OldRecordCallback on_record, OldStartCallback on_start);
+  // Discards what waits to be read (and to be sent); false when the link refused.
+  bool PurgeLink(OldHandle handle, bool both_ways);
 
   // --- Clock identity and settings (clock_settings.cpp) ---
   bool QV_STDCALL ReadClockSerialNo(OldHandle handle, char* out) override;

@@ -194,25 +194,34 @@
   PENDING(ClearRing, bool, (OldHandle handle), false)                                                                  \
   PENDING(ReadRing, int32_t, (OldHandle handle, TOldBellEntry* entries, int32_t unused), -1)                           \
   PENDING(SetRing, bool, (OldHandle handle, uint8_t value1, uint8_t value2, uint8_t value3, int32_t value4), false)    \
-  PENDING(ReadRecord, bool, (OldHandle handle, char* card, char* time, char* flag, bool current), false)               \
-  PENDING(ReadStandardRecord, bool,                                                                                    \
-    (OldHandle handle, char* card, char* time, char* flag, int32_t* kind, int32_t* out1, int32_t* out2), false)        \
-  PENDING(ReadClockData, bool, (OldHandle handle, char* card, double* time, char* flag, bool current), false)          \
-  PENDING(ReadRecordText, int32_t, (OldHandle handle, char* out, bool current), -1)                                    \
-  PENDING(BatchReadRecordEx, int32_t,                                                                                  \
-    (OldHandle handle, int32_t acknowledge, int32_t record_size, int32_t* count, char* out), 1)                        \
-  PENDING(BatchReadRawRecord, int32_t,                                                                                 \
-    (OldHandle handle, int32_t acknowledge, int32_t record_size, int32_t* count, char* out), 1)                        \
-  PENDING(BatchReadPrevRecord, int32_t, (OldHandle handle, OldRecord* records, int32_t unused), -1)                    \
+  BUILT(ReadRecord, bool,                                                                                              \
+    (OldHandle handle, char* card, char* time, char* flag, bool current), (handle, card, time, flag, current), false)  \
+  BUILT(ReadStandardRecord, bool,                                                                                      \
+    (OldHandle handle, char* card, char* time, char* flag, int32_t* kind, int32_t* out1, int32_t* out2),               \
+    (handle, card, time, flag, kind, out1, out2), false)                                                               \
+  BUILT(ReadClockData, bool,                                                                                           \
+    (OldHandle handle, char* card, double* time, char* flag, bool current),                                            \
+    (handle, card, time, flag, current), false)                                                                        \
+  BUILT(ReadRecordText, int32_t, (OldHandle handle, char* out, bool current), (handle, out, current), -1)              \
+  BUILT(BatchReadRecordEx, int32_t,                                                                                    \
+    (OldHandle handle, int32_t acknowledge, int32_t record_size, int32_t* count, char* out),                           \
+    (handle, acknowledge, record_size, count, out), 1)                                                                 \
+  BUILT(BatchReadRawRecord, int32_t,                                                                                   \
+    (OldHandle handle, int32_t acknowledge, int32_t record_size, int32_t* count, char* out),                           \
+    (handle, acknowledge, record_size, count, out), 1)                                                                 \
+  BUILT(BatchReadPrevRecord, int32_t,                                                                                  \
+    (OldHandle handle, OldRecord* records, int32_t unused), (handle, records, unused), -1)                             \
   /* 131 */                                                                                                            \
-  PENDING(SendCJ, bool, (OldHandle handle), false)                                                                     \
-  PENDING(ReadAllRecord, int32_t,                                                                                      \
-    (OldHandle handle, void* user, OldRecordCallback on_record, OldStartCallback on_start), -2)                        \
-  PENDING(SDReadAllRecord, int32_t,                                                                                    \
-    (OldHandle handle, void* user, OldRecordCallback on_record, OldStartCallback on_start), -2)                        \
-  PENDING(SDReadAllRecordEx, int32_t,                                                                                  \
+  BUILT(SendCJ, bool, (OldHandle handle), (handle), false)                                                             \
+  BUILT(ReadAllRecord, int32_t,                                                                                        \
+    (OldHandle handle, void* user, OldRecordCallback on_record, OldStartCallback on_start),                            \
+    (handle, user, on_record, on_start), -2)                                                                           \
+  BUILT(SDReadAllRecord, int32_t,                                                                                      \
+    (OldHandle handle, void* user, OldRecordCallback on_record, OldStartCallback on_start),                            \
+    (handle, user, on_record, on_start), -2)                                                                           \
+  BUILT(SDReadAllRecordEx, int32_t,                                                                                    \
     (OldHandle handle, void* user, OldRecordCallback on_record, OldStartCallback on_start, int32_t address,            \
-    int32_t count, int32_t estimate_ms), -2)                                                                           \
+    int32_t count, int32_t estimate_ms), (handle, user, on_record, on_start, address, count, estimate_ms), -2)         \
   PENDING(ReadAllRecordAsFile, int32_t,                                                                                \
     (OldHandle handle, int32_t clock_number, const char* file_name, void* parent_window, bool show_progress,           \
     OldFileRecordCallback callback), -2)                                                                               \
@@ -519,7 +528,7 @@
     sector), false)                                                                                                    \
   BUILT(WriteICCardInfo, bool, (OldHandle handle, int32_t type, const char* text, int32_t sector), (handle, type,      \
     text, sector), false)                                                                                              \
-  PENDING(FormatRecordByType, bool, (int32_t kind, const char* hex, char* out), false)                                 \
+  BUILT(FormatRecordByType, bool, (int32_t kind, const char* hex, char* out), (kind, hex, out), false)                 \
   BUILT(ReadCardManyGroupChecksK31, bool,                                                                              \
     (OldHandle handle, char* out, int32_t unused, int32_t block), (handle, out, unused, block), false)                 \
   BUILT(WriteCardManyGroupChecksK31, bool,                                                                             \
