@@ -22,6 +22,9 @@
 
 namespace qv {
 
+struct CardReaderLayer;
+const CardReaderLayer& LibraryCardReaderLayer();
+
 // Whether a command carries a key or password: such commands are wiped from the slot's
 // command buffer (and the driver's working buffers) once they are written.
 enum class OldSecrecy { kPlain, kCarriesSecret };
@@ -413,6 +416,60 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   bool QV_STDCALL SetHolidaytable(OldHandle handle, const char* text) override;
   bool QV_STDCALL Readholidaytabale(OldHandle handle, const char** out) override;
 
+  // --- Card-reader and RF-SIM functions of this library, passed through (card_reader_ops.cpp) ---
+  int32_t QV_STDCALL GetUSBDevList(char* out) override;
+  int32_t QV_STDCALL USBSetDevicePWD(const char* password) override;
+  int32_t QV_STDCALL USBGetDevicePWDState() override;
+  int32_t QV_STDCALL USBSetDevicePWDType(int32_t type) override;
+  int32_t QV_STDCALL USBSetDeviceState(int32_t state) override;
+  int32_t QV_STDCALL USBReadStatus(int32_t unused) override;
+  int32_t QV_STDCALL USBGetVersion(char* out) override;
+  int32_t QV_STDCALL USBReadSerialNo(char* out) override;
+  int32_t QV_STDCALL USBReadBlock(int32_t block, char* out) override;
+  int32_t QV_STDCALL USBWriteBlock(int32_t block, const char* hex) override;
+  int32_t QV_STDCALL USBSetSectorKeys(int32_t sector, const char* key_a, const char* key_b) override;
+  int32_t QV_STDCALL USBReadSerialNoEx(char* out) override;
+  int32_t QV_STDCALL USBReadBlockEx(int32_t block, char* out) override;
+  int32_t QV_STDCALL USBWriteBlockEx(int32_t block, const char* hex) override;
+  int32_t QV_STDCALL USBIncrementValue(int32_t block, int32_t amount) override;
+  int32_t QV_STDCALL USBDecrementValue(int32_t block, int32_t amount) override;
+  bool QV_STDCALL USBTestStatus() override;
+  int32_t QV_STDCALL USBSetSectorKeysEx(int32_t sector, const char* key_a, const char* key_b) override;
+  int32_t QV_STDCALL USBGetSerialNo(char* out, int32_t* kind) override;
+  int32_t QV_STDCALL USBGetBlockData(int32_t block, char* out, int32_t kind) override;
+  int32_t QV_STDCALL USBSetBlockData(int32_t block, const char* hex, int32_t kind) override;
+  int32_t QV_STDCALL USBGetAccount(int32_t sector, char* name, char* card, double* balance, int32_t* count, char* account, int32_t kind) override;
+  int32_t QV_STDCALL USBSetAccount(int32_t sector, const char* name, const char* card, double balance, int32_t count, const char* account, int32_t kind) override;
+  int32_t QV_STDCALL USBClearAccount(int32_t sector, int32_t kind) override;
+  int32_t QV_STDCALL USBSetCardPWD(int32_t sector, const char* key, int32_t kind) override;
+  int32_t QV_STDCALL USBSetCardPWDAB(int32_t sector, const char* key_a, const char* key_b, int32_t kind) override;
+  int32_t QV_STDCALL USBSetPWDSECTOR(int32_t sector, const char* hex, int32_t kind) override;
+  int32_t QV_STDCALL USBChargeICCard(int32_t block, double amount) override;
+  int32_t QV_STDCALL USBUnChargeICCard(int32_t block, double amount) override;
+  int32_t QV_STDCALL USBBlockCopyICCard(uint8_t first, int32_t second) override;
+  std::string QV_STDCALL MakeSimCommand(const char* hex) override;
+  bool QV_STDCALL GetSimCardSn(char* out) override;
+  bool QV_STDCALL SimRequest(int32_t port, char* out) override;
+  bool QV_STDCALL SimHalt(int32_t port) override;
+  bool QV_STDCALL SimAuthentication(int32_t port, int32_t p1, int32_t p2, int32_t p3, const char* key) override;
+  bool QV_STDCALL SimGetBlockData(int32_t port, int32_t block, char* out) override;
+  bool QV_STDCALL SimSetBlockData(int32_t port, int32_t block, const char* hex) override;
+  bool QV_STDCALL SimSetAccount(int32_t port, int32_t sector, const char* key, const char* name, const char* card, double balance, int32_t count, const char* account) override;
+  bool QV_STDCALL SimClearAccount(int32_t port, int32_t sector, const char* key) override;
+  bool QV_STDCALL SimGetAccount(int32_t port, int32_t sector, const char* key, char* name, char* card, double* balance, int32_t* count, char* account) override;
+  bool QV_STDCALL SimIncrement(int32_t port, int32_t block, int32_t amount) override;
+  bool QV_STDCALL SimDecrement(int32_t port, int32_t block, int32_t amount) override;
+  bool QV_STDCALL SimTransfer(int32_t port, int32_t block) override;
+  bool QV_STDCALL SimSetSectorKeys(int32_t port, int32_t block, const char* key_a, const char* key_b) override;
+  bool QV_STDCALL SimSetCardAB(int32_t port, int32_t sector, const char* new_key, const char* old_key) override;
+  bool QV_STDCALL SimRequestSN(int32_t port, uint8_t* out) override;
+  std::string QV_STDCALL SendSimpleCmd(int32_t port, const std::string& command, int32_t timeout_ms) override;
+  bool QV_STDCALL SendComUsbCmd(int32_t port, const std::string& command, char* out, int32_t code, int32_t unused) override;
+  int32_t QV_STDCALL SendNewProtocolCmd(uint16_t command, const uint8_t* data, int32_t length, uint8_t* buffer) override;
+  bool QV_STDCALL SendUsbNewCmd(int32_t command, const std::string& data, uint8_t* buffer, int32_t timeout_ms) override;
+  // The card-reader functions the operations above reach; tests put a recording layer here.
+  void set_card_reader_layer(const CardReaderLayer* layer) { card_reader_layer_ = layer; }
+
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
   int FindSessionSlot(OldHandle handle) const;
@@ -533,6 +590,7 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   std::vector<TOldSessionSlot> slots_;
   LinkInput link_input_;
   std::string holiday_table_;  // the text Readholidaytabale hands out
+  const CardReaderLayer* card_reader_layer_ = &LibraryCardReaderLayer();
 };
 
 // The driver object the library hands out. Each BUILT operation of the list runs its body

@@ -556,69 +556,77 @@
   BUILT(SetPortParamsEx, int32_t,                                                                                      \
     (OldHandle handle, int32_t baud, uint8_t byte_size, uint8_t parity, uint8_t stop_bits, uint8_t unused),            \
     (handle, baud, byte_size, parity, stop_bits, unused), -1)                                                          \
-  PENDING(USBSetDevicePWD, int32_t, (const char* password), -1)                                                        \
-  PENDING(USBGetDevicePWDState, int32_t, (), -1)                                                                       \
-  PENDING(USBSetDevicePWDType, int32_t, (int32_t type), -1)                                                            \
-  PENDING(USBSetDeviceState, int32_t, (int32_t state), -1)                                                             \
-  PENDING(USBReadStatus, int32_t, (int32_t unused), -1)                                                                \
-  PENDING(USBGetVersion, int32_t, (char* out), -1)                                                                     \
-  PENDING(USBReadSerialNo, int32_t, (char* out), -1)                                                                   \
-  PENDING(USBReadBlock, int32_t, (int32_t block, char* out), -1)                                                       \
-  PENDING(USBWriteBlock, int32_t, (int32_t block, const char* hex), -1)                                                \
+  BUILT(USBSetDevicePWD, int32_t, (const char* password), (password), -1)                                              \
+  BUILT(USBGetDevicePWDState, int32_t, (), (), -1)                                                                     \
+  BUILT(USBSetDevicePWDType, int32_t, (int32_t type), (type), -1)                                                      \
+  BUILT(USBSetDeviceState, int32_t, (int32_t state), (state), -1)                                                      \
+  BUILT(USBReadStatus, int32_t, (int32_t unused), (unused), -1)                                                        \
+  BUILT(USBGetVersion, int32_t, (char* out), (out), -1)                                                                \
+  BUILT(USBReadSerialNo, int32_t, (char* out), (out), -1)                                                              \
+  BUILT(USBReadBlock, int32_t, (int32_t block, char* out), (block, out), -1)                                           \
+  BUILT(USBWriteBlock, int32_t, (int32_t block, const char* hex), (block, hex), -1)                                    \
   /* 351 */                                                                                                            \
-  PENDING(USBSetSectorKeys, int32_t, (int32_t sector, const char* key_a, const char* key_b), -1)                       \
-  PENDING(USBReadSerialNoEx, int32_t, (char* out), -1)                                                                 \
-  PENDING(USBReadBlockEx, int32_t, (int32_t block, char* out), -1)                                                     \
-  PENDING(USBWriteBlockEx, int32_t, (int32_t block, const char* hex), -1)                                              \
-  PENDING(USBIncrementValue, int32_t, (int32_t block, int32_t amount), -1)                                             \
-  PENDING(USBDecrementValue, int32_t, (int32_t block, int32_t amount), -1)                                             \
-  PENDING(USBTestStatus, bool, (), false)                                                                              \
-  PENDING(USBSetSectorKeysEx, int32_t, (int32_t sector, const char* key_a, const char* key_b), -1)                     \
-  PENDING(USBGetSerialNo, int32_t, (char* out, int32_t* kind), -1)                                                     \
-  PENDING(USBGetBlockData, int32_t, (int32_t block, char* out, int32_t kind), -1)                                      \
+  BUILT(USBSetSectorKeys, int32_t, (int32_t sector, const char* key_a, const char* key_b), (sector, key_a, key_b),     \
+    -1)                                                                                                                \
+  BUILT(USBReadSerialNoEx, int32_t, (char* out), (out), -1)                                                            \
+  BUILT(USBReadBlockEx, int32_t, (int32_t block, char* out), (block, out), -1)                                         \
+  BUILT(USBWriteBlockEx, int32_t, (int32_t block, const char* hex), (block, hex), -1)                                  \
+  BUILT(USBIncrementValue, int32_t, (int32_t block, int32_t amount), (block, amount), -1)                              \
+  BUILT(USBDecrementValue, int32_t, (int32_t block, int32_t amount), (block, amount), -1)                              \
+  BUILT(USBTestStatus, bool, (), (), false)                                                                            \
+  BUILT(USBSetSectorKeysEx, int32_t, (int32_t sector, const char* key_a, const char* key_b), (sector, key_a,           \
+    key_b), -1)                                                                                                        \
+  BUILT(USBGetSerialNo, int32_t, (char* out, int32_t* kind), (out, kind), -1)                                          \
+  BUILT(USBGetBlockData, int32_t, (int32_t block, char* out, int32_t kind), (block, out, kind), -1)                    \
   /* 361 */                                                                                                            \
-  PENDING(USBSetBlockData, int32_t, (int32_t block, const char* hex, int32_t kind), -1)                                \
-  PENDING(USBGetAccount, int32_t,                                                                                      \
-    (int32_t sector, char* name, char* card, double* balance, int32_t* count, char* account, int32_t kind), -1)        \
-  PENDING(USBSetAccount, int32_t,                                                                                      \
-    (int32_t sector, const char* name, const char* card, double balance, int32_t count, const char* account,           \
-    int32_t kind), -1)                                                                                                 \
-  PENDING(USBClearAccount, int32_t, (int32_t sector, int32_t kind), -1)                                                \
-  PENDING(USBSetCardPWD, int32_t, (int32_t sector, const char* key, int32_t kind), -1)                                 \
-  PENDING(USBSetCardPWDAB, int32_t, (int32_t sector, const char* key_a, const char* key_b, int32_t kind), -1)          \
-  PENDING(MakeSimCommand, std::string, (const char* hex), std::string())                                               \
-  PENDING(GetUSBDevList, int32_t, (char* out), 0)                                                                      \
-  PENDING(SendSimpleCmd, std::string, (int32_t port, const std::string& command, int32_t timeout_ms), std::string())   \
-  PENDING(SendComUsbCmd, bool,                                                                                         \
-    (int32_t port, const std::string& command, char* out, int32_t code, int32_t unused), false)                        \
+  BUILT(USBSetBlockData, int32_t, (int32_t block, const char* hex, int32_t kind), (block, hex, kind), -1)              \
+  BUILT(USBGetAccount, int32_t, (int32_t sector, char* name, char* card, double* balance, int32_t* count,              \
+    char* account, int32_t kind), (sector, name, card, balance, count, account, kind), -1)                             \
+  BUILT(USBSetAccount, int32_t, (int32_t sector, const char* name, const char* card, double balance, int32_t count,    \
+    const char* account, int32_t kind), (sector, name, card, balance, count, account, kind), -1)                       \
+  BUILT(USBClearAccount, int32_t, (int32_t sector, int32_t kind), (sector, kind), -1)                                  \
+  BUILT(USBSetCardPWD, int32_t, (int32_t sector, const char* key, int32_t kind), (sector, key, kind), -1)              \
+  BUILT(USBSetCardPWDAB, int32_t, (int32_t sector, const char* key_a, const char* key_b, int32_t kind), (sector,       \
+    key_a, key_b, kind), -1)                                                                                           \
+  BUILT(MakeSimCommand, std::string, (const char* hex), (hex), std::string())                                          \
+  BUILT(GetUSBDevList, int32_t, (char* out), (out), 0)                                                                 \
+  BUILT(SendSimpleCmd, std::string, (int32_t port, const std::string& command, int32_t timeout_ms), (port, command,    \
+    timeout_ms), std::string())                                                                                        \
+  BUILT(SendComUsbCmd, bool, (int32_t port, const std::string& command, char* out, int32_t code, int32_t unused),      \
+    (port, command, out, code, unused), false)                                                                         \
   /* 371 */                                                                                                            \
-  PENDING(SendNewProtocolCmd, int32_t, (uint16_t command, const uint8_t* data, int32_t length, uint8_t* buffer), -1)   \
-  PENDING(GetSimCardSn, bool, (char* out), false)                                                                      \
-  PENDING(SimRequest, bool, (int32_t port, char* out), false)                                                          \
-  PENDING(SimHalt, bool, (int32_t port), false)                                                                        \
-  PENDING(SimAuthentication, bool, (int32_t port, int32_t p1, int32_t p2, int32_t p3, const char* key), false)         \
-  PENDING(SimGetBlockData, bool, (int32_t port, int32_t block, char* out), false)                                      \
-  PENDING(SimSetBlockData, bool, (int32_t port, int32_t block, const char* hex), false)                                \
-  PENDING(SimSetAccount, bool,                                                                                         \
-    (int32_t port, int32_t sector, const char* key, const char* name, const char* card, double balance, int32_t count, \
-    const char* account), false)                                                                                       \
-  PENDING(SimClearAccount, bool, (int32_t port, int32_t sector, const char* key), false)                               \
-  PENDING(SimGetAccount, bool,                                                                                         \
-    (int32_t port, int32_t sector, const char* key, char* name, char* card, double* balance, int32_t* count,           \
-    char* account), false)                                                                                             \
+  BUILT(SendNewProtocolCmd, int32_t, (uint16_t command, const uint8_t* data, int32_t length, uint8_t* buffer),         \
+    (command, data, length, buffer), -1)                                                                               \
+  BUILT(GetSimCardSn, bool, (char* out), (out), false)                                                                 \
+  BUILT(SimRequest, bool, (int32_t port, char* out), (port, out), false)                                               \
+  BUILT(SimHalt, bool, (int32_t port), (port), false)                                                                  \
+  BUILT(SimAuthentication, bool, (int32_t port, int32_t p1, int32_t p2, int32_t p3, const char* key), (port, p1,       \
+    p2, p3, key), false)                                                                                               \
+  BUILT(SimGetBlockData, bool, (int32_t port, int32_t block, char* out), (port, block, out), false)                    \
+  BUILT(SimSetBlockData, bool, (int32_t port, int32_t block, const char* hex), (port, block, hex), false)              \
+  BUILT(SimSetAccount, bool, (int32_t port, int32_t sector, const char* key, const char* name, const char* card,       \
+    double balance, int32_t count, const char* account), (port, sector, key, name, card, balance, count, account),     \
+    false)                                                                                                             \
+  BUILT(SimClearAccount, bool, (int32_t port, int32_t sector, const char* key), (port, sector, key), false)            \
+  BUILT(SimGetAccount, bool, (int32_t port, int32_t sector, const char* key, char* name, char* card,                   \
+    double* balance, int32_t* count, char* account), (port, sector, key, name, card, balance, count, account),         \
+    false)                                                                                                             \
   /* 381 */                                                                                                            \
-  PENDING(SimIncrement, bool, (int32_t port, int32_t block, int32_t amount), false)                                    \
-  PENDING(SimDecrement, bool, (int32_t port, int32_t block, int32_t amount), false)                                    \
-  PENDING(SimTransfer, bool, (int32_t port, int32_t block), false)                                                     \
-  PENDING(SimSetSectorKeys, bool, (int32_t port, int32_t block, const char* key_a, const char* key_b), false)          \
-  PENDING(SimSetCardAB, bool, (int32_t port, int32_t sector, const char* new_key, const char* unused), false)          \
-  PENDING(USBSetPWDSECTOR, int32_t, (int32_t sector, const char* hex, int32_t kind), -1)                               \
-  PENDING(USBChargeICCard, int32_t, (int32_t block, double amount), -1)                                                \
-  PENDING(USBUnChargeICCard, int32_t, (int32_t block, double amount), -1)                                              \
-  PENDING(SendUsbNewCmd, bool, (int32_t command, const std::string& data, uint8_t* buffer, int32_t timeout_ms), false) \
-  PENDING(SimRequestSN, bool, (int32_t port, uint8_t* out), false)                                                     \
+  BUILT(SimIncrement, bool, (int32_t port, int32_t block, int32_t amount), (port, block, amount), false)               \
+  BUILT(SimDecrement, bool, (int32_t port, int32_t block, int32_t amount), (port, block, amount), false)               \
+  BUILT(SimTransfer, bool, (int32_t port, int32_t block), (port, block), false)                                        \
+  BUILT(SimSetSectorKeys, bool, (int32_t port, int32_t block, const char* key_a, const char* key_b), (port, block,     \
+    key_a, key_b), false)                                                                                              \
+  BUILT(SimSetCardAB, bool, (int32_t port, int32_t sector, const char* new_key, const char* old_key), (port,           \
+    sector, new_key, old_key), false)                                                                                  \
+  BUILT(USBSetPWDSECTOR, int32_t, (int32_t sector, const char* hex, int32_t kind), (sector, hex, kind), -1)            \
+  BUILT(USBChargeICCard, int32_t, (int32_t block, double amount), (block, amount), -1)                                 \
+  BUILT(USBUnChargeICCard, int32_t, (int32_t block, double amount), (block, amount), -1)                               \
+  BUILT(SendUsbNewCmd, bool, (int32_t command, const std::string& data, uint8_t* buffer, int32_t timeout_ms),          \
+    (command, data, buffer, timeout_ms), false)                                                                        \
+  BUILT(SimRequestSN, bool, (int32_t port, uint8_t* out), (port, out), false)                                          \
   /* 391 */                                                                                                            \
-  PENDING(USBBlockCopyICCard, int32_t, (uint8_t first, int32_t second), -1)                                            \
+  BUILT(USBBlockCopyICCard, int32_t, (uint8_t first, int32_t second), (first, second), -1)                             \
   PENDING(QVDRealReadRecord, bool, (OldHandle handle, uint8_t address, TQVDRealRecord* record), false)                 \
   PENDING(QVDRealReadStringRecord, bool, (OldHandle handle, uint8_t address, char* out), false)                        \
   PENDING(QVDRealFeedback, bool, (OldHandle handle, int32_t unused, int32_t value, int32_t mode), false)               \
