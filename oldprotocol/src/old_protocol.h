@@ -470,6 +470,51 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   // The card-reader functions the operations above reach; tests put a recording layer here.
   void set_card_reader_layer(const CardReaderLayer* layer) { card_reader_layer_ = layer; }
 
+  // --- Consumption-server terminals (qvd_commands.cpp) ---
+  bool QV_STDCALL QVDRealFeedback(OldHandle handle, int32_t unused, int32_t value, int32_t mode) override;
+  bool QV_STDCALL QVDRealFeedbackExt(OldHandle handle, int32_t unused, int32_t value1, int32_t value2, int32_t mode) override;
+  int32_t QV_STDCALL QVDClearAllRecord(OldHandle handle) override;
+  int32_t QV_STDCALL QVDReadManyRecord(OldHandle handle, int32_t count, int32_t* n, char* out) override;
+  int32_t QV_STDCALL QVDReadPageCount(OldHandle handle, int32_t* count) override;
+  int32_t QV_STDCALL QVDReadPageRecord(OldHandle handle, int32_t page, int32_t* n, char* out) override;
+  int32_t QV_STDCALL QVDDelManyRecord(OldHandle handle, int32_t count) override;
+  int32_t QV_STDCALL QVDReadRecordCount(OldHandle handle, int32_t* count) override;
+  int32_t QV_STDCALL QVDClearWhiteCard(OldHandle handle) override;
+  int32_t QV_STDCALL QVDAddWhiteCard(OldHandle handle, const char* card, const char* code, int32_t two_digit, int32_t three_digit, int32_t seven_digit) override;
+  int32_t QV_STDCALL QVDEditWhiteCard(OldHandle handle, const char* card, const char* code, int32_t two_digit, int32_t three_digit, int32_t seven_digit, int32_t flag) override;
+  int32_t QV_STDCALL QVDDelWhiteCard(OldHandle handle, const char* card) override;
+  int32_t QV_STDCALL QVDReadWhiteCard(OldHandle handle, const char* card, char* code, int32_t* two_digit, int32_t* three_digit, int32_t* seven_digit, int32_t* extra, int32_t* flag) override;
+  int32_t QV_STDCALL QVDInitServer(OldHandle handle) override;
+  int32_t QV_STDCALL QVDGetServerVersion(OldHandle handle, char* out) override;
+  int32_t QV_STDCALL QVDReadClientParamter(OldHandle handle, int32_t index, char* text, int32_t* two_digit, int32_t* digit, int32_t* word1, int32_t* word2, int32_t* word3) override;
+  int32_t QV_STDCALL QVDSetClientParamter(OldHandle handle, int32_t index, const char* text, int32_t two_digit, int32_t digit, int32_t word1, int32_t word2, int32_t word3) override;
+  int32_t QV_STDCALL QVDReadServerDateTime(OldHandle handle, char* out) override;
+  int32_t QV_STDCALL QVDSetServerDateTime(OldHandle handle, const char* text) override;
+  int32_t QV_STDCALL QVDReadServerPriceNo(OldHandle handle, int32_t number, int32_t* price) override;
+  int32_t QV_STDCALL QVDSetServerPriceNo(OldHandle handle, int32_t number, int32_t price) override;
+  bool QV_STDCALL QVDSetManagerCard(OldHandle handle, const char* card) override;
+  bool QV_STDCALL QVDSetManagerPassword(OldHandle handle, const char* password) override;
+  int32_t QV_STDCALL QVDServerMoneyUnit(OldHandle handle, int32_t mode, char* text) override;
+  bool QV_STDCALL QVDVerifyRecord(const char* hex) override;
+  int32_t QV_STDCALL QVDSetOffLineAlarm(OldHandle handle, const char* text) override;
+  int32_t QV_STDCALL QVDReadOffLineAlarm(OldHandle handle, char* out) override;
+  int32_t QV_STDCALL QVDReadServerCardLength(OldHandle handle, int32_t* length) override;
+  int32_t QV_STDCALL QVDSetServerCardLength(OldHandle handle, int32_t length) override;
+  int32_t QV_STDCALL QVDCardLockStatu(OldHandle handle, const char* text) override;
+  int32_t QV_STDCALL QVDCallServer(OldHandle handle, int32_t address) override;
+  int32_t QV_STDCALL QVDSetServerID(OldHandle handle, int32_t value1, int32_t value2) override;
+  bool QV_STDCALL QVDSetTimeParam(int32_t value1, int32_t value2, int32_t value3, int32_t value4) override;
+  int32_t QV_STDCALL QVDReadWhiteCardCount(OldHandle handle, int32_t* count) override;
+  int32_t QV_STDCALL QVDInitClientMoneyUnit(OldHandle handle, const char* data, char* out) override;
+  // The family's exchange: results are its own codes (qvd::Result).
+  bool QVDWrite(OldHandle handle, ByteView bytes);
+  int32_t QVDReadReply(OldHandle handle, int32_t timeout_ms, std::string* data_hex);
+  int32_t QVDCommand(OldHandle handle, std::string_view text, int32_t timeout_ms, std::string* data_hex);
+  int32_t QVDStatusCommand(OldHandle handle, std::string_view text, std::string* rest = nullptr, int32_t timeout_ms = 0);
+  int32_t QVDReadRecords(OldHandle handle, std::string_view text, int32_t* n, char* out);
+  int32_t QVDReadCount(OldHandle handle, std::string_view text, int32_t* count);
+  int32_t QVDReadText(OldHandle handle, std::string_view text, char* out);
+
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
   int FindSessionSlot(OldHandle handle) const;

@@ -629,55 +629,60 @@
   BUILT(USBBlockCopyICCard, int32_t, (uint8_t first, int32_t second), (first, second), -1)                             \
   PENDING(QVDRealReadRecord, bool, (OldHandle handle, uint8_t address, TQVDRealRecord* record), false)                 \
   PENDING(QVDRealReadStringRecord, bool, (OldHandle handle, uint8_t address, char* out), false)                        \
-  PENDING(QVDRealFeedback, bool, (OldHandle handle, int32_t unused, int32_t value, int32_t mode), false)               \
-  PENDING(QVDRealFeedbackExt, bool,                                                                                    \
-    (OldHandle handle, int32_t unused, int32_t value1, int32_t value2, int32_t mode), false)                           \
-  PENDING(QVDClearAllRecord, int32_t, (OldHandle handle), 6)                                                           \
-  PENDING(QVDReadManyRecord, int32_t, (OldHandle handle, int32_t count, int32_t* n, char* out), 6)                     \
-  PENDING(QVDReadPageCount, int32_t, (OldHandle handle, int32_t* count), 6)                                            \
-  PENDING(QVDReadPageRecord, int32_t, (OldHandle handle, int32_t page, int32_t* n, char* out), 6)                      \
-  PENDING(QVDDelManyRecord, int32_t, (OldHandle handle, int32_t count), 6)                                             \
+  BUILT(QVDRealFeedback, bool, (OldHandle handle, int32_t unused, int32_t value, int32_t mode), (handle, unused,       \
+    value, mode), false)                                                                                               \
+  BUILT(QVDRealFeedbackExt, bool, (OldHandle handle, int32_t unused, int32_t value1, int32_t value2, int32_t mode),    \
+    (handle, unused, value1, value2, mode), false)                                                                     \
+  BUILT(QVDClearAllRecord, int32_t, (OldHandle handle), (handle), 6)                                                   \
+  BUILT(QVDReadManyRecord, int32_t, (OldHandle handle, int32_t count, int32_t* n, char* out), (handle, count, n,       \
+    out), 6)                                                                                                           \
+  BUILT(QVDReadPageCount, int32_t, (OldHandle handle, int32_t* count), (handle, count), 6)                             \
+  BUILT(QVDReadPageRecord, int32_t, (OldHandle handle, int32_t page, int32_t* n, char* out), (handle, page, n,         \
+    out), 6)                                                                                                           \
+  BUILT(QVDDelManyRecord, int32_t, (OldHandle handle, int32_t count), (handle, count), 6)                              \
   /* 401 */                                                                                                            \
-  PENDING(QVDReadRecordCount, int32_t, (OldHandle handle, int32_t* count), 6)                                          \
-  PENDING(QVDClearWhiteCard, int32_t, (OldHandle handle), 6)                                                           \
-  PENDING(QVDAddWhiteCard, int32_t,                                                                                    \
-    (OldHandle handle, const char* card, const char* code, int32_t two_digit, int32_t three_digit,                     \
-    int32_t seven_digit), 6)                                                                                           \
-  PENDING(QVDEditWhiteCard, int32_t,                                                                                   \
-    (OldHandle handle, const char* card, const char* code, int32_t two_digit, int32_t three_digit,                     \
-    int32_t seven_digit, int32_t flag), 6)                                                                             \
-  PENDING(QVDDelWhiteCard, int32_t, (OldHandle handle, const char* card), 6)                                           \
-  PENDING(QVDReadWhiteCard, int32_t,                                                                                   \
-    (OldHandle handle, const char* card, char* code, int32_t* two_digit, int32_t* three_digit, int32_t* seven_digit,   \
-    int32_t* extra, int32_t* flag), 6)                                                                                 \
-  PENDING(QVDInitServer, int32_t, (OldHandle handle), 6)                                                               \
-  PENDING(QVDGetServerVersion, int32_t, (OldHandle handle, char* out), 6)                                              \
-  PENDING(QVDReadClientParamter, int32_t,                                                                              \
-    (OldHandle handle, int32_t index, char* text, int32_t* two_digit, int32_t* digit, int32_t* word1, int32_t* word2,  \
-    int32_t* word3), 6)                                                                                                \
-  PENDING(QVDSetClientParamter, int32_t,                                                                               \
-    (OldHandle handle, int32_t index, const char* text, int32_t two_digit, int32_t digit, int32_t word1,               \
-    int32_t word2, int32_t word3), 6)                                                                                  \
+  BUILT(QVDReadRecordCount, int32_t, (OldHandle handle, int32_t* count), (handle, count), 6)                           \
+  BUILT(QVDClearWhiteCard, int32_t, (OldHandle handle), (handle), 6)                                                   \
+  BUILT(QVDAddWhiteCard, int32_t, (OldHandle handle, const char* card, const char* code, int32_t two_digit,            \
+    int32_t three_digit, int32_t seven_digit), (handle, card, code, two_digit, three_digit, seven_digit), 6)           \
+  BUILT(QVDEditWhiteCard, int32_t, (OldHandle handle, const char* card, const char* code, int32_t two_digit,           \
+    int32_t three_digit, int32_t seven_digit, int32_t flag), (handle, card, code, two_digit, three_digit,              \
+    seven_digit, flag), 6)                                                                                             \
+  BUILT(QVDDelWhiteCard, int32_t, (OldHandle handle, const char* card), (handle, card), 6)                             \
+  BUILT(QVDReadWhiteCard, int32_t, (OldHandle handle, const char* card, char* code, int32_t* two_digit,                \
+    int32_t* three_digit, int32_t* seven_digit, int32_t* extra, int32_t* flag), (handle, card, code, two_digit,        \
+    three_digit, seven_digit, extra, flag), 6)                                                                         \
+  BUILT(QVDInitServer, int32_t, (OldHandle handle), (handle), 6)                                                       \
+  BUILT(QVDGetServerVersion, int32_t, (OldHandle handle, char* out), (handle, out), 6)                                 \
+  BUILT(QVDReadClientParamter, int32_t, (OldHandle handle, int32_t index, char* text, int32_t* two_digit,              \
+    int32_t* digit, int32_t* word1, int32_t* word2, int32_t* word3), (handle, index, text, two_digit, digit, word1,    \
+    word2, word3), 6)                                                                                                  \
+  BUILT(QVDSetClientParamter, int32_t, (OldHandle handle, int32_t index, const char* text, int32_t two_digit,          \
+    int32_t digit, int32_t word1, int32_t word2, int32_t word3), (handle, index, text, two_digit, digit, word1,        \
+    word2, word3), 6)                                                                                                  \
   /* 411 */                                                                                                            \
-  PENDING(QVDReadServerDateTime, int32_t, (OldHandle handle, char* out), 6)                                            \
-  PENDING(QVDSetServerDateTime, int32_t, (OldHandle handle, const char* text), 6)                                      \
-  PENDING(QVDReadServerPriceNo, int32_t, (OldHandle handle, int32_t number, int32_t* price), 6)                        \
-  PENDING(QVDSetServerPriceNo, int32_t, (OldHandle handle, int32_t number, int32_t price), 6)                          \
-  PENDING(QVDSetManagerCard, bool, (OldHandle handle, const char* card), false)                                        \
-  PENDING(QVDSetManagerPassword, bool, (OldHandle handle, const char* password), false)                                \
-  PENDING(QVDServerMoneyUnit, int32_t, (OldHandle handle, int32_t mode, char* text), 6)                                \
-  PENDING(QVDVerifyRecord, bool, (const char* hex), false)                                                             \
-  PENDING(QVDSetOffLineAlarm, int32_t, (OldHandle handle, const char* text), 6)                                        \
-  PENDING(QVDReadOffLineAlarm, int32_t, (OldHandle handle, char* out), 6)                                              \
+  BUILT(QVDReadServerDateTime, int32_t, (OldHandle handle, char* out), (handle, out), 6)                               \
+  BUILT(QVDSetServerDateTime, int32_t, (OldHandle handle, const char* text), (handle, text), 6)                        \
+  BUILT(QVDReadServerPriceNo, int32_t, (OldHandle handle, int32_t number, int32_t* price), (handle, number, price),    \
+    6)                                                                                                                 \
+  BUILT(QVDSetServerPriceNo, int32_t, (OldHandle handle, int32_t number, int32_t price), (handle, number, price),      \
+    6)                                                                                                                 \
+  BUILT(QVDSetManagerCard, bool, (OldHandle handle, const char* card), (handle, card), false)                          \
+  BUILT(QVDSetManagerPassword, bool, (OldHandle handle, const char* password), (handle, password), false)              \
+  BUILT(QVDServerMoneyUnit, int32_t, (OldHandle handle, int32_t mode, char* text), (handle, mode, text), 6)            \
+  BUILT(QVDVerifyRecord, bool, (const char* hex), (hex), false)                                                        \
+  BUILT(QVDSetOffLineAlarm, int32_t, (OldHandle handle, const char* text), (handle, text), 6)                          \
+  BUILT(QVDReadOffLineAlarm, int32_t, (OldHandle handle, char* out), (handle, out), 6)                                 \
   /* 421 */                                                                                                            \
-  PENDING(QVDReadServerCardLength, int32_t, (OldHandle handle, int32_t* length), 6)                                    \
-  PENDING(QVDSetServerCardLength, int32_t, (OldHandle handle, int32_t length), 6)                                      \
-  PENDING(QVDCardLockStatu, int32_t, (OldHandle handle, const char* text), 6)                                          \
-  PENDING(QVDCallServer, int32_t, (OldHandle handle, int32_t address), 6)                                              \
-  PENDING(QVDSetServerID, int32_t, (OldHandle handle, int32_t value1, int32_t value2), 6)                              \
-  PENDING(QVDSetTimeParam, bool, (int32_t value1, int32_t value2, int32_t value3, int32_t value4), false)              \
-  PENDING(QVDReadWhiteCardCount, int32_t, (OldHandle handle, int32_t* count), 6)                                       \
-  PENDING(QVDInitClientMoneyUnit, int32_t, (OldHandle handle, const char* data, char* out), 6)                         \
+  BUILT(QVDReadServerCardLength, int32_t, (OldHandle handle, int32_t* length), (handle, length), 6)                    \
+  BUILT(QVDSetServerCardLength, int32_t, (OldHandle handle, int32_t length), (handle, length), 6)                      \
+  BUILT(QVDCardLockStatu, int32_t, (OldHandle handle, const char* text), (handle, text), 6)                            \
+  BUILT(QVDCallServer, int32_t, (OldHandle handle, int32_t address), (handle, address), 6)                             \
+  BUILT(QVDSetServerID, int32_t, (OldHandle handle, int32_t value1, int32_t value2), (handle, value1, value2), 6)      \
+  BUILT(QVDSetTimeParam, bool, (int32_t value1, int32_t value2, int32_t value3, int32_t value4), (value1, value2,      \
+    value3, value4), false)                                                                                            \
+  BUILT(QVDReadWhiteCardCount, int32_t, (OldHandle handle, int32_t* count), (handle, count), 6)                        \
+  BUILT(QVDInitClientMoneyUnit, int32_t, (OldHandle handle, const char* data, char* out), (handle, data, out), 6)      \
   BUILT(SetHolidaytable, bool, (OldHandle handle, const char* text), (handle, text), false)                            \
   BUILT(Readholidaytabale, bool, (OldHandle handle, const char** out), (handle, out), false)                           \
   /* 431 */                                                                                                            \
