@@ -52,6 +52,10 @@ using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_
 //   terminal_texts.h lists; door period records in door_periods.h; the statuses of PosRateTime
 //   and SwitchDataPage in terminal_status.h. ClockConfig of a kind other than 1 to 7, 11 and 13
 //   sends the caller's text itself as the command (a set) and reads nothing.
+// Card-reader and RF-SIM operations: the buffers of the card-reader functions they pass on to
+//   (usbreader/reader_exports.h, serialreader/reader_commands.h, serialreader/rfsim.h).
+// Consumption-server operations (QVD...): out texts as oldprotocol/qvd_frames.h lists; their
+//   results are the family's own codes (qvd::Result), not the shared ones.
 // Commands are refused (the failure value, nothing written) when, with terminator and check
 // byte, they exceed 1024 bytes (WriteText, WriteEcho) or 2048 bytes (SendCommand, WaitOK).
 struct IOldQVProtocol : IQVUnknown {
