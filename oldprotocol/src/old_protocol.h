@@ -19,6 +19,7 @@
 #include "oldprotocol/old_session.h"
 #include "link_input.h"
 #include "oldprotocol/card_codec.h"
+#include "oldprotocol/ic_card_codec.h"
 
 namespace qv {
 
@@ -415,6 +416,66 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
                                                int32_t* value24) override;
   bool QV_STDCALL SetHolidaytable(OldHandle handle, const char* text) override;
   bool QV_STDCALL Readholidaytabale(OldHandle handle, const char** out) override;
+  // --- IC card blocks (ic_card_blocks.cpp) ---
+  bool QV_STDCALL ReadCardMessage(OldHandle handle, uint8_t* buffer, int32_t block) override;
+  bool QV_STDCALL ReadCardMessageString(OldHandle handle, char* out, int32_t block) override;
+  bool QV_STDCALL WriteCardMessage(OldHandle handle, const uint8_t* buffer, int32_t block) override;
+  bool QV_STDCALL WriteCardMessageString(OldHandle handle, const char* text, int32_t block) override;
+  bool QV_STDCALL ClearICCard(OldHandle handle, int32_t block) override;
+  bool QV_STDCALL ReadICCardPassWord(OldHandle handle, char* out, int32_t block) override;
+  bool QV_STDCALL WriteICCardPassWord(OldHandle handle, const char* text, int32_t block) override;
+  bool QV_STDCALL ReadICCardSerialNo(OldHandle handle, uint8_t* out, bool long_form) override;
+  bool QV_STDCALL ReadICCardEx(OldHandle handle, char* card, char* name, char* number, int32_t* extra_a,
+                               int32_t* extra_b, int32_t* c, int32_t* d, int32_t* e, int32_t* f, int32_t* g,
+                               int32_t* position, int32_t* byte_value, int32_t* format) override;
+  bool QV_STDCALL ReadAllICCard(OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b,
+                                int32_t* position, int32_t* byte_value, int32_t* format) override;
+  bool QV_STDCALL ReadICCard(OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b,
+                             int32_t* format) override;
+  bool QV_STDCALL WriteICCardEx(OldHandle handle, const char* card, const char* name, const char* number,
+                                int32_t extra_a, int32_t extra_b, uint16_t c, uint8_t d, uint8_t e, uint8_t f,
+                                uint8_t g, int32_t position, int32_t byte_value, int32_t format, bool match) override;
+  bool QV_STDCALL WriteAllICCard(OldHandle handle, const char* card, const char* name, int32_t extra_a,
+                                 int32_t extra_b, int32_t position, int32_t byte_value, int32_t format,
+                                 bool match) override;
+  bool QV_STDCALL WriteICCard(OldHandle handle, const char* card, const char* name, int32_t extra_a,
+                              int32_t extra_b, int32_t format) override;
+  bool QV_STDCALL WriteMatchICCard(OldHandle handle, const char* card, const char* name, int32_t extra_a,
+                                   int32_t extra_b, int32_t format, bool blank_only) override;
+  bool QV_STDCALL WriteMatchICCardEx(OldHandle handle, const char* card, const char* name, const char* number,
+                                     int32_t extra_a, int32_t extra_b, int32_t c, int32_t d, int32_t e, int32_t f,
+                                     int32_t g, int32_t format, bool blank_only) override;
+  // A block of the card on the reader ("CS"); `card_order` undoes the reversed order in which
+  // class-2 and class-3 devices report it. Nullopt when it cannot be read.
+  std::optional<old::CardBlock> ReadCardBlock(OldHandle handle, int32_t block, bool card_order = true);
+  // Writes a block ("CT", or "CTX" for a write the device matches against the card's number).
+  bool WriteCardBlock(OldHandle handle, std::string_view head, const old::CardBlock& data, int32_t block,
+                      int32_t timeout_ms, OldSecrecy secrecy = OldSecrecy::kPlain);
+
+  // --- IC card records (ic_card_info.cpp) ---
+  bool QV_STDCALL ReadICCardInfo(OldHandle handle, int32_t type, char* out, int32_t sector) override;
+  bool QV_STDCALL WriteICCardInfo(OldHandle handle, int32_t type, const char* text, int32_t sector) override;
+
+  // --- Groups and card processing style (ic_card_groups.cpp) ---
+  bool QV_STDCALL WriteGroupByteStation(OldHandle handle, int32_t station) override;
+  bool QV_STDCALL ReadGroupByteStation(OldHandle handle, int32_t* station) override;
+  bool QV_STDCALL WriteGroupByteChecks(OldHandle handle, const char* groups) override;
+  bool QV_STDCALL ReadGroupByteChecks(OldHandle handle, char* out) override;
+  bool QV_STDCALL ReadCardManyGroupChecks(OldHandle handle, char* out, int32_t unused, int32_t block) override;
+  bool QV_STDCALL WriteCardManyGroupChecks(OldHandle handle, const char* groups, int32_t block) override;
+  bool QV_STDCALL SetProcessCardStyle(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadProcessCardStyle(OldHandle handle, char* out) override;
+
+  // --- New IC card layout (new_ic_card.cpp) ---
+  int32_t QV_STDCALL WriteNewICCard(OldHandle handle, int32_t f1, int32_t f2, const char* f3, const char* f4,
+                                    const char* f5, int32_t f6, int32_t f7, const char* f8, const char* f9,
+                                    const char* f10, int32_t f11, int32_t f12, int32_t f13, int32_t f14,
+                                    const char* f15, int32_t f16, int32_t f17, int32_t f18, int32_t f19, int32_t f20,
+                                    const char* f21, int32_t f22) override;
+  int32_t QV_STDCALL ReadNewICCard(OldHandle handle, int32_t sector, int32_t* f2, char* f3, char* f4, char* f5,
+                                   int32_t* f6, int32_t* f7, char* f8, char* f9, char* f10, int32_t* f11,
+                                   int32_t* f12, int32_t* f13, int32_t* f14, char* f15, int32_t* f16, int32_t* f17,
+                                   int32_t* f18, int32_t* f19, int32_t* f20, char* f21, int32_t* f22) override;
 
   // --- Card-reader and RF-SIM functions of this library, passed through (card_reader_ops.cpp) ---
   int32_t QV_STDCALL GetUSBDevList(char* out) override;
@@ -580,6 +641,23 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   bool DecideFeature(OldHandle handle, int32_t feature);
   // A feature's support as recorded for a link slot (1..10); nullopt while not known.
   std::optional<bool> RecordedSupport(int index, int32_t feature) const;
+  // IC cards (ic_card_blocks.cpp): the block an argument of -1 stands for (the client code's);
+  // whether the device matches a write against the card's number itself; the wrong-card signal;
+  // the read-then-write loop of the matched writes.
+  int32_t ClientCodeBlock(OldHandle handle, int32_t block);
+  bool MatchesCardOnDevice(OldHandle handle);
+  void SignalWrongCard(OldHandle handle);
+  struct MatchedCardWrite {
+    const char* name = nullptr;
+    const char* number = nullptr;
+    int32_t a = 0, b = 0;
+    uint16_t c = 0;
+    uint8_t d = 0, e = 0, f = 0, g = 0;
+    int32_t format = 0;
+    bool blank_only = false;
+    bool caller_values = false;  // the Ex form: the caller's number and values, one wrong card ends it
+  };
+  bool WriteMatchedCard(OldHandle handle, const char* card, const MatchedCardWrite& write);
   // Drops what the slot knows of its device: identification, client code and features.
   void ForgetIdentity(int index);
   // The lowest network slot index (1..10) the handle list does not hold; 0 when all are taken.

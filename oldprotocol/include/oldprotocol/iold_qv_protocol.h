@@ -52,6 +52,12 @@ using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_
 //   terminal_texts.h lists; door period records in door_periods.h; the statuses of PosRateTime
 //   and SwitchDataPage in terminal_status.h. ClockConfig of a kind other than 1 to 7, 11 and 13
 //   sends the caller's text itself as the command (a set) and reads nothing.
+// IC cards: ReadCardMessage / WriteCardMessage 16 bytes; block texts (ReadCardMessageString,
+//   ReadICCardPassWord) out 33; ReadICCardSerialNo 4 bytes, 8 in the long form; ReadICCardEx card
+//   20, name 10, number 7; ReadICCardInfo out 256 (kCardInfoTextSize); ReadGroupByteChecks out 512
+//   (kGroupListTextSize), ReadCardManyGroupChecks out 64, ReadProcessCardStyle out 5;
+//   ReadNewICCard texts: card number 8, name 9, number text and dates 7, key 33, time G 11,
+//   time M 9 (new_ic_card.h).
 // Card-reader and RF-SIM operations: the buffers of the card-reader functions they pass on to
 //   (usbreader/reader_exports.h, serialreader/reader_commands.h, serialreader/rfsim.h).
 // Consumption-server operations (QVD...): out texts as oldprotocol/qvd_frames.h lists; their

@@ -336,65 +336,71 @@
   BUILT(SetSecurityCode, bool,                                                                                         \
     (OldHandle handle, const char* first, const char* second), (handle, first, second), false)                         \
   BUILT(SetClientCode, bool, (OldHandle handle, int32_t code), (handle, code), false)                                  \
-  PENDING(ReadICCard, bool,                                                                                            \
-    (OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b, int32_t* format), false)            \
-  PENDING(ReadAllICCard, bool,                                                                                         \
-    (OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b, int32_t* position,                  \
-    int32_t* byte_value, int32_t* format), false)                                                                      \
-  PENDING(WriteICCard, bool,                                                                                           \
-    (OldHandle handle, const char* card, const char* name, int32_t extra_a, int32_t extra_b, int32_t format), false)   \
-  PENDING(WriteAllICCard, bool,                                                                                        \
-    (OldHandle handle, const char* card, const char* name, int32_t extra_a, int32_t extra_b, int32_t position,         \
-    int32_t byte_value, int32_t format, bool match), false)                                                            \
-  PENDING(WriteMatchICCard, bool,                                                                                      \
-    (OldHandle handle, const char* card, const char* name, int32_t extra_a, int32_t extra_b, int32_t format,           \
-    bool blank_only), false)                                                                                           \
+  BUILT(ReadICCard, bool, (OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b,               \
+    int32_t* format), (handle, card, name, extra_a, extra_b, format), false)                                           \
+  BUILT(ReadAllICCard, bool, (OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b,            \
+    int32_t* position, int32_t* byte_value, int32_t* format), (handle, card, name, extra_a, extra_b, position,         \
+    byte_value, format), false)                                                                                        \
+  BUILT(WriteICCard, bool, (OldHandle handle, const char* card, const char* name, int32_t extra_a, int32_t extra_b,    \
+    int32_t format), (handle, card, name, extra_a, extra_b, format), false)                                            \
+  BUILT(WriteAllICCard, bool, (OldHandle handle, const char* card, const char* name, int32_t extra_a,                  \
+    int32_t extra_b, int32_t position, int32_t byte_value, int32_t format, bool match), (handle, card, name, extra_a,  \
+    extra_b, position, byte_value, format, match), false)                                                              \
+  BUILT(WriteMatchICCard, bool, (OldHandle handle, const char* card, const char* name, int32_t extra_a,                \
+    int32_t extra_b, int32_t format, bool blank_only), (handle, card, name, extra_a, extra_b, format, blank_only),     \
+    false)                                                                                                             \
   /* 211 */                                                                                                            \
-  PENDING(ReadICCardEx, bool,                                                                                          \
-    (OldHandle handle, char* card, char* name, char* number, int32_t* extra_a, int32_t* extra_b, int32_t* c,           \
-    int32_t* d, int32_t* e, int32_t* f, int32_t* g, int32_t* position, int32_t* byte_value, int32_t* format), false)   \
-  PENDING(WriteICCardEx, bool,                                                                                         \
-    (OldHandle handle, const char* card, const char* name, const char* number, int32_t extra_a, int32_t extra_b,       \
-    uint16_t c, uint8_t d, uint8_t e, uint8_t f, uint8_t g, int32_t position, int32_t byte_value, int32_t format,      \
-    bool match), false)                                                                                                \
-  PENDING(WriteMatchICCardEx, bool,                                                                                    \
-    (OldHandle handle, const char* card, const char* name, const char* number, int32_t extra_a, int32_t extra_b,       \
-    int32_t c, int32_t d, int32_t e, int32_t f, int32_t g, int32_t format, bool blank_only), false)                    \
-  PENDING(ClearICCard, bool, (OldHandle handle, int32_t block), false)                                                 \
-  PENDING(ReadCardMessage, bool, (OldHandle handle, uint8_t* buffer, int32_t block), false)                            \
-  PENDING(ReadCardMessageString, bool, (OldHandle handle, char* out, int32_t block), false)                            \
-  PENDING(WriteCardMessage, bool, (OldHandle handle, const uint8_t* buffer, int32_t block), false)                     \
-  PENDING(WriteCardMessageString, bool, (OldHandle handle, const char* text, int32_t block), false)                    \
-  PENDING(ReadICCardPassWord, bool, (OldHandle handle, char* out, int32_t block), false)                               \
-  PENDING(WriteICCardPassWord, bool, (OldHandle handle, const char* text, int32_t block), false)                       \
+  BUILT(ReadICCardEx, bool, (OldHandle handle, char* card, char* name, char* number, int32_t* extra_a,                 \
+    int32_t* extra_b, int32_t* c, int32_t* d, int32_t* e, int32_t* f, int32_t* g, int32_t* position,                   \
+    int32_t* byte_value, int32_t* format), (handle, card, name, number, extra_a, extra_b, c, d, e, f, g, position,     \
+    byte_value, format), false)                                                                                        \
+  BUILT(WriteICCardEx, bool, (OldHandle handle, const char* card, const char* name, const char* number,                \
+    int32_t extra_a, int32_t extra_b, uint16_t c, uint8_t d, uint8_t e, uint8_t f, uint8_t g, int32_t position,        \
+    int32_t byte_value, int32_t format, bool match), (handle, card, name, number, extra_a, extra_b, c, d, e, f, g,     \
+    position, byte_value, format, match), false)                                                                       \
+  BUILT(WriteMatchICCardEx, bool, (OldHandle handle, const char* card, const char* name, const char* number,           \
+    int32_t extra_a, int32_t extra_b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g, int32_t format,           \
+    bool blank_only), (handle, card, name, number, extra_a, extra_b, c, d, e, f, g, format, blank_only), false)        \
+  BUILT(ClearICCard, bool, (OldHandle handle, int32_t block), (handle, block), false)                                  \
+  BUILT(ReadCardMessage, bool, (OldHandle handle, uint8_t* buffer, int32_t block), (handle, buffer, block), false)     \
+  BUILT(ReadCardMessageString, bool, (OldHandle handle, char* out, int32_t block), (handle, out, block), false)        \
+  BUILT(WriteCardMessage, bool, (OldHandle handle, const uint8_t* buffer, int32_t block), (handle, buffer, block),     \
+    false)                                                                                                             \
+  BUILT(WriteCardMessageString, bool, (OldHandle handle, const char* text, int32_t block), (handle, text, block),      \
+    false)                                                                                                             \
+  BUILT(ReadICCardPassWord, bool, (OldHandle handle, char* out, int32_t block), (handle, out, block), false)           \
+  BUILT(WriteICCardPassWord, bool, (OldHandle handle, const char* text, int32_t block), (handle, text, block), false)  \
   /* 221 */                                                                                                            \
-  PENDING(ReadICCardSerialNo, bool, (OldHandle handle, uint8_t* out, bool long_form), false)                           \
-  PENDING(WriteNewICCard, int32_t,                                                                                     \
-    (OldHandle handle, int32_t f1, int32_t f2, const char* f3, const char* f4, const char* f5, int32_t f6, int32_t f7, \
-    const char* f8, const char* f9, const char* f10, int32_t f11, int32_t f12, int32_t f13, int32_t f14,               \
-    const char* f15, int32_t f16, int32_t f17, int32_t f18, int32_t f19, int32_t f20, const char* f21, int32_t f22),   \
-    3)                                                                                                                 \
-  PENDING(ReadNewICCard, int32_t,                                                                                      \
-    (OldHandle handle, int32_t sector, int32_t* f2, char* f3, char* f4, char* f5, int32_t* f6, int32_t* f7, char* f8,  \
-    char* f9, char* f10, int32_t* f11, int32_t* f12, int32_t* f13, int32_t* f14, char* f15, int32_t* f16,              \
-    int32_t* f17, int32_t* f18, int32_t* f19, int32_t* f20, char* f21, int32_t* f22), 3)                               \
+  BUILT(ReadICCardSerialNo, bool, (OldHandle handle, uint8_t* out, bool long_form), (handle, out, long_form), false)   \
+  BUILT(WriteNewICCard, int32_t, (OldHandle handle, int32_t f1, int32_t f2, const char* f3, const char* f4,            \
+    const char* f5, int32_t f6, int32_t f7, const char* f8, const char* f9, const char* f10, int32_t f11,              \
+    int32_t f12, int32_t f13, int32_t f14, const char* f15, int32_t f16, int32_t f17, int32_t f18, int32_t f19,        \
+    int32_t f20, const char* f21, int32_t f22), (handle, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14,  \
+    f15, f16, f17, f18, f19, f20, f21, f22), 3)                                                                        \
+  BUILT(ReadNewICCard, int32_t, (OldHandle handle, int32_t sector, int32_t* f2, char* f3, char* f4, char* f5,          \
+    int32_t* f6, int32_t* f7, char* f8, char* f9, char* f10, int32_t* f11, int32_t* f12, int32_t* f13, int32_t* f14,   \
+    char* f15, int32_t* f16, int32_t* f17, int32_t* f18, int32_t* f19, int32_t* f20, char* f21, int32_t* f22),         \
+    (handle, sector, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20, f21,       \
+    f22), 3)                                                                                                           \
   BUILT(GetParamK44, bool, (OldHandle handle, int32_t* value, int32_t type), (handle, value, type), false)             \
   BUILT(SetParamK44, bool, (OldHandle handle, int32_t value, int32_t type), (handle, value, type), false)              \
-  PENDING(WriteGroupByteStation, bool, (OldHandle handle, int32_t station), false)                                     \
-  PENDING(ReadGroupByteStation, bool, (OldHandle handle, int32_t* station), false)                                     \
-  PENDING(WriteGroupByteChecks, bool, (OldHandle handle, const char* groups), false)                                   \
-  PENDING(ReadGroupByteChecks, bool, (OldHandle handle, char* out), false)                                             \
-  PENDING(ReadCardManyGroupChecks, bool, (OldHandle handle, char* out, int32_t unused, int32_t block), false)          \
+  BUILT(WriteGroupByteStation, bool, (OldHandle handle, int32_t station), (handle, station), false)                    \
+  BUILT(ReadGroupByteStation, bool, (OldHandle handle, int32_t* station), (handle, station), false)                    \
+  BUILT(WriteGroupByteChecks, bool, (OldHandle handle, const char* groups), (handle, groups), false)                   \
+  BUILT(ReadGroupByteChecks, bool, (OldHandle handle, char* out), (handle, out), false)                                \
+  BUILT(ReadCardManyGroupChecks, bool, (OldHandle handle, char* out, int32_t unused, int32_t block), (handle, out,     \
+    unused, block), false)                                                                                             \
   /* 231 */                                                                                                            \
-  PENDING(WriteCardManyGroupChecks, bool, (OldHandle handle, const char* groups, int32_t block), false)                \
+  BUILT(WriteCardManyGroupChecks, bool, (OldHandle handle, const char* groups, int32_t block), (handle, groups,        \
+    block), false)                                                                                                     \
   PENDING(BroadCastAllCard, bool,                                                                                      \
     (OldHandle handle, IOldEventSink * window, int32_t list_type, int32_t action, const char* card,                    \
     const char* prefix, const char* extra, const char* periods, int32_t* count, int32_t delay_ms), false)              \
   BUILT(SetStateLampTime, bool, (OldHandle handle, int32_t lamp, int32_t time), (handle, lamp, time), false)           \
   BUILT(ReadStateLampTime, bool, (OldHandle handle, int32_t lamp, int32_t* time), (handle, lamp, time), false)         \
   BUILT(InitK20, bool, (OldHandle handle, int32_t kind), (handle, kind), false)                                        \
-  PENDING(SetProcessCardStyle, bool, (OldHandle handle, const char* text), false)                                      \
-  PENDING(ReadProcessCardStyle, bool, (OldHandle handle, char* out), false)                                            \
+  BUILT(SetProcessCardStyle, bool, (OldHandle handle, const char* text), (handle, text), false)                        \
+  BUILT(ReadProcessCardStyle, bool, (OldHandle handle, char* out), (handle, out), false)                               \
   BUILT(ReservedTerminalCommand, bool,                                                                                 \
     (int32_t value1, int32_t value2, int32_t value3, int32_t value4, int32_t value5),                                  \
     (value1, value2, value3, value4, value5), false)                                                                   \
@@ -509,8 +515,10 @@
     (OldHandle handle, int32_t number, const char* text), (handle, number, text), false)                               \
   BUILT(ReadICCardStyle, int32_t, (OldHandle handle, int32_t sector), (handle, sector), 0)                             \
   /* 311 */                                                                                                            \
-  PENDING(ReadICCardInfo, bool, (OldHandle handle, int32_t type, char* out, int32_t sector), false)                    \
-  PENDING(WriteICCardInfo, bool, (OldHandle handle, int32_t type, const char* text, int32_t sector), false)            \
+  BUILT(ReadICCardInfo, bool, (OldHandle handle, int32_t type, char* out, int32_t sector), (handle, type, out,         \
+    sector), false)                                                                                                    \
+  BUILT(WriteICCardInfo, bool, (OldHandle handle, int32_t type, const char* text, int32_t sector), (handle, type,      \
+    text, sector), false)                                                                                              \
   PENDING(FormatRecordByType, bool, (int32_t kind, const char* hex, char* out), false)                                 \
   BUILT(ReadCardManyGroupChecksK31, bool,                                                                              \
     (OldHandle handle, char* out, int32_t unused, int32_t block), (handle, out, unused, block), false)                 \
