@@ -65,6 +65,10 @@ using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_
 //   (kGroupListTextSize), ReadCardManyGroupChecks out 64, ReadProcessCardStyle out 5;
 //   ReadNewICCard texts: card number 8, name 9, number text and dates 7, key 33, time G 11,
 //   time M 9 (new_ic_card.h).
+// Card-reader and RF-SIM operations: the buffers of the card-reader functions they pass on to
+//   (usbreader/reader_exports.h, serialreader/reader_commands.h, serialreader/rfsim.h).
+// Consumption-server operations (QVD...): out texts as oldprotocol/qvd_frames.h lists; their
+//   results are the family's own codes (qvd::Result), not the shared ones.
 // Commands are refused (the failure value, nothing written) when, with terminator and check
 // byte, they exceed 1024 bytes (WriteText, WriteEcho) or 2048 bytes (SendCommand, WaitOK).
 struct IOldQVProtocol : IQVUnknown {
