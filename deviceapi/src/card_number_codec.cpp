@@ -1,5 +1,6 @@
 #include "card_number_codec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -57,7 +58,7 @@ int32_t NameListKey(ByteView format, std::string_view text, Bytes& key) {
   for (const uint8_t code : codes) {
     if (!IsEmployeeCode(code)) continue;
     key.assign(EmployeeBytes(code), 0);
-    std::memcpy(key.data(), text.data(), std::min(text.size(), key.size()));
+    std::copy_n(text.begin(), std::min(text.size(), key.size()), key.begin());
     return kOk;
   }
   return kBadParameter;
