@@ -19,6 +19,7 @@
 #include "oldprotocol/old_session.h"
 #include "link_input.h"
 #include "oldprotocol/card_codec.h"
+#include "oldprotocol/ic_card_codec.h"
 
 namespace qv {
 
@@ -274,6 +275,205 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   bool QV_STDCALL ReadDoorStateDE(OldHandle handle, int32_t address, char* out) override;
   bool QV_STDCALL SetDoorOpenDE(OldHandle handle, int32_t address, const char* text) override;
 
+  // --- Door periods, holidays, lock and door-open alarm (door_commands.cpp) ---
+  bool QV_STDCALL SetDoorGuardPeriods(OldHandle handle, uint8_t kind, const void* periods, int32_t last_index,
+                                      int32_t count, uint8_t weekday) override;
+  bool QV_STDCALL SetInOutRight(OldHandle handle, uint8_t weekday, const void* periods, int32_t last_index,
+                                int32_t count) override;
+  bool QV_STDCALL SetCipherSlice(OldHandle handle, const void* periods, int32_t last_index, int32_t count) override;
+  bool QV_STDCALL SetAlertSlice(OldHandle handle, const void* periods, int32_t last_index, int32_t count) override;
+  bool QV_STDCALL SetButtonSlice(OldHandle handle, const void* periods, int32_t last_index, int32_t count) override;
+  bool QV_STDCALL SetConstOpenSlice(OldHandle handle, const void* periods, int32_t last_index, int32_t count) override;
+  bool QV_STDCALL SetCOAlertSlice(OldHandle handle, const void* periods, int32_t last_index, int32_t count) override;
+  bool QV_STDCALL SetHolidaySlice(OldHandle handle, const void* periods, int32_t last_index, int32_t count) override;
+  bool QV_STDCALL SetSuperUserPwdSlice(OldHandle handle, const void* periods, int32_t last_index,
+                                       int32_t count) override;
+  bool QV_STDCALL SetHoliday(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadCI7Value(OldHandle handle, int32_t* value) override;
+  bool QV_STDCALL SetLockOpenTimeLen(OldHandle handle, int32_t time) override;
+  bool QV_STDCALL ReadLockOpenTimeLen(OldHandle handle, int32_t* time) override;
+  bool QV_STDCALL ReadDoorOpenState(OldHandle handle, int32_t* state) override;
+  bool QV_STDCALL SetDoorOpenTimeoutAlarmState(OldHandle handle, int32_t state) override;
+  bool QV_STDCALL ControlOpenDoor(OldHandle handle) override;
+
+  // --- Consumption settings (consumption_commands.cpp) ---
+  bool QV_STDCALL ReadClockMoneySum(OldHandle handle, int32_t* sum) override;
+  bool QV_STDCALL ClearClockMoneySum(OldHandle handle) override;
+  bool QV_STDCALL SetPriceList(OldHandle handle, int32_t index, int32_t price) override;
+  bool QV_STDCALL ReadPriceList(OldHandle handle, int32_t index, int32_t* price) override;
+  bool QV_STDCALL SetFixPrice(OldHandle handle, int32_t price) override;
+  bool QV_STDCALL ReadFixPrice(OldHandle handle, int32_t* price) override;
+  bool QV_STDCALL SetDayMaxExpenditure(OldHandle handle, int32_t amount) override;
+  bool QV_STDCALL ReadDayMaxExpenditure(OldHandle handle, int32_t* amount) override;
+  bool QV_STDCALL SetDayMaxConsumeTimes(OldHandle handle, int32_t times) override;
+  bool QV_STDCALL ReadDayMaxConsumeTimes(OldHandle handle, int32_t* times) override;
+  bool QV_STDCALL SetCardForegift(OldHandle handle, int32_t deposit) override;
+  bool QV_STDCALL ReadCardForegift(OldHandle handle, int32_t* deposit) override;
+  bool QV_STDCALL SetAllowCharge(OldHandle handle, uint8_t format, const char* entry, int32_t amount) override;
+  bool QV_STDCALL SetSecurityCode(OldHandle handle, const char* first, const char* second) override;
+  bool QV_STDCALL ReadFixMoneyOfZone(OldHandle handle, char* out) override;
+  bool QV_STDCALL SetFixMoneyOfZone(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadSystemCheck(OldHandle handle, int32_t* value) override;
+  bool QV_STDCALL SetSystemCheck(OldHandle handle, int32_t value) override;
+  bool QV_STDCALL ReadSystemMode(OldHandle handle, int32_t* value) override;
+  bool QV_STDCALL SetSystemMode(OldHandle handle, int32_t value) override;
+  bool QV_STDCALL ReadSystemCardRange(OldHandle handle, char* first, char* last) override;
+  bool QV_STDCALL SetSystemCardRange(OldHandle handle, const char* first, const char* last) override;
+  bool QV_STDCALL SetClientCode(OldHandle handle, int32_t code) override;
+
+  // --- Registered cards, time rights, clock points and card settings (access_commands.cpp) ---
+  int32_t QV_STDCALL RegisiterCardList(OldHandle handle, int32_t kind, const char* text) override;
+  int32_t QV_STDCALL DelRegisiterCardList(OldHandle handle, int32_t kind, const char* text) override;
+  int32_t QV_STDCALL ReadRegisiterCardList(OldHandle handle, int32_t kind, const char* text, char* out) override;
+  int32_t QV_STDCALL SetTimerAndRight(OldHandle handle, int32_t kind, const char* text) override;
+  int32_t QV_STDCALL ReadTimerAndRight(OldHandle handle, int32_t kind, const char* text, char* out) override;
+  int32_t QV_STDCALL DelTimerAndRight(OldHandle handle, int32_t kind, const char* text) override;
+  int32_t QV_STDCALL RealReadRecordEx(OldHandle handle, int32_t mode, int32_t index, char* out) override;
+  int32_t QV_STDCALL RealReadClockState(OldHandle handle, int32_t index, char* out) override;
+  int32_t QV_STDCALL RealSetClockState(OldHandle handle, int32_t index, int32_t mode, const char* numbers) override;
+  bool QV_STDCALL ClockConfig(OldHandle handle, int32_t kind, const char* input, char* out) override;
+  bool QV_STDCALL CheckCardExists(OldHandle handle, int32_t kind, const char* card, char* out) override;
+  bool QV_STDCALL ReadCardParseStyle(OldHandle handle, char* out) override;
+  bool QV_STDCALL SetCardParseStyle(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadOEMMachineModel(OldHandle handle, char* out) override;
+  bool QV_STDCALL SetOEMMachineModel(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ModifyICAccessPassword(OldHandle handle, int32_t number, const char* old_key,
+                                         const char* new_key) override;
+  bool QV_STDCALL ReadICSectorParameter(OldHandle handle, int32_t number, char* out) override;
+  bool QV_STDCALL SetICSectorParameter(OldHandle handle, int32_t number, const char* text) override;
+  int32_t QV_STDCALL ReadICCardStyle(OldHandle handle, int32_t sector) override;
+
+  // --- Parameter area, keys, dining clocks, K31 cards, 0xAE frames (parameter_area.cpp) ---
+  bool QV_STDCALL SetGroupAID(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetProvinceAID(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetEnterpriseAID(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetAreaCode(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetConsumeKey(OldHandle handle, const char* key, bool fixed) override;
+  bool QV_STDCALL SetChargeKey(OldHandle handle, const char* key, bool fixed) override;
+  bool QV_STDCALL SetTACKey(OldHandle handle, const char* key, bool fixed) override;
+  bool QV_STDCALL RestoreFactorySetting(OldHandle handle) override;
+  bool QV_STDCALL SetDinClockModel(OldHandle handle, int32_t value) override;
+  bool QV_STDCALL SetDinClockdModel(OldHandle handle, int32_t value) override;
+  bool QV_STDCALL SetDinClockTimes(OldHandle handle, int32_t value) override;
+  bool QV_STDCALL SetDinClockInfos(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetDinInfoDown(OldHandle handle, const char* text1, const char* text2, const char* text3,
+                                 const char* text4) override;
+  bool QV_STDCALL ReadDinClockkModel(OldHandle handle, int32_t* value) override;
+  bool QV_STDCALL ReadDinClockdModel(OldHandle handle, int32_t* value) override;
+  bool QV_STDCALL ReadDinClockDinLev(OldHandle handle, int32_t* value) override;
+  bool QV_STDCALL ReadDinClockInfo(OldHandle handle, int32_t* v1, int32_t* v2, int32_t* v3, int32_t* v4, int32_t* v5,
+                                   int32_t* v6, int32_t* v7, int32_t* v8, int32_t* v9, int32_t* v10, int32_t* v11,
+                                   int32_t* v12, int32_t* v13, int32_t* v14, int32_t* v15, int32_t* v16,
+                                   int32_t* v17, int32_t* v18, int32_t* v19) override;
+  bool QV_STDCALL ReadDinStartEntTimeAndPrice(OldHandle handle, char* out) override;
+  bool QV_STDCALL SetAllowanceLimitMoney(OldHandle handle, int32_t value) override;
+  bool QV_STDCALL SetAllowanceLimitTimes(OldHandle handle, int32_t value) override;
+  bool QV_STDCALL GetAllowanceLimitMoney(OldHandle handle, int32_t* value) override;
+  bool QV_STDCALL GetAllowanceLimitTimes(OldHandle handle, int32_t* value) override;
+  bool QV_STDCALL SetTimePeriodExt(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadTimePeriodExt(OldHandle handle, const char* text, char* out) override;
+  bool QV_STDCALL ClearTimePeriodExt(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadCardManyGroupChecksK31(OldHandle handle, char* out, int32_t unused, int32_t block) override;
+  bool QV_STDCALL WriteCardManyGroupChecksK31(OldHandle handle, const char* groups, int32_t block) override;
+  bool QV_STDCALL WriteCardMessageK31(OldHandle handle, const uint8_t* buffer, int32_t block) override;
+  bool QV_STDCALL SendComCmd(OldHandle handle, const uint8_t* bytes, int32_t count, uint8_t* out,
+                             int32_t* size, int32_t timeout_ms) override;
+
+  // --- Terminal parameters, data page and real-time purse (terminal_commands.cpp) ---
+  bool QV_STDCALL SetStateLampTime(OldHandle handle, int32_t lamp, int32_t time) override;
+  bool QV_STDCALL ReadStateLampTime(OldHandle handle, int32_t lamp, int32_t* time) override;
+  bool QV_STDCALL InitK20(OldHandle handle, int32_t kind) override;
+  bool QV_STDCALL ReservedTerminalCommand(int32_t value1, int32_t value2, int32_t value3, int32_t value4,
+                                          int32_t value5) override;
+  int32_t QV_STDCALL SwitchDataPage(OldHandle handle, bool up) override;
+  bool QV_STDCALL GetParamK44(OldHandle handle, int32_t* value, int32_t type) override;
+  bool QV_STDCALL SetParamK44(OldHandle handle, int32_t value, int32_t type) override;
+  int32_t QV_STDCALL PosRateTime(OldHandle handle, int32_t* value, int32_t index, int32_t kind) override;
+  bool QV_STDCALL RealReadState(OldHandle handle, int32_t address, int32_t* value_a, int32_t* value_b,
+                                char* text1, char* text2) override;
+  bool QV_STDCALL RealAddMoney(OldHandle handle, int32_t address, int32_t amount, const char* text,
+                               int32_t kind, int32_t value) override;
+  bool QV_STDCALL RealAnswerLossInfo(OldHandle handle, int32_t address, int32_t answer) override;
+
+  // --- K09 periods, allowances and holidays (k09_commands.cpp) ---
+  bool QV_STDCALL SetClockTimePeriodsK09(OldHandle handle, const char* start, const char* end) override;
+  bool QV_STDCALL SetClockTimePeriodsK09Ex(OldHandle handle, const char* lines) override;
+  bool QV_STDCALL ReadClockTimePeriodsK09(OldHandle handle, char* out1, char* out2) override;
+  bool QV_STDCALL ReadClockTimePeriodsK09Ex(OldHandle handle, char* out) override;
+  bool QV_STDCALL ClearClockTimePeriodsK09(OldHandle handle) override;
+  bool QV_STDCALL SetAllowChargeMoneyK09(OldHandle handle, int32_t value1, int32_t value2, int32_t value3) override;
+  bool QV_STDCALL ReadAllowChargeMoneyK09(OldHandle handle, int32_t* value1, int32_t* value2, int32_t* value3) override;
+  bool QV_STDCALL SetAllowChargePeriodsK09(OldHandle handle, const char* text1, const char* text2,
+                                           const char* text3) override;
+  bool QV_STDCALL ReadAllowChargePeriodsK09(OldHandle handle, char* out1, char* out2, char* out3) override;
+  bool QV_STDCALL ClearAllowChargePeriodsK09(OldHandle handle) override;
+  bool QV_STDCALL SetAllowChargeUpperLimitK09(OldHandle handle, int32_t index, int32_t value16,
+                                              int32_t value24) override;
+  bool QV_STDCALL ReadAllowChargeUpperLimitK09(OldHandle handle, int32_t index, int32_t* value16,
+                                               int32_t* value24) override;
+  bool QV_STDCALL SetHolidaytable(OldHandle handle, const char* text) override;
+  bool QV_STDCALL Readholidaytabale(OldHandle handle, const char** out) override;
+  // --- IC card blocks (ic_card_blocks.cpp) ---
+  bool QV_STDCALL ReadCardMessage(OldHandle handle, uint8_t* buffer, int32_t block) override;
+  bool QV_STDCALL ReadCardMessageString(OldHandle handle, char* out, int32_t block) override;
+  bool QV_STDCALL WriteCardMessage(OldHandle handle, const uint8_t* buffer, int32_t block) override;
+  bool QV_STDCALL WriteCardMessageString(OldHandle handle, const char* text, int32_t block) override;
+  bool QV_STDCALL ClearICCard(OldHandle handle, int32_t block) override;
+  bool QV_STDCALL ReadICCardPassWord(OldHandle handle, char* out, int32_t block) override;
+  bool QV_STDCALL WriteICCardPassWord(OldHandle handle, const char* text, int32_t block) override;
+  bool QV_STDCALL ReadICCardSerialNo(OldHandle handle, uint8_t* out, bool long_form) override;
+  bool QV_STDCALL ReadICCardEx(OldHandle handle, char* card, char* name, char* number, int32_t* extra_a,
+                               int32_t* extra_b, int32_t* c, int32_t* d, int32_t* e, int32_t* f, int32_t* g,
+                               int32_t* position, int32_t* byte_value, int32_t* format) override;
+  bool QV_STDCALL ReadAllICCard(OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b,
+                                int32_t* position, int32_t* byte_value, int32_t* format) override;
+  bool QV_STDCALL ReadICCard(OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b,
+                             int32_t* format) override;
+  bool QV_STDCALL WriteICCardEx(OldHandle handle, const char* card, const char* name, const char* number,
+                                int32_t extra_a, int32_t extra_b, uint16_t c, uint8_t d, uint8_t e, uint8_t f,
+                                uint8_t g, int32_t position, int32_t byte_value, int32_t format, bool match) override;
+  bool QV_STDCALL WriteAllICCard(OldHandle handle, const char* card, const char* name, int32_t extra_a,
+                                 int32_t extra_b, int32_t position, int32_t byte_value, int32_t format,
+                                 bool match) override;
+  bool QV_STDCALL WriteICCard(OldHandle handle, const char* card, const char* name, int32_t extra_a,
+                              int32_t extra_b, int32_t format) override;
+  bool QV_STDCALL WriteMatchICCard(OldHandle handle, const char* card, const char* name, int32_t extra_a,
+                                   int32_t extra_b, int32_t format, bool blank_only) override;
+  bool QV_STDCALL WriteMatchICCardEx(OldHandle handle, const char* card, const char* name, const char* number,
+                                     int32_t extra_a, int32_t extra_b, int32_t c, int32_t d, int32_t e, int32_t f,
+                                     int32_t g, int32_t format, bool blank_only) override;
+  // A block of the card on the reader ("CS"); `card_order` undoes the reversed order in which
+  // class-2 and class-3 devices report it. Nullopt when it cannot be read.
+  std::optional<old::CardBlock> ReadCardBlock(OldHandle handle, int32_t block, bool card_order = true);
+  // Writes a block ("CT", or "CTX" for a write the device matches against the card's number).
+  bool WriteCardBlock(OldHandle handle, std::string_view head, const old::CardBlock& data, int32_t block,
+                      int32_t timeout_ms, OldSecrecy secrecy = OldSecrecy::kPlain);
+
+  // --- IC card records (ic_card_info.cpp) ---
+  bool QV_STDCALL ReadICCardInfo(OldHandle handle, int32_t type, char* out, int32_t sector) override;
+  bool QV_STDCALL WriteICCardInfo(OldHandle handle, int32_t type, const char* text, int32_t sector) override;
+
+  // --- Groups and card processing style (ic_card_groups.cpp) ---
+  bool QV_STDCALL WriteGroupByteStation(OldHandle handle, int32_t station) override;
+  bool QV_STDCALL ReadGroupByteStation(OldHandle handle, int32_t* station) override;
+  bool QV_STDCALL WriteGroupByteChecks(OldHandle handle, const char* groups) override;
+  bool QV_STDCALL ReadGroupByteChecks(OldHandle handle, char* out) override;
+  bool QV_STDCALL ReadCardManyGroupChecks(OldHandle handle, char* out, int32_t unused, int32_t block) override;
+  bool QV_STDCALL WriteCardManyGroupChecks(OldHandle handle, const char* groups, int32_t block) override;
+  bool QV_STDCALL SetProcessCardStyle(OldHandle handle, const char* text) override;
+  bool QV_STDCALL ReadProcessCardStyle(OldHandle handle, char* out) override;
+
+  // --- New IC card layout (new_ic_card.cpp) ---
+  int32_t QV_STDCALL WriteNewICCard(OldHandle handle, int32_t f1, int32_t f2, const char* f3, const char* f4,
+                                    const char* f5, int32_t f6, int32_t f7, const char* f8, const char* f9,
+                                    const char* f10, int32_t f11, int32_t f12, int32_t f13, int32_t f14,
+                                    const char* f15, int32_t f16, int32_t f17, int32_t f18, int32_t f19, int32_t f20,
+                                    const char* f21, int32_t f22) override;
+  int32_t QV_STDCALL ReadNewICCard(OldHandle handle, int32_t sector, int32_t* f2, char* f3, char* f4, char* f5,
+                                   int32_t* f6, int32_t* f7, char* f8, char* f9, char* f10, int32_t* f11,
+                                   int32_t* f12, int32_t* f13, int32_t* f14, char* f15, int32_t* f16, int32_t* f17,
+                                   int32_t* f18, int32_t* f19, int32_t* f20, char* f21, int32_t* f22) override;
+
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
   int FindSessionSlot(OldHandle handle) const;
@@ -339,6 +539,23 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   bool DecideFeature(OldHandle handle, int32_t feature);
   // A feature's support as recorded for a link slot (1..10); nullopt while not known.
   std::optional<bool> RecordedSupport(int index, int32_t feature) const;
+  // IC cards (ic_card_blocks.cpp): the block an argument of -1 stands for (the client code's);
+  // whether the device matches a write against the card's number itself; the wrong-card signal;
+  // the read-then-write loop of the matched writes.
+  int32_t ClientCodeBlock(OldHandle handle, int32_t block);
+  bool MatchesCardOnDevice(OldHandle handle);
+  void SignalWrongCard(OldHandle handle);
+  struct MatchedCardWrite {
+    const char* name = nullptr;
+    const char* number = nullptr;
+    int32_t a = 0, b = 0;
+    uint16_t c = 0;
+    uint8_t d = 0, e = 0, f = 0, g = 0;
+    int32_t format = 0;
+    bool blank_only = false;
+    bool caller_values = false;  // the Ex form: the caller's number and values, one wrong card ends it
+  };
+  bool WriteMatchedCard(OldHandle handle, const char* card, const MatchedCardWrite& write);
   // Drops what the slot knows of its device: identification, client code and features.
   void ForgetIdentity(int index);
   // The lowest network slot index (1..10) the handle list does not hold; 0 when all are taken.
@@ -393,6 +610,7 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   std::array<int32_t, 4> qvd_timing_{1000, 120000, 25, 0};
   std::vector<TOldSessionSlot> slots_;
   LinkInput link_input_;
+  std::string holiday_table_;  // the text Readholidaytabale hands out
 };
 
 // The driver object the library hands out. Each BUILT operation of the list runs its body

@@ -32,8 +32,15 @@ std::string UpperHex(uint32_t value) {
 
 OldClock::OldClock(std::string identity) : identity_(std::move(identity)) {
   Handle("CK", [this](const Command& c, Device&) { return Identify(c); });
-  Handle("CH5", [this](const Command&, Device&) {
+  // "CH5" reads the client code; two hex digits behind it set it.
+  Handle("CH5", [this](const Command& c, Device&) {
     std::lock_guard lock(clock_mu_);
+    if (c.text.size() > 3) {
+      const auto code = FixedNumber(c.text, 3, 2, 16);
+      if (!code) return std::optional<std::string>("ERROR");
+      client_code_ = static_cast<uint32_t>(*code);
+      return std::optional<std::string>("#OK");
+    }
     return std::optional<std::string>(client_code_ ? UpperHex(*client_code_) : "NSPT");
   });
   // A setting word of three letters and two digits: stored and confirmed, or refused.
@@ -58,6 +65,7 @@ OldClock::OldClock(std::string identity) : identity_(std::move(identity)) {
   AddClockTime();
   AddNameLists();
   AddRealTime();
+  AddTerminalCommands();
 }
 
 std::optional<std::string> OldClock::Identify(const Command& c) {

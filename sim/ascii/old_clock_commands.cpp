@@ -9,16 +9,9 @@
 namespace qv::sim::ascii {
 namespace {
 
-// A setting: `read` answers the stored text; `write` (the word and a text behind it) stores
-// the text. A row without a write word answers any command that begins with its read word
-// (the read carries an address or more); one without a read word only stores. A silent row
-// stores without answering.
-struct SettingRow {
-  const char* read;
-  const char* write;
-  bool silent = false;
-};
+using SettingRow = OldClock::SettingRow;
 
+// The read of a row without a write word may carry an address or more.
 constexpr SettingRow kSettingRows[] = {
     {"CH1", "CH2"},   {"CZ", "CZ"},     {"CM", "CM"},         {"CL", "CL"},          {"C7", "C7"},
     {"C7A", "C7A"},   {"CO", "CO"},     {"CV", nullptr},      {nullptr, "COS"},      {nullptr, "CX"},
@@ -40,8 +33,10 @@ int Number(std::string_view digits) {
 
 }  // namespace
 
-void OldClock::AddSettingRows() {
-  for (const SettingRow& row : kSettingRows) {
+void OldClock::AddSettingRows() { AddSettingRows(kSettingRows); }
+
+void OldClock::AddSettingRows(std::span<const SettingRow> rows) {
+  for (const SettingRow& row : rows) {
     const std::string key = row.read != nullptr ? row.read : row.write;
     if (row.read != nullptr && row.write == nullptr) {
       Handle(row.read, [this, key](const Command&, Device&) -> std::optional<std::string> {

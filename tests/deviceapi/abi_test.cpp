@@ -1,5 +1,6 @@
-// The Quorvanex library as a host loads it: every name of the ABI list resolves, and the library
-// exports nothing else (no C++ symbol leaks out).
+// The device API's libraries as a host loads them: Quorvanex and the identify component it links
+// (QVDriver01). Every name of each library's ABI list resolves, and the library exports nothing
+// else (no C++ symbol leaks out).
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -12,28 +13,39 @@
 namespace {
 
 using qv::testing::DynamicExports;
+using qv::testing::ListedExports;
 
-std::vector<std::string> ListedExports() { return qv::testing::ListedExports(QV_EXPORT_LIST); }
+struct AbiCase {
+  const char* library;
+  const char* export_list;
+};
 
-TEST(QuorvanexAbi, EveryListedExportResolves) {
-  void* lib = dlopen(QV_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+class LibraryAbi : public ::testing::TestWithParam<AbiCase> {};
+
+TEST_P(LibraryAbi, EveryListedExportResolves) {
+  void* lib = dlopen(GetParam().library, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
-  const auto names = ListedExports();
+  const auto names = ListedExports(GetParam().export_list);
   ASSERT_FALSE(names.empty());
   for (const auto& name : names) EXPECT_NE(dlsym(lib, name.c_str()), nullptr) << name;
   dlclose(lib);
 }
 
-TEST(QuorvanexAbi, NothingElseIsExported) {
-  const auto listed = ListedExports();
+TEST_P(LibraryAbi, NothingElseIsExported) {
+  const auto listed = ListedExports(GetParam().export_list);
   const std::set<std::string> allowed(listed.begin(), listed.end());
-  const auto exported = DynamicExports(QV_LIBRARY_PATH);
+  const auto exported = DynamicExports(GetParam().library);
   ASSERT_FALSE(exported.empty());
   for (const auto& name : exported) {
     EXPECT_NE(name.rfind("_Z", 0), 0u) << "C++ symbol exported: " << name;
     EXPECT_TRUE(allowed.count(name)) << "export missing from the list: " << name;
   }
-  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size()) << "a name is listed twice";
+  EXPECT_EQ(allowed.size(), listed.size()) << "a name is listed twice";
 }
+
+INSTANTIATE_TEST_SUITE_P(DeviceApi, LibraryAbi,
+                         ::testing::Values(AbiCase{QV_LIBRARY_PATH, QV_EXPORT_LIST},
+                                           AbiCase{QV_IDENTIFY_LIBRARY_PATH, QV_IDENTIFY_EXPORT_LIST}),
+                         [](const auto& info) { return info.index == 0 ? "Quorvanex" : "QVDriver01"; });
 
 }  // namespace

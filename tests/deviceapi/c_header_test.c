@@ -1,10 +1,10 @@
-/* A C host: includes the public header, links the library and calls an export of each family. */
+/* A C host: includes the public header, links the library and calls exports of each family. */
 #include <stdio.h>
 #include <string.h>
 
 #include "deviceapi/quorvanex.h"
 
-int main(void) {
+static int CodePages(void) {
   char out[QV_CODE_PAGE_TEXT_SIZE];
   char gb[QV_CODE_PAGE_TEXT_SIZE];
   /* Equal kinds copy; ASCII stays itself through every kind. */
@@ -15,6 +15,44 @@ int main(void) {
   if (strcmp(gb, "K20") != 0) return 2;
   TransformCodePage(7, QV_CODE_BIG5, "abc", out);
   if (out[0] != '\0') return 3;
+  return 0;
+}
+
+/* No link is open: every handle is unknown, and the fixed answers hold. */
+static int LinksAndSessions(void) {
+  char serial[QV_SERIAL_TEXT_SIZE];
+  const int32_t unknown[] = {0, -1, 12345};
+  size_t i;
+  for (i = 0; i < sizeof unknown / sizeof unknown[0]; ++i) {
+    const int32_t h = unknown[i];
+    memset(serial, 'x', sizeof serial);
+    if (CallClock(h, 1) != 0 || CheckConnectClock(h, 0) != 0 || ClosePortHandle(h) != 0) return 10;
+    if (CloseClientSocket(h) != 0 || DisConnectClock(h) != 0 || InitCommPort(h, 9600, 0) != 0) return 11;
+    if (ReadSerial(serial, h) != 0 || serial[0] != 'x' || SetSerial(h, (intptr_t)serial) != 0) return 12;
+    if (SetPortPara(h, 9600, 8, 0, 0, 0) != 0) return 13;
+    UnCallClock(h);
+  }
+  if (SetPortParity(0, 1) != 3 || SelectCommStyle(0) != 1) return 14;
+  if (CloseCommPort(0) != 0 || CloseCommPort(-3) != 0) return 15;
+  /* An address text of 16 characters does not fit the link record. */
+  if (OpenClientSocket("127.000.000.0001", 5005) != 0) return 16;
+  return 0;
+}
+
+static int DeviceClock(void) {
+  double when = 1.5;
+  if (ReadClockTime(0, &when) != 0 || SetClockTime(-1, 45000.0) != 0) return 20;
+  return 0;
+}
+
+int main(void) {
+  int rc = CodePages();
+  if (rc == 0) rc = LinksAndSessions();
+  if (rc == 0) rc = DeviceClock();
+  if (rc != 0) {
+    printf("quorvanex C header: step %d failed\n", rc);
+    return rc;
+  }
   puts("quorvanex C header: ok");
   return 0;
 }

@@ -48,6 +48,16 @@ using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_
 //   (false, the empty text).
 // Real-time reads: RealReadRecord fills a TOldRealRecord (907 bytes, its Size set by the caller);
 //   GetCardOnReader writes 32 bytes, RealReadCard bytes 4 to 47 of its 48.
+// Door, consumption, access-control, parameter-area, terminal and K09 operations: out texts as
+//   terminal_texts.h lists; door period records in door_periods.h; the statuses of PosRateTime
+//   and SwitchDataPage in terminal_status.h. ClockConfig of a kind other than 1 to 7, 11 and 13
+//   sends the caller's text itself as the command (a set) and reads nothing.
+// IC cards: ReadCardMessage / WriteCardMessage 16 bytes; block texts (ReadCardMessageString,
+//   ReadICCardPassWord) out 33; ReadICCardSerialNo 4 bytes, 8 in the long form; ReadICCardEx card
+//   20, name 10, number 7; ReadICCardInfo out 256 (kCardInfoTextSize); ReadGroupByteChecks out 512
+//   (kGroupListTextSize), ReadCardManyGroupChecks out 64, ReadProcessCardStyle out 5;
+//   ReadNewICCard texts: card number 8, name 9, number text and dates 7, key 33, time G 11,
+//   time M 9 (new_ic_card.h).
 // Commands are refused (the failure value, nothing written) when, with terminator and check
 // byte, they exceed 1024 bytes (WriteText, WriteEcho) or 2048 bytes (SendCommand, WaitOK).
 struct IOldQVProtocol : IQVUnknown {

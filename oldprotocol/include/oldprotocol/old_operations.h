@@ -136,10 +136,10 @@
   BUILT(ReadTimePeriod, bool, (OldHandle handle, char* out), (handle, out), false)                                     \
   BUILT(SetTimePeriodEnable, bool, (OldHandle handle, const char* text), (handle, text), false)                        \
   BUILT(ReadTimePeriodEnable, bool, (OldHandle handle, char* out), (handle, out), false)                               \
-  PENDING(SetTimePeriodExt, bool, (OldHandle handle, const char* text), false)                                         \
+  BUILT(SetTimePeriodExt, bool, (OldHandle handle, const char* text), (handle, text), false)                           \
   /* 81 */                                                                                                             \
-  PENDING(ReadTimePeriodExt, bool, (OldHandle handle, const char* text, char* out), false)                             \
-  PENDING(ClearTimePeriodExt, bool, (OldHandle handle, const char* text), false)                                       \
+  BUILT(ReadTimePeriodExt, bool, (OldHandle handle, const char* text, char* out), (handle, text, out), false)          \
+  BUILT(ClearTimePeriodExt, bool, (OldHandle handle, const char* text), (handle, text), false)                         \
   BUILT(ReadManagerCard, bool, (OldHandle handle, char* card), (handle, card), false)                                  \
   BUILT(SetManagerCard, bool, (OldHandle handle, const char* card), (handle, card), false)                             \
   BUILT(ReadClockMode, bool,                                                                                           \
@@ -241,20 +241,35 @@
   /* 151 */                                                                                                            \
   BUILT(SetSuperUserPwd, bool,                                                                                         \
     (OldHandle handle, int32_t number, const char* password, uint8_t value), (handle, number, password, value), false) \
-  PENDING(SetDoorGuardPeriods, bool,                                                                                   \
-    (OldHandle handle, uint8_t kind, const void* periods, int32_t last_index, int32_t count, uint8_t weekday), false)  \
-  PENDING(SetInOutRight, bool,                                                                                         \
-    (OldHandle handle, uint8_t weekday, const void* periods, int32_t last_index, int32_t count), false)                \
-  PENDING(SetCipherSlice, bool, (OldHandle handle, const void* periods, int32_t last_index, int32_t count), false)     \
-  PENDING(SetAlertSlice, bool, (OldHandle handle, const void* periods, int32_t last_index, int32_t count), false)      \
-  PENDING(SetButtonSlice, bool, (OldHandle handle, const void* periods, int32_t last_index, int32_t count), false)     \
-  PENDING(SetConstOpenSlice, bool, (OldHandle handle, const void* periods, int32_t last_index, int32_t count), false)  \
-  PENDING(SetCOAlertSlice, bool, (OldHandle handle, const void* periods, int32_t last_index, int32_t count), false)    \
-  PENDING(SetHolidaySlice, bool, (OldHandle handle, const void* periods, int32_t last_index, int32_t count), false)    \
-  PENDING(SetSuperUserPwdSlice, bool,                                                                                  \
-    (OldHandle handle, const void* periods, int32_t last_index, int32_t count), false)                                 \
+  BUILT(SetDoorGuardPeriods, bool,                                                                                     \
+    (OldHandle handle, uint8_t kind, const void* periods, int32_t last_index, int32_t count, uint8_t weekday),         \
+    (handle, kind, periods, last_index, count, weekday), false)                                                        \
+  BUILT(SetInOutRight, bool,                                                                                           \
+    (OldHandle handle, uint8_t weekday, const void* periods, int32_t last_index, int32_t count),                       \
+    (handle, weekday, periods, last_index, count), false)                                                              \
+  BUILT(SetCipherSlice, bool,                                                                                          \
+    (OldHandle handle, const void* periods, int32_t last_index, int32_t count),                                        \
+    (handle, periods, last_index, count), false)                                                                       \
+  BUILT(SetAlertSlice, bool,                                                                                           \
+    (OldHandle handle, const void* periods, int32_t last_index, int32_t count),                                        \
+    (handle, periods, last_index, count), false)                                                                       \
+  BUILT(SetButtonSlice, bool,                                                                                          \
+    (OldHandle handle, const void* periods, int32_t last_index, int32_t count),                                        \
+    (handle, periods, last_index, count), false)                                                                       \
+  BUILT(SetConstOpenSlice, bool,                                                                                       \
+    (OldHandle handle, const void* periods, int32_t last_index, int32_t count),                                        \
+    (handle, periods, last_index, count), false)                                                                       \
+  BUILT(SetCOAlertSlice, bool,                                                                                         \
+    (OldHandle handle, const void* periods, int32_t last_index, int32_t count),                                        \
+    (handle, periods, last_index, count), false)                                                                       \
+  BUILT(SetHolidaySlice, bool,                                                                                         \
+    (OldHandle handle, const void* periods, int32_t last_index, int32_t count),                                        \
+    (handle, periods, last_index, count), false)                                                                       \
+  BUILT(SetSuperUserPwdSlice, bool,                                                                                    \
+    (OldHandle handle, const void* periods, int32_t last_index, int32_t count),                                        \
+    (handle, periods, last_index, count), false)                                                                       \
   /* 161 */                                                                                                            \
-  PENDING(SetHoliday, bool, (OldHandle handle, const char* text), false)                                               \
+  BUILT(SetHoliday, bool, (OldHandle handle, const char* text), (handle, text), false)                                 \
   BUILT(SetDoorPassCardDE, bool,                                                                                       \
     (OldHandle handle, uint8_t format, const char* card, const char* door_text, uint8_t door_byte, const char* start,  \
     const char* end, const char* prefix),                                                                              \
@@ -276,20 +291,21 @@
   BUILT(DeleteDoorPassCardDE, bool,                                                                                    \
     (OldHandle handle, uint8_t format, const char* card), (handle, format, card), false)                               \
   /* 171 */                                                                                                            \
-  PENDING(ReadClockMoneySum, bool, (OldHandle handle, int32_t* sum), false)                                            \
-  PENDING(ClearClockMoneySum, bool, (OldHandle handle), false)                                                         \
-  PENDING(SetPriceList, bool, (OldHandle handle, int32_t index, int32_t price), false)                                 \
-  PENDING(ReadPriceList, bool, (OldHandle handle, int32_t index, int32_t* price), false)                               \
-  PENDING(SetFixPrice, bool, (OldHandle handle, int32_t price), false)                                                 \
-  PENDING(ReadFixPrice, bool, (OldHandle handle, int32_t* price), false)                                               \
-  PENDING(SetDayMaxExpenditure, bool, (OldHandle handle, int32_t amount), false)                                       \
-  PENDING(ReadDayMaxExpenditure, bool, (OldHandle handle, int32_t* amount), false)                                     \
-  PENDING(SetDayMaxConsumeTimes, bool, (OldHandle handle, int32_t times), false)                                       \
-  PENDING(ReadDayMaxConsumeTimes, bool, (OldHandle handle, int32_t* times), false)                                     \
+  BUILT(ReadClockMoneySum, bool, (OldHandle handle, int32_t* sum), (handle, sum), false)                               \
+  BUILT(ClearClockMoneySum, bool, (OldHandle handle), (handle), false)                                                 \
+  BUILT(SetPriceList, bool, (OldHandle handle, int32_t index, int32_t price), (handle, index, price), false)           \
+  BUILT(ReadPriceList, bool, (OldHandle handle, int32_t index, int32_t* price), (handle, index, price), false)         \
+  BUILT(SetFixPrice, bool, (OldHandle handle, int32_t price), (handle, price), false)                                  \
+  BUILT(ReadFixPrice, bool, (OldHandle handle, int32_t* price), (handle, price), false)                                \
+  BUILT(SetDayMaxExpenditure, bool, (OldHandle handle, int32_t amount), (handle, amount), false)                       \
+  BUILT(ReadDayMaxExpenditure, bool, (OldHandle handle, int32_t* amount), (handle, amount), false)                     \
+  BUILT(SetDayMaxConsumeTimes, bool, (OldHandle handle, int32_t times), (handle, times), false)                        \
+  BUILT(ReadDayMaxConsumeTimes, bool, (OldHandle handle, int32_t* times), (handle, times), false)                      \
   /* 181 */                                                                                                            \
-  PENDING(SetCardForegift, bool, (OldHandle handle, int32_t deposit), false)                                           \
-  PENDING(ReadCardForegift, bool, (OldHandle handle, int32_t* deposit), false)                                         \
-  PENDING(SetAllowCharge, bool, (OldHandle handle, uint8_t format, const char* entry, int32_t amount), false)          \
+  BUILT(SetCardForegift, bool, (OldHandle handle, int32_t deposit), (handle, deposit), false)                          \
+  BUILT(ReadCardForegift, bool, (OldHandle handle, int32_t* deposit), (handle, deposit), false)                        \
+  BUILT(SetAllowCharge, bool,                                                                                          \
+    (OldHandle handle, uint8_t format, const char* entry, int32_t amount), (handle, format, entry, amount), false)     \
   BUILT(QVAsyncSelect, bool,                                                                                           \
     (OldHandle handle, IOldEventSink * window, uint32_t message, int32_t event), (handle, window, message, event),     \
     false)                                                                                                             \
@@ -310,96 +326,109 @@
     (handle, address, value, error, unused), false)                                                                    \
   BUILT(ReadDoorStateDE, bool, (OldHandle handle, int32_t address, char* out), (handle, address, out), false)          \
   BUILT(SetDoorOpenDE, bool, (OldHandle handle, int32_t address, const char* text), (handle, address, text), false)    \
-  PENDING(ReadCI7Value, bool, (OldHandle handle, int32_t* value), false)                                               \
-  PENDING(SetLockOpenTimeLen, bool, (OldHandle handle, int32_t time), false)                                           \
-  PENDING(ReadLockOpenTimeLen, bool, (OldHandle handle, int32_t* time), false)                                         \
+  BUILT(ReadCI7Value, bool, (OldHandle handle, int32_t* value), (handle, value), false)                                \
+  BUILT(SetLockOpenTimeLen, bool, (OldHandle handle, int32_t time), (handle, time), false)                             \
+  BUILT(ReadLockOpenTimeLen, bool, (OldHandle handle, int32_t* time), (handle, time), false)                           \
   /* 201 */                                                                                                            \
-  PENDING(ReadDoorOpenState, bool, (OldHandle handle, int32_t* state), false)                                          \
-  PENDING(SetDoorOpenTimeoutAlarmState, bool, (OldHandle handle, int32_t state), false)                                \
-  PENDING(ControlOpenDoor, bool, (OldHandle handle), false)                                                            \
-  PENDING(SetSecurityCode, bool, (OldHandle handle, const char* first, const char* second), false)                     \
-  PENDING(SetClientCode, bool, (OldHandle handle, int32_t code), false)                                                \
-  PENDING(ReadICCard, bool,                                                                                            \
-    (OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b, int32_t* format), false)            \
-  PENDING(ReadAllICCard, bool,                                                                                         \
-    (OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b, int32_t* position,                  \
-    int32_t* byte_value, int32_t* format), false)                                                                      \
-  PENDING(WriteICCard, bool,                                                                                           \
-    (OldHandle handle, const char* card, const char* name, int32_t extra_a, int32_t extra_b, int32_t format), false)   \
-  PENDING(WriteAllICCard, bool,                                                                                        \
-    (OldHandle handle, const char* card, const char* name, int32_t extra_a, int32_t extra_b, int32_t position,         \
-    int32_t byte_value, int32_t format, bool match), false)                                                            \
-  PENDING(WriteMatchICCard, bool,                                                                                      \
-    (OldHandle handle, const char* card, const char* name, int32_t extra_a, int32_t extra_b, int32_t format,           \
-    bool blank_only), false)                                                                                           \
+  BUILT(ReadDoorOpenState, bool, (OldHandle handle, int32_t* state), (handle, state), false)                           \
+  BUILT(SetDoorOpenTimeoutAlarmState, bool, (OldHandle handle, int32_t state), (handle, state), false)                 \
+  BUILT(ControlOpenDoor, bool, (OldHandle handle), (handle), false)                                                    \
+  BUILT(SetSecurityCode, bool,                                                                                         \
+    (OldHandle handle, const char* first, const char* second), (handle, first, second), false)                         \
+  BUILT(SetClientCode, bool, (OldHandle handle, int32_t code), (handle, code), false)                                  \
+  BUILT(ReadICCard, bool, (OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b,               \
+    int32_t* format), (handle, card, name, extra_a, extra_b, format), false)                                           \
+  BUILT(ReadAllICCard, bool, (OldHandle handle, char* card, char* name, int32_t* extra_a, int32_t* extra_b,            \
+    int32_t* position, int32_t* byte_value, int32_t* format), (handle, card, name, extra_a, extra_b, position,         \
+    byte_value, format), false)                                                                                        \
+  BUILT(WriteICCard, bool, (OldHandle handle, const char* card, const char* name, int32_t extra_a, int32_t extra_b,    \
+    int32_t format), (handle, card, name, extra_a, extra_b, format), false)                                            \
+  BUILT(WriteAllICCard, bool, (OldHandle handle, const char* card, const char* name, int32_t extra_a,                  \
+    int32_t extra_b, int32_t position, int32_t byte_value, int32_t format, bool match), (handle, card, name, extra_a,  \
+    extra_b, position, byte_value, format, match), false)                                                              \
+  BUILT(WriteMatchICCard, bool, (OldHandle handle, const char* card, const char* name, int32_t extra_a,                \
+    int32_t extra_b, int32_t format, bool blank_only), (handle, card, name, extra_a, extra_b, format, blank_only),     \
+    false)                                                                                                             \
   /* 211 */                                                                                                            \
-  PENDING(ReadICCardEx, bool,                                                                                          \
-    (OldHandle handle, char* card, char* name, char* number, int32_t* extra_a, int32_t* extra_b, int32_t* c,           \
-    int32_t* d, int32_t* e, int32_t* f, int32_t* g, int32_t* position, int32_t* byte_value, int32_t* format), false)   \
-  PENDING(WriteICCardEx, bool,                                                                                         \
-    (OldHandle handle, const char* card, const char* name, const char* number, int32_t extra_a, int32_t extra_b,       \
-    uint16_t c, uint8_t d, uint8_t e, uint8_t f, uint8_t g, int32_t position, int32_t byte_value, int32_t format,      \
-    bool match), false)                                                                                                \
-  PENDING(WriteMatchICCardEx, bool,                                                                                    \
-    (OldHandle handle, const char* card, const char* name, const char* number, int32_t extra_a, int32_t extra_b,       \
-    int32_t c, int32_t d, int32_t e, int32_t f, int32_t g, int32_t format, bool blank_only), false)                    \
-  PENDING(ClearICCard, bool, (OldHandle handle, int32_t block), false)                                                 \
-  PENDING(ReadCardMessage, bool, (OldHandle handle, uint8_t* buffer, int32_t block), false)                            \
-  PENDING(ReadCardMessageString, bool, (OldHandle handle, char* out, int32_t block), false)                            \
-  PENDING(WriteCardMessage, bool, (OldHandle handle, const uint8_t* buffer, int32_t block), false)                     \
-  PENDING(WriteCardMessageString, bool, (OldHandle handle, const char* text, int32_t block), false)                    \
-  PENDING(ReadICCardPassWord, bool, (OldHandle handle, char* out, int32_t block), false)                               \
-  PENDING(WriteICCardPassWord, bool, (OldHandle handle, const char* text, int32_t block), false)                       \
+  BUILT(ReadICCardEx, bool, (OldHandle handle, char* card, char* name, char* number, int32_t* extra_a,                 \
+    int32_t* extra_b, int32_t* c, int32_t* d, int32_t* e, int32_t* f, int32_t* g, int32_t* position,                   \
+    int32_t* byte_value, int32_t* format), (handle, card, name, number, extra_a, extra_b, c, d, e, f, g, position,     \
+    byte_value, format), false)                                                                                        \
+  BUILT(WriteICCardEx, bool, (OldHandle handle, const char* card, const char* name, const char* number,                \
+    int32_t extra_a, int32_t extra_b, uint16_t c, uint8_t d, uint8_t e, uint8_t f, uint8_t g, int32_t position,        \
+    int32_t byte_value, int32_t format, bool match), (handle, card, name, number, extra_a, extra_b, c, d, e, f, g,     \
+    position, byte_value, format, match), false)                                                                       \
+  BUILT(WriteMatchICCardEx, bool, (OldHandle handle, const char* card, const char* name, const char* number,           \
+    int32_t extra_a, int32_t extra_b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g, int32_t format,           \
+    bool blank_only), (handle, card, name, number, extra_a, extra_b, c, d, e, f, g, format, blank_only), false)        \
+  BUILT(ClearICCard, bool, (OldHandle handle, int32_t block), (handle, block), false)                                  \
+  BUILT(ReadCardMessage, bool, (OldHandle handle, uint8_t* buffer, int32_t block), (handle, buffer, block), false)     \
+  BUILT(ReadCardMessageString, bool, (OldHandle handle, char* out, int32_t block), (handle, out, block), false)        \
+  BUILT(WriteCardMessage, bool, (OldHandle handle, const uint8_t* buffer, int32_t block), (handle, buffer, block),     \
+    false)                                                                                                             \
+  BUILT(WriteCardMessageString, bool, (OldHandle handle, const char* text, int32_t block), (handle, text, block),      \
+    false)                                                                                                             \
+  BUILT(ReadICCardPassWord, bool, (OldHandle handle, char* out, int32_t block), (handle, out, block), false)           \
+  BUILT(WriteICCardPassWord, bool, (OldHandle handle, const char* text, int32_t block), (handle, text, block), false)  \
   /* 221 */                                                                                                            \
-  PENDING(ReadICCardSerialNo, bool, (OldHandle handle, uint8_t* out, bool long_form), false)                           \
-  PENDING(WriteNewICCard, int32_t,                                                                                     \
-    (OldHandle handle, int32_t f1, int32_t f2, const char* f3, const char* f4, const char* f5, int32_t f6, int32_t f7, \
-    const char* f8, const char* f9, const char* f10, int32_t f11, int32_t f12, int32_t f13, int32_t f14,               \
-    const char* f15, int32_t f16, int32_t f17, int32_t f18, int32_t f19, int32_t f20, const char* f21, int32_t f22),   \
-    3)                                                                                                                 \
-  PENDING(ReadNewICCard, int32_t,                                                                                      \
-    (OldHandle handle, int32_t sector, int32_t* f2, char* f3, char* f4, char* f5, int32_t* f6, int32_t* f7, char* f8,  \
-    char* f9, char* f10, int32_t* f11, int32_t* f12, int32_t* f13, int32_t* f14, char* f15, int32_t* f16,              \
-    int32_t* f17, int32_t* f18, int32_t* f19, int32_t* f20, char* f21, int32_t* f22), 3)                               \
-  PENDING(GetParamK44, bool, (OldHandle handle, int32_t* value, int32_t type), false)                                  \
-  PENDING(SetParamK44, bool, (OldHandle handle, int32_t value, int32_t type), false)                                   \
-  PENDING(WriteGroupByteStation, bool, (OldHandle handle, int32_t station), false)                                     \
-  PENDING(ReadGroupByteStation, bool, (OldHandle handle, int32_t* station), false)                                     \
-  PENDING(WriteGroupByteChecks, bool, (OldHandle handle, const char* groups), false)                                   \
-  PENDING(ReadGroupByteChecks, bool, (OldHandle handle, char* out), false)                                             \
-  PENDING(ReadCardManyGroupChecks, bool, (OldHandle handle, char* out, int32_t unused, int32_t block), false)          \
+  BUILT(ReadICCardSerialNo, bool, (OldHandle handle, uint8_t* out, bool long_form), (handle, out, long_form), false)   \
+  BUILT(WriteNewICCard, int32_t, (OldHandle handle, int32_t f1, int32_t f2, const char* f3, const char* f4,            \
+    const char* f5, int32_t f6, int32_t f7, const char* f8, const char* f9, const char* f10, int32_t f11,              \
+    int32_t f12, int32_t f13, int32_t f14, const char* f15, int32_t f16, int32_t f17, int32_t f18, int32_t f19,        \
+    int32_t f20, const char* f21, int32_t f22), (handle, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14,  \
+    f15, f16, f17, f18, f19, f20, f21, f22), 3)                                                                        \
+  BUILT(ReadNewICCard, int32_t, (OldHandle handle, int32_t sector, int32_t* f2, char* f3, char* f4, char* f5,          \
+    int32_t* f6, int32_t* f7, char* f8, char* f9, char* f10, int32_t* f11, int32_t* f12, int32_t* f13, int32_t* f14,   \
+    char* f15, int32_t* f16, int32_t* f17, int32_t* f18, int32_t* f19, int32_t* f20, char* f21, int32_t* f22),         \
+    (handle, sector, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20, f21,       \
+    f22), 3)                                                                                                           \
+  BUILT(GetParamK44, bool, (OldHandle handle, int32_t* value, int32_t type), (handle, value, type), false)             \
+  BUILT(SetParamK44, bool, (OldHandle handle, int32_t value, int32_t type), (handle, value, type), false)              \
+  BUILT(WriteGroupByteStation, bool, (OldHandle handle, int32_t station), (handle, station), false)                    \
+  BUILT(ReadGroupByteStation, bool, (OldHandle handle, int32_t* station), (handle, station), false)                    \
+  BUILT(WriteGroupByteChecks, bool, (OldHandle handle, const char* groups), (handle, groups), false)                   \
+  BUILT(ReadGroupByteChecks, bool, (OldHandle handle, char* out), (handle, out), false)                                \
+  BUILT(ReadCardManyGroupChecks, bool, (OldHandle handle, char* out, int32_t unused, int32_t block), (handle, out,     \
+    unused, block), false)                                                                                             \
   /* 231 */                                                                                                            \
-  PENDING(WriteCardManyGroupChecks, bool, (OldHandle handle, const char* groups, int32_t block), false)                \
+  BUILT(WriteCardManyGroupChecks, bool, (OldHandle handle, const char* groups, int32_t block), (handle, groups,        \
+    block), false)                                                                                                     \
   PENDING(BroadCastAllCard, bool,                                                                                      \
     (OldHandle handle, IOldEventSink * window, int32_t list_type, int32_t action, const char* card,                    \
     const char* prefix, const char* extra, const char* periods, int32_t* count, int32_t delay_ms), false)              \
-  PENDING(SetStateLampTime, bool, (OldHandle handle, int32_t lamp, int32_t time), false)                               \
-  PENDING(ReadStateLampTime, bool, (OldHandle handle, int32_t lamp, int32_t* time), false)                             \
-  PENDING(InitK20, bool, (OldHandle handle, int32_t kind), false)                                                      \
-  PENDING(SetProcessCardStyle, bool, (OldHandle handle, const char* text), false)                                      \
-  PENDING(ReadProcessCardStyle, bool, (OldHandle handle, char* out), false)                                            \
-  PENDING(ReservedTerminalCommand, bool,                                                                               \
-    (int32_t value1, int32_t value2, int32_t value3, int32_t value4, int32_t value5), false)                           \
-  PENDING(PosRateTime, int32_t, (OldHandle handle, int32_t* value, int32_t index, int32_t kind), 1)                    \
-  PENDING(RealReadState, bool,                                                                                         \
-    (OldHandle handle, int32_t address, int32_t* value_a, int32_t* value_b, char* text1, char* text2), false)          \
+  BUILT(SetStateLampTime, bool, (OldHandle handle, int32_t lamp, int32_t time), (handle, lamp, time), false)           \
+  BUILT(ReadStateLampTime, bool, (OldHandle handle, int32_t lamp, int32_t* time), (handle, lamp, time), false)         \
+  BUILT(InitK20, bool, (OldHandle handle, int32_t kind), (handle, kind), false)                                        \
+  BUILT(SetProcessCardStyle, bool, (OldHandle handle, const char* text), (handle, text), false)                        \
+  BUILT(ReadProcessCardStyle, bool, (OldHandle handle, char* out), (handle, out), false)                               \
+  BUILT(ReservedTerminalCommand, bool,                                                                                 \
+    (int32_t value1, int32_t value2, int32_t value3, int32_t value4, int32_t value5),                                  \
+    (value1, value2, value3, value4, value5), false)                                                                   \
+  BUILT(PosRateTime, int32_t,                                                                                          \
+    (OldHandle handle, int32_t* value, int32_t index, int32_t kind), (handle, value, index, kind), 1)                  \
+  BUILT(RealReadState, bool,                                                                                           \
+    (OldHandle handle, int32_t address, int32_t* value_a, int32_t* value_b, char* text1, char* text2),                 \
+    (handle, address, value_a, value_b, text1, text2), false)                                                          \
   /* 241 */                                                                                                            \
-  PENDING(RealAddMoney, bool,                                                                                          \
-    (OldHandle handle, int32_t address, int32_t amount, const char* text, int32_t kind, int32_t value), false)         \
-  PENDING(RealAnswerLossInfo, bool, (OldHandle handle, int32_t address, int32_t answer), false)                        \
+  BUILT(RealAddMoney, bool,                                                                                            \
+    (OldHandle handle, int32_t address, int32_t amount, const char* text, int32_t kind, int32_t value),                \
+    (handle, address, amount, text, kind, value), false)                                                               \
+  BUILT(RealAnswerLossInfo, bool,                                                                                      \
+    (OldHandle handle, int32_t address, int32_t answer), (handle, address, answer), false)                             \
   PENDING(CheckCRC16, bool, (const char* hex), false)                                                                  \
   PENDING(ReadAllStringRecord, int32_t, (OldHandle handle, int32_t first, int32_t count, char* out), 6)                \
   PENDING(RealReadStringRecord, bool, (OldHandle handle, int32_t address, char* out), false)                           \
   PENDING(RealReadStrRecord, bool, (OldHandle handle, int32_t address, char* out), false)                              \
-  PENDING(ReadFixMoneyOfZone, bool, (OldHandle handle, char* out), false)                                              \
-  PENDING(SetFixMoneyOfZone, bool, (OldHandle handle, const char* text), false)                                        \
-  PENDING(ReadSystemCheck, bool, (OldHandle handle, int32_t* value), false)                                            \
-  PENDING(SetSystemCheck, bool, (OldHandle handle, int32_t value), false)                                              \
+  BUILT(ReadFixMoneyOfZone, bool, (OldHandle handle, char* out), (handle, out), false)                                 \
+  BUILT(SetFixMoneyOfZone, bool, (OldHandle handle, const char* text), (handle, text), false)                          \
+  BUILT(ReadSystemCheck, bool, (OldHandle handle, int32_t* value), (handle, value), false)                             \
+  BUILT(SetSystemCheck, bool, (OldHandle handle, int32_t value), (handle, value), false)                               \
   /* 251 */                                                                                                            \
-  PENDING(ReadSystemMode, bool, (OldHandle handle, int32_t* value), false)                                             \
-  PENDING(SetSystemMode, bool, (OldHandle handle, int32_t value), false)                                               \
-  PENDING(ReadSystemCardRange, bool, (OldHandle handle, char* first, char* last), false)                               \
-  PENDING(SetSystemCardRange, bool, (OldHandle handle, const char* first, const char* last), false)                    \
+  BUILT(ReadSystemMode, bool, (OldHandle handle, int32_t* value), (handle, value), false)                              \
+  BUILT(SetSystemMode, bool, (OldHandle handle, int32_t value), (handle, value), false)                                \
+  BUILT(ReadSystemCardRange, bool, (OldHandle handle, char* first, char* last), (handle, first, last), false)          \
+  BUILT(SetSystemCardRange, bool,                                                                                      \
+    (OldHandle handle, const char* first, const char* last), (handle, first, last), false)                             \
   BUILT(GetCardListVer, bool, (OldHandle handle, int32_t kind, char* out), (handle, kind, out), false)                 \
   BUILT(SetCardListVer, bool, (OldHandle handle, int32_t kind, const char* version), (handle, kind, version), false)   \
   BUILT(SetAllowedCardX, bool,                                                                                         \
@@ -416,7 +445,7 @@
   PENDING(ReadFlashPageData, bool, (OldHandle handle, int32_t page, uint8_t* buffer), false)                           \
   PENDING(ReadFlashData, bool, (OldHandle handle, int32_t address, uint8_t* buffer), false)                            \
   PENDING(WriteFlashPageData, bool, (OldHandle handle, int32_t page, const uint8_t* buffer), false)                    \
-  PENDING(SwitchDataPage, int32_t, (OldHandle handle, bool up), 5)                                                     \
+  BUILT(SwitchDataPage, int32_t, (OldHandle handle, bool up), (handle, up), 5)                                         \
   PENDING(EnterTestMode, bool, (OldHandle handle, int32_t address, bool restore), false)                               \
   BUILT(SearchClockOnPort, int32_t, (int32_t com_port, int32_t baud, char* out), (com_port, baud, out), 0)             \
   /* 271 */                                                                                                            \
@@ -456,64 +485,80 @@
   BUILT(IsValidHandle, bool, (OldHandle handle), (handle), false)                                                      \
   /* 291 */                                                                                                            \
   PENDING(WriteTestLog, void, (const char* text), void())                                                              \
-  PENDING(RegisiterCardList, int32_t, (OldHandle handle, int32_t kind, const char* text), 1)                           \
-  PENDING(DelRegisiterCardList, int32_t, (OldHandle handle, int32_t kind, const char* text), 1)                        \
-  PENDING(ReadRegisiterCardList, int32_t, (OldHandle handle, int32_t kind, const char* text, char* out), 1)            \
-  PENDING(SetTimerAndRight, int32_t, (OldHandle handle, int32_t kind, const char* text), 1)                            \
-  PENDING(ReadTimerAndRight, int32_t, (OldHandle handle, int32_t kind, const char* text, char* out), 1)                \
-  PENDING(DelTimerAndRight, int32_t, (OldHandle handle, int32_t kind, const char* text), 1)                            \
-  PENDING(RealReadRecordEx, int32_t, (OldHandle handle, int32_t mode, int32_t index, char* out), 0)                    \
-  PENDING(RealReadClockState, int32_t, (OldHandle handle, int32_t index, char* out), 0)                                \
-  PENDING(RealSetClockState, int32_t, (OldHandle handle, int32_t index, int32_t mode, const char* numbers), 1)         \
+  BUILT(RegisiterCardList, int32_t, (OldHandle handle, int32_t kind, const char* text), (handle, kind, text), 1)       \
+  BUILT(DelRegisiterCardList, int32_t, (OldHandle handle, int32_t kind, const char* text), (handle, kind, text), 1)    \
+  BUILT(ReadRegisiterCardList, int32_t,                                                                                \
+    (OldHandle handle, int32_t kind, const char* text, char* out), (handle, kind, text, out), 1)                       \
+  BUILT(SetTimerAndRight, int32_t, (OldHandle handle, int32_t kind, const char* text), (handle, kind, text), 1)        \
+  BUILT(ReadTimerAndRight, int32_t,                                                                                    \
+    (OldHandle handle, int32_t kind, const char* text, char* out), (handle, kind, text, out), 1)                       \
+  BUILT(DelTimerAndRight, int32_t, (OldHandle handle, int32_t kind, const char* text), (handle, kind, text), 1)        \
+  BUILT(RealReadRecordEx, int32_t,                                                                                     \
+    (OldHandle handle, int32_t mode, int32_t index, char* out), (handle, mode, index, out), 0)                         \
+  BUILT(RealReadClockState, int32_t, (OldHandle handle, int32_t index, char* out), (handle, index, out), 0)            \
+  BUILT(RealSetClockState, int32_t,                                                                                    \
+    (OldHandle handle, int32_t index, int32_t mode, const char* numbers), (handle, index, mode, numbers), 1)           \
   /* 301 */                                                                                                            \
-  PENDING(ClockConfig, bool, (OldHandle handle, int32_t kind, const char* input, char* out), false)                    \
-  PENDING(CheckCardExists, bool, (OldHandle handle, int32_t kind, const char* card, char* out), false)                 \
-  PENDING(ReadCardParseStyle, bool, (OldHandle handle, char* out), false)                                              \
-  PENDING(SetCardParseStyle, bool, (OldHandle handle, const char* text), false)                                        \
-  PENDING(ReadOEMMachineModel, bool, (OldHandle handle, char* out), false)                                             \
-  PENDING(SetOEMMachineModel, bool, (OldHandle handle, const char* text), false)                                       \
-  PENDING(ModifyICAccessPassword, bool,                                                                                \
-    (OldHandle handle, int32_t number, const char* old_key, const char* new_key), false)                               \
-  PENDING(ReadICSectorParameter, bool, (OldHandle handle, int32_t number, char* out), false)                           \
-  PENDING(SetICSectorParameter, bool, (OldHandle handle, int32_t number, const char* text), false)                     \
-  PENDING(ReadICCardStyle, int32_t, (OldHandle handle, int32_t sector), 0)                                             \
+  BUILT(ClockConfig, bool,                                                                                             \
+    (OldHandle handle, int32_t kind, const char* input, char* out), (handle, kind, input, out), false)                 \
+  BUILT(CheckCardExists, bool,                                                                                         \
+    (OldHandle handle, int32_t kind, const char* card, char* out), (handle, kind, card, out), false)                   \
+  BUILT(ReadCardParseStyle, bool, (OldHandle handle, char* out), (handle, out), false)                                 \
+  BUILT(SetCardParseStyle, bool, (OldHandle handle, const char* text), (handle, text), false)                          \
+  BUILT(ReadOEMMachineModel, bool, (OldHandle handle, char* out), (handle, out), false)                                \
+  BUILT(SetOEMMachineModel, bool, (OldHandle handle, const char* text), (handle, text), false)                         \
+  BUILT(ModifyICAccessPassword, bool,                                                                                  \
+    (OldHandle handle, int32_t number, const char* old_key, const char* new_key),                                      \
+    (handle, number, old_key, new_key), false)                                                                         \
+  BUILT(ReadICSectorParameter, bool, (OldHandle handle, int32_t number, char* out), (handle, number, out), false)      \
+  BUILT(SetICSectorParameter, bool,                                                                                    \
+    (OldHandle handle, int32_t number, const char* text), (handle, number, text), false)                               \
+  BUILT(ReadICCardStyle, int32_t, (OldHandle handle, int32_t sector), (handle, sector), 0)                             \
   /* 311 */                                                                                                            \
-  PENDING(ReadICCardInfo, bool, (OldHandle handle, int32_t type, char* out, int32_t sector), false)                    \
-  PENDING(WriteICCardInfo, bool, (OldHandle handle, int32_t type, const char* text, int32_t sector), false)            \
+  BUILT(ReadICCardInfo, bool, (OldHandle handle, int32_t type, char* out, int32_t sector), (handle, type, out,         \
+    sector), false)                                                                                                    \
+  BUILT(WriteICCardInfo, bool, (OldHandle handle, int32_t type, const char* text, int32_t sector), (handle, type,      \
+    text, sector), false)                                                                                              \
   PENDING(FormatRecordByType, bool, (int32_t kind, const char* hex, char* out), false)                                 \
-  PENDING(ReadCardManyGroupChecksK31, bool, (OldHandle handle, char* out, int32_t unused, int32_t block), false)       \
-  PENDING(WriteCardManyGroupChecksK31, bool, (OldHandle handle, const char* groups, int32_t block), false)             \
-  PENDING(WriteCardMessageK31, bool, (OldHandle handle, const uint8_t* buffer, int32_t block), false)                  \
-  PENDING(SetDinClockModel, bool, (OldHandle handle, int32_t value), false)                                            \
-  PENDING(SetDinClockdModel, bool, (OldHandle handle, int32_t value), false)                                           \
-  PENDING(SetDinClockTimes, bool, (OldHandle handle, int32_t value), false)                                            \
-  PENDING(SetDinClockInfos, bool, (OldHandle handle, const char* text), false)                                         \
+  BUILT(ReadCardManyGroupChecksK31, bool,                                                                              \
+    (OldHandle handle, char* out, int32_t unused, int32_t block), (handle, out, unused, block), false)                 \
+  BUILT(WriteCardManyGroupChecksK31, bool,                                                                             \
+    (OldHandle handle, const char* groups, int32_t block), (handle, groups, block), false)                             \
+  BUILT(WriteCardMessageK31, bool,                                                                                     \
+    (OldHandle handle, const uint8_t* buffer, int32_t block), (handle, buffer, block), false)                          \
+  BUILT(SetDinClockModel, bool, (OldHandle handle, int32_t value), (handle, value), false)                             \
+  BUILT(SetDinClockdModel, bool, (OldHandle handle, int32_t value), (handle, value), false)                            \
+  BUILT(SetDinClockTimes, bool, (OldHandle handle, int32_t value), (handle, value), false)                             \
+  BUILT(SetDinClockInfos, bool, (OldHandle handle, const char* text), (handle, text), false)                           \
   /* 321 */                                                                                                            \
-  PENDING(SetDinInfoDown, bool,                                                                                        \
-    (OldHandle handle, const char* text1, const char* text2, const char* text3, const char* text4), false)             \
-  PENDING(ReadDinClockkModel, bool, (OldHandle handle, int32_t* value), false)                                         \
-  PENDING(ReadDinClockInfo, bool,                                                                                      \
+  BUILT(SetDinInfoDown, bool,                                                                                          \
+    (OldHandle handle, const char* text1, const char* text2, const char* text3, const char* text4),                    \
+    (handle, text1, text2, text3, text4), false)                                                                       \
+  BUILT(ReadDinClockkModel, bool, (OldHandle handle, int32_t* value), (handle, value), false)                          \
+  BUILT(ReadDinClockInfo, bool,                                                                                        \
     (OldHandle handle, int32_t* v1, int32_t* v2, int32_t* v3, int32_t* v4, int32_t* v5, int32_t* v6, int32_t* v7,      \
     int32_t* v8, int32_t* v9, int32_t* v10, int32_t* v11, int32_t* v12, int32_t* v13, int32_t* v14, int32_t* v15,      \
-    int32_t* v16, int32_t* v17, int32_t* v18, int32_t* v19), false)                                                    \
-  PENDING(ReadDinClockdModel, bool, (OldHandle handle, int32_t* value), false)                                         \
-  PENDING(ReadDinClockDinLev, bool, (OldHandle handle, int32_t* value), false)                                         \
-  PENDING(ReadDinStartEntTimeAndPrice, bool, (OldHandle handle, char* out), false)                                     \
-  PENDING(SendComCmd, bool,                                                                                            \
-    (OldHandle handle, const uint8_t* bytes, int32_t count, uint8_t* out, int32_t* size, int32_t timeout_ms), false)   \
-  PENDING(SetGroupAID, bool, (OldHandle handle, const char* text), false)                                              \
-  PENDING(SetProvinceAID, bool, (OldHandle handle, const char* text), false)                                           \
-  PENDING(SetEnterpriseAID, bool, (OldHandle handle, const char* text), false)                                         \
+    int32_t* v16, int32_t* v17, int32_t* v18, int32_t* v19),                                                           \
+    (handle, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12, v13, v14, v15, v16, v17, v18, v19), false)             \
+  BUILT(ReadDinClockdModel, bool, (OldHandle handle, int32_t* value), (handle, value), false)                          \
+  BUILT(ReadDinClockDinLev, bool, (OldHandle handle, int32_t* value), (handle, value), false)                          \
+  BUILT(ReadDinStartEntTimeAndPrice, bool, (OldHandle handle, char* out), (handle, out), false)                        \
+  BUILT(SendComCmd, bool,                                                                                              \
+    (OldHandle handle, const uint8_t* bytes, int32_t count, uint8_t* out, int32_t* size, int32_t timeout_ms),          \
+    (handle, bytes, count, out, size, timeout_ms), false)                                                              \
+  BUILT(SetGroupAID, bool, (OldHandle handle, const char* text), (handle, text), false)                                \
+  BUILT(SetProvinceAID, bool, (OldHandle handle, const char* text), (handle, text), false)                             \
+  BUILT(SetEnterpriseAID, bool, (OldHandle handle, const char* text), (handle, text), false)                           \
   /* 331 */                                                                                                            \
-  PENDING(SetConsumeKey, bool, (OldHandle handle, const char* key, bool fixed), false)                                 \
-  PENDING(SetChargeKey, bool, (OldHandle handle, const char* key, bool fixed), false)                                  \
-  PENDING(SetTACKey, bool, (OldHandle handle, const char* key, bool fixed), false)                                     \
-  PENDING(SetAreaCode, bool, (OldHandle handle, const char* text), false)                                              \
-  PENDING(RestoreFactorySetting, bool, (OldHandle handle), false)                                                      \
-  PENDING(GetAllowanceLimitMoney, bool, (OldHandle handle, int32_t* value), false)                                     \
-  PENDING(SetAllowanceLimitMoney, bool, (OldHandle handle, int32_t value), false)                                      \
-  PENDING(GetAllowanceLimitTimes, bool, (OldHandle handle, int32_t* value), false)                                     \
-  PENDING(SetAllowanceLimitTimes, bool, (OldHandle handle, int32_t value), false)                                      \
+  BUILT(SetConsumeKey, bool, (OldHandle handle, const char* key, bool fixed), (handle, key, fixed), false)             \
+  BUILT(SetChargeKey, bool, (OldHandle handle, const char* key, bool fixed), (handle, key, fixed), false)              \
+  BUILT(SetTACKey, bool, (OldHandle handle, const char* key, bool fixed), (handle, key, fixed), false)                 \
+  BUILT(SetAreaCode, bool, (OldHandle handle, const char* text), (handle, text), false)                                \
+  BUILT(RestoreFactorySetting, bool, (OldHandle handle), (handle), false)                                              \
+  BUILT(GetAllowanceLimitMoney, bool, (OldHandle handle, int32_t* value), (handle, value), false)                      \
+  BUILT(SetAllowanceLimitMoney, bool, (OldHandle handle, int32_t value), (handle, value), false)                       \
+  BUILT(GetAllowanceLimitTimes, bool, (OldHandle handle, int32_t* value), (handle, value), false)                      \
+  BUILT(SetAllowanceLimitTimes, bool, (OldHandle handle, int32_t value), (handle, value), false)                       \
   BUILT(SetPortParity, uint8_t, (OldHandle handle, uint8_t parity), (handle, parity), 255)                             \
   /* 341 */                                                                                                            \
   BUILT(SetPortParamsEx, int32_t,                                                                                      \
@@ -633,22 +678,26 @@
   PENDING(QVDSetTimeParam, bool, (int32_t value1, int32_t value2, int32_t value3, int32_t value4), false)              \
   PENDING(QVDReadWhiteCardCount, int32_t, (OldHandle handle, int32_t* count), 6)                                       \
   PENDING(QVDInitClientMoneyUnit, int32_t, (OldHandle handle, const char* data, char* out), 6)                         \
-  PENDING(SetHolidaytable, bool, (OldHandle handle, const char* text), false)                                          \
-  PENDING(Readholidaytabale, bool, (OldHandle handle, const char** out), false)                                        \
+  BUILT(SetHolidaytable, bool, (OldHandle handle, const char* text), (handle, text), false)                            \
+  BUILT(Readholidaytabale, bool, (OldHandle handle, const char** out), (handle, out), false)                           \
   /* 431 */                                                                                                            \
-  PENDING(SetClockTimePeriodsK09, bool, (OldHandle handle, const char* start, const char* end), false)                 \
-  PENDING(ClearClockTimePeriodsK09, bool, (OldHandle handle), false)                                                   \
-  PENDING(ReadClockTimePeriodsK09, bool, (OldHandle handle, char* out1, char* out2), false)                            \
-  PENDING(SetAllowChargeUpperLimitK09, bool,                                                                           \
-    (OldHandle handle, int32_t index, int32_t value16, int32_t value24), false)                                        \
-  PENDING(ReadAllowChargeUpperLimitK09, bool,                                                                          \
-    (OldHandle handle, int32_t index, int32_t* value16, int32_t* value24), false)                                      \
-  PENDING(SetAllowChargeMoneyK09, bool, (OldHandle handle, int32_t value1, int32_t value2, int32_t value3), false)     \
-  PENDING(ReadAllowChargeMoneyK09, bool, (OldHandle handle, int32_t* value1, int32_t* value2, int32_t* value3), false) \
-  PENDING(SetAllowChargePeriodsK09, bool,                                                                              \
-    (OldHandle handle, const char* text1, const char* text2, const char* text3), false)                                \
-  PENDING(ReadAllowChargePeriodsK09, bool, (OldHandle handle, char* out1, char* out2, char* out3), false)              \
-  PENDING(ClearAllowChargePeriodsK09, bool, (OldHandle handle), false)                                                 \
+  BUILT(SetClockTimePeriodsK09, bool,                                                                                  \
+    (OldHandle handle, const char* start, const char* end), (handle, start, end), false)                               \
+  BUILT(ClearClockTimePeriodsK09, bool, (OldHandle handle), (handle), false)                                           \
+  BUILT(ReadClockTimePeriodsK09, bool, (OldHandle handle, char* out1, char* out2), (handle, out1, out2), false)        \
+  BUILT(SetAllowChargeUpperLimitK09, bool,                                                                             \
+    (OldHandle handle, int32_t index, int32_t value16, int32_t value24), (handle, index, value16, value24), false)     \
+  BUILT(ReadAllowChargeUpperLimitK09, bool,                                                                            \
+    (OldHandle handle, int32_t index, int32_t* value16, int32_t* value24), (handle, index, value16, value24), false)   \
+  BUILT(SetAllowChargeMoneyK09, bool,                                                                                  \
+    (OldHandle handle, int32_t value1, int32_t value2, int32_t value3), (handle, value1, value2, value3), false)       \
+  BUILT(ReadAllowChargeMoneyK09, bool,                                                                                 \
+    (OldHandle handle, int32_t* value1, int32_t* value2, int32_t* value3), (handle, value1, value2, value3), false)    \
+  BUILT(SetAllowChargePeriodsK09, bool,                                                                                \
+    (OldHandle handle, const char* text1, const char* text2, const char* text3), (handle, text1, text2, text3), false) \
+  BUILT(ReadAllowChargePeriodsK09, bool,                                                                               \
+    (OldHandle handle, char* out1, char* out2, char* out3), (handle, out1, out2, out3), false)                         \
+  BUILT(ClearAllowChargePeriodsK09, bool, (OldHandle handle), (handle), false)                                         \
   /* 441 */                                                                                                            \
-  PENDING(SetClockTimePeriodsK09Ex, bool, (OldHandle handle, const char* lines), false)                                \
-  PENDING(ReadClockTimePeriodsK09Ex, bool, (OldHandle handle, char* out), false)
+  BUILT(SetClockTimePeriodsK09Ex, bool, (OldHandle handle, const char* lines), (handle, lines), false)                 \
+  BUILT(ReadClockTimePeriodsK09Ex, bool, (OldHandle handle, char* out), (handle, out), false)                          \

@@ -3,7 +3,8 @@
 // in blocks). Tests add or replace handlers for anything else (Handle / HandleRaw).
 //
 //   "CK"            its identification text; "CK" with a text behind it: "#OK"
-//   "CH5"           the client code in upper-case hex, or "NSPT" without one
+//   "CH5"           the client code in upper-case hex, or "NSPT" without one; "CH5" + two hex
+//                   digits sets it
 //   "CIC" + 2 digits  "#OK", remembers the baud code; other forms: "ERROR"
 //   "CIR" + 2 hex   "#OK", remembers the card time-out code; other forms: "ERROR"
 //   "CA2"           the next block of up to 16 records (count byte, records, and with a check
@@ -24,10 +25,14 @@
 //                   a list holds the card, else "ERROR"; "CQ" alone opens the door
 //   real time       "EO" + address: the next queued real-time reply, "OVER" when none;
 //                   "EM" is taken without an answer; "EW", "EQ", "CH6" answer "#OK"
+//   terminals       door tables, consumption settings, registered cards, parameter area,
+//                   keys, K44 parameters, rate times, data pages, 0xAE frames and the K09
+//                   settings (old_clock_terminal.cpp)
 #pragma once
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <span>
 #include <string_view>
 #include <mutex>
 #include <optional>
@@ -73,6 +78,17 @@ class OldClock : public Device {
   void QueueRealTime(std::string reply);
   size_t doors_opened() const;
 
+  // Terminal state (old_clock_terminal.cpp): the data memory that "C03" reads 16 bytes of and
+  // "C06" writes, the parameter area of "CY3" (00 writes, 01 reads), and 0xAE frames: each
+  // whole frame received (in natural order, or whole and last byte first) is kept in natural
+  // order and answered with the set reply (silence without one).
+  void SetMemory(uint32_t address, const Bytes& bytes);
+  Bytes Memory(uint32_t address, size_t count) const;
+  void SetParameters(uint32_t address, const Bytes& bytes);
+  Bytes Parameters(uint32_t address, size_t count) const;
+  void SetFrameReply(std::optional<Bytes> reply);
+  std::vector<Bytes> frames() const;
+
   // Settings the host wrote: the last "CIC" and "CIR" values.
   std::optional<int> baud_code() const;
   std::optional<int> card_timeout_code() const;
@@ -87,6 +103,20 @@ class OldClock : public Device {
   void AddClockTime();
   void AddNameLists();
   void AddRealTime();
+  void AddTerminalCommands();
+  std::vector<Bytes> Feed(ByteView bytes, bool datagram) override;
+ public:
+  // A setting: `read` answers the stored text; `write` (the word and a text behind it) stores
+  // the text. A row without a write word answers any command that begins with its read word;
+  // one without a read word only stores. A silent row stores without answering.
+  struct SettingRow {
+    const char* read;
+    const char* write;
+    bool silent = false;
+  };
+
+ private:
+  void AddSettingRows(std::span<const SettingRow> rows);
   std::optional<std::string> SetTime(std::string_view text);
 
   mutable std::mutex clock_mu_;  // taken inside the device lock, never the other way round
@@ -109,6 +139,11 @@ class OldClock : public Device {
   std::map<std::string, std::vector<std::string>> lists_;
   std::deque<std::string> real_time_;
   size_t doors_opened_ = 0;
+  std::map<uint32_t, uint8_t> memory_;
+  std::map<uint32_t, uint8_t> parameters_;
+  std::optional<Bytes> frame_reply_;
+  std::vector<Bytes> frames_;
+  Bytes frame_pending_;
 };
 
 }  // namespace qv::sim::ascii

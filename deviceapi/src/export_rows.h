@@ -1,0 +1,54 @@
+// The shapes of the device API's exports. Most exports are one row: the value for an unknown
+// handle, what a current-protocol device gets (a controller adapter or a fixed value) and the
+// old-protocol operation that receives the export's arguments. Every row runs behind the
+// boundary guard, so no exception reaches the host, and finds its controller through the one
+// list; the list's lock is held for the lookup only.
+#pragma once
+#include <cstdint>
+#include <type_traits>
+
+#include "common/guard.h"
+#include "controller_list.h"
+#include "deviceapi/quorvanex.h"
+#include "library_state.h"
+
+namespace qv::deviceapi {
+
+inline DriverControllerList& Controllers() { return Library().controllers(); }
+
+// A 32-bit Boolean of the exports (1 true, 0 false; a host reading one byte reads the same).
+constexpr QvBool AsBool(bool value) { return value ? 1 : 0; }
+// A current-protocol adapter's code as an export's success flag.
+constexpr QvBool Succeeded(int32_t code) { return AsBool(code == 0); }
+
+// Runs `body` on the controller of `handle`; `unknown` for an unknown handle or an exception.
+template <class R, class Body>
+R WithController(int32_t handle, R unknown, Body&& body) noexcept {
+  return Guarded(unknown, [&]() -> R {
+    const auto controller = Controllers().FindByHandle(handle);
+    if (!controller) return unknown;
+    return body(*controller);
+  });
+}
+
+// The routed shape: the called device decides whether the current-protocol adapter or the
+// old-protocol operation answers.
+template <class R, class Current, class Old>
+R Routed(int32_t handle, R unknown, Current&& current, Old&& old) noexcept {
+  return WithController(handle, unknown, [&](DriverController& c) -> R {
+    if (c.IsNewProtocol()) return current(c);
+    return old(c.old_protocol());
+  });
+}
+
+}  // namespace qv::deviceapi
+
+// One routed export: QV_ROUTED_EXPORT(result type, name, (parameters, the first named `handle`),
+// unknown-handle value, current-device expression on `c` (DriverController&), old-protocol
+// expression on `old` (IOldQVProtocol&)).
+#define QV_ROUTED_EXPORT(Result, Name, Params, Unknown, CurrentExpr, OldExpr)                          \
+  QUORVANEX_API(Result) Name Params {                                                                 \
+    return ::qv::deviceapi::Routed<Result>(                                                           \
+        handle, Unknown, [&]([[maybe_unused]] ::qv::deviceapi::DriverController& c) -> Result { return CurrentExpr; }, \
+        [&]([[maybe_unused]] ::qv::IOldQVProtocol& old) -> Result { return OldExpr; });              \
+  }

@@ -1,0 +1,118 @@
+// The device API in-process over simulated devices on real links: current-protocol devices on
+// UDP loopback, a line of old-protocol clocks on a pseudo-terminal (given a COM port number
+// through the settings), and a current-protocol device on a pseudo-terminal that answers one
+// address only.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controller_list.h"
+#include "deviceapi/quorvanex.h"
+#include "export_rows.h"
+#include "oldprotocol/old_timing.h"
+#include "sim/aeproto/identity.h"
+#include "sim/aeproto/device.h"
+#include "sim/ascii/multidrop.h"
+#include "sim/ascii/old_clock.h"
+#include "sim/carrier.h"
+
+namespace qv::testing {
+
+// A current-protocol device that answers frames addressed to `address` only.
+class AddressedDevice : public sim::Responder {
+ public:
+  explicit AddressedDevice(uint8_t address) : address_(address) { sim::ae::InstallFamilies(device); }
+  std::vector<Bytes> Feed(ByteView bytes, bool datagram) override {
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    std::vector<Bytes> replies;
+    size_t consumed = 0;
+    while (auto request = sim::ae::TakeReversedFrame(pending_, &consumed)) {
+      const Bytes frame(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(consumed));
+      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(consumed));
+      addresses_.push_back(request->address.empty() ? -1 : request->address.back());
+      if (request->address == Bytes{address_}) {
+        auto more = device.Feed(frame, datagram);
+        replies.insert(replies.end(), more.begin(), more.end());
+      }
+    }
+    if (pending_.size() > 4096) pending_.clear();  // text of another protocol
+    return replies;
+  }
+  void Spoil(sim::Fault fault, Bytes& reply) override { device.Spoil(fault, reply); }
+  // The last address byte of every frame heard, in order.
+  std::vector<int> addresses() const { return addresses_; }
+
+  sim::ae::Device device;
+
+ private:
+  const uint8_t address_;
+  Bytes pending_;
+  std::vector<int> addresses_;
+};
+
+inline std::string ComSetting(int com_port) { return "QV_SERIAL_COM" + std::to_string(com_port); }
+
+class DeviceApiTest : public ::testing::Test {
+ protected:
+  static constexpr int kLineCom = 21;
+  static constexpr int kAddressedCom = 22;
+
+  void SetUp() override {
+    SetOldTimeoutScaleForTests(0.2);
+    for (auto& d : devices_) sim::ae::InstallFamilies(d);
+    for (auto& d : devices_) {
+      carriers_.push_back(std::make_unique<sim::UdpCarrier>(d));
+      ASSERT_TRUE(carriers_.back()->Start());
+    }
+    clocks_.push_back(std::make_unique<sim::ascii::OldClock>("Quorvanex008C1.20"));
+    clocks_.push_back(std::make_unique<sim::ascii::OldClock>("QV,K56C,Ver 1.30"));
+    line_.Attach(1, *clocks_[0]);
+    line_.Attach(2, *clocks_[1]);
+    line_carrier_ = std::make_unique<sim::PtyCarrier>(line_);
+    ASSERT_TRUE(line_carrier_->Start());
+    setenv(ComSetting(kLineCom).c_str(), line_carrier_->slave_path().c_str(), 1);
+    addressed_carrier_ = std::make_unique<sim::PtyCarrier>(addressed_);
+    ASSERT_TRUE(addressed_carrier_->Start());
+    setenv(ComSetting(kAddressedCom).c_str(), addressed_carrier_->slave_path().c_str(), 1);
+  }
+  void TearDown() override {
+    deviceapi::Controllers().Clear();
+    for (auto& c : carriers_) c->Stop();
+    line_carrier_->Stop();
+    addressed_carrier_->Stop();
+    SetOldTimeoutScaleForTests(1.0);
+  }
+
+  uint16_t port(size_t i) const { return static_cast<sim::UdpCarrier&>(*carriers_[i]).port(); }
+  int32_t OpenDevice(size_t i) { return OpenClientSocket("127.0.0.1", port(i)); }
+  deviceapi::DriverController& ControllerOf(int32_t handle) {
+    auto c = deviceapi::Controllers().FindByHandle(handle);
+    EXPECT_NE(c, nullptr);
+    return *c;
+  }
+  // The command texts the line heard.
+  std::vector<std::string> LineCommands() const {
+    std::vector<std::string> texts;
+    for (const auto& c : line_.commands()) texts.push_back(c.text);
+    return texts;
+  }
+  size_t Requests(size_t device, uint16_t command) const {
+    size_t n = 0;
+    for (const auto& r : devices_[device].requests()) n += r.command == command;
+    return n;
+  }
+
+  sim::ae::Device devices_[2];
+  std::vector<std::unique_ptr<sim::Carrier>> carriers_;
+  std::vector<std::unique_ptr<sim::ascii::OldClock>> clocks_;
+  sim::ascii::MultiDropLine line_;
+  std::unique_ptr<sim::PtyCarrier> line_carrier_;
+  AddressedDevice addressed_{12};
+  std::unique_ptr<sim::PtyCarrier> addressed_carrier_;
+};
+
+}  // namespace qv::testing

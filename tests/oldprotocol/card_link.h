@@ -1,0 +1,57 @@
+// A driver bound to the simulated old-protocol clock with an IC card reader and a card on it.
+#pragma once
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "clock_link.h"
+#include "oldprotocol/old_events.h"
+#include "sim/ascii/ic_card.h"
+
+namespace qv::testing {
+
+struct CardLink {
+  // Class-2 and class-3 readers report blocks last byte first.
+  explicit CardLink(int32_t device_class, int32_t model = 0) : reader(device_class >= 2) {
+    reader.Attach(link.device);
+    reader.Insert(sim::ascii::IcCard());
+    Identify(link, device_class, model, 1);
+  }
+  OldQVProtocol& d() { return *link.driver.get(); }
+  OldHandle h() const { return link.handle; }
+  TOldSessionSlot& slot() { return link.driver->Slot(link.slot()); }
+  sim::ascii::IcCard::Block block(size_t n) const { return reader.card()->block(n); }
+  void set_block(size_t n, const sim::ascii::IcCard::Block& b) {
+    auto card = *reader.card();
+    card.set_block(n, b);
+    reader.Insert(card);
+  }
+  std::vector<std::string> commands() const { return Texts(link.device); }
+
+  // The reader outlives the link, whose carrier thread calls into it until the link is gone.
+  sim::ascii::IcCardReader reader;
+  ClockLink link{Wire::kUdp};
+};
+
+// Counts the wrong-card beeps of the driver while installed.
+class BeepCounter : public IOldErrorSink {
+ public:
+  BeepCounter() { previous_ = SetOldErrorSink(this); }
+  ~BeepCounter() { SetOldErrorSink(previous_); }
+  void ShowMessage(const std::string&, const std::string&) override {}
+  void Beep(uint32_t frequency_hz, uint32_t duration_ms) override {
+    if (frequency_hz == 2500 && duration_ms == 100) ++beeps;
+  }
+  std::atomic<int> beeps{0};
+
+ private:
+  IOldErrorSink* previous_ = nullptr;
+};
+
+inline sim::ascii::IcCard::Block Bytes16(std::initializer_list<uint8_t> head) {
+  sim::ascii::IcCard::Block b{};
+  std::copy(head.begin(), head.end(), b.begin());
+  return b;
+}
+
+}  // namespace qv::testing
