@@ -18,7 +18,7 @@
 namespace qv {
 namespace old {
 
-std::optional<std::array<uint8_t, kGroupBlockSize>> ParseGroupList(std::string_view list) {
+std::optional<std::array<uint8_t, kGroupBlockSize>> ParseK31GroupList(std::string_view list) {
   std::array<uint8_t, kGroupBlockSize> bytes{};
   size_t count = 0;
   std::optional<uint32_t> range_start;
@@ -255,7 +255,7 @@ bool OldQVProtocol::ReadCardManyGroupChecksK31(OldHandle handle, char* out, int3
 
 bool OldQVProtocol::WriteCardManyGroupChecksK31(OldHandle handle, const char* groups, int32_t block) {
   if (groups == nullptr || block < 0) return false;
-  const auto bytes = old::ParseGroupList(groups);
+  const auto bytes = old::ParseK31GroupList(groups);
   return bytes && WriteCardMessage(handle, bytes->data(), block);
 }
 

@@ -152,7 +152,7 @@ TEST(GroupList, NumbersAndRanges) {
       {"0-16", std::nullopt},
       {"0-15", Block{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
   };
-  for (const Case& c : cases) EXPECT_EQ(old::ParseGroupList(c.list), c.bytes) << c.list;
+  for (const Case& c : cases) EXPECT_EQ(old::ParseK31GroupList(c.list), c.bytes) << c.list;
 }
 
 TEST(SendComCmd, ExchangesAFrameWithinTheCallersSize) {
