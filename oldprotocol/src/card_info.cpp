@@ -217,7 +217,7 @@ std::optional<CardInfoBlocks> EncodeType2(const Fields& f) {
 }
 
 std::optional<CardInfoBlocks> EncodeType3(const Fields& f) {
-  const auto card = f.Text(1).empty() ? std::optional<std::string>(std::string(16, '0')) : LetterCardFieldOf(f.Text(1));
+  const auto card = f.Text(1).empty() ? std::optional<std::string>(std::string(16, '0')) : EncodeLetterCardField(f.Text(1));
   const auto b = Cat({card, NameField(f.Text(2), 8)});
   if (!b) return std::nullopt;
   return CardInfoBlocks{{}, *b};
@@ -306,24 +306,6 @@ std::optional<CardInfoBlocks> EncodeCardInfo(int32_t type, std::string_view text
     case 4: return EncodeType1Or4(f, true);
     default: return EncodeType5(f);
   }
-}
-
-std::optional<std::string> LetterCardFieldOf(std::string_view card) {
-  size_t letters = 0;
-  while (letters < card.size() && !IsDecimalDigit(card[letters])) ++letters;
-  const std::string_view digits = card.substr(letters);
-  if (!std::all_of(digits.begin(), digits.end(), IsDecimalDigit)) return std::nullopt;
-  // Digits (one more for an odd count) and letter codes must fit the 14 characters before the
-  // counts, each count one hex digit.
-  const size_t digit_chars = digits.size() + digits.size() % 2;
-  if (digits.size() > 15 || letters > 15 || digit_chars + 2 * letters > 14) return std::nullopt;
-  std::string letter_hex;
-  for (char c : card.substr(0, letters)) AppendHex2(letter_hex, static_cast<uint8_t>(c));
-  const std::string number = digits.size() % 2 != 0 ? "8" + std::string(digits) : std::string(digits);
-  // Behind an even count of digits the devices put 08.
-  std::string field = ReverseHexBytes(number) + ReverseHexBytes(letter_hex) + (digits.size() % 2 != 0 ? "" : "08");
-  field.resize(14, '0');
-  return field + kHexDigits[letters] + kHexDigits[digits.size()];
 }
 
 }  // namespace qv::old

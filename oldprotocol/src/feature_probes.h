@@ -34,6 +34,7 @@ enum OldFeature : int32_t {
   kFeatureSerialNo = 35,
   kFeatureClockTime = 36,
   kFeatureClockId = 42,
+  kFeatureRecordDownload = 45,
 };
 
 // What a probe knows of the slot's device before it asks: the identification as cached.

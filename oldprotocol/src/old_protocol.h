@@ -23,6 +23,9 @@
 
 namespace qv {
 
+struct CardReaderLayer;
+const CardReaderLayer& LibraryCardReaderLayer();
+
 // Whether a command carries a key or password: such commands are wiped from the slot's
 // command buffer (and the driver's working buffers) once they are written.
 enum class OldSecrecy { kPlain, kCarriesSecret };
@@ -35,6 +38,10 @@ enum OldConnectionType : int32_t {
   kOldSocketDatagram = 2,  // UDP, one datagram per reply (what the device API opens)
   kOldUsb = 3,
 };
+
+// Which decoding a record download uses: clocks and door controllers, consumption terminals
+// with record pages, dining terminals.
+enum class RecordDownloadKind { kClock, kPages, kDining };
 
 // The bodies of the BUILT operations. Objects are made as GuardedOldQVProtocol only, which puts
 // every one of them behind the boundary guard.
@@ -181,6 +188,33 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   int32_t QV_STDCALL BatchReadRecord(OldHandle handle, OldRecord* records, int32_t unused) override;
   // The next block ("CA2") or the previous one again ("CA3").
   int32_t ReadRecordBlock(OldHandle handle, OldRecord* records, bool repeat);
+
+  // --- Record reads (record_reads.cpp) and record downloads (record_download.cpp) ---
+  bool QV_STDCALL ReadClockData(OldHandle handle, char* card, double* time, char* flag, bool current) override;
+  bool QV_STDCALL ReadRecord(OldHandle handle, char* card, char* time, char* flag, bool current) override;
+  int32_t QV_STDCALL ReadRecordText(OldHandle handle, char* out, bool current) override;
+  bool QV_STDCALL ReadStandardRecord(OldHandle handle, char* card, char* time, char* flag, int32_t* kind,
+                                     int32_t* out1, int32_t* out2) override;
+  int32_t QV_STDCALL BatchReadPrevRecord(OldHandle handle, OldRecord* records, int32_t unused) override;
+  int32_t QV_STDCALL BatchReadRecordEx(OldHandle handle, int32_t acknowledge, int32_t record_size, int32_t* count,
+                                       char* out) override;
+  int32_t QV_STDCALL BatchReadRawRecord(OldHandle handle, int32_t acknowledge, int32_t record_size, int32_t* count,
+                                        char* out) override;
+  bool QV_STDCALL SendCJ(OldHandle handle) override;
+  int32_t QV_STDCALL ReadAllRecord(OldHandle handle, void* user, OldRecordCallback on_record,
+                                   OldStartCallback on_start) override;
+  int32_t QV_STDCALL SDReadAllRecord(OldHandle handle, void* user, OldRecordCallback on_record,
+                                     OldStartCallback on_start) override;
+  int32_t QV_STDCALL SDReadAllRecordEx(OldHandle handle, void* user, OldRecordCallback on_record,
+                                       OldStartCallback on_start, int32_t address, int32_t count,
+                                       int32_t estimate_ms) override;
+  bool QV_STDCALL FormatRecordByType(int32_t kind, const char* hex, char* out) override;
+  // Runs the download thread for `count` records of the clock at `address` (the header already
+  // taken) and hands them over on this thread: the records delivered, or a negative code.
+  int32_t RunRecordDownload(OldHandle handle, RecordDownloadKind kind, uint32_t address, int32_t count,
+                            int32_t estimate_ms, void* user, OldRecordCallback on_record, OldStartCallback on_start);
+  // Discards what waits to be read (and to be sent); false when the link refused.
+  bool PurgeLink(OldHandle handle, bool both_ways);
 
   // --- Clock identity and settings (clock_settings.cpp) ---
   bool QV_STDCALL ReadClockSerialNo(OldHandle handle, char* out) override;
@@ -474,6 +508,105 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
                                    int32_t* f12, int32_t* f13, int32_t* f14, char* f15, int32_t* f16, int32_t* f17,
                                    int32_t* f18, int32_t* f19, int32_t* f20, char* f21, int32_t* f22) override;
 
+  // --- Card-reader and RF-SIM functions of this library, passed through (card_reader_ops.cpp) ---
+  int32_t QV_STDCALL GetUSBDevList(char* out) override;
+  int32_t QV_STDCALL USBSetDevicePWD(const char* password) override;
+  int32_t QV_STDCALL USBGetDevicePWDState() override;
+  int32_t QV_STDCALL USBSetDevicePWDType(int32_t type) override;
+  int32_t QV_STDCALL USBSetDeviceState(int32_t state) override;
+  int32_t QV_STDCALL USBReadStatus(int32_t unused) override;
+  int32_t QV_STDCALL USBGetVersion(char* out) override;
+  int32_t QV_STDCALL USBReadSerialNo(char* out) override;
+  int32_t QV_STDCALL USBReadBlock(int32_t block, char* out) override;
+  int32_t QV_STDCALL USBWriteBlock(int32_t block, const char* hex) override;
+  int32_t QV_STDCALL USBSetSectorKeys(int32_t sector, const char* key_a, const char* key_b) override;
+  int32_t QV_STDCALL USBReadSerialNoEx(char* out) override;
+  int32_t QV_STDCALL USBReadBlockEx(int32_t block, char* out) override;
+  int32_t QV_STDCALL USBWriteBlockEx(int32_t block, const char* hex) override;
+  int32_t QV_STDCALL USBIncrementValue(int32_t block, int32_t amount) override;
+  int32_t QV_STDCALL USBDecrementValue(int32_t block, int32_t amount) override;
+  bool QV_STDCALL USBTestStatus() override;
+  int32_t QV_STDCALL USBSetSectorKeysEx(int32_t sector, const char* key_a, const char* key_b) override;
+  int32_t QV_STDCALL USBGetSerialNo(char* out, int32_t* kind) override;
+  int32_t QV_STDCALL USBGetBlockData(int32_t block, char* out, int32_t kind) override;
+  int32_t QV_STDCALL USBSetBlockData(int32_t block, const char* hex, int32_t kind) override;
+  int32_t QV_STDCALL USBGetAccount(int32_t sector, char* name, char* card, double* balance, int32_t* count, char* account, int32_t kind) override;
+  int32_t QV_STDCALL USBSetAccount(int32_t sector, const char* name, const char* card, double balance, int32_t count, const char* account, int32_t kind) override;
+  int32_t QV_STDCALL USBClearAccount(int32_t sector, int32_t kind) override;
+  int32_t QV_STDCALL USBSetCardPWD(int32_t sector, const char* key, int32_t kind) override;
+  int32_t QV_STDCALL USBSetCardPWDAB(int32_t sector, const char* key_a, const char* key_b, int32_t kind) override;
+  int32_t QV_STDCALL USBSetPWDSECTOR(int32_t sector, const char* hex, int32_t kind) override;
+  int32_t QV_STDCALL USBChargeICCard(int32_t block, double amount) override;
+  int32_t QV_STDCALL USBUnChargeICCard(int32_t block, double amount) override;
+  int32_t QV_STDCALL USBBlockCopyICCard(uint8_t first, int32_t second) override;
+  std::string QV_STDCALL MakeSimCommand(const char* hex) override;
+  bool QV_STDCALL GetSimCardSn(char* out) override;
+  bool QV_STDCALL SimRequest(int32_t port, char* out) override;
+  bool QV_STDCALL SimHalt(int32_t port) override;
+  bool QV_STDCALL SimAuthentication(int32_t port, int32_t p1, int32_t p2, int32_t p3, const char* key) override;
+  bool QV_STDCALL SimGetBlockData(int32_t port, int32_t block, char* out) override;
+  bool QV_STDCALL SimSetBlockData(int32_t port, int32_t block, const char* hex) override;
+  bool QV_STDCALL SimSetAccount(int32_t port, int32_t sector, const char* key, const char* name, const char* card, double balance, int32_t count, const char* account) override;
+  bool QV_STDCALL SimClearAccount(int32_t port, int32_t sector, const char* key) override;
+  bool QV_STDCALL SimGetAccount(int32_t port, int32_t sector, const char* key, char* name, char* card, double* balance, int32_t* count, char* account) override;
+  bool QV_STDCALL SimIncrement(int32_t port, int32_t block, int32_t amount) override;
+  bool QV_STDCALL SimDecrement(int32_t port, int32_t block, int32_t amount) override;
+  bool QV_STDCALL SimTransfer(int32_t port, int32_t block) override;
+  bool QV_STDCALL SimSetSectorKeys(int32_t port, int32_t block, const char* key_a, const char* key_b) override;
+  bool QV_STDCALL SimSetCardAB(int32_t port, int32_t sector, const char* new_key, const char* old_key) override;
+  bool QV_STDCALL SimRequestSN(int32_t port, uint8_t* out) override;
+  std::string QV_STDCALL SendSimpleCmd(int32_t port, const std::string& command, int32_t timeout_ms) override;
+  bool QV_STDCALL SendComUsbCmd(int32_t port, const std::string& command, char* out, int32_t code, int32_t unused) override;
+  int32_t QV_STDCALL SendNewProtocolCmd(uint16_t command, const uint8_t* data, int32_t length, uint8_t* buffer) override;
+  bool QV_STDCALL SendUsbNewCmd(int32_t command, const std::string& data, uint8_t* buffer, int32_t timeout_ms) override;
+  // The card-reader functions the operations above reach; tests put a recording layer here.
+  void set_card_reader_layer(const CardReaderLayer* layer) { card_reader_layer_ = layer; }
+
+  // --- Consumption-server terminals (qvd_commands.cpp) ---
+  bool QV_STDCALL QVDRealFeedback(OldHandle handle, int32_t unused, int32_t value, int32_t mode) override;
+  bool QV_STDCALL QVDRealFeedbackExt(OldHandle handle, int32_t unused, int32_t value1, int32_t value2, int32_t mode) override;
+  int32_t QV_STDCALL QVDClearAllRecord(OldHandle handle) override;
+  int32_t QV_STDCALL QVDReadManyRecord(OldHandle handle, int32_t count, int32_t* n, char* out) override;
+  int32_t QV_STDCALL QVDReadPageCount(OldHandle handle, int32_t* count) override;
+  int32_t QV_STDCALL QVDReadPageRecord(OldHandle handle, int32_t page, int32_t* n, char* out) override;
+  int32_t QV_STDCALL QVDDelManyRecord(OldHandle handle, int32_t count) override;
+  int32_t QV_STDCALL QVDReadRecordCount(OldHandle handle, int32_t* count) override;
+  int32_t QV_STDCALL QVDClearWhiteCard(OldHandle handle) override;
+  int32_t QV_STDCALL QVDAddWhiteCard(OldHandle handle, const char* card, const char* code, int32_t two_digit, int32_t three_digit, int32_t seven_digit) override;
+  int32_t QV_STDCALL QVDEditWhiteCard(OldHandle handle, const char* card, const char* code, int32_t two_digit, int32_t three_digit, int32_t seven_digit, int32_t flag) override;
+  int32_t QV_STDCALL QVDDelWhiteCard(OldHandle handle, const char* card) override;
+  int32_t QV_STDCALL QVDReadWhiteCard(OldHandle handle, const char* card, char* code, int32_t* two_digit, int32_t* three_digit, int32_t* seven_digit, int32_t* extra, int32_t* flag) override;
+  int32_t QV_STDCALL QVDInitServer(OldHandle handle) override;
+  int32_t QV_STDCALL QVDGetServerVersion(OldHandle handle, char* out) override;
+  int32_t QV_STDCALL QVDReadClientParamter(OldHandle handle, int32_t index, char* text, int32_t* two_digit, int32_t* digit, int32_t* word1, int32_t* word2, int32_t* word3) override;
+  int32_t QV_STDCALL QVDSetClientParamter(OldHandle handle, int32_t index, const char* text, int32_t two_digit, int32_t digit, int32_t word1, int32_t word2, int32_t word3) override;
+  int32_t QV_STDCALL QVDReadServerDateTime(OldHandle handle, char* out) override;
+  int32_t QV_STDCALL QVDSetServerDateTime(OldHandle handle, const char* text) override;
+  int32_t QV_STDCALL QVDReadServerPriceNo(OldHandle handle, int32_t number, int32_t* price) override;
+  int32_t QV_STDCALL QVDSetServerPriceNo(OldHandle handle, int32_t number, int32_t price) override;
+  bool QV_STDCALL QVDSetManagerCard(OldHandle handle, const char* card) override;
+  bool QV_STDCALL QVDSetManagerPassword(OldHandle handle, const char* password) override;
+  int32_t QV_STDCALL QVDServerMoneyUnit(OldHandle handle, int32_t mode, char* text) override;
+  bool QV_STDCALL QVDVerifyRecord(const char* hex) override;
+  int32_t QV_STDCALL QVDSetOffLineAlarm(OldHandle handle, const char* text) override;
+  int32_t QV_STDCALL QVDReadOffLineAlarm(OldHandle handle, char* out) override;
+  int32_t QV_STDCALL QVDReadServerCardLength(OldHandle handle, int32_t* length) override;
+  int32_t QV_STDCALL QVDSetServerCardLength(OldHandle handle, int32_t length) override;
+  int32_t QV_STDCALL QVDCardLockStatu(OldHandle handle, const char* text) override;
+  int32_t QV_STDCALL QVDCallServer(OldHandle handle, int32_t address) override;
+  int32_t QV_STDCALL QVDSetServerID(OldHandle handle, int32_t value1, int32_t value2) override;
+  bool QV_STDCALL QVDSetTimeParam(int32_t value1, int32_t value2, int32_t value3, int32_t value4) override;
+  int32_t QV_STDCALL QVDReadWhiteCardCount(OldHandle handle, int32_t* count) override;
+  int32_t QV_STDCALL QVDInitClientMoneyUnit(OldHandle handle, const char* data, char* out) override;
+  // The family's exchange: results are its own codes (qvd::Result).
+  bool QVDWrite(OldHandle handle, ByteView bytes);
+  int32_t QVDReadReply(OldHandle handle, int32_t timeout_ms, std::string* data_hex);
+  int32_t QVDCommand(OldHandle handle, std::string_view text, int32_t timeout_ms, std::string* data_hex);
+  int32_t QVDStatusCommand(OldHandle handle, std::string_view text, std::string* rest = nullptr, int32_t timeout_ms = 0);
+  int32_t QVDReadRecords(OldHandle handle, std::string_view text, int32_t* n, char* out);
+  int32_t QVDReadCount(OldHandle handle, std::string_view text, int32_t* count);
+  int32_t QVDReadText(OldHandle handle, std::string_view text, char* out);
+
   // --- Shared with the command families ---
   // The slot of a handle: 0 gives the current slot, -1 and unknown handles slot 0.
   int FindSessionSlot(OldHandle handle) const;
@@ -611,6 +744,7 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   std::vector<TOldSessionSlot> slots_;
   LinkInput link_input_;
   std::string holiday_table_;  // the text Readholidaytabale hands out
+  const CardReaderLayer* card_reader_layer_ = &LibraryCardReaderLayer();
 };
 
 // The driver object the library hands out. Each BUILT operation of the list runs its body

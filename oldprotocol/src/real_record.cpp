@@ -8,6 +8,7 @@
 #include "common/public_func.h"
 #include "oldprotocol/clock_texts.h"
 #include "oldprotocol/old_text_utils.h"
+#include "hex_fields.h"
 
 namespace qv::old {
 namespace {
@@ -16,75 +17,21 @@ using PublicFunc::ReverseHexBytes;
 
 constexpr size_t kRawReplyLimit = 512;
 
-// Writes a text into a fixed field: as much as fits, closed by a zero when there is room.
-template <size_t N>
-void Put(char (&field)[N], std::string_view text) {
-  const size_t n = std::min(text.size(), N);
-  std::memcpy(field, text.data(), n);
-  if (n < N) field[n] = 0;
-}
 
 std::string Decimal(uint64_t value) { return std::to_string(value); }
 
-// Fields of a reply text by character (1-based, inclusive) or by byte (1-based: byte k is the
-// characters 2k-1 and 2k). A field past the reply or not in its number form marks the reply
-// unreadable (and reads as 0 or empty).
-class Fields {
- public:
-  explicit Fields(std::string_view reply) : reply_(reply) {}
-  bool ok() const { return ok_; }
-
-  std::string_view Chars(size_t first, size_t last) {
-    if (first < 1 || last < first || last > reply_.size()) {
-      ok_ = false;
-      return {};
-    }
-    return reply_.substr(first - 1, last - first + 1);
-  }
-  uint32_t HexOf(std::string_view text) {
-    const auto v = ParseWholeNumber<uint32_t>(text, 16);
-    if (!v) ok_ = false;
-    return v.value_or(0);
-  }
-  uint32_t Hex(size_t first, size_t last) { return HexOf(Chars(first, last)); }
-  uint32_t DecimalOf(std::string_view text) {
-    const auto v = ParseWholeNumber<uint32_t>(text, 10);
-    if (!v) ok_ = false;
-    return v.value_or(0);
-  }
-  uint32_t Byte(size_t k) { return Hex(2 * k - 1, 2 * k); }
-  std::string_view Text(size_t first_byte, size_t last_byte) { return Chars(2 * first_byte - 1, 2 * last_byte); }
-  uint32_t LittleEndian(size_t first_byte, size_t last_byte) {
-    uint32_t v = 0;
-    for (size_t k = last_byte + 1; k-- > first_byte;) v = v << 8 | Byte(k);
-    return v;
-  }
-  uint32_t BigEndian(size_t first_byte, size_t last_byte) { return Hex(2 * first_byte - 1, 2 * last_byte); }
-  uint32_t Bcd(size_t first_byte, size_t last_byte) { return DecimalOf(Text(first_byte, last_byte)); }
-  int HexDigit(size_t at) {
-    const std::string_view c = Chars(at, at);
-    const int v = c.empty() ? -1 : HexDigitValue(c[0]);
-    if (v < 0) ok_ = false;
-    return std::max(v, 0);
-  }
-  // Bytes 0.. of the reply's leading hex characters.
-  uint8_t Raw(size_t index) { return static_cast<uint8_t>(Byte(index + 1)); }
-
- private:
-  std::string_view reply_;
-  bool ok_ = true;
-};
+using Fields = HexFields;
 
 std::string_view CutAtF(std::string_view text) { return text.substr(0, text.find('F')); }
 
 void SetTimeNow(TOldRealRecord& r, double now) {
   r.RecordTime = now;
-  Put(r.TimeText, ClockTimeText(now, false).value_or(""));
+  PutField(r.TimeText, ClockTimeText(now, false).value_or(""));
 }
 
 // Record time of a "20" + yymmddhhnnss text; 0 when it is no valid date and time.
 void SetTimeText(TOldRealRecord& r, const std::string& text) {
-  Put(r.TimeText, text);
+  PutField(r.TimeText, text);
   r.RecordTime = RecordTimeToDateTime(text);
 }
 
@@ -101,8 +48,8 @@ void DecodeForm62(Fields& f, TOldRealRecord& r, RealReplyDecode& out) {
     SetTimeText(r, "20" + ReverseHexBytes(f.Chars(11, 22)));
     r.ValueA = AsInt(f.Hex(27, 32));
     r.ValueB = AsInt(f.Hex(33, 38));
-    Put(r.CardNo, Decimal(f.HexOf(ReverseHexBytes(f.Chars(43, 50)))));
-    Put(r.NumberText, Decimal(f.HexOf(ReverseHexBytes(f.Chars(51, 58)))));
+    PutField(r.CardNo, Decimal(f.HexOf(ReverseHexBytes(f.Chars(43, 50)))));
+    PutField(r.NumberText, Decimal(f.HexOf(ReverseHexBytes(f.Chars(51, 58)))));
     r.StatusCode = AsInt(f.Hex(59, 60));
   } else {
     out.device = RealReplyDevice{kModelK09, 1};
@@ -111,11 +58,11 @@ void DecodeForm62(Fields& f, TOldRealRecord& r, RealReplyDecode& out) {
     SetTimeText(r, "20" + std::string(f.Chars(19, 30)));
     r.ValueB = AsInt(f.Hex(31, 36));
     r.ValueA = AsInt(f.Hex(37, 42));
-    Put(r.CardNo, Decimal(f.Hex(43, 48)));
+    PutField(r.CardNo, Decimal(f.Hex(43, 48)));
     r.StatusCode = AsInt(f.Hex(57, 58));
-    if (r.RecordType == 2) Put(r.NumberText, Decimal(f.Hex(49, 54)));
-    if (r.RecordType == 3 && r.StatusCode == 16) Put(r.ExtraText, f.Chars(49, 54));
-    if (r.RecordType == 3 && r.StatusCode == 19) Put(r.DigitsText, f.Chars(49, 56));
+    if (r.RecordType == 2) PutField(r.NumberText, Decimal(f.Hex(49, 54)));
+    if (r.RecordType == 3 && r.StatusCode == 16) PutField(r.ExtraText, f.Chars(49, 54));
+    if (r.RecordType == 3 && r.StatusCode == 19) PutField(r.DigitsText, f.Chars(49, 56));
   }
   r.ReaderNo = 0;
   r.ZeroValue = 0;
@@ -123,7 +70,7 @@ void DecodeForm62(Fields& f, TOldRealRecord& r, RealReplyDecode& out) {
 
 void DecodeForm40(Fields& f, TOldRealRecord& r, RealReplyDecode& out) {
   out.device = RealReplyDevice{kModelK09, 1};
-  Put(r.CardNo, FormatDecimalPadded(f.HexOf(ReverseHexBytes(f.Chars(1, 6))) & 0xFFFFF, 5));
+  PutField(r.CardNo, FormatDecimalPadded(f.HexOf(ReverseHexBytes(f.Chars(1, 6))) & 0xFFFFF, 5));
   r.SubValue = AsInt((f.Raw(2) >> 4) * 256 + f.Raw(3));
   r.ValueA = AsInt(f.HexOf(std::string(f.Chars(31, 32)) + ReverseHexBytes(f.Chars(9, 12))));
   r.ValueB = AsInt(f.HexOf(std::string(f.Chars(34, 34)) + ReverseHexBytes(f.Chars(13, 16))));
@@ -137,18 +84,18 @@ void DecodeForm30(Fields& f, TOldRealRecord& r, RealReplyDecode& out) {
   if (f.Chars(15, 16) != "EF") {
     out.device = RealReplyDevice{kModelK20, 1};
     r.CardRaw = 0;
-    Put(r.CardNo, DecodeLetterCardField(f.Chars(1, 16)));
+    PutField(r.CardNo, DecodeLetterCardField(f.Chars(1, 16)));
   } else {
     out.device = RealReplyDevice{kModelK20, 0};
     r.CardRaw = 1;
-    Put(r.CardNo, ReverseHexBytes(f.Chars(1, 10)));
+    PutField(r.CardNo, ReverseHexBytes(f.Chars(1, 10)));
   }
   const uint8_t status = f.Raw(14);
   r.StatusCode = status;
   r.ResultByte = f.Raw(7);
   r.ReaderNo = (status >> 4 & 3) + 1;
   r.RecordTime = RecordTimeToDateTime("20" + ReverseHexBytes(f.Chars(17, 28)));
-  Put(r.TimeText, ClockTimeText(r.RecordTime, false).value_or(""));
+  PutField(r.TimeText, ClockTimeText(r.RecordTime, false).value_or(""));
 }
 
 void DecodeForm18(Fields& f, const CardSlotIdentity& slot, double now, TOldRealRecord& r, RealReplyDecode& out) {
@@ -163,7 +110,7 @@ void DecodeForm18(Fields& f, const CardSlotIdentity& slot, double now, TOldRealR
   named.model = out.device->model;
   named.reader = out.device->reader;
   const DecodedCard card = DecodeCardNo(field, named);
-  Put(r.CardNo, card.card);
+  PutField(r.CardNo, card.card);
   r.CardRaw = card.format == kCardPrefixed ? 1 : 0;
 }
 
@@ -171,7 +118,7 @@ void DecodeForm18(Fields& f, const CardSlotIdentity& slot, double now, TOldRealR
 void DecodeShortCard(Fields& f, TOldRealRecord& r, RealReplyDecode& out) {
   out.device = RealReplyDevice{kModelK09, 1};
   const uint32_t card = f.Raw(0) | f.Raw(1) << 8 | (f.Raw(2) & 0x0Fu) << 16;
-  Put(r.CardNo, FormatDecimalPadded(card, 5));
+  PutField(r.CardNo, FormatDecimalPadded(card, 5));
   r.SubValue = AsInt((f.Raw(2) >> 4) * 256u + f.Raw(3));
   r.ValueA = AsInt(f.Raw(4) | f.Raw(5) << 8);
   r.ValueB = AsInt(f.Raw(6) | f.Raw(7) << 8);
@@ -184,36 +131,36 @@ void DecodeForm29(Fields& f, double now, TOldRealRecord& r, RealReplyDecode& out
                        BcdToInt(f.Raw(10)),        BcdToInt(f.Raw(9)),  BcdToInt(f.Raw(8))};
   double value = 0;
   r.RecordTime = CalendarToDateTime(t, value) ? value : now;
-  Put(r.TimeText, "20" + ReverseHexBytes(f.Chars(17, 28)));
+  PutField(r.TimeText, "20" + ReverseHexBytes(f.Chars(17, 28)));
   r.StatusCode = f.HexDigit(29);
 }
 
 // The card-only forms (10, 15 and 22 characters): the device's own card text.
 void DecodeCardText(Fields& f, size_t length, double now, TOldRealRecord& r) {
   std::memset(&r.NoRecord, 0, offsetof(TOldRealRecord, RecordTime) - offsetof(TOldRealRecord, NoRecord));
-  Put(r.CardNo, f.Chars(1, 10));
+  PutField(r.CardNo, f.Chars(1, 10));
   SetTimeNow(r, now);
   r.CardRaw = 1;
   if (length == 10) return;
   const uint32_t low = f.HexOf(f.Chars(12, 13)) | f.HexOf(f.Chars(14, 15)) << 8;
   r.ValueB = AsInt((static_cast<uint32_t>(r.ValueB) & 0xFFFF0000u) | low);
-  if (length == 22) Put(r.ExtraText, TrimText(f.Chars(17, 22)));
+  if (length == 22) PutField(r.ExtraText, TrimText(f.Chars(17, 22)));
 }
 
 void DecodeForm128(Fields& f, double now, TOldRealRecord& r) {
   r.RecordTime = now;
   r.Consume1 = AsInt(f.Byte(17));
   r.Consume9 = AsInt(f.Byte(18));
-  Put(r.ConsumeText7, f.Text(19, 24));
+  PutField(r.ConsumeText7, f.Text(19, 24));
   r.Word2 = AsInt(f.LittleEndian(25, 28));
   r.Consume10 = AsInt(f.Bcd(29, 30));
-  Put(r.ConsumeText8, f.Text(31, 32));
-  Put(r.ConsumeText5, f.Text(33, 36));
+  PutField(r.ConsumeText8, f.Text(31, 32));
+  PutField(r.ConsumeText5, f.Text(33, 36));
   r.ValueB = AsInt(f.LittleEndian(41, 44));
   r.ValueA = AsInt(f.LittleEndian(37, 40) - static_cast<uint32_t>(r.ValueB));
-  Put(r.TimeText, f.Text(45, 51));
+  PutField(r.TimeText, f.Text(45, 51));
   r.Word3 = AsInt(f.LittleEndian(52, 55));
-  Put(r.ConsumeText6, f.Text(56, 59));
+  PutField(r.ConsumeText6, f.Text(56, 59));
   const std::string_view status = f.Text(60, 60);
   r.StatusCode = status == "13" ? 13 : 0;
   r.Consume7 = AsInt(f.Byte(61));
@@ -224,19 +171,19 @@ void DecodeForm128(Fields& f, double now, TOldRealRecord& r) {
 void DecodeForm256(Fields& f, double now, TOldRealRecord& r) {
   r.RecordTime = now;
   r.StatusCode = AsInt(f.Bcd(1, 1));
-  Put(r.ConsumeText1, CutAtF(f.Text(2, 7)));
+  PutField(r.ConsumeText1, CutAtF(f.Text(2, 7)));
   r.Word2 = AsInt(f.BigEndian(8, 11));
-  Put(r.ConsumeText2, CutAtF(f.Text(12, 17)));
-  Put(r.ConsumeText3, f.Text(18, 37));
-  Put(r.ConsumeText4, CutAtF(f.Text(38, 41)));
-  Put(r.ConsumeText5, CutAtF(f.Text(42, 49)));
+  PutField(r.ConsumeText2, CutAtF(f.Text(12, 17)));
+  PutField(r.ConsumeText3, f.Text(18, 37));
+  PutField(r.ConsumeText4, CutAtF(f.Text(38, 41)));
+  PutField(r.ConsumeText5, CutAtF(f.Text(42, 49)));
   r.Word3 = AsInt(f.BigEndian(50, 53));
   r.Consume1 = AsInt(f.Bcd(54, 54));
   r.Consume2 = AsInt(f.Byte(55));
   r.ValueB = AsInt(f.BigEndian(60, 63));
   r.ValueA = AsInt(f.BigEndian(56, 59) - static_cast<uint32_t>(r.ValueB));
-  Put(r.TimeText, f.Text(64, 70));
-  Put(r.ConsumeText6, f.Text(71, 74));
+  PutField(r.TimeText, f.Text(64, 70));
+  PutField(r.ConsumeText6, f.Text(71, 74));
   r.Consume3 = AsInt(f.Byte(75));
   r.Consume10 = AsInt(f.Byte(76));
   r.Consume4 = AsInt(f.Byte(77));
@@ -254,7 +201,7 @@ void DecodeForm256(Fields& f, double now, TOldRealRecord& r) {
 
 RealReplyDecode DecodeRealReply(std::string_view reply, const CardSlotIdentity& slot, double now,
                                 TOldRealRecord& record) {
-  Put(record.RawReply, reply.substr(0, kRawReplyLimit));
+  PutField(record.RawReply, reply.substr(0, kRawReplyLimit));
   RealReplyDecode out;
   Fields f(reply);
   switch (reply.size()) {
@@ -318,6 +265,27 @@ std::string DecodeLetterCardField(std::string_view field) {
   }
   const std::string_view letter_hex = body.substr(std::min(start, body.size()), 2 * letters);
   return LettersOf(letter_hex, true) + number;
+}
+
+std::optional<std::string> EncodeLetterCardField(std::string_view card) {
+  size_t letters = 0;
+  while (letters < card.size() && !IsDecimalDigit(card[letters])) ++letters;
+  const std::string_view digits = card.substr(letters);
+  if (!std::all_of(digits.begin(), digits.end(), IsDecimalDigit)) return std::nullopt;
+  // Letters and digits share 14 characters; an odd digit count takes one more for its '8'.
+  if (2 * letters + digits.size() + digits.size() % 2 > 14) return std::nullopt;
+  std::string letter_hex;
+  for (size_t i = 0; i < letters; ++i) AppendHex2(letter_hex, static_cast<uint8_t>(card[i]));
+  std::string field;
+  if (digits.size() % 2 != 0) {
+    field = ReverseHexBytes("8" + std::string(digits)) + ReverseHexBytes(letter_hex) + "00000000000000000";
+  } else {
+    field = ReverseHexBytes(digits) + ReverseHexBytes(letter_hex) + "0800000000000000000";
+  }
+  field.resize(14);
+  field.push_back("0123456789ABCDEF"[letters]);
+  field.push_back("0123456789ABCDEF"[digits.size()]);
+  return field;
 }
 
 std::string DecodeLastCardLetters(std::string_view reply) {

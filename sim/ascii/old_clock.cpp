@@ -65,6 +65,7 @@ OldClock::OldClock(std::string identity) : identity_(std::move(identity)) {
   AddClockTime();
   AddNameLists();
   AddRealTime();
+  AddDownload();
   AddTerminalCommands();
 }
 
@@ -114,6 +115,7 @@ size_t OldClock::RecordSize(int format) {
     case 42: return 21;
     case 64: return 32;
     case 128: return 64;
+    case 256: return 128;
     default: return 0;
   }
 }

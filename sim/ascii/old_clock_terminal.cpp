@@ -141,6 +141,7 @@ void OldClock::AddTerminalCommands() {
 }
 
 std::vector<Bytes> OldClock::Feed(ByteView bytes, bool datagram) {
+  if (DownloadRunning()) return FeedDownload(bytes, datagram);
   {
     std::lock_guard lock(clock_mu_);
     // Hosts send a frame last byte first; one that arrives whole that way is turned round.

@@ -68,6 +68,37 @@ std::vector<std::chrono::system_clock::time_point> Carrier::arrivals() const {
   return arrivals_;
 }
 
+void Carrier::SetLineRate(size_t bytes_per_second) {
+  std::lock_guard lock(mu_);
+  line_rate_ = bytes_per_second;
+}
+
+bool Carrier::WriteAtLineRate(ByteView reply) {
+  size_t rate = 0;
+  {
+    std::lock_guard lock(mu_);
+    rate = line_rate_;
+  }
+  if (rate == 0) {
+    WritePiece(reply);
+    return true;
+  }
+  // Small pieces, each sent when the line would have carried the ones before it.
+  constexpr size_t kPiece = 64;
+  using namespace std::chrono;
+  for (size_t at = 0; at < reply.size(); at += kPiece) {
+    const ByteView piece = reply.subspan(at, std::min(kPiece, reply.size() - at));
+    const auto now = steady_clock::now();
+    if (line_free_at_ > now && WaitOrStop(ceil<milliseconds>(line_free_at_ - now))) return false;
+    // A line busy a moment ago goes on from where it was (waits overshoot a little); an idle
+    // one starts now.
+    const auto from = now - line_free_at_ > milliseconds(20) ? now : line_free_at_;
+    line_free_at_ = from + duration_cast<steady_clock::duration>(duration<double>(static_cast<double>(piece.size()) / rate));
+    WritePiece(piece);
+  }
+  return true;
+}
+
 size_t Carrier::replies_sent() const {
   std::lock_guard lock(mu_);
   return replies_sent_;
@@ -144,7 +175,7 @@ void Carrier::Deliver(Bytes reply) {
     case Fault::kEmpty: reply.clear(); break;
     case Fault::kShort: reply.resize(reply.size() / 2); break;
   }
-  WritePiece(reply);
+  WriteAtLineRate(reply);
 }
 
 // ---- UDP ----

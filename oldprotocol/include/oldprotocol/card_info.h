@@ -32,8 +32,4 @@ struct CardInfoBlocks {
 // of blanks.
 std::optional<CardInfoBlocks> EncodeCardInfo(int32_t type, std::string_view text);
 
-// The card text of a letter-prefixed card field (16 hex digits: digits and letter codes, then
-// the counts of letters and digits); nullopt when the card does not fit the field.
-std::optional<std::string> LetterCardFieldOf(std::string_view card);
-
 }  // namespace qv::old

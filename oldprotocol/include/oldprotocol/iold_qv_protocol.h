@@ -48,6 +48,13 @@ using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_
 //   (false, the empty text).
 // Real-time reads: RealReadRecord fills a TOldRealRecord (907 bytes, its Size set by the caller);
 //   GetCardOnReader writes 32 bytes, RealReadCard bytes 4 to 47 of its 48.
+// Record reads: ReadClockData, ReadRecord and ReadStandardRecord card 32 (kRecordCardTextSize),
+//   time 20 (kRecordTimeTextSize), flag 1 character; ReadRecordText out 256; BatchReadPrevRecord
+//   16 OldRecords; BatchReadRecordEx / BatchReadRawRecord out 3 x 255 x record size + 1
+//   (record size 1..128); FormatRecordByType out 512 (kRecordLineSize). A text that does not
+//   fit is not handed out (false or -1, the empty text).
+// Record downloads hand each record to the record callback as a TOldDownloadRecord, or (pages
+//   of consumption terminals) a TOldSDRecord or TOldSDRecord4, valid during the call.
 // Door, consumption, access-control, parameter-area, terminal and K09 operations: out texts as
 //   terminal_texts.h lists; door period records in door_periods.h; the statuses of PosRateTime
 //   and SwitchDataPage in terminal_status.h. ClockConfig of a kind other than 1 to 7, 11 and 13
@@ -58,6 +65,10 @@ using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_
 //   (kGroupListTextSize), ReadCardManyGroupChecks out 64, ReadProcessCardStyle out 5;
 //   ReadNewICCard texts: card number 8, name 9, number text and dates 7, key 33, time G 11,
 //   time M 9 (new_ic_card.h).
+// Card-reader and RF-SIM operations: the buffers of the card-reader functions they pass on to
+//   (usbreader/reader_exports.h, serialreader/reader_commands.h, serialreader/rfsim.h).
+// Consumption-server operations (QVD...): out texts as oldprotocol/qvd_frames.h lists; their
+//   results are the family's own codes (qvd::Result), not the shared ones.
 // Commands are refused (the failure value, nothing written) when, with terminator and check
 // byte, they exceed 1024 bytes (WriteText, WriteEcho) or 2048 bytes (SendCommand, WaitOK).
 struct IOldQVProtocol : IQVUnknown {

@@ -194,25 +194,34 @@
   PENDING(ClearRing, bool, (OldHandle handle), false)                                                                  \
   PENDING(ReadRing, int32_t, (OldHandle handle, TOldBellEntry* entries, int32_t unused), -1)                           \
   PENDING(SetRing, bool, (OldHandle handle, uint8_t value1, uint8_t value2, uint8_t value3, int32_t value4), false)    \
-  PENDING(ReadRecord, bool, (OldHandle handle, char* card, char* time, char* flag, bool current), false)               \
-  PENDING(ReadStandardRecord, bool,                                                                                    \
-    (OldHandle handle, char* card, char* time, char* flag, int32_t* kind, int32_t* out1, int32_t* out2), false)        \
-  PENDING(ReadClockData, bool, (OldHandle handle, char* card, double* time, char* flag, bool current), false)          \
-  PENDING(ReadRecordText, int32_t, (OldHandle handle, char* out, bool current), -1)                                    \
-  PENDING(BatchReadRecordEx, int32_t,                                                                                  \
-    (OldHandle handle, int32_t acknowledge, int32_t record_size, int32_t* count, char* out), 1)                        \
-  PENDING(BatchReadRawRecord, int32_t,                                                                                 \
-    (OldHandle handle, int32_t acknowledge, int32_t record_size, int32_t* count, char* out), 1)                        \
-  PENDING(BatchReadPrevRecord, int32_t, (OldHandle handle, OldRecord* records, int32_t unused), -1)                    \
+  BUILT(ReadRecord, bool,                                                                                              \
+    (OldHandle handle, char* card, char* time, char* flag, bool current), (handle, card, time, flag, current), false)  \
+  BUILT(ReadStandardRecord, bool,                                                                                      \
+    (OldHandle handle, char* card, char* time, char* flag, int32_t* kind, int32_t* out1, int32_t* out2),               \
+    (handle, card, time, flag, kind, out1, out2), false)                                                               \
+  BUILT(ReadClockData, bool,                                                                                           \
+    (OldHandle handle, char* card, double* time, char* flag, bool current),                                            \
+    (handle, card, time, flag, current), false)                                                                        \
+  BUILT(ReadRecordText, int32_t, (OldHandle handle, char* out, bool current), (handle, out, current), -1)              \
+  BUILT(BatchReadRecordEx, int32_t,                                                                                    \
+    (OldHandle handle, int32_t acknowledge, int32_t record_size, int32_t* count, char* out),                           \
+    (handle, acknowledge, record_size, count, out), 1)                                                                 \
+  BUILT(BatchReadRawRecord, int32_t,                                                                                   \
+    (OldHandle handle, int32_t acknowledge, int32_t record_size, int32_t* count, char* out),                           \
+    (handle, acknowledge, record_size, count, out), 1)                                                                 \
+  BUILT(BatchReadPrevRecord, int32_t,                                                                                  \
+    (OldHandle handle, OldRecord* records, int32_t unused), (handle, records, unused), -1)                             \
   /* 131 */                                                                                                            \
-  PENDING(SendCJ, bool, (OldHandle handle), false)                                                                     \
-  PENDING(ReadAllRecord, int32_t,                                                                                      \
-    (OldHandle handle, void* user, OldRecordCallback on_record, OldStartCallback on_start), -2)                        \
-  PENDING(SDReadAllRecord, int32_t,                                                                                    \
-    (OldHandle handle, void* user, OldRecordCallback on_record, OldStartCallback on_start), -2)                        \
-  PENDING(SDReadAllRecordEx, int32_t,                                                                                  \
+  BUILT(SendCJ, bool, (OldHandle handle), (handle), false)                                                             \
+  BUILT(ReadAllRecord, int32_t,                                                                                        \
+    (OldHandle handle, void* user, OldRecordCallback on_record, OldStartCallback on_start),                            \
+    (handle, user, on_record, on_start), -2)                                                                           \
+  BUILT(SDReadAllRecord, int32_t,                                                                                      \
+    (OldHandle handle, void* user, OldRecordCallback on_record, OldStartCallback on_start),                            \
+    (handle, user, on_record, on_start), -2)                                                                           \
+  BUILT(SDReadAllRecordEx, int32_t,                                                                                    \
     (OldHandle handle, void* user, OldRecordCallback on_record, OldStartCallback on_start, int32_t address,            \
-    int32_t count, int32_t estimate_ms), -2)                                                                           \
+    int32_t count, int32_t estimate_ms), (handle, user, on_record, on_start, address, count, estimate_ms), -2)         \
   PENDING(ReadAllRecordAsFile, int32_t,                                                                                \
     (OldHandle handle, int32_t clock_number, const char* file_name, void* parent_window, bool show_progress,           \
     OldFileRecordCallback callback), -2)                                                                               \
@@ -519,7 +528,7 @@
     sector), false)                                                                                                    \
   BUILT(WriteICCardInfo, bool, (OldHandle handle, int32_t type, const char* text, int32_t sector), (handle, type,      \
     text, sector), false)                                                                                              \
-  PENDING(FormatRecordByType, bool, (int32_t kind, const char* hex, char* out), false)                                 \
+  BUILT(FormatRecordByType, bool, (int32_t kind, const char* hex, char* out), (kind, hex, out), false)                 \
   BUILT(ReadCardManyGroupChecksK31, bool,                                                                              \
     (OldHandle handle, char* out, int32_t unused, int32_t block), (handle, out, unused, block), false)                 \
   BUILT(WriteCardManyGroupChecksK31, bool,                                                                             \
@@ -564,120 +573,133 @@
   BUILT(SetPortParamsEx, int32_t,                                                                                      \
     (OldHandle handle, int32_t baud, uint8_t byte_size, uint8_t parity, uint8_t stop_bits, uint8_t unused),            \
     (handle, baud, byte_size, parity, stop_bits, unused), -1)                                                          \
-  PENDING(USBSetDevicePWD, int32_t, (const char* password), -1)                                                        \
-  PENDING(USBGetDevicePWDState, int32_t, (), -1)                                                                       \
-  PENDING(USBSetDevicePWDType, int32_t, (int32_t type), -1)                                                            \
-  PENDING(USBSetDeviceState, int32_t, (int32_t state), -1)                                                             \
-  PENDING(USBReadStatus, int32_t, (int32_t unused), -1)                                                                \
-  PENDING(USBGetVersion, int32_t, (char* out), -1)                                                                     \
-  PENDING(USBReadSerialNo, int32_t, (char* out), -1)                                                                   \
-  PENDING(USBReadBlock, int32_t, (int32_t block, char* out), -1)                                                       \
-  PENDING(USBWriteBlock, int32_t, (int32_t block, const char* hex), -1)                                                \
+  BUILT(USBSetDevicePWD, int32_t, (const char* password), (password), -1)                                              \
+  BUILT(USBGetDevicePWDState, int32_t, (), (), -1)                                                                     \
+  BUILT(USBSetDevicePWDType, int32_t, (int32_t type), (type), -1)                                                      \
+  BUILT(USBSetDeviceState, int32_t, (int32_t state), (state), -1)                                                      \
+  BUILT(USBReadStatus, int32_t, (int32_t unused), (unused), -1)                                                        \
+  BUILT(USBGetVersion, int32_t, (char* out), (out), -1)                                                                \
+  BUILT(USBReadSerialNo, int32_t, (char* out), (out), -1)                                                              \
+  BUILT(USBReadBlock, int32_t, (int32_t block, char* out), (block, out), -1)                                           \
+  BUILT(USBWriteBlock, int32_t, (int32_t block, const char* hex), (block, hex), -1)                                    \
   /* 351 */                                                                                                            \
-  PENDING(USBSetSectorKeys, int32_t, (int32_t sector, const char* key_a, const char* key_b), -1)                       \
-  PENDING(USBReadSerialNoEx, int32_t, (char* out), -1)                                                                 \
-  PENDING(USBReadBlockEx, int32_t, (int32_t block, char* out), -1)                                                     \
-  PENDING(USBWriteBlockEx, int32_t, (int32_t block, const char* hex), -1)                                              \
-  PENDING(USBIncrementValue, int32_t, (int32_t block, int32_t amount), -1)                                             \
-  PENDING(USBDecrementValue, int32_t, (int32_t block, int32_t amount), -1)                                             \
-  PENDING(USBTestStatus, bool, (), false)                                                                              \
-  PENDING(USBSetSectorKeysEx, int32_t, (int32_t sector, const char* key_a, const char* key_b), -1)                     \
-  PENDING(USBGetSerialNo, int32_t, (char* out, int32_t* kind), -1)                                                     \
-  PENDING(USBGetBlockData, int32_t, (int32_t block, char* out, int32_t kind), -1)                                      \
+  BUILT(USBSetSectorKeys, int32_t, (int32_t sector, const char* key_a, const char* key_b), (sector, key_a, key_b),     \
+    -1)                                                                                                                \
+  BUILT(USBReadSerialNoEx, int32_t, (char* out), (out), -1)                                                            \
+  BUILT(USBReadBlockEx, int32_t, (int32_t block, char* out), (block, out), -1)                                         \
+  BUILT(USBWriteBlockEx, int32_t, (int32_t block, const char* hex), (block, hex), -1)                                  \
+  BUILT(USBIncrementValue, int32_t, (int32_t block, int32_t amount), (block, amount), -1)                              \
+  BUILT(USBDecrementValue, int32_t, (int32_t block, int32_t amount), (block, amount), -1)                              \
+  BUILT(USBTestStatus, bool, (), (), false)                                                                            \
+  BUILT(USBSetSectorKeysEx, int32_t, (int32_t sector, const char* key_a, const char* key_b), (sector, key_a,           \
+    key_b), -1)                                                                                                        \
+  BUILT(USBGetSerialNo, int32_t, (char* out, int32_t* kind), (out, kind), -1)                                          \
+  BUILT(USBGetBlockData, int32_t, (int32_t block, char* out, int32_t kind), (block, out, kind), -1)                    \
   /* 361 */                                                                                                            \
-  PENDING(USBSetBlockData, int32_t, (int32_t block, const char* hex, int32_t kind), -1)                                \
-  PENDING(USBGetAccount, int32_t,                                                                                      \
-    (int32_t sector, char* name, char* card, double* balance, int32_t* count, char* account, int32_t kind), -1)        \
-  PENDING(USBSetAccount, int32_t,                                                                                      \
-    (int32_t sector, const char* name, const char* card, double balance, int32_t count, const char* account,           \
-    int32_t kind), -1)                                                                                                 \
-  PENDING(USBClearAccount, int32_t, (int32_t sector, int32_t kind), -1)                                                \
-  PENDING(USBSetCardPWD, int32_t, (int32_t sector, const char* key, int32_t kind), -1)                                 \
-  PENDING(USBSetCardPWDAB, int32_t, (int32_t sector, const char* key_a, const char* key_b, int32_t kind), -1)          \
-  PENDING(MakeSimCommand, std::string, (const char* hex), std::string())                                               \
-  PENDING(GetUSBDevList, int32_t, (char* out), 0)                                                                      \
-  PENDING(SendSimpleCmd, std::string, (int32_t port, const std::string& command, int32_t timeout_ms), std::string())   \
-  PENDING(SendComUsbCmd, bool,                                                                                         \
-    (int32_t port, const std::string& command, char* out, int32_t code, int32_t unused), false)                        \
+  BUILT(USBSetBlockData, int32_t, (int32_t block, const char* hex, int32_t kind), (block, hex, kind), -1)              \
+  BUILT(USBGetAccount, int32_t, (int32_t sector, char* name, char* card, double* balance, int32_t* count,              \
+    char* account, int32_t kind), (sector, name, card, balance, count, account, kind), -1)                             \
+  BUILT(USBSetAccount, int32_t, (int32_t sector, const char* name, const char* card, double balance, int32_t count,    \
+    const char* account, int32_t kind), (sector, name, card, balance, count, account, kind), -1)                       \
+  BUILT(USBClearAccount, int32_t, (int32_t sector, int32_t kind), (sector, kind), -1)                                  \
+  BUILT(USBSetCardPWD, int32_t, (int32_t sector, const char* key, int32_t kind), (sector, key, kind), -1)              \
+  BUILT(USBSetCardPWDAB, int32_t, (int32_t sector, const char* key_a, const char* key_b, int32_t kind), (sector,       \
+    key_a, key_b, kind), -1)                                                                                           \
+  BUILT(MakeSimCommand, std::string, (const char* hex), (hex), std::string())                                          \
+  BUILT(GetUSBDevList, int32_t, (char* out), (out), 0)                                                                 \
+  BUILT(SendSimpleCmd, std::string, (int32_t port, const std::string& command, int32_t timeout_ms), (port, command,    \
+    timeout_ms), std::string())                                                                                        \
+  BUILT(SendComUsbCmd, bool, (int32_t port, const std::string& command, char* out, int32_t code, int32_t unused),      \
+    (port, command, out, code, unused), false)                                                                         \
   /* 371 */                                                                                                            \
-  PENDING(SendNewProtocolCmd, int32_t, (uint16_t command, const uint8_t* data, int32_t length, uint8_t* buffer), -1)   \
-  PENDING(GetSimCardSn, bool, (char* out), false)                                                                      \
-  PENDING(SimRequest, bool, (int32_t port, char* out), false)                                                          \
-  PENDING(SimHalt, bool, (int32_t port), false)                                                                        \
-  PENDING(SimAuthentication, bool, (int32_t port, int32_t p1, int32_t p2, int32_t p3, const char* key), false)         \
-  PENDING(SimGetBlockData, bool, (int32_t port, int32_t block, char* out), false)                                      \
-  PENDING(SimSetBlockData, bool, (int32_t port, int32_t block, const char* hex), false)                                \
-  PENDING(SimSetAccount, bool,                                                                                         \
-    (int32_t port, int32_t sector, const char* key, const char* name, const char* card, double balance, int32_t count, \
-    const char* account), false)                                                                                       \
-  PENDING(SimClearAccount, bool, (int32_t port, int32_t sector, const char* key), false)                               \
-  PENDING(SimGetAccount, bool,                                                                                         \
-    (int32_t port, int32_t sector, const char* key, char* name, char* card, double* balance, int32_t* count,           \
-    char* account), false)                                                                                             \
+  BUILT(SendNewProtocolCmd, int32_t, (uint16_t command, const uint8_t* data, int32_t length, uint8_t* buffer),         \
+    (command, data, length, buffer), -1)                                                                               \
+  BUILT(GetSimCardSn, bool, (char* out), (out), false)                                                                 \
+  BUILT(SimRequest, bool, (int32_t port, char* out), (port, out), false)                                               \
+  BUILT(SimHalt, bool, (int32_t port), (port), false)                                                                  \
+  BUILT(SimAuthentication, bool, (int32_t port, int32_t p1, int32_t p2, int32_t p3, const char* key), (port, p1,       \
+    p2, p3, key), false)                                                                                               \
+  BUILT(SimGetBlockData, bool, (int32_t port, int32_t block, char* out), (port, block, out), false)                    \
+  BUILT(SimSetBlockData, bool, (int32_t port, int32_t block, const char* hex), (port, block, hex), false)              \
+  BUILT(SimSetAccount, bool, (int32_t port, int32_t sector, const char* key, const char* name, const char* card,       \
+    double balance, int32_t count, const char* account), (port, sector, key, name, card, balance, count, account),     \
+    false)                                                                                                             \
+  BUILT(SimClearAccount, bool, (int32_t port, int32_t sector, const char* key), (port, sector, key), false)            \
+  BUILT(SimGetAccount, bool, (int32_t port, int32_t sector, const char* key, char* name, char* card,                   \
+    double* balance, int32_t* count, char* account), (port, sector, key, name, card, balance, count, account),         \
+    false)                                                                                                             \
   /* 381 */                                                                                                            \
-  PENDING(SimIncrement, bool, (int32_t port, int32_t block, int32_t amount), false)                                    \
-  PENDING(SimDecrement, bool, (int32_t port, int32_t block, int32_t amount), false)                                    \
-  PENDING(SimTransfer, bool, (int32_t port, int32_t block), false)                                                     \
-  PENDING(SimSetSectorKeys, bool, (int32_t port, int32_t block, const char* key_a, const char* key_b), false)          \
-  PENDING(SimSetCardAB, bool, (int32_t port, int32_t sector, const char* new_key, const char* unused), false)          \
-  PENDING(USBSetPWDSECTOR, int32_t, (int32_t sector, const char* hex, int32_t kind), -1)                               \
-  PENDING(USBChargeICCard, int32_t, (int32_t block, double amount), -1)                                                \
-  PENDING(USBUnChargeICCard, int32_t, (int32_t block, double amount), -1)                                              \
-  PENDING(SendUsbNewCmd, bool, (int32_t command, const std::string& data, uint8_t* buffer, int32_t timeout_ms), false) \
-  PENDING(SimRequestSN, bool, (int32_t port, uint8_t* out), false)                                                     \
+  BUILT(SimIncrement, bool, (int32_t port, int32_t block, int32_t amount), (port, block, amount), false)               \
+  BUILT(SimDecrement, bool, (int32_t port, int32_t block, int32_t amount), (port, block, amount), false)               \
+  BUILT(SimTransfer, bool, (int32_t port, int32_t block), (port, block), false)                                        \
+  BUILT(SimSetSectorKeys, bool, (int32_t port, int32_t block, const char* key_a, const char* key_b), (port, block,     \
+    key_a, key_b), false)                                                                                              \
+  BUILT(SimSetCardAB, bool, (int32_t port, int32_t sector, const char* new_key, const char* old_key), (port,           \
+    sector, new_key, old_key), false)                                                                                  \
+  BUILT(USBSetPWDSECTOR, int32_t, (int32_t sector, const char* hex, int32_t kind), (sector, hex, kind), -1)            \
+  BUILT(USBChargeICCard, int32_t, (int32_t block, double amount), (block, amount), -1)                                 \
+  BUILT(USBUnChargeICCard, int32_t, (int32_t block, double amount), (block, amount), -1)                               \
+  BUILT(SendUsbNewCmd, bool, (int32_t command, const std::string& data, uint8_t* buffer, int32_t timeout_ms),          \
+    (command, data, buffer, timeout_ms), false)                                                                        \
+  BUILT(SimRequestSN, bool, (int32_t port, uint8_t* out), (port, out), false)                                          \
   /* 391 */                                                                                                            \
-  PENDING(USBBlockCopyICCard, int32_t, (uint8_t first, int32_t second), -1)                                            \
+  BUILT(USBBlockCopyICCard, int32_t, (uint8_t first, int32_t second), (first, second), -1)                             \
   PENDING(QVDRealReadRecord, bool, (OldHandle handle, uint8_t address, TQVDRealRecord* record), false)                 \
   PENDING(QVDRealReadStringRecord, bool, (OldHandle handle, uint8_t address, char* out), false)                        \
-  PENDING(QVDRealFeedback, bool, (OldHandle handle, int32_t unused, int32_t value, int32_t mode), false)               \
-  PENDING(QVDRealFeedbackExt, bool,                                                                                    \
-    (OldHandle handle, int32_t unused, int32_t value1, int32_t value2, int32_t mode), false)                           \
-  PENDING(QVDClearAllRecord, int32_t, (OldHandle handle), 6)                                                           \
-  PENDING(QVDReadManyRecord, int32_t, (OldHandle handle, int32_t count, int32_t* n, char* out), 6)                     \
-  PENDING(QVDReadPageCount, int32_t, (OldHandle handle, int32_t* count), 6)                                            \
-  PENDING(QVDReadPageRecord, int32_t, (OldHandle handle, int32_t page, int32_t* n, char* out), 6)                      \
-  PENDING(QVDDelManyRecord, int32_t, (OldHandle handle, int32_t count), 6)                                             \
+  BUILT(QVDRealFeedback, bool, (OldHandle handle, int32_t unused, int32_t value, int32_t mode), (handle, unused,       \
+    value, mode), false)                                                                                               \
+  BUILT(QVDRealFeedbackExt, bool, (OldHandle handle, int32_t unused, int32_t value1, int32_t value2, int32_t mode),    \
+    (handle, unused, value1, value2, mode), false)                                                                     \
+  BUILT(QVDClearAllRecord, int32_t, (OldHandle handle), (handle), 6)                                                   \
+  BUILT(QVDReadManyRecord, int32_t, (OldHandle handle, int32_t count, int32_t* n, char* out), (handle, count, n,       \
+    out), 6)                                                                                                           \
+  BUILT(QVDReadPageCount, int32_t, (OldHandle handle, int32_t* count), (handle, count), 6)                             \
+  BUILT(QVDReadPageRecord, int32_t, (OldHandle handle, int32_t page, int32_t* n, char* out), (handle, page, n,         \
+    out), 6)                                                                                                           \
+  BUILT(QVDDelManyRecord, int32_t, (OldHandle handle, int32_t count), (handle, count), 6)                              \
   /* 401 */                                                                                                            \
-  PENDING(QVDReadRecordCount, int32_t, (OldHandle handle, int32_t* count), 6)                                          \
-  PENDING(QVDClearWhiteCard, int32_t, (OldHandle handle), 6)                                                           \
-  PENDING(QVDAddWhiteCard, int32_t,                                                                                    \
-    (OldHandle handle, const char* card, const char* code, int32_t two_digit, int32_t three_digit,                     \
-    int32_t seven_digit), 6)                                                                                           \
-  PENDING(QVDEditWhiteCard, int32_t,                                                                                   \
-    (OldHandle handle, const char* card, const char* code, int32_t two_digit, int32_t three_digit,                     \
-    int32_t seven_digit, int32_t flag), 6)                                                                             \
-  PENDING(QVDDelWhiteCard, int32_t, (OldHandle handle, const char* card), 6)                                           \
-  PENDING(QVDReadWhiteCard, int32_t,                                                                                   \
-    (OldHandle handle, const char* card, char* code, int32_t* two_digit, int32_t* three_digit, int32_t* seven_digit,   \
-    int32_t* extra, int32_t* flag), 6)                                                                                 \
-  PENDING(QVDInitServer, int32_t, (OldHandle handle), 6)                                                               \
-  PENDING(QVDGetServerVersion, int32_t, (OldHandle handle, char* out), 6)                                              \
-  PENDING(QVDReadClientParamter, int32_t,                                                                              \
-    (OldHandle handle, int32_t index, char* text, int32_t* two_digit, int32_t* digit, int32_t* word1, int32_t* word2,  \
-    int32_t* word3), 6)                                                                                                \
-  PENDING(QVDSetClientParamter, int32_t,                                                                               \
-    (OldHandle handle, int32_t index, const char* text, int32_t two_digit, int32_t digit, int32_t word1,               \
-    int32_t word2, int32_t word3), 6)                                                                                  \
+  BUILT(QVDReadRecordCount, int32_t, (OldHandle handle, int32_t* count), (handle, count), 6)                           \
+  BUILT(QVDClearWhiteCard, int32_t, (OldHandle handle), (handle), 6)                                                   \
+  BUILT(QVDAddWhiteCard, int32_t, (OldHandle handle, const char* card, const char* code, int32_t two_digit,            \
+    int32_t three_digit, int32_t seven_digit), (handle, card, code, two_digit, three_digit, seven_digit), 6)           \
+  BUILT(QVDEditWhiteCard, int32_t, (OldHandle handle, const char* card, const char* code, int32_t two_digit,           \
+    int32_t three_digit, int32_t seven_digit, int32_t flag), (handle, card, code, two_digit, three_digit,              \
+    seven_digit, flag), 6)                                                                                             \
+  BUILT(QVDDelWhiteCard, int32_t, (OldHandle handle, const char* card), (handle, card), 6)                             \
+  BUILT(QVDReadWhiteCard, int32_t, (OldHandle handle, const char* card, char* code, int32_t* two_digit,                \
+    int32_t* three_digit, int32_t* seven_digit, int32_t* extra, int32_t* flag), (handle, card, code, two_digit,        \
+    three_digit, seven_digit, extra, flag), 6)                                                                         \
+  BUILT(QVDInitServer, int32_t, (OldHandle handle), (handle), 6)                                                       \
+  BUILT(QVDGetServerVersion, int32_t, (OldHandle handle, char* out), (handle, out), 6)                                 \
+  BUILT(QVDReadClientParamter, int32_t, (OldHandle handle, int32_t index, char* text, int32_t* two_digit,              \
+    int32_t* digit, int32_t* word1, int32_t* word2, int32_t* word3), (handle, index, text, two_digit, digit, word1,    \
+    word2, word3), 6)                                                                                                  \
+  BUILT(QVDSetClientParamter, int32_t, (OldHandle handle, int32_t index, const char* text, int32_t two_digit,          \
+    int32_t digit, int32_t word1, int32_t word2, int32_t word3), (handle, index, text, two_digit, digit, word1,        \
+    word2, word3), 6)                                                                                                  \
   /* 411 */                                                                                                            \
-  PENDING(QVDReadServerDateTime, int32_t, (OldHandle handle, char* out), 6)                                            \
-  PENDING(QVDSetServerDateTime, int32_t, (OldHandle handle, const char* text), 6)                                      \
-  PENDING(QVDReadServerPriceNo, int32_t, (OldHandle handle, int32_t number, int32_t* price), 6)                        \
-  PENDING(QVDSetServerPriceNo, int32_t, (OldHandle handle, int32_t number, int32_t price), 6)                          \
-  PENDING(QVDSetManagerCard, bool, (OldHandle handle, const char* card), false)                                        \
-  PENDING(QVDSetManagerPassword, bool, (OldHandle handle, const char* password), false)                                \
-  PENDING(QVDServerMoneyUnit, int32_t, (OldHandle handle, int32_t mode, char* text), 6)                                \
-  PENDING(QVDVerifyRecord, bool, (const char* hex), false)                                                             \
-  PENDING(QVDSetOffLineAlarm, int32_t, (OldHandle handle, const char* text), 6)                                        \
-  PENDING(QVDReadOffLineAlarm, int32_t, (OldHandle handle, char* out), 6)                                              \
+  BUILT(QVDReadServerDateTime, int32_t, (OldHandle handle, char* out), (handle, out), 6)                               \
+  BUILT(QVDSetServerDateTime, int32_t, (OldHandle handle, const char* text), (handle, text), 6)                        \
+  BUILT(QVDReadServerPriceNo, int32_t, (OldHandle handle, int32_t number, int32_t* price), (handle, number, price),    \
+    6)                                                                                                                 \
+  BUILT(QVDSetServerPriceNo, int32_t, (OldHandle handle, int32_t number, int32_t price), (handle, number, price),      \
+    6)                                                                                                                 \
+  BUILT(QVDSetManagerCard, bool, (OldHandle handle, const char* card), (handle, card), false)                          \
+  BUILT(QVDSetManagerPassword, bool, (OldHandle handle, const char* password), (handle, password), false)              \
+  BUILT(QVDServerMoneyUnit, int32_t, (OldHandle handle, int32_t mode, char* text), (handle, mode, text), 6)            \
+  BUILT(QVDVerifyRecord, bool, (const char* hex), (hex), false)                                                        \
+  BUILT(QVDSetOffLineAlarm, int32_t, (OldHandle handle, const char* text), (handle, text), 6)                          \
+  BUILT(QVDReadOffLineAlarm, int32_t, (OldHandle handle, char* out), (handle, out), 6)                                 \
   /* 421 */                                                                                                            \
-  PENDING(QVDReadServerCardLength, int32_t, (OldHandle handle, int32_t* length), 6)                                    \
-  PENDING(QVDSetServerCardLength, int32_t, (OldHandle handle, int32_t length), 6)                                      \
-  PENDING(QVDCardLockStatu, int32_t, (OldHandle handle, const char* text), 6)                                          \
-  PENDING(QVDCallServer, int32_t, (OldHandle handle, int32_t address), 6)                                              \
-  PENDING(QVDSetServerID, int32_t, (OldHandle handle, int32_t value1, int32_t value2), 6)                              \
-  PENDING(QVDSetTimeParam, bool, (int32_t value1, int32_t value2, int32_t value3, int32_t value4), false)              \
-  PENDING(QVDReadWhiteCardCount, int32_t, (OldHandle handle, int32_t* count), 6)                                       \
-  PENDING(QVDInitClientMoneyUnit, int32_t, (OldHandle handle, const char* data, char* out), 6)                         \
+  BUILT(QVDReadServerCardLength, int32_t, (OldHandle handle, int32_t* length), (handle, length), 6)                    \
+  BUILT(QVDSetServerCardLength, int32_t, (OldHandle handle, int32_t length), (handle, length), 6)                      \
+  BUILT(QVDCardLockStatu, int32_t, (OldHandle handle, const char* text), (handle, text), 6)                            \
+  BUILT(QVDCallServer, int32_t, (OldHandle handle, int32_t address), (handle, address), 6)                             \
+  BUILT(QVDSetServerID, int32_t, (OldHandle handle, int32_t value1, int32_t value2), (handle, value1, value2), 6)      \
+  BUILT(QVDSetTimeParam, bool, (int32_t value1, int32_t value2, int32_t value3, int32_t value4), (value1, value2,      \
+    value3, value4), false)                                                                                            \
+  BUILT(QVDReadWhiteCardCount, int32_t, (OldHandle handle, int32_t* count), (handle, count), 6)                        \
+  BUILT(QVDInitClientMoneyUnit, int32_t, (OldHandle handle, const char* data, char* out), (handle, data, out), 6)      \
   BUILT(SetHolidaytable, bool, (OldHandle handle, const char* text), (handle, text), false)                            \
   BUILT(Readholidaytabale, bool, (OldHandle handle, const char** out), (handle, out), false)                           \
   /* 431 */                                                                                                            \

@@ -118,6 +118,10 @@ RealReplyDecode DecodeRealReply(std::string_view reply, const CardSlotIdentity& 
 // The card of a letter-prefixed card field (16 hex characters; characters 15 and 16 give the
 // count of letters and digits).
 std::string DecodeLetterCardField(std::string_view field);
+// The letter-prefixed card field of a card: its leading non-digits as letters, the rest as
+// decimal digits. nullopt when the card does not fit the 14 characters of the field (a card is
+// never cut) or holds anything but digits behind its letters.
+std::optional<std::string> EncodeLetterCardField(std::string_view card);
 // The card of a "CANEW" reply of a reader with letter cards (16 characters; characters 1 and 2
 // give the count of letters and digits).
 std::string DecodeLastCardLetters(std::string_view reply);

@@ -49,6 +49,9 @@ class Carrier {
   void Arm(Fault fault);
   void SetLateDelay(std::chrono::milliseconds d);
   void SetSplitGap(std::chrono::milliseconds d);
+  // Replies leave no faster than a serial line of this many bytes per second would carry them
+  // (0: as fast as the link takes them).
+  void SetLineRate(size_t bytes_per_second);
   // Every piece of input received so far, as it arrived.
   std::vector<Bytes> received() const;
   // When each of those pieces arrived (system clock). A UDP carrier takes the kernel's receive
@@ -71,6 +74,8 @@ class Carrier {
   void Deliver(Bytes reply);
   // Waits `d` unless asked to stop first; true when asked to stop.
   bool WaitOrStop(std::chrono::milliseconds d);
+  // Writes a reply at the line rate; false when asked to stop.
+  bool WriteAtLineRate(ByteView reply);
 
   Responder& device_;
   platform::StopSignal stop_;
@@ -79,6 +84,8 @@ class Carrier {
   Fault armed_ = Fault::kNone;
   std::chrono::milliseconds late_{300};
   std::chrono::milliseconds split_gap_{20};
+  size_t line_rate_ = 0;
+  std::chrono::steady_clock::time_point line_free_at_{};
   std::vector<Bytes> received_;
   std::vector<std::chrono::system_clock::time_point> arrivals_;
   size_t replies_sent_ = 0;

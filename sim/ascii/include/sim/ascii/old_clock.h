@@ -25,6 +25,10 @@
 //                   a list holds the card, else "ERROR"; "CQ" alone opens the door
 //   real time       "EO" + address: the next queued real-time reply, "OVER" when none;
 //                   "EM" is taken without an answer; "EW", "EQ", "CH6" answer "#OK"
+//   "CA9"           the record download (old_clock_download.cpp): a header with the record
+//                   count, then, on each acknowledge of the host, the next block of up to 400
+//                   records, every byte as two Hamming-coded bytes, closed by the block's 16-bit
+//                   sum; faults of the download are set with SetDownloadFaults
 //   terminals       door tables, consumption settings, registered cards, parameter area,
 //                   keys, K44 parameters, rate times, data pages, 0xAE frames and the K09
 //                   settings (old_clock_terminal.cpp)
@@ -95,6 +99,27 @@ class OldClock : public Device {
   // Records acknowledged by the host so far (the read position of "CA2").
   size_t delivered() const;
 
+  // How the next "CA9" downloads go wrong (until set again).
+  struct DownloadFaults {
+    int bad_xor_headers = 0;      // the first n headers carry a wrong XOR
+    int bad_marker_headers = 0;   // the n headers after those carry a wrong marker
+    bool not_supported = false;   // "NSPT" instead of a header
+    std::optional<uint16_t> announced_count;    // the header names this count
+    std::optional<size_t> bad_sum_block;        // this block's (0-based) sum is off by one
+    std::optional<size_t> undecodable_record;   // this record's first coded byte has two bits flipped
+    std::optional<size_t> stall_after_records;  // the line falls silent after this many records
+  };
+  void SetDownloadFaults(DownloadFaults faults);
+  // Host bytes of the download: acknowledges and refusals of headers and blocks.
+  size_t download_acknowledges() const;
+  size_t download_refusals() const;
+  // The Hamming code word of a nibble (its low four bits carry the nibble).
+  static uint8_t HammingCode(uint8_t nibble);
+  // A record download streams raw handshake bytes between its commands: while one runs, Feed
+  // hands its input here first.
+  bool DownloadRunning() const;
+  std::vector<Bytes> FeedDownload(ByteView bytes, bool datagram);
+
  private:
   std::optional<std::string> Identify(const Command& c);
   std::optional<Bytes> NextBlock(const Command& c, bool again);
@@ -103,6 +128,12 @@ class OldClock : public Device {
   void AddClockTime();
   void AddNameLists();
   void AddRealTime();
+  void AddDownload();
+  std::optional<Bytes> DownloadHeader(const Command& c);
+  // The next block of the download as it goes on the line (in datagram-sized pieces).
+  std::vector<Bytes> NextDownloadBlock();
+  // Takes handshake bytes of a running download; returns what is not one.
+  Bytes TakeHandshake(ByteView bytes, std::vector<Bytes>& replies);
   void AddTerminalCommands();
   std::vector<Bytes> Feed(ByteView bytes, bool datagram) override;
  public:
@@ -139,6 +170,16 @@ class OldClock : public Device {
   std::map<std::string, std::vector<std::string>> lists_;
   std::deque<std::string> real_time_;
   size_t doors_opened_ = 0;
+  enum class DownloadStage { kIdle, kHeaderSent, kBlockSent };
+  DownloadStage download_stage_ = DownloadStage::kIdle;
+  DownloadFaults download_faults_;
+  int headers_sent_ = 0;
+  size_t next_download_record_ = 0;
+  size_t download_count_ = 0;
+  size_t download_block_ = 0;
+  size_t download_acknowledges_ = 0;
+  size_t download_refusals_ = 0;
+  Bytes handshake_;
   std::map<uint32_t, uint8_t> memory_;
   std::map<uint32_t, uint8_t> parameters_;
   std::optional<Bytes> frame_reply_;

@@ -1,0 +1,445 @@
+// The consumption-server terminal operations: text commands closed by '!' and an XOR byte,
+// answered by binary replies (see oldprotocol/qvd_frames.h), the feedback frames and the family's
+// timing values. Their results are the family's own codes (qvd::Result), not the shared ones.
+#include <chrono>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "old_protocol.h"
+#include "oldprotocol/old_text_utils.h"
+#include "oldprotocol/old_timing.h"
+#include "oldprotocol/qvd_frames.h"
+#include "platform/raw_link.h"
+
+namespace qv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace qvd;
+
+constexpr size_t kReadPiece = 1024;
+
+enum TimingIndex { kReplyTimeout = 0, kLongReplyTimeout = 1, kFirstCharWindow = 2, kSpareTime = 3 };
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return n < 0 ? std::string() : std::string(text, std::min<size_t>(static_cast<size_t>(n), sizeof text - 1));
+}
+
+std::string_view TextOf(const char* text) { return text == nullptr ? std::string_view() : std::string_view(text); }
+
+// Hex digits as one number; nullopt for no digits, a non-hex character or more than 32 bits.
+std::optional<uint32_t> HexNumber(std::string_view hex) {
+  if (hex.empty() || hex.size() > 8) return std::nullopt;
+  uint32_t value = 0;
+  for (const char c : hex) {
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else return std::nullopt;
+    value = value << 4 | static_cast<uint32_t>(digit);
+  }
+  return value;
+}
+
+// Data bytes `first`..`first + count - 1` of a data text as one big-endian number.
+std::optional<uint32_t> DataField(std::string_view data_hex, size_t first, size_t count) {
+  if (data_hex.size() < 2 * (first + count)) return std::nullopt;
+  return HexNumber(data_hex.substr(2 * first, 2 * count));
+}
+
+// A decimal text as a number: `none` for the empty text, nullopt for anything but digits.
+std::optional<int32_t> DecimalOrNone(const char* text, int32_t none) {
+  const std::string_view digits = TextOf(text);
+  if (digits.empty()) return none;
+  if (digits.size() > 9) return std::nullopt;
+  int32_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
+
+}  // namespace
+
+// --- Exchange ---
+
+bool OldQVProtocol::QVDWrite(OldHandle handle, ByteView bytes) {
+  UseSlot(handle);
+  return WriteRaw(handle, bytes);
+}
+
+int32_t OldQVProtocol::QVDReadReply(OldHandle handle, int32_t timeout_ms, std::string* data_hex) {
+  data_hex->clear();
+  Bytes received;
+  const auto start = Clock::now();
+  const auto limit = OldDeviceWait(timeout_ms);
+  for (;;) {
+    uint8_t piece[kReadPiece];
+    size_t got = link_input_.TakeKept(piece, sizeof piece);
+    if (got == 0) {
+      const int64_t r = IsSocketConnection() ? link_input_.SocketRead(piece, sizeof piece)
+                                             : platform::ReadWaiting(handle, piece, sizeof piece);
+      if (r > 0) got = static_cast<size_t>(r);
+    }
+    if (got > 0) {
+      received.insert(received.end(), piece, piece + got);
+      qvd::ReplyScan scan = qvd::ScanReply(ByteView(received.data(), received.size()));
+      if (scan.result != kIncomplete) {
+        // Bytes behind a complete reply belong to whatever comes next.
+        if (scan.result == kOk) {
+          const size_t used = kReplyHeaderSize + scan.data_hex.size() / 2 + 1;
+          if (used < received.size())
+            link_input_.Unread(ByteView(received.data() + used, received.size() - used));
+        }
+        *data_hex = std::move(scan.data_hex);
+        return scan.result;
+      }
+      if (received.size() > 2 * kLongTextSize) return kIncomplete;
+      continue;
+    }
+    if (Clock::now() - start >= limit) return kIncomplete;
+    WaitInput(handle, 1);
+  }
+}
+
+int32_t OldQVProtocol::QVDCommand(OldHandle handle, std::string_view text, int32_t timeout_ms, std::string* data_hex) {
+  const Bytes command = qvd::TextCommand(text);
+  if (!QVDWrite(handle, ByteView(command.data(), command.size()))) return kWriteFailed;
+  return QVDReadReply(handle, timeout_ms, data_hex);
+}
+
+// The command, its reply and the status byte: 0 leaves the data after the status in *rest.
+int32_t OldQVProtocol::QVDStatusCommand(OldHandle handle, std::string_view text, std::string* rest,
+                                        int32_t timeout_ms) {
+  std::string data;
+  const int32_t result = QVDCommand(handle, text, timeout_ms > 0 ? timeout_ms : qvd_timing_[kReplyTimeout], &data);
+  if (result != kOk) return result;
+  const auto status = HexNumber(std::string_view(data).substr(0, 2));
+  if (!status || data.size() < 2) return kBadField;
+  if (*status != 0) return static_cast<int32_t>(*status);
+  if (rest != nullptr) *rest = data.substr(2);
+  return kOk;
+}
+
+// --- Status commands ---
+
+int32_t OldQVProtocol::QVDClearAllRecord(OldHandle handle) { return QVDStatusCommand(handle, "CE30!"); }
+int32_t OldQVProtocol::QVDDelManyRecord(OldHandle handle, int32_t count) {
+  if (!InRange(count, 0, 99)) return kBadArgument;
+  return QVDStatusCommand(handle, Format("CE32%.2d!", count));
+}
+int32_t OldQVProtocol::QVDClearWhiteCard(OldHandle handle) { return QVDStatusCommand(handle, "CE40!"); }
+
+namespace {
+
+// The white-card fields: nullopt when one is out of range; the code as four hex digits.
+std::optional<std::string> WhiteCardText(const char* prefix, const char* card, const char* code, int32_t two_digit,
+                                         int32_t three_digit, int32_t seven_digit, bool flag) {
+  if (TextOf(card).size() != 10 || TextOf(code).size() != 4) return std::nullopt;
+  if (!InRange(two_digit, 0, 99) || !InRange(three_digit, 0, 255) || !InRange(seven_digit, 0, 9999999))
+    return std::nullopt;
+  const auto code_value = DecimalOrNone(code, 0);
+  if (!code_value) return std::nullopt;
+  const uint32_t word = (static_cast<uint32_t>(*code_value) & 0x7FFF) | (flag ? 0x8000u : 0);
+  return Format("%s%.10s%.2d%.7d%.3d%.4X!", prefix, card, two_digit, seven_digit, three_digit, word);
+}
+
+}  // namespace
+
+int32_t OldQVProtocol::QVDAddWhiteCard(OldHandle handle, const char* card, const char* code, int32_t two_digit,
+                                       int32_t three_digit, int32_t seven_digit) {
+  const auto text = WhiteCardText("CE41", card, code, two_digit, three_digit, seven_digit, false);
+  return text ? QVDStatusCommand(handle, *text) : kBadArgument;
+}
+int32_t OldQVProtocol::QVDEditWhiteCard(OldHandle handle, const char* card, const char* code, int32_t two_digit,
+                                        int32_t three_digit, int32_t seven_digit, int32_t flag) {
+  const auto text = WhiteCardText("CE42", card, code, two_digit, three_digit, seven_digit, flag == 1);
+  return text ? QVDStatusCommand(handle, *text) : kBadArgument;
+}
+int32_t OldQVProtocol::QVDDelWhiteCard(OldHandle handle, const char* card) {
+  if (TextOf(card).size() != 10) return kBadArgument;
+  return QVDStatusCommand(handle, Format("CE43%.10s!", card));
+}
+int32_t OldQVProtocol::QVDSetClientParamter(OldHandle handle, int32_t index, const char* text, int32_t two_digit,
+                                            int32_t digit, int32_t word1, int32_t word2, int32_t word3) {
+  const std::string_view trimmed = old::TrimText(TextOf(text));
+  if (!InRange(index, 0, 999) || !InRange(two_digit, 0, 99) || trimmed.size() != 40 || !InRange(digit, 0, 9) ||
+      !InRange(word1, 0, 65535) || !InRange(word2, 0, 65535) || !InRange(word3, 0, 65535))
+    return kBadArgument;
+  return QVDStatusCommand(handle, Format("CE211%.3d%.2d%.40s%.5d%.5d%.1d%.5d!", index, two_digit,
+                                         std::string(trimmed).c_str(), word1, word2, digit, word3));
+}
+int32_t OldQVProtocol::QVDSetServerDateTime(OldHandle handle, const char* text) {
+  if (TextOf(text).size() > 14) return kBadArgument;
+  return QVDStatusCommand(handle, Format("CD%.14s!", text == nullptr ? "" : text));
+}
+int32_t OldQVProtocol::QVDSetServerPriceNo(OldHandle handle, int32_t number, int32_t price) {
+  if (!InRange(number, 0, 99) || !InRange(price, 0, 65535)) return kBadArgument;
+  return QVDStatusCommand(handle, Format("CE221%.2d%.5d!", number, price));
+}
+int32_t OldQVProtocol::QVDSetOffLineAlarm(OldHandle handle, const char* text) {
+  const auto value = DecimalOrNone(text, 0);
+  if (!value || !InRange(*value, 0, 9)) return kBadArgument;
+  return QVDStatusCommand(handle, Format("CE271%.1d!", *value));
+}
+int32_t OldQVProtocol::QVDCardLockStatu(OldHandle handle, const char* text) {
+  return QVDStatusCommand(handle, Format("CE47%s!", text == nullptr ? "" : text));
+}
+int32_t OldQVProtocol::QVDSetServerCardLength(OldHandle handle, int32_t length) {
+  if (!InRange(length, 0, 99)) return kBadArgument;
+  return QVDStatusCommand(handle, Format("CL%.2d!", length));
+}
+int32_t OldQVProtocol::QVDCallServer(OldHandle handle, int32_t address) {
+  if (!IsValidHandle(handle)) return 1;
+  return QVDStatusCommand(handle, Format("CALL%.2X!", static_cast<unsigned>(address & 0xFF)));
+}
+int32_t OldQVProtocol::QVDSetServerID(OldHandle handle, int32_t value1, int32_t value2) {
+  if (!IsValidHandle(handle)) return 1;
+  return QVDStatusCommand(handle, Format("CE23%.2X%.2X!", static_cast<unsigned>(value1 & 0xFF),
+                                         static_cast<unsigned>(value2 & 0xFF)));
+}
+bool OldQVProtocol::QVDSetManagerCard(OldHandle handle, const char* card) {
+  if (!IsValidHandle(handle)) return false;
+  return QVDStatusCommand(handle, Format("CO%.10s!", card == nullptr ? "" : card)) == kOk;
+}
+bool OldQVProtocol::QVDSetManagerPassword(OldHandle handle, const char* password) {
+  if (!IsValidHandle(handle)) return false;
+  return QVDStatusCommand(handle, Format("CE25%.4s!", password == nullptr ? "" : password)) == kOk;
+}
+
+// --- Reads ---
+
+int32_t OldQVProtocol::QVDReadManyRecord(OldHandle handle, int32_t count, int32_t* n, char* out) {
+  if (n != nullptr) *n = 0;
+  if (!InRange(count, 0, 99)) return kBadArgument;
+  return QVDReadRecords(handle, Format("CE31%.2d!", count), n, out);
+}
+int32_t OldQVProtocol::QVDReadPageRecord(OldHandle handle, int32_t page, int32_t* n, char* out) {
+  if (!InRange(page, 0, 9999)) return kBadArgument;
+  return QVDReadRecords(handle, Format("CE34%.4d!", page), n, out);
+}
+int32_t OldQVProtocol::QVDReadRecords(OldHandle handle, std::string_view text, int32_t* n, char* out) {
+  std::string rest;
+  const int32_t result = QVDStatusCommand(handle, text, &rest, qvd_timing_[kLongReplyTimeout]);
+  if (result != kOk) return result;
+  const auto count = DataField(rest, 0, 1);
+  if (!count) return kBadField;
+  if (!old::PutText(out, kLongTextSize, std::string_view(rest).substr(2))) return kBadField;
+  if (n != nullptr) *n = static_cast<int32_t>(*count);
+  return kOk;
+}
+
+int32_t OldQVProtocol::QVDReadCount(OldHandle handle, std::string_view text, int32_t* count) {
+  std::string rest;
+  const int32_t result = QVDStatusCommand(handle, text, &rest);
+  if (result != kOk) return result;
+  const auto value = DataField(rest, 0, 2);
+  if (!value) return kBadField;
+  if (count != nullptr) *count = static_cast<int32_t>(*value);
+  return kOk;
+}
+int32_t OldQVProtocol::QVDReadPageCount(OldHandle handle, int32_t* count) {
+  if (count != nullptr) *count = 0;
+  return QVDReadCount(handle, "CE35!", count);
+}
+int32_t OldQVProtocol::QVDReadRecordCount(OldHandle handle, int32_t* count) {
+  return QVDReadCount(handle, "CE33!", count);
+}
+int32_t OldQVProtocol::QVDReadWhiteCardCount(OldHandle handle, int32_t* count) {
+  return QVDReadCount(handle, "CE45!", count);
+}
+
+int32_t OldQVProtocol::QVDReadWhiteCard(OldHandle handle, const char* card, char* code, int32_t* two_digit,
+                                        int32_t* three_digit, int32_t* seven_digit, int32_t* extra, int32_t* flag) {
+  if (TextOf(card).size() != 10) return kBadArgument;
+  std::string rest;
+  const int32_t result = QVDStatusCommand(handle, Format("CE44%.10s!", card), &rest);
+  if (result != kOk) return result;
+  const auto two = DataField(rest, 0, 1);
+  const auto seven = DataField(rest, 1, 4);
+  const auto three = DataField(rest, 5, 1);
+  const auto word = DataField(rest, 6, 2);
+  const auto more = DataField(rest, 8, 2);
+  if (!two || !seven || !three || !word || !more) return kBadField;
+  if (two_digit != nullptr) *two_digit = static_cast<int32_t>(*two);
+  if (seven_digit != nullptr) *seven_digit = static_cast<int32_t>(*seven);
+  if (three_digit != nullptr) *three_digit = static_cast<int32_t>(*three);
+  if (flag != nullptr) *flag = (*word & 0x8000) != 0 ? 1 : 0;
+  old::PutText(code, 5, Format("%.4u", *word & 0x7FFF));
+  if (extra != nullptr) *extra = static_cast<int32_t>(*more);
+  return kOk;
+}
+
+int32_t OldQVProtocol::QVDReadClientParamter(OldHandle handle, int32_t index, char* text, int32_t* two_digit,
+                                             int32_t* digit, int32_t* word1, int32_t* word2, int32_t* word3) {
+  if (!InRange(index, 0, 999)) return kBadArgument;
+  std::string rest;
+  const int32_t result = QVDStatusCommand(handle, Format("CE210%.3d!", index), &rest);
+  if (result != kOk) return result;
+  const auto two = DataField(rest, 0, 1);
+  const auto first = DataField(rest, 21, 2);
+  const auto second = DataField(rest, 23, 2);
+  const auto one = DataField(rest, 25, 1);
+  const auto third = DataField(rest, 26, 2);
+  if (!two || !first || !second || !one || !third) return kBadField;
+  if (two_digit != nullptr) *two_digit = static_cast<int32_t>(*two);
+  old::PutText(text, 41, std::string_view(rest).substr(2, 40));
+  if (word1 != nullptr) *word1 = static_cast<int32_t>(*first);
+  if (word2 != nullptr) *word2 = static_cast<int32_t>(*second);
+  if (digit != nullptr) *digit = static_cast<int32_t>(*one);
+  if (word3 != nullptr) *word3 = static_cast<int32_t>(*third);
+  return kOk;
+}
+
+int32_t OldQVProtocol::QVDInitServer(OldHandle handle) {
+  std::string data;
+  const int32_t result = QVDCommand(handle, "CE20!", qvd_timing_[kReplyTimeout], &data);
+  if (result != kOk) return result;
+  const auto status = DataField(data, 0, 1);
+  if (!status) return kBadField;
+  if (*status == 0) return kOk;
+  const auto reason = DataField(data, 1, 1);
+  return reason ? static_cast<int32_t>(*reason) : kBadField;
+}
+
+int32_t OldQVProtocol::QVDReadText(OldHandle handle, std::string_view text, char* out) {
+  std::string rest;
+  const int32_t result = QVDStatusCommand(handle, text, &rest);
+  if (result != kOk) return result;
+  return old::PutText(out, kTextSize, rest) ? kOk : kBadField;
+}
+int32_t OldQVProtocol::QVDGetServerVersion(OldHandle handle, char* out) { return QVDReadText(handle, "CE24!", out); }
+int32_t OldQVProtocol::QVDReadServerDateTime(OldHandle handle, char* out) { return QVDReadText(handle, "CD!", out); }
+int32_t OldQVProtocol::QVDReadOffLineAlarm(OldHandle handle, char* out) { return QVDReadText(handle, "CE270!", out); }
+
+int32_t OldQVProtocol::QVDReadServerPriceNo(OldHandle handle, int32_t number, int32_t* price) {
+  if (!InRange(number, 0, 99)) return kBadArgument;
+  std::string rest;
+  const int32_t result = QVDStatusCommand(handle, Format("CE220%.2d!", number), &rest);
+  if (result != kOk) return result;
+  const auto value = rest.empty() ? std::optional<uint32_t>(0) : HexNumber(rest);
+  if (!value) return kBadField;
+  if (price != nullptr) *price = static_cast<int32_t>(*value);
+  return kOk;
+}
+
+int32_t OldQVProtocol::QVDServerMoneyUnit(OldHandle handle, int32_t mode, char* text) {
+  if (mode < 0) return kBadArgument;
+  if (mode == 0) {
+    const Bytes command = qvd::TextCommand("CE260!");
+    if (!QVDWrite(handle, ByteView(command.data(), command.size()))) {
+      old::PutText(text, kTextSize, "1");
+      return kWriteFailed;
+    }
+    std::string data;
+    const int32_t result = QVDReadReply(handle, qvd_timing_[kReplyTimeout], &data);
+    if (result != kOk) return result;
+    const auto status = DataField(data, 0, 1);
+    if (!status) return kBadField;
+    if (*status != 0) return static_cast<int32_t>(*status);
+    const std::string_view rest = std::string_view(data).substr(2);
+    const auto value = rest.empty() ? std::optional<uint32_t>(0) : HexNumber(rest);
+    if (!value) return kBadField;
+    return old::PutText(text, kTextSize, std::to_string(*value)) ? kOk : kBadField;
+  }
+  const auto value = DecimalOrNone(text, 1);
+  if (!value || !InRange(*value, 0, 9)) return kBadArgument;
+  if (mode >= 2 && *value > 2) return kBadArgument;
+  return QVDStatusCommand(handle, Format("CE261%.1d!", *value));
+}
+
+int32_t OldQVProtocol::QVDReadServerCardLength(OldHandle handle, int32_t* length) {
+  std::string rest;
+  const int32_t result = QVDStatusCommand(handle, "CL00!", &rest);
+  if (result != kOk) return result;
+  if (length != nullptr) {
+    int32_t value = 0;
+    bool decimal = !rest.empty() && rest.size() <= 9;
+    for (const char c : rest) {
+      if (c < '0' || c > '9') decimal = false;
+      else value = value * 10 + (c - '0');
+    }
+    *length = decimal ? value : 10;
+  }
+  return kOk;
+}
+
+int32_t OldQVProtocol::QVDInitClientMoneyUnit(OldHandle handle, const char* data, char* out) {
+  const std::string_view digits = TextOf(data);
+  if (digits.size() % 2 != 0 || digits.size() / 2 > kMaxMoneyUnitBytes) return kBadArgument;
+  Bytes frame = {'C', 'E', '2', '8', static_cast<uint8_t>(digits.size() / 2)};
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    if (digits[i] < '0' || digits[i] > '9' || digits[i + 1] < '0' || digits[i + 1] > '9') return kBadArgument;
+    frame.push_back(static_cast<uint8_t>((digits[i] - '0') * 10 + (digits[i + 1] - '0')));
+  }
+  frame.push_back('!');
+  uint8_t check = 0;
+  for (const uint8_t b : frame) check ^= b;
+  frame.push_back(check);
+  if (!QVDWrite(handle, ByteView(frame.data(), frame.size()))) return kWriteFailed;
+  std::string reply;
+  const int32_t result = QVDReadReply(handle, qvd_timing_[kReplyTimeout], &reply);
+  if (result != kOk) return result;
+  return old::PutText(out, kLongTextSize, reply) ? kOk : kBadField;
+}
+
+// --- Feedback, timing and record check ---
+
+bool OldQVProtocol::QVDRealFeedback(OldHandle handle, int32_t, int32_t value, int32_t mode) {
+  if (mode >= 0) {
+    const std::string text = Format("J%d", mode);
+    return QVDWrite(handle, ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  }
+  if (!InRange(value, 0, 0xFFFFFF)) return false;
+  Bytes frame = {'K', static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+  uint8_t check = 0;
+  for (const uint8_t b : frame) check ^= b;
+  frame.push_back(check);
+  return QVDWrite(handle, ByteView(frame.data(), frame.size()));
+}
+
+bool OldQVProtocol::QVDRealFeedbackExt(OldHandle handle, int32_t, int32_t value1, int32_t value2, int32_t mode) {
+  if (mode >= 0) {
+    const std::string text = Format("J%d", mode);
+    return QVDWrite(handle, ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  }
+  const int64_t magnitude = value1 < 0 ? -static_cast<int64_t>(value1) : value1;
+  if (magnitude > 0xFFFFFF || !InRange(value2, 0, 0xFFFF)) return false;
+  const auto first = static_cast<uint32_t>(magnitude);
+  Bytes frame = {'K',
+                 static_cast<uint8_t>(first >> 16),
+                 static_cast<uint8_t>(first >> 8),
+                 static_cast<uint8_t>(first),
+                 static_cast<uint8_t>(value2 >> 8),
+                 static_cast<uint8_t>(value2),
+                 static_cast<uint8_t>(value1 < 0 ? 1 : 0)};
+  uint8_t check = 0;
+  for (const uint8_t b : frame) check ^= b;
+  frame.push_back(check);
+  return QVDWrite(handle, ByteView(frame.data(), frame.size()));
+}
+
+bool OldQVProtocol::QVDSetTimeParam(int32_t value1, int32_t value2, int32_t value3, int32_t value4) {
+  qvd_timing_ = {value1, value2, value3, value4};
+  return true;
+}
+
+bool OldQVProtocol::QVDVerifyRecord(const char* hex) { return qvd::VerifyRecordText(TextOf(hex)); }
+
+}  // namespace qv
