@@ -69,7 +69,4 @@ struct CardReaderLayer {
 // The library's own card-reader functions.
 const CardReaderLayer& LibraryCardReaderLayer();
 
-// The key an RF-SIM sector is opened with when the caller names no old key: the cards' factory key.
-inline constexpr const char* kSimFactoryKey = "FFFFFFFFFFFF";
-
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "card_reader_layer.h"
+#include "platform/settings.h"
 #include "old_protocol.h"
 
 namespace qv {
@@ -135,7 +136,10 @@ bool OldQVProtocol::SimSetSectorKeys(int32_t port, int32_t block, const char* ke
 }
 // The sector is opened with the caller's old key; without one, with the cards' factory key.
 bool OldQVProtocol::SimSetCardAB(int32_t port, int32_t sector, const char* new_key, const char* old_key) {
-  return card_reader_layer_->SimSetCardAB(port, sector, new_key, IsBlank(old_key) ? kSimFactoryKey : old_key);
+  if (!IsBlank(old_key)) return card_reader_layer_->SimSetCardAB(port, sector, new_key, old_key);
+  // No old key named: the configured factory key (never logged).
+  const std::string factory_key = platform::RfSimFactoryKey();
+  return card_reader_layer_->SimSetCardAB(port, sector, new_key, factory_key.c_str());
 }
 bool OldQVProtocol::SimRequestSN(int32_t port, uint8_t* out) { return card_reader_layer_->SimRequestSN(port, out); }
 

@@ -25,7 +25,6 @@ uint32_t LittleEndianOf(ByteView r, size_t first, size_t last) {
   for (size_t i = last + 1; i-- > first;) v = v << 8 | ByteAt(r, i);
   return v;
 }
-int32_t AsInt(uint32_t v) { return static_cast<int32_t>(v); }
 
 std::string HexOf(ByteView r, size_t first, size_t last) {
   std::string text;

@@ -69,4 +69,30 @@ class HexFields {
   bool ok_ = true;
 };
 
+inline int32_t AsInt(uint32_t v) { return static_cast<int32_t>(v); }
+// A text field the device pads with 'F', without its padding.
+inline std::string_view CutAtF(std::string_view text) { return text.substr(0, text.find('F')); }
+
+// Bytes 75 to 91 of the long consumption record forms, read alike wherever those forms are
+// decoded. The device marks a counter it does not keep with FFFF and bytes it does not keep with
+// FF; byte 91 stands for 2 then.
+struct ConsumptionTail {
+  int32_t byte75, byte76, byte77, bcd78_79, byte80, counter81_82, byte83, byte91;
+};
+inline ConsumptionTail ReadConsumptionTail(HexFields& f) {
+  ConsumptionTail t{};
+  t.byte75 = AsInt(f.Byte(75));
+  t.byte76 = AsInt(f.Byte(76));
+  t.byte77 = AsInt(f.Byte(77));
+  t.bcd78_79 = AsInt(f.Bcd(78, 79));
+  t.byte80 = AsInt(f.Byte(80));
+  const uint32_t counter = f.BigEndian(81, 82);
+  t.counter81_82 = counter == 0xFFFF ? 0 : AsInt(counter);
+  const uint32_t byte83 = f.Byte(83);
+  t.byte83 = byte83 == 0xFF ? 0 : AsInt(byte83);
+  const uint32_t byte91 = f.Byte(91);
+  t.byte91 = byte91 == 0xFF ? 2 : AsInt(byte91);
+  return t;
+}
+
 }  // namespace qv::old

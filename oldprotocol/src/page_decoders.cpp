@@ -14,9 +14,7 @@ namespace {
 
 using PublicFunc::ReverseHexBytes;
 
-int32_t AsInt(uint32_t v) { return static_cast<int32_t>(v); }
 double Cents(uint32_t v) { return static_cast<double>(v) / 100.0; }
-std::string_view CutAtF(std::string_view text) { return text.substr(0, text.find('F')); }
 
 // The record's check: the XOR of all bytes but the last equals the last. Format 0 passes.
 // nullopt when the text is too short or not hex where the check reads.
@@ -159,18 +157,16 @@ int32_t DecodeSDPage4(std::string_view hex, int32_t record_format, int32_t total
   PutField(out.DateHex, f.Text(64, 67));
   PutField(out.ClockHex, f.Text(68, 70));
   PutField(out.OperatorHex, f.Text(71, 74));
-  out.ExtraByte1 = AsInt(f.Byte(75));
   out.RecordKind = AsInt(f.Bcd(1, 1));
-  out.ExtraByte2 = AsInt(f.Byte(76));
-  out.ExtraByte3 = AsInt(f.Byte(77));
-  out.Counter2 = AsInt(f.Bcd(78, 79));
-  out.ExtraByte4 = AsInt(f.Byte(80));
-  const uint32_t counter3 = f.BigEndian(81, 82);
-  out.Counter3 = counter3 == 0xFFFF ? 0 : AsInt(counter3);
-  const uint32_t extra5 = f.Byte(83);
-  out.ExtraByte5 = extra5 == 0xFF ? 0 : AsInt(extra5);
-  const uint32_t extra6 = f.Byte(91);
-  out.ExtraByte6 = extra6 == 0xFF ? 2 : AsInt(extra6);
+  const ConsumptionTail tail = ReadConsumptionTail(f);
+  out.ExtraByte1 = tail.byte75;
+  out.ExtraByte2 = tail.byte76;
+  out.ExtraByte3 = tail.byte77;
+  out.Counter2 = tail.bcd78_79;
+  out.ExtraByte4 = tail.byte80;
+  out.Counter3 = tail.counter81_82;
+  out.ExtraByte5 = tail.byte83;
+  out.ExtraByte6 = tail.byte91;
   out.TotalCount = total;
   out.BlockIndex = index;
   PutField(out.RawHex, hex.substr(0, sizeof out.RawHex));

@@ -22,7 +22,6 @@ std::string Decimal(uint64_t value) { return std::to_string(value); }
 
 using Fields = HexFields;
 
-std::string_view CutAtF(std::string_view text) { return text.substr(0, text.find('F')); }
 
 void SetTimeNow(TOldRealRecord& r, double now) {
   r.RecordTime = now;
@@ -35,7 +34,6 @@ void SetTimeText(TOldRealRecord& r, const std::string& text) {
   r.RecordTime = RecordTimeToDateTime(text);
 }
 
-int32_t AsInt(uint32_t v) { return static_cast<int32_t>(v); }
 
 void DecodeForm62(Fields& f, TOldRealRecord& r, RealReplyDecode& out) {
   r.RecordType = AsInt(f.Hex(1, 2));
@@ -184,17 +182,15 @@ void DecodeForm256(Fields& f, double now, TOldRealRecord& r) {
   r.ValueA = AsInt(f.BigEndian(56, 59) - static_cast<uint32_t>(r.ValueB));
   PutField(r.TimeText, f.Text(64, 70));
   PutField(r.ConsumeText6, f.Text(71, 74));
-  r.Consume3 = AsInt(f.Byte(75));
-  r.Consume10 = AsInt(f.Byte(76));
-  r.Consume4 = AsInt(f.Byte(77));
-  r.Consume5 = AsInt(f.Bcd(78, 79));
-  r.Consume7 = AsInt(f.Byte(80));
-  const uint32_t consume8 = f.BigEndian(81, 82);
-  r.Consume8 = consume8 == 0xFFFF ? 0 : AsInt(consume8);
-  const uint32_t consume9 = f.Byte(83);
-  r.Consume9 = consume9 == 0xFF ? 0 : AsInt(consume9);
-  const uint32_t consume6 = f.Byte(91);
-  r.Consume6 = consume6 == 0xFF ? 2 : AsInt(consume6);
+  const ConsumptionTail tail = ReadConsumptionTail(f);
+  r.Consume3 = tail.byte75;
+  r.Consume10 = tail.byte76;
+  r.Consume4 = tail.byte77;
+  r.Consume5 = tail.bcd78_79;
+  r.Consume7 = tail.byte80;
+  r.Consume8 = tail.counter81_82;
+  r.Consume9 = tail.byte83;
+  r.Consume6 = tail.byte91;
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ bool SettingBool(const std::string& section, const std::string& key, bool fallba
 }
 
 std::string UsbReaderOldPassword() { return SettingText("UsbReader", "OldPassword", "FFFFFFFFFFFF"); }
+std::string RfSimFactoryKey() { return SettingText("RfSim", "FactoryKey", "FFFFFFFFFFFF"); }
 
 std::filesystem::path LogDir() {
   auto v = Setting("Paths", "LogDir");

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -13,6 +16,7 @@
 
 #include "card_reader_layer.h"
 #include "old_protocol.h"
+#include "platform/settings.h"
 
 namespace qv {
 namespace {
@@ -177,6 +181,19 @@ TEST_F(CardReaderOperations, EachOperationReachesItsFunctionUnchanged) {
     EXPECT_EQ(g_call, c.expected_call);
     EXPECT_EQ(result, c.expected_result) << c.expected_call;
   }
+}
+
+// A site whose cards left the factory with another key names it in the settings.
+TEST_F(CardReaderOperations, KeyChangeWithoutOldKeyUsesTheConfiguredFactoryKey) {
+  char pattern[] = "/tmp/qv_rfsim_XXXXXX";
+  const std::filesystem::path folder = mkdtemp(pattern);
+  std::ofstream(folder / "qvsuite.ini") << "[RfSim]\nFactoryKey=A0A1A2A3A4A5\n";
+  platform::SetSettingsDirOverride(folder);
+  g_call.clear();
+  op().SimSetCardAB(9, 2, "NEWKEY", nullptr);
+  platform::SetSettingsDirOverride({});
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(g_call, "SimSetCardAB(9, 2, \"NEWKEY\", \"A0A1A2A3A4A5\")");
 }
 
 }  // namespace

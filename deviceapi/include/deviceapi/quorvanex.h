@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "deviceapi/device_records.h"
+
 /* Exports are plain C functions with default visibility (stdcall on the devices' original
  * platform; Linux x86-64 has one calling convention). */
 #ifdef __cplusplus

@@ -32,6 +32,9 @@ bool SettingBool(const std::string& section, const std::string& key, bool fallba
 // The desktop USB card reader's password that a password change presents as the old one
 // ([UsbReader] OldPassword, 12 hex digits; the readers' factory setting by default).
 std::string UsbReaderOldPassword();
+// The key an RF-SIM card sector is opened with when a key change names no old key
+// ([RfSim] FactoryKey, 12 hex digits; the cards' factory key by default).
+std::string RfSimFactoryKey();
 
 // Tests and examples point the settings at a folder of their own (empty: back to the default).
 void SetSettingsDirOverride(const std::filesystem::path& dir);
