@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "clock_link.h"
+#include "common/hex.h"
 #include "oldprotocol/old_events.h"
 #include "sim/ascii/ic_card.h"
 
@@ -52,6 +53,13 @@ inline sim::ascii::IcCard::Block Bytes16(std::initializer_list<uint8_t> head) {
   sim::ascii::IcCard::Block b{};
   std::copy(head.begin(), head.end(), b.begin());
   return b;
+}
+
+// A card block as upper-case hex, as the block texts show it.
+inline std::string Hex(const sim::ascii::IcCard::Block& b) {
+  std::string s;
+  for (uint8_t v : b) AppendHex2(s, v);
+  return s;
 }
 
 }  // namespace qv::testing

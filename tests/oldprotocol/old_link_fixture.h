@@ -15,6 +15,7 @@
 #include "oldprotocol/old_timing.h"
 #include "sim/ascii/device.h"
 #include "sim/carrier.h"
+#include "support/link_params.h"
 
 namespace qv::testing {
 
@@ -28,24 +29,6 @@ inline ComPtr<ICommClass> NewComm() {
   return ComPtr<ICommClass>(c);
 }
 
-inline TConnectParams PeerParams(uint16_t port, int32_t kind = kLinkUdpDatagram) {
-  TConnectParams p{};
-  std::strncpy(p.address, "127.0.0.1", sizeof p.address - 1);
-  p.net_port = port;
-  p.link_kind = kind;
-  return p;
-}
-
-inline TConnectParams PortParams(int com_port, const std::string& device_path) {
-  setenv(("QV_SERIAL_COM" + std::to_string(com_port)).c_str(), device_path.c_str(), 1);
-  TConnectParams p{};
-  p.clock_id = -1;
-  p.com_port = com_port;
-  p.baud_rate = 9600;
-  p.link_kind = kLinkSerial;
-  return p;
-}
-
 // One simulated device, its carrier, a transport link to it and a driver bound to that link.
 template <class DeviceT>
 class BasicOldLink {
@@ -56,12 +39,12 @@ class BasicOldLink {
     if (wire == Wire::kPty) {
       auto pty = std::make_unique<sim::PtyCarrier>(device);
       started = pty->Start();
-      params = PortParams(com_port, pty->slave_path());
+      params = SerialParamsAt(com_port, pty->slave_path());
       carrier = std::move(pty);
     } else {
       auto udp = std::make_unique<sim::UdpCarrier>(device);
       started = udp->Start();
-      params = PeerParams(udp->port());
+      params = UdpParams(udp->port());
       carrier = std::move(udp);
     }
     comm = NewComm();
@@ -117,7 +100,7 @@ class PortDriver {
   // Starts the carrier and binds the driver; false when the pseudo-terminal could not be made.
   bool Start() {
     if (!carrier_.Start()) return false;
-    PortParams(com_port_, carrier_.slave_path());
+    SerialParamsAt(com_port_, carrier_.slave_path());
     comm = NewComm();
     TConnectParams params{};
     params.link_kind = kLinkSerial;
