@@ -1,6 +1,7 @@
 // The consumption-server terminal operations: text commands closed by '!' and an XOR byte,
 // answered by binary replies (see oldprotocol/qvd_frames.h), the feedback frames and the family's
 // timing values. Their results are the family's own codes (qvd::Result), not the shared ones.
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdarg>
@@ -12,6 +13,10 @@
 #include <thread>
 
 #include "old_protocol.h"
+#include "hex_fields.h"
+#include "old_errors.h"
+#include "oldprotocol/clock_texts.h"
+#include "oldprotocol/download_record.h"
 #include "oldprotocol/old_text_utils.h"
 #include "oldprotocol/old_timing.h"
 #include "oldprotocol/qvd_frames.h"
@@ -84,6 +89,12 @@ bool OldQVProtocol::QVDWrite(OldHandle handle, ByteView bytes) {
   return WriteRaw(handle, bytes);
 }
 
+size_t OldQVProtocol::QVDReadPiece(OldHandle handle, uint8_t* piece, size_t size) {
+  if (const size_t kept = link_input_.TakeKept(piece, size); kept > 0) return kept;
+  const int64_t r = IsSocketConnection() ? link_input_.SocketRead(piece, size) : platform::ReadWaiting(handle, piece, size);
+  return r > 0 ? static_cast<size_t>(r) : 0;
+}
+
 int32_t OldQVProtocol::QVDReadReply(OldHandle handle, int32_t timeout_ms, std::string* data_hex) {
   data_hex->clear();
   Bytes received;
@@ -91,12 +102,7 @@ int32_t OldQVProtocol::QVDReadReply(OldHandle handle, int32_t timeout_ms, std::s
   const auto limit = OldDeviceWait(timeout_ms);
   for (;;) {
     uint8_t piece[kReadPiece];
-    size_t got = link_input_.TakeKept(piece, sizeof piece);
-    if (got == 0) {
-      const int64_t r = IsSocketConnection() ? link_input_.SocketRead(piece, sizeof piece)
-                                             : platform::ReadWaiting(handle, piece, sizeof piece);
-      if (r > 0) got = static_cast<size_t>(r);
-    }
+    const size_t got = QVDReadPiece(handle, piece, sizeof piece);
     if (got > 0) {
       received.insert(received.end(), piece, piece + got);
       qvd::ReplyScan scan = qvd::ScanReply(ByteView(received.data(), received.size()));
@@ -397,6 +403,99 @@ int32_t OldQVProtocol::QVDInitClientMoneyUnit(OldHandle handle, const char* data
   const int32_t result = QVDReadReply(handle, qvd_timing_[kReplyTimeout], &reply);
   if (result != kOk) return result;
   return old::PutText(out, kLongTextSize, reply) ? kOk : kBadField;
+}
+
+// --- Real-time poll ---
+
+// The reply is collected whole, however few bytes each read brings: the kind letter first, the
+// rest as hex. A record kind keeps the poll waiting past the first-character window until its
+// length is reached or the time-out ends it (the shorter text is then handed on as faulty).
+std::string OldQVProtocol::QVDReadRealReply(OldHandle handle, int32_t timeout_ms, int32_t first_char_window_ms) {
+  Bytes received;
+  const auto start = Clock::now();
+  const auto limit = OldDeviceWait(timeout_ms);
+  const auto window = std::chrono::milliseconds(std::max(0, first_char_window_ms));
+  for (;;) {
+    uint8_t piece[kReadPiece];
+    const size_t got = QVDReadPiece(handle, piece, std::min(sizeof piece, kMaxRealReplyBytes - received.size()));
+    if (got > 0) {
+      received.insert(received.end(), piece, piece + got);
+      qvd::RealScan scan = qvd::ScanRealReply(ByteView(received.data(), received.size()));
+      if (scan.complete) {
+        if (scan.used < received.size())
+          link_input_.Unread(ByteView(received.data() + scan.used, received.size() - scan.used));
+        return std::move(scan.text);
+      }
+      if (received.size() >= kMaxRealReplyBytes) return std::move(scan.text);
+      continue;
+    }
+    const auto elapsed = Clock::now() - start;
+    if (elapsed > window && (received.empty() || !qvd::IsRealRecordKind(static_cast<char>(received[0])))) {
+      // Nothing, or nothing a record can come of, in time: what still arrives answers no poll.
+      if (IsSerialConnection()) PurgeLink(handle, true);
+      else link_input_.DropKept();
+      return qvd::ScanRealReply(ByteView(received.data(), received.size())).text;
+    }
+    if (elapsed >= limit) return qvd::ScanRealReply(ByteView(received.data(), received.size())).text;
+    WaitInput(handle, 1);
+  }
+}
+
+std::string OldQVProtocol::QVDPoll(OldHandle handle, uint8_t address) {
+  const Bytes frame = qvd::RealPollFrame(address);
+  if (!QVDWrite(handle, ByteView(frame.data(), frame.size()))) return {};
+  return QVDReadRealReply(handle, qvd_timing_[kReplyTimeout], qvd_timing_[kFirstCharWindow]);
+}
+
+namespace {
+
+// "K09DT 实时有错误数据:" (GBK): the download error log's line for a faulty real-time reply.
+constexpr std::string_view kFaultyRealReply = "K09DT \xCA\xB5\xCA\xB1\xD3\xD0\xB4\xED\xCE\xF3\xCA\xFD\xBE\xDD:";
+constexpr uint32_t kFaultyBeepHz = 2500;
+constexpr uint32_t kFaultyBeepMs = 500;
+
+}  // namespace
+
+bool OldQVProtocol::QVDRealReadRecord(OldHandle handle, uint8_t address, TQVDRealRecord* record) {
+  // Without a record to fill, a poll would take the terminal's record and lose it.
+  if (record == nullptr) return false;
+  const std::string text = QVDPoll(handle, address);
+  if (text.empty()) return false;
+  if (record->Size > static_cast<int32_t>(sizeof record->Size)) {
+    const size_t end = std::min(static_cast<size_t>(record->Size), sizeof *record);
+    std::memset(reinterpret_cast<uint8_t*>(record) + sizeof record->Size, 0, end - sizeof record->Size);
+  }
+  const qvd::RealReply reply = qvd::ParseRealReply(text);
+  record->Valid = 0;
+  record->NoRecord = 1;
+  if (reply.form == qvd::RealForm::kFaulty) {
+    old::WriteErrorRecord(std::string(kFaultyRealReply) + text);
+    SoundOldBeep(kFaultyBeepHz, kFaultyBeepMs);
+    return true;
+  }
+  if (reply.form == qvd::RealForm::kNoRecord) return true;
+  const double now = old::HostNow();
+  record->NoRecord = 0;
+  record->Valid = 1;
+  record->Kind = reply.kind;
+  record->Reserved1 = 0;
+  record->Reserved2[0] = record->Reserved2[1] = 0;
+  record->Reserved3 = 0;
+  record->ReadTime = now;
+  old::PutField(record->TimeText, old::ClockTimeText(now, false).value_or(""));
+  old::PutField(record->CardNo, reply.card);
+  record->Value = static_cast<int32_t>(reply.value);
+  std::memset(record->Text, 0, sizeof record->Text);
+  old::PutField(record->Text, reply.text);
+  return true;
+}
+
+bool OldQVProtocol::QVDRealReadStringRecord(OldHandle handle, uint8_t address, char* out) {
+  if (out == nullptr) return false;
+  const std::string text = QVDPoll(handle, address);
+  if (text.empty()) return false;
+  const auto line = qvd::RealRecordLine(qvd::ParseRealReply(text));
+  return line && old::PutText(out, kRealLineSize, *line);
 }
 
 // --- Feedback, timing and record check ---
