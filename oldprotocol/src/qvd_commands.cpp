@@ -16,7 +16,7 @@
 #include "hex_fields.h"
 #include "old_errors.h"
 #include "oldprotocol/clock_texts.h"
-#include "oldprotocol/download_record.h"
+#include "oldprotocol/download_codec.h"
 #include "oldprotocol/old_text_utils.h"
 #include "oldprotocol/old_timing.h"
 #include "oldprotocol/qvd_frames.h"
