@@ -16,8 +16,12 @@ void CheckRealReply(const uint8_t* data, size_t size) {
   if (whole.used > size || whole.text.size() > 2 * size) __builtin_trap();
   for (size_t cut = 0; cut <= size && cut < 32; ++cut) {
     const RealScan part = ScanRealReply(qv::ByteView(data, cut));
-    // A reply complete in a prefix is the same reply in the whole input.
-    if (part.complete && (part.text != whole.text || part.used != whole.used)) __builtin_trap();
+    // A reply complete in a prefix stays complete; a record is the same record in the whole
+    // input (a no-record reply takes whatever came along with it).
+    if (part.complete && !whole.complete) __builtin_trap();
+    if (part.complete && IsRealRecordKind(static_cast<char>(data[0])) &&
+        (part.text != whole.text || part.used != whole.used))
+      __builtin_trap();
     if (!part.complete && whole.text.compare(0, part.text.size(), part.text) != 0) __builtin_trap();
   }
   for (const std::string_view text :
