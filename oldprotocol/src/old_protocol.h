@@ -602,6 +602,7 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   int32_t QV_STDCALL QVDInitClientMoneyUnit(OldHandle handle, const char* data, char* out) override;
   // The family's exchange: results are its own codes (qvd::Result).
   bool QVDWrite(OldHandle handle, ByteView bytes);
+  bool QVDFeedback(OldHandle handle, int32_t mode, const std::optional<Bytes>& frame);
   // Bytes kept or waiting on the link, without waiting; 0 when none.
   size_t QVDReadPiece(OldHandle handle, uint8_t* piece, size_t size);
   // The real-time poll: its reply text, empty when nothing usable came.

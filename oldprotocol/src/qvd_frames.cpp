@@ -46,13 +46,14 @@ bool IsNoRecordKind(char kind) { return kind == 'O' || kind == 'K'; }
 
 }  // namespace
 
-Bytes TextCommand(std::string_view text) {
-  Bytes out(text.begin(), text.end());
+Bytes WithXor(Bytes frame) {
   uint8_t check = 0;
-  for (const char c : text) check ^= static_cast<uint8_t>(c);
-  out.push_back(check);
-  return out;
+  for (const uint8_t b : frame) check ^= b;
+  frame.push_back(check);
+  return frame;
 }
+
+Bytes TextCommand(std::string_view text) { return WithXor(Bytes(text.begin(), text.end())); }
 
 ReplyScan ScanReply(ByteView received) {
   ReplyScan scan;

@@ -24,6 +24,9 @@ enum Result : int32_t {
 
 constexpr size_t kReplyHeaderSize = 6;  // the free byte, the mark and the length
 
+// The bytes followed by the XOR of all of them (text commands, feedback frames, the client
+// money-unit table).
+Bytes WithXor(Bytes frame);
 // The command text followed by the XOR of all its bytes.
 Bytes TextCommand(std::string_view text);
 
