@@ -563,6 +563,8 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   void set_card_reader_layer(const CardReaderLayer* layer) { card_reader_layer_ = layer; }
 
   // --- Consumption-server terminals (qvd_commands.cpp) ---
+  bool QV_STDCALL QVDRealReadRecord(OldHandle handle, uint8_t address, TQVDRealRecord* record) override;
+  bool QV_STDCALL QVDRealReadStringRecord(OldHandle handle, uint8_t address, char* out) override;
   bool QV_STDCALL QVDRealFeedback(OldHandle handle, int32_t unused, int32_t value, int32_t mode) override;
   bool QV_STDCALL QVDRealFeedbackExt(OldHandle handle, int32_t unused, int32_t value1, int32_t value2, int32_t mode) override;
   int32_t QV_STDCALL QVDClearAllRecord(OldHandle handle) override;
@@ -600,6 +602,12 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   int32_t QV_STDCALL QVDInitClientMoneyUnit(OldHandle handle, const char* data, char* out) override;
   // The family's exchange: results are its own codes (qvd::Result).
   bool QVDWrite(OldHandle handle, ByteView bytes);
+  bool QVDFeedback(OldHandle handle, int32_t mode, const std::optional<Bytes>& frame);
+  // Bytes kept or waiting on the link, without waiting; 0 when none.
+  size_t QVDReadPiece(OldHandle handle, uint8_t* piece, size_t size);
+  // The real-time poll: its reply text, empty when nothing usable came.
+  std::string QVDPoll(OldHandle handle, uint8_t address);
+  std::string QVDReadRealReply(OldHandle handle, int32_t timeout_ms, int32_t first_char_window_ms);
   int32_t QVDReadReply(OldHandle handle, int32_t timeout_ms, std::string* data_hex);
   int32_t QVDCommand(OldHandle handle, std::string_view text, int32_t timeout_ms, std::string* data_hex);
   int32_t QVDStatusCommand(OldHandle handle, std::string_view text, std::string* rest = nullptr, int32_t timeout_ms = 0);

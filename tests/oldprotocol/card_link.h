@@ -1,6 +1,5 @@
 // A driver bound to the simulated old-protocol clock with an IC card reader and a card on it.
 #pragma once
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -35,18 +34,9 @@ struct CardLink {
 };
 
 // Counts the wrong-card beeps of the driver while installed.
-class BeepCounter : public IOldErrorSink {
+class WrongCardBeeps : public BeepCounter {
  public:
-  BeepCounter() { previous_ = SetOldErrorSink(this); }
-  ~BeepCounter() { SetOldErrorSink(previous_); }
-  void ShowMessage(const std::string&, const std::string&) override {}
-  void Beep(uint32_t frequency_hz, uint32_t duration_ms) override {
-    if (frequency_hz == 2500 && duration_ms == 100) ++beeps;
-  }
-  std::atomic<int> beeps{0};
-
- private:
-  IOldErrorSink* previous_ = nullptr;
+  WrongCardBeeps() : BeepCounter(2500, 100) {}
 };
 
 inline sim::ascii::IcCard::Block Bytes16(std::initializer_list<uint8_t> head) {

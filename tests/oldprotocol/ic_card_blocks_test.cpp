@@ -212,7 +212,7 @@ TEST(IcCardBlocks, TimeOutEndsTheRetries) {
 }
 
 TEST(IcCardBlocks, MatchedWrites) {
-  BeepCounter beeps;
+  WrongCardBeeps beeps;
   // A blank card takes a blank-only write.
   {
     CardLink card(1);

@@ -5,14 +5,20 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <utility>
 #include <memory>
 #include <string>
 
 #include "common/icommclass.h"
 #include "old_protocol.h"
+#include "oldprotocol/old_events.h"
 #include "oldprotocol/old_timing.h"
+#include "platform/log.h"
 #include "sim/ascii/device.h"
 #include "sim/carrier.h"
 #include "support/link_params.h"
@@ -131,6 +137,34 @@ inline Bytes OnWire(const std::string& text, bool verify) {
 
 inline bool EndsWith(const Bytes& all, const Bytes& tail) {
   return all.size() >= tail.size() && std::equal(tail.begin(), tail.end(), all.end() - static_cast<std::ptrdiff_t>(tail.size()));
+}
+
+// Counts the driver's beeps of one frequency and length while installed as its error sink.
+class BeepCounter : public IOldErrorSink {
+ public:
+  BeepCounter(uint32_t frequency_hz, uint32_t duration_ms) : frequency_hz_(frequency_hz), duration_ms_(duration_ms) {
+    previous_ = SetOldErrorSink(this);
+  }
+  ~BeepCounter() { SetOldErrorSink(previous_); }
+  void ShowMessage(const std::string&, const std::string&) override {}
+  void Beep(uint32_t frequency_hz, uint32_t duration_ms) override {
+    if (frequency_hz == frequency_hz_ && duration_ms == duration_ms_) ++beeps;
+  }
+  std::atomic<int> beeps{0};
+
+ private:
+  const uint32_t frequency_hz_;
+  const uint32_t duration_ms_;
+  IOldErrorSink* previous_ = nullptr;
+};
+
+// Today's download error log in the data folder `folder`; empty when there is none.
+inline std::string TodaysErrorLog(const std::filesystem::path& folder) {
+  const std::string day = platform::Timestamp().substr(0, 10);
+  std::ifstream log(folder / "Documents" / ("ErrorRecord" + day + ".txt"), std::ios::binary);
+  std::stringstream text;
+  text << log.rdbuf();
+  return text.str();
 }
 
 // Shortens the device waits of the library for one test.

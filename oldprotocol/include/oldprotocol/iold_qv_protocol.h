@@ -11,11 +11,11 @@
 #include "oldprotocol/old_operations.h"
 #include "oldprotocol/old_real_record.h"
 #include "oldprotocol/old_record.h"
+#include "oldprotocol/qvd_real_record.h"
 
 namespace qv {
 
 // Records and tables that operations fill; each is laid out by the command family that uses it.
-struct TQVDRealRecord;
 struct TOldBellEntry;
 
 // The link handle the driver works with: the descriptor of the link (0 = none, -1 = invalid).

@@ -644,8 +644,10 @@
   BUILT(SimRequestSN, bool, (int32_t port, uint8_t* out), (port, out), false)                                          \
   /* 391 */                                                                                                            \
   BUILT(USBBlockCopyICCard, int32_t, (uint8_t first, int32_t second), (first, second), -1)                             \
-  PENDING(QVDRealReadRecord, bool, (OldHandle handle, uint8_t address, TQVDRealRecord* record), false)                 \
-  PENDING(QVDRealReadStringRecord, bool, (OldHandle handle, uint8_t address, char* out), false)                        \
+  BUILT(QVDRealReadRecord, bool, (OldHandle handle, uint8_t address, TQVDRealRecord* record),                          \
+    (handle, address, record), false)                                                                                  \
+  BUILT(QVDRealReadStringRecord, bool, (OldHandle handle, uint8_t address, char* out), (handle, address, out),         \
+    false)                                                                                                             \
   BUILT(QVDRealFeedback, bool, (OldHandle handle, int32_t unused, int32_t value, int32_t mode), (handle, unused,       \
     value, mode), false)                                                                                               \
   BUILT(QVDRealFeedbackExt, bool, (OldHandle handle, int32_t unused, int32_t value1, int32_t value2, int32_t mode),    \
