@@ -11,6 +11,7 @@
 #include "common/hex.h"
 #include "oldprotocol/old_command_text.h"
 #include "platform/serial.h"
+#include "sim/ascii/multidrop.h"
 
 namespace qv::testing {
 namespace {
@@ -229,6 +230,28 @@ TEST_F(ServiceMode, FailuresLeaveTheFlagCleared) {
 
   EXPECT_FALSE(d.EnterTestMode(12345, -1, false)) << "a handle without a slot";
   EXPECT_EQ(Texts(link.device).size(), 2u);
+}
+
+TEST(ServiceModeOnALine, OnlyAClockAloneOnItsLineAnswersTheRequest) {
+  TimeoutScale fast(0.3);
+  constexpr int kComPort = 6;
+  for (const bool alone : {true, false}) {
+    SCOPED_TRACE(alone ? "alone" : "with another clock");
+    sim::ascii::OldClock clock;
+    sim::ascii::OldClock other;
+    clock.SetAddress(0x21);
+    sim::ascii::MultiDropLine line;
+    line.Attach(0x21, clock);
+    if (!alone) line.Attach(0x22, other);
+    PortDriver port(line, kComPort);
+    ASSERT_TRUE(port.Start());
+    const OldHandle handle = port.driver->OpenPortSlot(kComPort, 9600);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(port.driver->EnterTestMode(handle, -1, false), alone);
+    EXPECT_EQ(clock.service_mode(), alone);
+    EXPECT_EQ(line.selected(), alone ? std::optional<uint16_t>(0x21) : std::nullopt);
+    port.driver->ClosePort(handle);
+  }
 }
 
 // --- Device reset ---
