@@ -1,6 +1,7 @@
 // Record totals, the card interval, the clocking periods and the bell schedule of the old
 // clocks. Periods are read from device memory (four BCD periods at 0x1300), bell entries from
 // the EEPROM table at 0x180.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -77,9 +78,12 @@ bool OldQVProtocol::SetCardTimeInterval(OldHandle handle, double interval) {
 bool OldQVProtocol::ReadCardTimeInterval(OldHandle handle, double* interval) {
   const auto reply = old::ReadFeature(*this, handle, kFeatureCardInterval);
   if (!reply) return false;
-  // The device answers one digit of quarter seconds.
-  const int digit = old::IsDecimalDigit((*reply)[0]) ? (*reply)[0] - '0' : 0;
-  old::PutValue(interval, digit * kIntervalStep);
+  // Quarter seconds, as many digits as the setting wrote (an interval of 2.5 s or more has two
+  // or three): the leading digits of the reply, 0 when it begins with none.
+  const std::string_view text(*reply);
+  const size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+  const int32_t steps = old::ParseWholeNumber<int32_t>(text.substr(0, std::min<size_t>(digits, 3)), 10).value_or(0);
+  old::PutValue(interval, steps * kIntervalStep);
   return true;
 }
 

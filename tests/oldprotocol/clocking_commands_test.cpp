@@ -154,6 +154,9 @@ TEST(ClockingCommands, IntervalAndRepeatClockingRead) {
   ASSERT_TRUE(d.SetCardTimeInterval(link.handle, 2.25));
   ASSERT_TRUE(d.ReadCardTimeInterval(link.handle, &interval));
   EXPECT_DOUBLE_EQ(interval, 2.25);
+  ASSERT_TRUE(d.SetCardTimeInterval(link.handle, 10.0));
+  ASSERT_TRUE(d.ReadCardTimeInterval(link.handle, &interval));
+  EXPECT_DOUBLE_EQ(interval, 10.0) << "more than one digit";
   link.device.SetValue("CH7", "X");
   ASSERT_TRUE(d.ReadCardTimeInterval(link.handle, &interval));
   EXPECT_DOUBLE_EQ(interval, 0.0);
