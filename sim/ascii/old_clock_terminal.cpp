@@ -1,6 +1,6 @@
 // The terminal commands of the simulated old-protocol clock: door tables, consumption settings,
 // registered cards, time rights and clock configuration, the parameter area and keys, K44
-// parameters, lamps and rate times, the data memory with its page words, the real-time purse
+// parameters, lamps and rate times, the real-time purse
 // commands, 0xAE frames passed through, and the K09 settings.
 #include <cstdio>
 
@@ -46,7 +46,6 @@ constexpr SettingRow kTerminalRows[] = {
     // K09: holiday table, clock time periods, charge money and charge periods.
     {"CY304", "CY304"}, {"CY305", "CY305"}, {"CY308", "CY308"}, {"CY309", "CY309"},
 };
-
 
 }  // namespace
 

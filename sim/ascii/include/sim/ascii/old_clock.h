@@ -100,8 +100,8 @@ class OldClock : public Device {
   void QueueRealTime(std::string reply);
   size_t doors_opened() const;
 
-  // Terminal state (old_clock_terminal.cpp): the data memory that "C03" reads 16 bytes of and
-  // "C06" writes, the parameter area of "CY3" (00 writes, 01 reads), and 0xAE frames: each
+  // Terminal state (old_clock_terminal.cpp): the data memory (the flash, which "C03" reads 16
+  // bytes of and "C06" writes; see old_clock_memory.cpp), the parameter area of "CY3" (00 writes, 01 reads), and 0xAE frames: each
   // whole frame received (in natural order, or whole and last byte first) is kept in natural
   // order and answered with the set reply (silence without one).
   void SetMemory(uint32_t address, const Bytes& bytes);
