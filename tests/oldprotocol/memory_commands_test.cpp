@@ -216,10 +216,12 @@ TEST_F(ServiceMode, RestoreTakesTheClockAndPortBackToTheLineSpeed) {
 }
 
 TEST_F(ServiceMode, FailuresLeaveTheFlagCleared) {
-  TimeoutScale fast(0.3);
   D& d = *link.driver.get();
   link.carrier->Arm(Fault::kSilence);
-  EXPECT_FALSE(d.EnterTestMode(link.handle, -1, false));
+  {
+    TimeoutScale fast(0.3);
+    EXPECT_FALSE(d.EnterTestMode(link.handle, -1, false));
+  }
   EXPECT_EQ(Texts(link.device), std::vector<std::string>{"ENTER"});
   EXPECT_FALSE(slot().test_mode);
 
@@ -233,10 +235,10 @@ TEST_F(ServiceMode, FailuresLeaveTheFlagCleared) {
 }
 
 TEST(ServiceModeOnALine, OnlyAClockAloneOnItsLineAnswersTheRequest) {
-  TimeoutScale fast(0.3);
   constexpr int kComPort = 6;
   for (const bool alone : {true, false}) {
     SCOPED_TRACE(alone ? "alone" : "with another clock");
+    TimeoutScale scale(alone ? 1.0 : 0.3);  // only the wait for the silent line is shortened
     sim::ascii::OldClock clock;
     sim::ascii::OldClock other;
     clock.SetAddress(0x21);
@@ -337,8 +339,8 @@ TEST(DeviceReset, ServiceModeLeavesThePortAtItsSpeed) {
 }
 
 TEST(DeviceReset, StopsAtTheFirstFailingStep) {
-  TimeoutScale fast(0.3);
   {
+    TimeoutScale fast(0.3);
     ClockLink link(Wire::kPty);
     ASSERT_TRUE(link.ready());
     link.carrier->Arm(Fault::kSilence);

@@ -108,7 +108,6 @@ TEST(StringRecords, RecordRunReadsExactlyTheAnnouncedBytes) {
 }
 
 TEST(StringRecords, RecordRunFailures) {
-  TimeoutScale fast(0.3);
   struct Case {
     const char* name;
     int32_t first, count;
@@ -131,6 +130,9 @@ TEST(StringRecords, RecordRunFailures) {
     SCOPED_TRACE(c.name);
     ClockLink link(Wire::kPty);
     ASSERT_TRUE(link.ready());
+    // Only the waits for what never comes are shortened.
+    const bool lost = c.fault == Fault::kSilence || c.fault == Fault::kShort || c.answer != nullptr;
+    TimeoutScale scale(lost ? 0.3 : 1.0);
     if (c.answer != nullptr) link.Answer("CA5", c.answer);
     link.carrier->Arm(c.fault);
     std::vector<char> out(64 * 2 + 1, 0);
