@@ -1,5 +1,6 @@
 // Device bytes through the memory-unit, string-record, clocking-period and bell decoders: any
 // reply gives a bounded result, never a read past the reply or a write past the entries.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
