@@ -8,6 +8,8 @@
 //   "E" commands with an address  ("EO", "EM", "EW", "EP", "ER", "EQ": real-time polls and door
 //                               commands) go to the device at that address, called or not
 //   "CE"                        the broadcast time: every device takes it, none answers
+//   "ENTER" with none selected  the service-mode request: answered by a device alone on the line
+//                               (from several the answers collide: silence)
 //   anything else               goes to the selected device only; silence with none selected
 // Acknowledge bytes go to the selected device. Each device records the commands it was handed
 // (its call and end included); the line records every command it heard.
