@@ -67,6 +67,7 @@ OldClock::OldClock(std::string identity) : identity_(std::move(identity)) {
   AddRealTime();
   AddDownload();
   AddTerminalCommands();
+  AddListMemory();
 }
 
 std::optional<std::string> OldClock::Identify(const Command& c) {

@@ -29,6 +29,10 @@
 //                   count, then, on each acknowledge of the host, the next block of up to 400
 //                   records, every byte as two Hamming-coded bytes, closed by the block's 16-bit
 //                   sum; faults of the download are set with SetDownloadFaults
+//   list memory     "C02" + four hex digits: 16 bytes of the EEPROM (the list indexes);
+//                   the list pages are flash pages of the data memory "C03" reads
+//   "ESP" + digit   "#OK": opens a broadcast card download (4 space parity, 0 mark parity)
+//                   or closes one of its buckets (the list type); kept in broadcast_marks()
 //   terminals       door tables, consumption settings, registered cards, parameter area,
 //                   keys, K44 parameters, rate times, data pages, 0xAE frames and the K09
 //                   settings (old_clock_terminal.cpp)
@@ -93,6 +97,16 @@ class OldClock : public Device {
   void SetFrameReply(std::optional<Bytes> reply);
   std::vector<Bytes> frames() const;
 
+  // List memory: the EEPROM that holds the list indexes (256 little-endian chain heads from a
+  // list's index address), and the 256-byte flash pages of the chains: page p lies at
+  // p x 256 of the data memory, 16 entries of 16 bytes (missing ones marked empty, byte 7 =
+  // 0xFF), the next page of the chain in its last two bytes (little-endian; 0 ends the chain).
+  void SetEeprom(uint32_t address, const Bytes& bytes);
+  void SetListChainHead(uint32_t index_address, uint8_t bucket, uint16_t page);
+  void SetListPage(uint16_t page, const std::vector<Bytes>& entries, uint16_t next_page);
+  // The digits of the "ESP" commands received, in order.
+  std::vector<int> broadcast_marks() const;
+
   // Settings the host wrote: the last "CIC" and "CIR" values.
   std::optional<int> baud_code() const;
   std::optional<int> card_timeout_code() const;
@@ -135,6 +149,7 @@ class OldClock : public Device {
   // Takes handshake bytes of a running download; returns what is not one.
   Bytes TakeHandshake(ByteView bytes, std::vector<Bytes>& replies);
   void AddTerminalCommands();
+  void AddListMemory();
   std::vector<Bytes> Feed(ByteView bytes, bool datagram) override;
  public:
   // A setting: `read` answers the stored text; `write` (the word and a text behind it) stores
@@ -181,6 +196,8 @@ class OldClock : public Device {
   size_t download_refusals_ = 0;
   Bytes handshake_;
   std::map<uint32_t, uint8_t> memory_;
+  std::map<uint32_t, uint8_t> eeprom_;
+  std::vector<int> broadcast_marks_;
   std::map<uint32_t, uint8_t> parameters_;
   std::optional<Bytes> frame_reply_;
   std::vector<Bytes> frames_;
