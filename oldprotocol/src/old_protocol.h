@@ -528,6 +528,47 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
                                    int32_t* f12, int32_t* f13, int32_t* f14, char* f15, int32_t* f16, int32_t* f17,
                                    int32_t* f18, int32_t* f19, int32_t* f20, char* f21, int32_t* f22) override;
 
+  // --- Memory, watchdog, service mode and device reset (memory_commands.cpp) ---
+  bool QV_STDCALL ReadRAMData(OldHandle handle, int32_t address, uint8_t* buffer) override;
+  bool QV_STDCALL WriteRAMByte(OldHandle handle, int32_t address, uint8_t value) override;
+  bool QV_STDCALL ReadEEPROMData(OldHandle handle, int32_t address, uint8_t* buffer) override;
+  bool QV_STDCALL WriteEEPROMByte(OldHandle handle, int32_t address, uint8_t value) override;
+  bool QV_STDCALL WriteEEPROMData(OldHandle handle, int32_t address, const uint8_t* buffer) override;
+  bool QV_STDCALL ReadFlashData(OldHandle handle, int32_t address, uint8_t* buffer) override;
+  bool QV_STDCALL ReadFlashPageData(OldHandle handle, int32_t page, uint8_t* buffer) override;
+  bool QV_STDCALL WriteFlashPageData(OldHandle handle, int32_t page, const uint8_t* buffer) override;
+  bool QV_STDCALL WatchDogTest(OldHandle handle) override;
+  bool QV_STDCALL EnterTestMode(OldHandle handle, int32_t address, bool restore) override;
+  bool QV_STDCALL ResetClock(OldHandle handle, int32_t model) override;
+
+  // --- String records, code pages and the test log (string_records.cpp) ---
+  bool QV_STDCALL RealReadStringRecord(OldHandle handle, int32_t address, char* out) override;
+  bool QV_STDCALL RealReadStrRecord(OldHandle handle, int32_t address, char* out) override;
+  int32_t QV_STDCALL ReadAllStringRecord(OldHandle handle, int32_t first, int32_t count, char* out) override;
+  bool QV_STDCALL CheckCRC16(const char* hex) override;
+  int32_t QV_STDCALL GetAnsiCodePage() override;
+  bool QV_STDCALL GBTBIG5(const char* text, char* out) override;
+  bool QV_STDCALL BIG5TGB(const char* text, char* out) override;
+  void QV_STDCALL WriteTestLog(const char* text) override;
+
+  // --- Record totals, card interval, clocking periods and bell (clocking_commands.cpp) ---
+  bool QV_STDCALL ReadClockRecordTotal(OldHandle handle, int32_t* total) override;
+  bool QV_STDCALL ReadMaxClockRecordTotal(OldHandle handle, int32_t* total) override;
+  bool QV_STDCALL SetCardTimeInterval(OldHandle handle, double interval) override;
+  bool QV_STDCALL ReadCardTimeInterval(OldHandle handle, double* interval) override;
+  bool QV_STDCALL SetWholeTimeClock(OldHandle handle) override;
+  int32_t QV_STDCALL ReadClockerTime(OldHandle handle, char* periods, int32_t unused) override;
+  int32_t QV_STDCALL ReadClockerTimeEx(OldHandle handle, char* out) override;
+  bool QV_STDCALL SetClockerTime(OldHandle handle, const char* start, const char* end) override;
+  bool QV_STDCALL SetClockerTimeFor2(OldHandle handle, const char* start, const char* end, const char* third) override;
+  bool QV_STDCALL ReadClockerTimeFor2(OldHandle handle, const char** out) override;
+  bool QV_STDCALL SetClockerTimeEx(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetRepeatClockerTime(OldHandle handle, int32_t minutes) override;
+  bool QV_STDCALL ReadRepeatClockerTime(OldHandle handle, int32_t* minutes) override;
+  bool QV_STDCALL ClearRing(OldHandle handle) override;
+  int32_t QV_STDCALL ReadRing(OldHandle handle, TOldBellEntry* entries, int32_t unused) override;
+  bool QV_STDCALL SetRing(OldHandle handle, uint8_t value1, uint8_t value2, uint8_t value3, int32_t value4) override;
+
   // --- Card-reader and RF-SIM functions of this library, passed through (card_reader_ops.cpp) ---
   int32_t QV_STDCALL GetUSBDevList(char* out) override;
   int32_t QV_STDCALL USBSetDevicePWD(const char* password) override;
@@ -768,6 +809,7 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   std::vector<TOldSessionSlot> slots_;
   LinkInput link_input_;
   std::string holiday_table_;  // the text Readholidaytabale hands out
+  std::string clocking_periods_text_;  // the text ReadClockerTimeFor2 hands out
   const CardReaderLayer* card_reader_layer_ = &LibraryCardReaderLayer();
 };
 

@@ -121,7 +121,11 @@ std::optional<Bytes> MultiDropLine::Route(const Command& command) {
     }
     return TextReply(list, ReplyCarriesCheck(mode_, command));
   }
-  if (!selected_) return std::nullopt;
+  if (!selected_) {
+    // The service-mode request of a clock alone on its line; from several the answers collide.
+    if (command.text == "ENTER" && devices_.size() == 1) return devices_.begin()->second->Reply(command);
+    return std::nullopt;
+  }
   Device& device = *devices_.at(*selected_);
   if (command.text == "END") {
     selected_.reset();

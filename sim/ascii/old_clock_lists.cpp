@@ -1,7 +1,7 @@
 // The list memory of the simulated old-protocol clock and the broadcast card download's
-// commands: the EEPROM ("C02" + four hex digits reads 16 bytes) that holds the list indexes,
-// the flash pages of the list chains (in the data memory "C03" reads), and "ESP" + a digit,
-// which opens a broadcast download (4 or 0) or closes one bucket of it (the list type).
+// commands: the list indexes in the EEPROM and the flash pages of the list chains (which the
+// memory commands read), and "ESP" + a digit, which opens a broadcast download (4 or 0) or
+// closes one bucket of it (the list type).
 #include <algorithm>
 
 #include "common/hex.h"
@@ -10,47 +10,19 @@
 namespace qv::sim::ascii {
 namespace {
 
-constexpr size_t kEepromReadBytes = 16;
 constexpr size_t kPageBytes = 256;
 constexpr size_t kEntryBytes = 16;
 constexpr size_t kEntriesPerPage = 16;
 
-std::optional<uint32_t> HexNumber(std::string_view digits) {
-  if (digits.empty()) return std::nullopt;
-  uint32_t value = 0;
-  for (char c : digits) {
-    const int d = HexDigitValue(c);
-    if (d < 0) return std::nullopt;
-    value = value << 4 | static_cast<uint32_t>(d);
-  }
-  return value;
-}
-
 }  // namespace
 
 void OldClock::AddListMemory() {
-  Handle("C02", [this](const Command& c, Device&) -> std::optional<std::string> {
-    const auto address = c.text.size() == 7 ? HexNumber(std::string_view(c.text).substr(3)) : std::nullopt;
-    if (!address) return "ERROR";
-    std::lock_guard lock(clock_mu_);
-    std::string text;
-    for (size_t i = 0; i < kEepromReadBytes; ++i) {
-      const auto it = eeprom_.find(*address + static_cast<uint32_t>(i));
-      AppendHex2(text, it != eeprom_.end() ? it->second : 0);
-    }
-    return text;
-  });
   Handle("ESP", [this](const Command& c, Device&) -> std::optional<std::string> {
     if (c.text.size() != 4 || c.text[3] < '0' || c.text[3] > '9') return "ERROR";
     std::lock_guard lock(clock_mu_);
     broadcast_marks_.push_back(c.text[3] - '0');
     return "#OK";
   });
-}
-
-void OldClock::SetEeprom(uint32_t address, const Bytes& bytes) {
-  std::lock_guard lock(clock_mu_);
-  for (size_t i = 0; i < bytes.size(); ++i) eeprom_[address + static_cast<uint32_t>(i)] = bytes[i];
 }
 
 void OldClock::SetListChainHead(uint32_t index_address, uint8_t bucket, uint16_t page) {

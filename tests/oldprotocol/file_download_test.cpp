@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "built_operations.h"
 #include "clock_link.h"
 #include "oldprotocol/download_record.h"
 #include "oldprotocol/old_progress.h"
@@ -82,7 +81,6 @@ std::vector<std::string> Tail(const std::vector<std::string>& all, size_t n) {
 }
 
 TEST(FileDownload, FirstGenerationClockRecordByRecord) {
-  QV_SKIP_UNLESS_BUILT("ReadClockRecordTotal");
   DataFolder folder;
   ClockLink link(Wire::kUdp);  // "Quorvanex008C1.20": class 1
   ASSERT_TRUE(link.ready());

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "built_operations.h"
 #include "clock_link.h"
 #include "oldprotocol/list_memory.h"
 #include "platform/serial.h"
@@ -61,7 +60,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 std::string CardOf(const uint8_t* record) { return reinterpret_cast<const char*>(record + old::kListRecordCard); }
 
 TEST(NameListBatch, WholeListsFromPageChains) {
-  QV_SKIP_UNLESS_BUILT("ReadEEPROMData", "ReadFlashPageData");
   const struct {
     const char* name;
     uint32_t index;
@@ -102,7 +100,6 @@ TEST(NameListBatch, WholeListsFromPageChains) {
 }
 
 TEST(NameListBatch, BoundsAndBrokenMemory) {
-  QV_SKIP_UNLESS_BUILT("ReadEEPROMData", "ReadFlashPageData");
   ClockLink link(Wire::kUdp);
   ASSERT_TRUE(link.ready());
   D& d = *link.driver.get();
@@ -144,7 +141,6 @@ TEST(NameListBatch, BoundsAndBrokenMemory) {
 }
 
 TEST(NameListBatch, ProgressWithoutCallbackIsEventSeven) {
-  QV_SKIP_UNLESS_BUILT("ReadEEPROMData", "ReadFlashPageData");
   ClockLink link(Wire::kUdp);
   ASSERT_TRUE(link.ready());
   StoreList(link.device, 1536);

@@ -7,6 +7,7 @@
 #include "common/abi.h"
 #include "common/com_base.h"
 #include "common/icommclass.h"
+#include "oldprotocol/clocking_records.h"
 #include "oldprotocol/old_events.h"
 #include "oldprotocol/old_operations.h"
 #include "oldprotocol/old_progress.h"
@@ -17,7 +18,6 @@ namespace qv {
 
 // Records and tables that operations fill; each is laid out by the command family that uses it.
 struct TQVDRealRecord;
-struct TOldBellEntry;
 
 // The link handle the driver works with: the descriptor of the link (0 = none, -1 = invalid).
 using OldHandle = int32_t;
@@ -76,6 +76,13 @@ using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_
 //   (usbreader/reader_exports.h, serialreader/reader_commands.h, serialreader/rfsim.h).
 // Consumption-server operations (QVD...): out texts as oldprotocol/qvd_frames.h lists; their
 //   results are the family's own codes (qvd::Result), not the shared ones.
+// Memory and service operations: RAM, EEPROM and flash units 16 bytes, flash pages 256;
+//   RealReadStringRecord / RealReadStrRecord out 256 (kOldReadTextSize); ReadAllStringRecord
+//   count 1..399 (kOldMaxStringRecords), out 64 x count + 1; GBTBIG5 / BIG5TGB out as long as
+//   the text and a NUL (the conversions never lengthen a text).
+// Clocking periods and bell: ReadClockerTime 4 TOldClockingPeriods (48 bytes), ReadClockerTimeEx
+//   out 33 (kOldClockingTextSize), ReadClockerTimeFor2 hands out a text the object keeps until
+//   its next call; ReadRing 32 TOldBellEntries (kOldBellEntryCount), all in clocking_records.h.
 // Commands are refused (the failure value, nothing written) when, with terminator and check
 // byte, they exceed 1024 bytes (WriteText, WriteEcho) or 2048 bytes (SendCommand, WaitOK).
 struct IOldQVProtocol : IQVUnknown {

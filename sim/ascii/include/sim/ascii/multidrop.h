@@ -11,6 +11,8 @@
 //   "ESP4", "ESP0"              open a broadcast card download: from then on until "END" or the
 //                               next call, every command the selected device answers reaches
 //                               every other device on the line too (they do not answer)
+//   "ENTER" with none selected  the service-mode request: answered by a device alone on the line
+//                               (from several the answers collide: silence)
 //   anything else               goes to the selected device only; silence with none selected
 // Acknowledge bytes go to the selected device. Each device records the commands it was handed
 // (its call and end included); the line records every command it heard.
