@@ -227,9 +227,8 @@ class OldClock : public Device {
   size_t download_acknowledges_ = 0;
   size_t download_refusals_ = 0;
   Bytes handshake_;
-  std::map<uint32_t, uint8_t> memory_;
-  std::vector<int> broadcast_marks_;
   std::map<uint32_t, uint8_t> memory_;  // flash
+  std::vector<int> broadcast_marks_;
   std::map<uint32_t, uint8_t> ram_;
   std::map<uint32_t, uint8_t> eeprom_;
   std::array<std::string, 4> period_thirds_;
