@@ -3,6 +3,7 @@
 // operations in files of their own.
 #pragma once
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -215,6 +216,25 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
                             int32_t estimate_ms, void* user, OldRecordCallback on_record, OldStartCallback on_start);
   // Discards what waits to be read (and to be sent); false when the link refused.
   bool PurgeLink(OldHandle handle, bool both_ways);
+
+  // --- Record download into a text file (file_download.cpp) ---
+  int32_t QV_STDCALL ReadAllRecordAsFile(OldHandle handle, int32_t clock_number, const char* file_name,
+                                         IOldProgress* progress, bool show_progress,
+                                         OldFileRecordCallback callback) override;
+  // The "CA9" download of one kind, as the whole-memory downloads run it.
+  int32_t DownloadAllRecords(OldHandle handle, RecordDownloadKind kind, void* user, OldRecordCallback on_record,
+                             OldStartCallback on_start);
+
+  // --- Name-list batch reads and the broadcast card download (list_batch.cpp) ---
+  bool QV_STDCALL BatchReadDoorPassCard(OldHandle handle, void* records, int32_t unused, int32_t* count,
+                                        OldProgressCallback progress) override;
+  bool QV_STDCALL BatchReadAllowedCard(OldHandle handle, void* records, int32_t unused, int32_t* count,
+                                       OldProgressCallback progress) override;
+  bool QV_STDCALL BatchReadBlackCard(OldHandle handle, void* records, int32_t unused, int32_t* count,
+                                     OldProgressCallback progress) override;
+  bool QV_STDCALL BroadCastAllCard(OldHandle handle, IOldEventSink* window, int32_t list_type, int32_t action,
+                                   const char* card, const char* prefix, const char* extra, const char* periods,
+                                   int32_t* count, int32_t delay_ms) override;
 
   // --- Clock identity and settings (clock_settings.cpp) ---
   bool QV_STDCALL ReadClockSerialNo(OldHandle handle, char* out) override;
@@ -706,6 +726,9 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   void set_card_no_format(int32_t format) { card_no_format_ = format; }
   bool last_reply_verified() const { return last_reply_verified_; }
   std::array<std::vector<std::string>, 256>& card_buckets() { return card_buckets_; }
+  // The pause between two writes on a link (25 ms; 0 while a broadcast download sends cards).
+  int32_t write_gap_ms() const { return write_gap_ms_; }
+  void set_write_gap_ms(int32_t ms) { write_gap_ms_ = ms; }
   std::array<int32_t, 4>& qvd_timing() { return qvd_timing_; }
 
  private:
@@ -789,6 +812,7 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   std::vector<HandleEntry> handle_list_;  // network links, in slot order
   int current_slot_ = 1;
   std::array<std::vector<std::string>, 256> card_buckets_;
+  std::atomic<bool> file_download_running_{false};  // a download into a file runs on this object
   std::array<int32_t, 4> qvd_timing_{1000, 120000, 25, 0};
   std::vector<TOldSessionSlot> slots_;
   LinkInput link_input_;

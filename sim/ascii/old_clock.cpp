@@ -90,6 +90,7 @@ OldClock::OldClock(std::string identity) : identity_(std::move(identity)) {
   AddTerminalCommands();
   AddMemoryCommands();
   AddClockingCommands();
+  AddListMemory();
 }
 
 std::optional<std::string> OldClock::Identify(const Command& c) {

@@ -10,6 +10,7 @@
 #include "oldprotocol/clocking_records.h"
 #include "oldprotocol/old_events.h"
 #include "oldprotocol/old_operations.h"
+#include "oldprotocol/old_progress.h"
 #include "oldprotocol/old_real_record.h"
 #include "oldprotocol/old_record.h"
 #include "oldprotocol/qvd_real_record.h"
@@ -57,6 +58,12 @@ using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_
 //   fit is not handed out (false or -1, the empty text).
 // Record downloads hand each record to the record callback as a TOldDownloadRecord, or (pages
 //   of consumption terminals) a TOldSDRecord or TOldSDRecord4, valid during the call.
+// ReadAllRecordAsFile: the file name is a path (a relative one is taken in the data folder);
+//   the progress view is the host's (null: the headless view) and is used only with show
+//   progress; the records go to the callback as TOldDownloadRecord, valid during the call.
+// Name-list batch reads: `records` holds *count records of 39 bytes (a card text of 16 bytes, a
+//   prefix text of 11, six data bytes, six zero bytes); at most that many are written and
+//   *count becomes the number written.
 // Door, consumption, access-control, parameter-area, terminal and K09 operations: out texts as
 //   terminal_texts.h lists; door period records in door_periods.h; the statuses of PosRateTime
 //   and SwitchDataPage in terminal_status.h. ClockConfig of a kind other than 1 to 7, 11 and 13

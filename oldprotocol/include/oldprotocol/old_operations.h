@@ -225,9 +225,9 @@
   BUILT(SDReadAllRecordEx, int32_t,                                                                                    \
     (OldHandle handle, void* user, OldRecordCallback on_record, OldStartCallback on_start, int32_t address,            \
     int32_t count, int32_t estimate_ms), (handle, user, on_record, on_start, address, count, estimate_ms), -2)         \
-  PENDING(ReadAllRecordAsFile, int32_t,                                                                                \
-    (OldHandle handle, int32_t clock_number, const char* file_name, void* parent_window, bool show_progress,           \
-    OldFileRecordCallback callback), -2)                                                                               \
+  BUILT(ReadAllRecordAsFile, int32_t,                                                                                  \
+    (OldHandle handle, int32_t clock_number, const char* file_name, IOldProgress* progress, bool show_progress,        \
+    OldFileRecordCallback callback), (handle, clock_number, file_name, progress, show_progress, callback), -2)         \
   BUILT(ReadSavedAllowedClockerCardNumber, bool, (OldHandle handle, int32_t* count), (handle, count), false)           \
   BUILT(ReadSavedBlackCardNumber, bool, (OldHandle handle, int32_t* count), (handle, count), false)                    \
   BUILT(ReadSavedLockerPassCardNumber, bool, (OldHandle handle, int32_t* count), (handle, count), false)               \
@@ -244,12 +244,15 @@
     (handle, start, end, card, prefix), false)                                                                         \
   BUILT(DeleteDoorPassCard, bool, (OldHandle handle, const char* card), (handle, card), false)                         \
   BUILT(DeleteAllDoorPassCard, bool, (OldHandle handle), (handle), false)                                              \
-  PENDING(BatchReadDoorPassCard, bool,                                                                                 \
-    (OldHandle handle, void* records, int32_t unused, int32_t* count, OldProgressCallback progress), false)            \
-  PENDING(BatchReadAllowedCard, bool,                                                                                  \
-    (OldHandle handle, void* records, int32_t unused, int32_t* count, OldProgressCallback progress), false)            \
-  PENDING(BatchReadBlackCard, bool,                                                                                    \
-    (OldHandle handle, void* records, int32_t unused, int32_t* count, OldProgressCallback progress), false)            \
+  BUILT(BatchReadDoorPassCard, bool,                                                                                   \
+    (OldHandle handle, void* records, int32_t unused, int32_t* count, OldProgressCallback progress),                   \
+    (handle, records, unused, count, progress), false)                                                                 \
+  BUILT(BatchReadAllowedCard, bool,                                                                                    \
+    (OldHandle handle, void* records, int32_t unused, int32_t* count, OldProgressCallback progress),                   \
+    (handle, records, unused, count, progress), false)                                                                 \
+  BUILT(BatchReadBlackCard, bool,                                                                                      \
+    (OldHandle handle, void* records, int32_t unused, int32_t* count, OldProgressCallback progress),                   \
+    (handle, records, unused, count, progress), false)                                                                 \
   /* 151 */                                                                                                            \
   BUILT(SetSuperUserPwd, bool,                                                                                         \
     (OldHandle handle, int32_t number, const char* password, uint8_t value), (handle, number, password, value), false) \
@@ -405,9 +408,10 @@
   /* 231 */                                                                                                            \
   BUILT(WriteCardManyGroupChecks, bool, (OldHandle handle, const char* groups, int32_t block), (handle, groups,        \
     block), false)                                                                                                     \
-  PENDING(BroadCastAllCard, bool,                                                                                      \
+  BUILT(BroadCastAllCard, bool,                                                                                        \
     (OldHandle handle, IOldEventSink * window, int32_t list_type, int32_t action, const char* card,                    \
-    const char* prefix, const char* extra, const char* periods, int32_t* count, int32_t delay_ms), false)              \
+    const char* prefix, const char* extra, const char* periods, int32_t* count, int32_t delay_ms),                     \
+    (handle, window, list_type, action, card, prefix, extra, periods, count, delay_ms), false)                         \
   BUILT(SetStateLampTime, bool, (OldHandle handle, int32_t lamp, int32_t time), (handle, lamp, time), false)           \
   BUILT(ReadStateLampTime, bool, (OldHandle handle, int32_t lamp, int32_t* time), (handle, lamp, time), false)         \
   BUILT(InitK20, bool, (OldHandle handle, int32_t kind), (handle, kind), false)                                        \

@@ -45,6 +45,10 @@
 //                   third texts; the bell table lives in EEPROM at 0x180 (third, minute, hour as
 //                   BCD, ring length): "CI1" clears it, "CI2" + hour, minute, third, length (two
 //                   digits each) adds an entry
+//   list memory     the list indexes in the EEPROM, the list page chains in flash (SetListChainHead,
+//                   SetListPage)
+//   "ESP" + digit   "#OK": opens a broadcast card download (4 space parity, 0 mark parity)
+//                   or closes one of its buckets (the list type); kept in broadcast_marks()
 //   terminals       door tables, consumption settings, registered cards, parameter area,
 //                   keys, K44 parameters, rate times, data pages, 0xAE frames and the K09
 //                   settings (old_clock_terminal.cpp)
@@ -122,6 +126,14 @@ class OldClock : public Device {
   size_t restarts() const;
   size_t fresh_starts() const;
   bool service_mode() const;
+  // List memory (old_clock_lists.cpp): a list's index is 256 little-endian chain heads in the
+  // EEPROM from the list's index address; the chains are 256-byte flash pages, page p at
+  // p x 256: 16 entries of 16 bytes (missing ones marked empty, byte 7 = 0xFF), the next page of
+  // the chain in its last two bytes (little-endian; 0 ends the chain).
+  void SetListChainHead(uint32_t index_address, uint8_t bucket, uint16_t page);
+  void SetListPage(uint16_t page, const std::vector<Bytes>& entries, uint16_t next_page);
+  // The digits of the "ESP" commands received, in order.
+  std::vector<int> broadcast_marks() const;
 
   // Settings the host wrote: the last "CIC" and "CIR" values.
   std::optional<int> baud_code() const;
@@ -165,6 +177,7 @@ class OldClock : public Device {
   // Takes handshake bytes of a running download; returns what is not one.
   Bytes TakeHandshake(ByteView bytes, std::vector<Bytes>& replies);
   void AddTerminalCommands();
+  void AddListMemory();
   void AddMemoryCommands();
   void AddClockingCommands();
   // The factory state of the areas the service commands reach (clock locked).
@@ -215,6 +228,7 @@ class OldClock : public Device {
   size_t download_refusals_ = 0;
   Bytes handshake_;
   std::map<uint32_t, uint8_t> memory_;  // flash
+  std::vector<int> broadcast_marks_;
   std::map<uint32_t, uint8_t> ram_;
   std::map<uint32_t, uint8_t> eeprom_;
   std::array<std::string, 4> period_thirds_;
