@@ -77,7 +77,7 @@ void TextBackIntoZeroedBuffer(char* buffer) {
 char* MallocText(std::string_view text, size_t extra = 1) {
   auto* out = static_cast<char*>(std::malloc(text.size() + extra));
   if (out == nullptr) return nullptr;
-  std::memcpy(out, text.data(), text.size());
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
   std::memset(out + text.size(), 0, extra);
   return out;
 }

@@ -14,6 +14,8 @@
 #include "common/handle_hex_text.h"
 #include "common/result_codes.h"
 #include "device_api_fixture.h"
+#include "display_template.h"
+#include "sim_driver.h"
 #include "sim/aeproto/device_settings.h"
 
 namespace qv::testing {
@@ -288,9 +290,273 @@ TEST_F(ControllerAdapters, RequestsAndReplies) {
     EXPECT_EQ(k.call(c(), out), k.result);
     EXPECT_EQ(Heard(k.heard.size()), k.heard);
     for (size_t i = 0; i < k.values.size(); ++i) EXPECT_EQ(out.v[i], k.values[i]) << i;
-    if (getenv("QV_CAPTURE")) fprintf(stderr, "CAPTURE|%s|%d %d %d %d %d\n", k.name, out.v[0], out.v[1], out.v[2], out.v[3], out.v[4]);
     sim::ae::InstallFamilies(device());
   }
+}
+
+
+// Texts and selectors that do not read give 12 before any device traffic.
+TEST_F(ControllerAdapters, BadArgumentsGive12WithoutTraffic) {
+  const std::string good_key(12, 'a');
+  const std::function<int32_t(DriverController&)> calls[] = {
+      [](auto& c) { return c.SetNetworkParams("127.0.0", "255.255.255.0", "127.0.0.1", 1, 2, 0, "00 11 22 33 44 55"); },
+      [](auto& c) { return c.SetNetworkParams("127.0.0.1.5", "255.255.255.0", "127.0.0.1", 1, 2, 0, "00 11 22 33 44 55"); },
+      [](auto& c) { return c.SetNetworkParams("127.0.0.300", "255.255.255.0", "127.0.0.1", 1, 2, 0, "00 11 22 33 44 55"); },
+      [](auto& c) { return c.SetNetworkParams("127.0..1", "255.255.255.0", "127.0.0.1", 1, 2, 0, "00 11 22 33 44 55"); },
+      [](auto& c) { return c.SetNetworkParams("127.0.0.1", "255.255.255.0", "127.0.0.1", 1, 2, 0, "00-11-22-33-44"); },
+      [](auto& c) { return c.SetNetworkParams("127.0.0.1", "255.255.255.0", "127.0.0.1", 1, 2, 0, "00 11 22 33 44 55 66"); },
+      [](auto& c) { return c.SetNetworkParams("127.0.0.1", "255.255.255.0", "127.0.0.1", 1, 2, 0, "00 11 22 33 44 5G"); },
+      [](auto& c) { return c.SetNetworkParams("127.0.0.1", nullptr, "127.0.0.1", 1, 2, 0, "00 11 22 33 44 55"); },
+      [](auto& c) { return c.SetCommBaudRate(1, 0); },
+      [](auto& c) { int32_t v = 0; return c.ReadCOMInfo(2, &v); },
+      [](auto& c) { return c.SetCOMInfo(-1, 3); },
+      [&](auto& c) { return c.WriteICCardPassWord(1, "A1B2C3D4E5F", good_key.c_str()); },
+      [&](auto& c) { return c.WriteICCardPassWord(1, good_key.c_str(), "A1B2C3D4E5FG"); },
+      [&](auto& c) { return c.WriteICCardPassWord(1, nullptr, good_key.c_str()); },
+      [](auto& c) { return c.PrivateTestFlushCard("12a4", "x", "y"); },
+      [](auto& c) { return c.PrivateTestFlushCard("18446744073709551616", "x", "y"); },
+      [](auto& c) { return c.PrivateSetDeviceTypeAndEdition("12G3", "01020304", ""); },
+      [](auto& c) { return c.PrivateSetDeviceTypeAndEdition("123A", "0102030Z", ""); },
+  };
+  for (size_t i = 0; i < std::size(calls); ++i) {
+    EXPECT_EQ(calls[i](c()), kBadParameter) << i;
+    EXPECT_EQ(Heard(), std::vector<std::string>{}) << i;
+  }
+}
+
+// Network settings: dotted texts and a MAC with "-" or blanks give the same bytes.
+TEST_F(ControllerAdapters, NetworkTexts) {
+  for (const char* mac : {"00-1a-2B-3c-44-05", "00 1a 2B 3c 44 05", "0 1a 2B 3c 44 5"}) {
+    device().AnswerSerialFramesFromDeviceId(true);
+    EXPECT_EQ(c().SetNetworkParams("127.0.0.9", "255.255.0.0", "127.0.0.1", 5000, 6000, 1, mac), kOk) << mac;
+    const auto heard = Heard();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].substr(0, 19), "8082: 7f 00 00 09 f") << mac;
+    EXPECT_NE(heard[0].find("00 1a 2b 3c 44 05"), std::string::npos) << heard[0];
+  }
+  // Read back as allocated texts the host frees with free.
+  Out o;
+  ASSERT_EQ(c().PrivateReadLanIPAndMac(&o.texts[0], &o.texts[1], &o.texts[2], &o.v[0], &o.v[1], &o.v[2], &o.texts[3]),
+            kOk);
+  EXPECT_STREQ(o.texts[0], "127.0.0.9");
+  EXPECT_STREQ(o.texts[1], "255.255.0.0");
+  EXPECT_STREQ(o.texts[2], "127.0.0.1");
+  EXPECT_STREQ(o.texts[3], "00 1a 2b 3c 44 05");
+  // A failed read hands nothing out.
+  carriers_[0]->Arm(sim::Fault::kBadCheck);
+  Out failed;
+  EXPECT_NE(c().PrivateReadLanIPAndMac(&failed.texts[0], &failed.texts[1], &failed.texts[2], &failed.v[0],
+                                       &failed.v[1], &failed.v[2], &failed.texts[3]),
+            kOk);
+  for (char* t : failed.texts) EXPECT_EQ(t, nullptr);
+}
+
+// Setting one work-mode byte writes the seven others as the device reported them; a failed read
+// writes nothing and leaves a reader's variable 0.
+TEST_F(ControllerAdapters, WorkModeBytes) {
+  using Setter = int32_t (DriverController::*)(int32_t);
+  using Reader = int32_t (DriverController::*)(int32_t*);
+  const std::pair<Reader, Setter> bytes[] = {
+      {&DriverController::ReadDeviceWorkMode, &DriverController::SetDeviceWorkMode},
+      {&DriverController::ReadDeviceRecordSaveMode, &DriverController::SetDeviceRecordSaveMode},
+      {&DriverController::ReadDeviceExtraInterMode, &DriverController::SetDeviceExtraInterMode},
+      {&DriverController::ReadDeviceRingControlMode, &DriverController::SetDeviceRingControlMode},
+      {&DriverController::ReadAttendMachineMode, &DriverController::SetAttendMachineMode},
+      {&DriverController::ReadDoorMachineMode, &DriverController::SetDoorMachineMode},
+      {&DriverController::ReadConsumeMachineMode, &DriverController::SetConsumeMachineMode},
+  };
+  const Bytes block = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+  for (size_t i = 0; i < std::size(bytes); ++i) {
+    Answer(0x0103, block);
+    int32_t value = -1;
+    EXPECT_EQ((c().*bytes[i].first)(&value), kOk);
+    EXPECT_EQ(value, block[i]);
+    Heard();
+    EXPECT_EQ((c().*bytes[i].second)(0x1AB), kOk);
+    Bytes sent = block;
+    sent[i] = 0xAB;
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"0103: ", "0183: " + HexOf(sent)})) << i;
+    carriers_[0]->Arm(sim::Fault::kBadCheck);
+    value = -1;
+    EXPECT_EQ((c().*bytes[i].first)(&value), kCheckError);
+    EXPECT_EQ(value, 0);
+    carriers_[0]->Arm(sim::Fault::kBadCheck);
+    EXPECT_EQ((c().*bytes[i].second)(1), kCheckError);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"0103: ", "0103: "})) << i;
+  }
+}
+
+// Type number and edition text of the device type read, and the type text written back.
+TEST_F(ControllerAdapters, TypeNumberAndEdition) {
+  const struct {
+    Bytes reply;
+    int32_t type;
+    const char* edition;
+  } reads[] = {
+      {{0x01, 0x23, 0x01, 0x02, 0x03, 0x04, 'Q', 0}, 123, "01.02.04.00"},
+      {{0x0A, 0x01, 0x02, 0x10, 0x05, 0x17, 0}, 0, "02.10.17.00"},
+      {{0x12, 0x3A, 0x01, 0x02, 0x03, 0x04, 0}, 12310, "01.02.04.00"},
+  };
+  for (const auto& r : reads) {
+    Answer(0x8003, r.reply);
+    Out o;
+    o.v[0] = -1;
+    std::memset(o.text, 'x', sizeof o.text);
+    EXPECT_EQ(c().PrivateReadDeviceTypeAndEdition(&o.v[0], o.text, o.bytes), kOk);
+    EXPECT_EQ(o.v[0], r.type);
+    EXPECT_STREQ(o.text, r.edition);
+    EXPECT_EQ(o.text[sizeof o.text - 1], 0);
+  }
+  EXPECT_EQ(c().PrivateSetDeviceTypeAndEdition("123A", "1020304", "QV"), kOk);
+  EXPECT_EQ(Heard().back(), "8083: 12 3a 01 02 03 04 51 56 00");
+  for (int32_t i = 1; i <= 16; ++i) {
+    const std::string_view suffix = deviceapi::DeviceTypeSuffix(i);
+    EXPECT_EQ(deviceapi::DeviceTypeSuffixIndex(suffix), i <= 13 ? i : 0) << i;
+  }
+  EXPECT_EQ(deviceapi::DeviceTypeSuffix(10), "CR(JK)");
+  EXPECT_EQ(deviceapi::DeviceTypeSuffixIndex("cr(jk)"), 10);
+}
+
+// Keys reach the device as bytes, and no log holds them even when the reply is spoiled.
+TEST_F(ControllerAdapters, IcCardKeysStayOutOfTheLogs) {
+  TestSecrets secrets(29);
+  const std::string first = secrets.Hex(12), second = secrets.Hex(14);
+  EXPECT_EQ(c().WriteICCardPassWord(3, first.c_str(), second.c_str()), kOk);
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"06C1: 03 " + HexOf(HexBytes(first)) + " " +
+                                                HexOf(HexBytes(second.substr(0, 12)))}));
+  carriers_[0]->Arm(sim::Fault::kBadCheck);
+  EXPECT_EQ(c().WriteICCardPassWord(3, first.c_str(), second.c_str()), kCheckError);
+  const std::string logs = Logs();
+  EXPECT_NE(logs.find("Error_Info"), std::string::npos) << "the spoiled reply is logged";
+  for (const std::string& key : {first, second.substr(0, 12)}) {
+    for (const std::string& form : {HexOf(HexBytes(key)), PublicFunc::BytesToHexText(HexBytes(key))})
+      EXPECT_EQ(logs.find(form.substr(0, 8)), std::string::npos);
+  }
+}
+
+// Cards: the 40-byte flush test block, the list test's bit text and the manager card's kind.
+TEST_F(ControllerAdapters, CardBlocksAndBitTexts) {
+  EXPECT_EQ(c().PrivateTestFlushCard("1311768467463790320", "Name that is longer than 16", "Dept"), kOk);
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"80C1: 07 12 34 56 78 9a bc de f0 " +
+                                               HexOf(Bytes{'N', 'a', 'm', 'e', ' ', 't', 'h', 'a', 't', ' ', 'i',
+                                                           's', ' ', 'l', 'o', 'n'}) +
+                                               " 44 65 70 74" + Zeros(12)}));
+  Answer(0x05C3, {0x0E, 0x01, 0x00, 0x00, 0x12, 0xD6, 0x87});
+  Out o;
+  EXPECT_EQ(c().TestListCard("1234567", &o.texts[0], &o.v[0], &o.block), kOk);
+  EXPECT_EQ(Heard(), std::vector<std::string>{"05C3: 00 12 d6 87"});
+  EXPECT_STREQ(o.texts[0], "00000010") << "on the black list";
+  EXPECT_EQ(o.v[0], 1);
+  carriers_[0]->Arm(sim::Fault::kBadCheck);
+  Out failed;
+  EXPECT_EQ(c().TestListCard("1234567", &failed.texts[0], &failed.v[0], &failed.block), kCheckError);
+  EXPECT_STREQ(failed.texts[0], "");
+
+  o.v[1] = 77;
+  EXPECT_EQ(c().ReadManagerCard(1, &o.v[1], o.text), kOk);
+  EXPECT_NE(o.v[1], 77);
+}
+
+// ClearRing writes an empty table, and a failed write gives 9.
+TEST_F(ControllerAdapters, ClearRingAnswersNineOnFailure) {
+  EXPECT_EQ(c().ClearRing(), kOk);
+  EXPECT_EQ(Heard(), std::vector<std::string>{"0881: 00"});
+  carriers_[0]->Arm(sim::Fault::kBadCheck);
+  EXPECT_EQ(c().ClearRing(), kFunctionFailed);
+}
+
+// The week table is read from a host block of exactly 42 bytes.
+TEST_F(ControllerAdapters, WeekPropertyFromAnExactHostBlock) {
+  auto* table = static_cast<WeekPropertyEntry*>(std::malloc(42));
+  std::memset(table, 0, 42);
+  table[6] = {1, 1, 7};
+  EXPECT_EQ(c().SetWeekProperty(table), kOk);
+  EXPECT_EQ(Heard().size(), 1u);
+  std::free(table);
+}
+
+// Display pages as template text: a long template comes back cut at 1,023 bytes and a NUL, in a
+// caller buffer of exactly 1,024 bytes; the page bytes go to the library log.
+TEST_F(ControllerAdapters, DisplayTemplatesAreBounded) {
+  const auto tag = std::max_element(deviceapi::DisplayTemplateTags.begin(), deviceapi::DisplayTemplateTags.end(),
+                                    [](const auto& a, const auto& b) { return a.text.size() < b.text.size(); });
+  Bytes code = {tag->code};
+  if (tag->item != deviceapi::DisplayTag::kNoItem) code.push_back(static_cast<uint8_t>(tag->item));
+  Bytes page = {0x02, 0x00, 0x87};
+  while (page.size() + code.size() + 2 <= 1000) page.insert(page.end(), code.begin(), code.end());
+  ASSERT_GT((page.size() - 3) / code.size() * tag->text.size(), 1024u);
+  page.insert(page.end(), {0x00, 0x00});
+  Answer(0x0303, page);
+  auto* text = static_cast<char*>(std::malloc(1024));
+  EXPECT_EQ(c().ReadDisplaySetupEx(2, text), kOk);
+  EXPECT_EQ(std::strlen(text), 1023u);
+  EXPECT_EQ(std::string_view(text).substr(0, 2 + tag->text.size()), "$T" + std::string(tag->text));
+  std::free(text);
+  EXPECT_NE(Logs().find("00 87 " + PublicFunc::BytesToHexText(code)), std::string::npos);
+
+  sim::ae::InstallFamilies(device());
+  EXPECT_EQ(c().SetDisplaySetupEx(3, "$TAB\r\n$1CD"), kOk);
+  char back[1024];
+  EXPECT_EQ(c().ReadDisplaySetupEx(3, back), kOk);
+  EXPECT_EQ(std::string(back).substr(0, 12), "$TAB\r\n$1CD\r\n");
+}
+
+// The format caches belong to the called clock id: a read fills them, a successful write empties
+// them, so the next reader asks the device again.
+TEST_F(ControllerAdapters, FormatCachesFollowTheCalledClockId) {
+  auto& info1 = c().GetDeviceInfo(1);
+  ASSERT_GT(info1.namelist_format_length, 0) << "the call read the formats";
+  const std::string kept(info1.namelist_format, sizeof info1.namelist_format);
+  Out o;
+  ASSERT_EQ(c().SetListCardSaveFormat(kept.c_str(), info1.namelist_format_length), kOk);
+  EXPECT_EQ(info1.namelist_format_length, 0);
+  EXPECT_EQ(info1.namelist_format[0], 0);
+  EXPECT_EQ(c().DeleteAllowedCard("1234567"), kOk);
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"0581: " + HexOf(ByteView(reinterpret_cast<const uint8_t*>(kept.data()),
+                                                                         std::strlen(kept.data()) + 1)),
+                                               "0501: ", "05C1: 01 00 12 d6 87"}));
+  EXPECT_GT(info1.namelist_format_length, 0);
+
+  ASSERT_EQ(c().SetRecordReturnFormat(15, "\x05\x70"), kOk);
+  EXPECT_EQ(info1.record_format_length, 0);
+  c().SetCalledClockId(2);
+  EXPECT_FALSE(c().called());
+  ASSERT_EQ(c().ReadRecordReturnFormat(&o.v[0], o.text), kOk);
+  const auto& info2 = c().GetDeviceInfo(2);
+  EXPECT_EQ(info2.record_format_length, o.v[0]);
+  EXPECT_STREQ(info2.record_format, o.text);
+  EXPECT_EQ(info1.record_format_length, 0) << "clock 1's cache is not touched";
+  ASSERT_EQ(c().SetRecordSaveFormat("\x05\x70", 15), kOk);
+  EXPECT_EQ(info2.record_format_length, 0);
+}
+
+// A changed device address becomes the called clock id with what was known of the device, so
+// routed exports keep reaching the current protocol at the new address.
+TEST_F(ControllerAdapters, SetDeviceIdKeepsTheLinkOnTheCurrentProtocol) {
+  const deviceapi::TDeviceInfo before = c().GetDeviceInfo(1);
+  ASSERT_EQ(c().SetDeviceID(7), kOk);
+  EXPECT_EQ(c().current_clock_id(), 7);
+  const auto& after = c().GetDeviceInfo(7);
+  EXPECT_EQ(after.identity.protocol_kind, before.identity.protocol_kind);
+  EXPECT_EQ(after.record_format_length, before.record_format_length);
+  EXPECT_EQ(after.namelist_format_length, before.namelist_format_length);
+  Heard();
+  double when = 0;
+  EXPECT_EQ(ReadClockTime(handle_, &when), 1);
+  const auto requests = device().requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].command, 0x0101);
+  EXPECT_EQ(requests[0].address, Bytes{7});
+
+  int32_t model = 0, value = -1;
+  double version = 0;
+  char text[1024];
+  ASSERT_EQ(c().GetClockModel(&model, &version, &value, text, 0), kOk);
+  EXPECT_EQ(model, 63);
+  EXPECT_EQ(c().GetDeviceInfo(7).identity.model_code, 63);
+  EXPECT_EQ(c().GetDeviceInfo(7).identity.firmware_version, version);
+  EXPECT_EQ(value, c().GetDeviceInfo(7).identity.reader);
+  EXPECT_STREQ(text, "QV-TA");
 }
 
 }  // namespace
