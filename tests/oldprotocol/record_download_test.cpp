@@ -16,8 +16,8 @@
 
 #include "clock_link.h"
 #include "common/hex.h"
-#include "oldprotocol/download_record.h"
-#include "oldprotocol/sd_record.h"
+#include "oldprotocol/download_codec.h"
+#include "oldprotocol/sd_page_codec.h"
 #include "platform/log.h"
 
 namespace qv::testing {
