@@ -347,6 +347,8 @@ int32_t DriverController::SetDeviceTypeString(const char* text) {
 }
 
 int32_t DriverController::SetDeviceID(int32_t new_id) {
+  // The address travels as 16 bits: a larger id would move the device to another address.
+  if (new_id < 0 || new_id > kMaxClockId) return kBadParameter;
   const int32_t result = protocol_->SetDeviceID(new_id);
   if (result != kOk || new_id == link_.clock_id) return result;
   // The device now answers under the new id: what is known of it goes with it, so its calls

@@ -148,7 +148,8 @@ class DriverController {
   // The operation sends nothing; the adapter answers 0.
   int32_t SetDeviceTypeString(const char* text);
   // Changes the device's address; on success the driver addresses the new id, which becomes the
-  // called clock id and takes over the identity and both format caches of the old one.
+  // called clock id and takes over the identity and both format caches of the old one. An id
+  // outside 0..65535 gives 12 without a device call.
   int32_t SetDeviceID(int32_t new_id);
   // No device call: `clock_id` becomes the called clock id and the called flag is cleared.
   void SetCalledClockId(int32_t clock_id);

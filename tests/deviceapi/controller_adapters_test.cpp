@@ -317,6 +317,7 @@ TEST_F(ControllerAdapters, BadArgumentsGive12WithoutTraffic) {
       [](auto& c) { return c.PrivateTestFlushCard("18446744073709551616", "x", "y"); },
       [](auto& c) { return c.PrivateSetDeviceTypeAndEdition("12G3", "01020304", ""); },
       [](auto& c) { return c.PrivateSetDeviceTypeAndEdition("123A", "0102030Z", ""); },
+      [](auto& c) { return c.SetDeviceID(65536); },
   };
   for (size_t i = 0; i < std::size(calls); ++i) {
     EXPECT_EQ(calls[i](c()), kBadParameter) << i;
