@@ -40,6 +40,28 @@ void FrameReassembler::Skip(size_t n, FrameReject reason) {
   start_ += n;
 }
 
+namespace {
+
+// Length of a whole frame with a right CRC at the start of `bytes`, or 0.
+size_t WholeFrameAt(ByteView bytes) {
+  QVFrame frame;
+  return ReadFrame(bytes, frame) == FrameStatus::kOk && frame.length <= kMaxBlock ? frame.length : 0;
+}
+
+}  // namespace
+
+bool FrameReassembler::SkipToLaterFrame(ByteView rest) {
+  // A start whose frame is not complete may be a stray 0xAE; a whole frame with a right CRC
+  // further on proves it, and is not held back behind it.
+  for (size_t at = 1; at < rest.size(); ++at) {
+    if (rest[at] == QVFrame::kStart && WholeFrameAt(rest.subspan(at)) != 0) {
+      Skip(at, FrameReject::kNoStart);
+      return true;
+    }
+  }
+  return false;
+}
+
 std::optional<ByteView> FrameReassembler::Next() {
   for (;;) {
     ByteView rest = ByteView(buffer_).subspan(start_);
@@ -48,9 +70,12 @@ std::optional<ByteView> FrameReassembler::Next() {
       Skip(at, FrameReject::kNoStart);
       rest = rest.subspan(at);
     }
-    if (rest.size() < 2) return std::nullopt;
-    const size_t width = static_cast<size_t>(rest[1] & 0x0F) + 1;
-    if (rest.size() < width + 4) return std::nullopt;
+    if (rest.empty()) return std::nullopt;
+    const size_t width = rest.size() >= 2 ? static_cast<size_t>(rest[1] & 0x0F) + 1 : 0;
+    if (rest.size() < 2 || rest.size() < width + 4) {
+      if (SkipToLaterFrame(rest)) continue;
+      return std::nullopt;
+    }
     const size_t length_field = BE16At(rest, 2 + width);
     if (length_field < 2) {
       Skip(1, FrameReject::kBadLength);
@@ -61,7 +86,10 @@ std::optional<ByteView> FrameReassembler::Next() {
       Skip(1, FrameReject::kTooLong);
       continue;
     }
-    if (rest.size() < total) return std::nullopt;
+    if (rest.size() < total) {
+      if (SkipToLaterFrame(rest)) continue;
+      return std::nullopt;
+    }
     if (Verify::CRC16(rest.data(), total - 2) != BE16At(rest, total - 2)) {
       Skip(1, FrameReject::kBadCrc);
       continue;

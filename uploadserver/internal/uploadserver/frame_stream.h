@@ -19,7 +19,8 @@ std::optional<FrameReject> CheckDatagram(ByteView block);
 
 // Reassembles the frames of one TCP connection. Garbage before a frame start, length fields
 // below 2, frames over kMaxBlock and CRC failures are counted and skipped by resuming the
-// search at the next 0xAE; the held bytes never exceed kCapacity.
+// search at the next 0xAE; a start whose frame is still incomplete gives way to a whole frame
+// with a right CRC behind it. The held bytes never exceed kCapacity.
 class FrameReassembler {
  public:
   static constexpr size_t kCapacity = 4096;
@@ -35,6 +36,7 @@ class FrameReassembler {
 
  private:
   void Skip(size_t n, FrameReject reason);
+  bool SkipToLaterFrame(ByteView rest);
 
   RejectCounters& rejects_;
   Bytes buffer_;
