@@ -7,6 +7,9 @@
 //   qv_sim ascii-line-pty       three old-protocol clocks (addresses 1, 2, 300) on one
 //                               pseudo-terminal, a few records each
 //   qv_sim rfsim-pty            RF-SIM card reader on a pseudo-terminal
+//   qv_sim push-udp port [n]    n devices (1 by default) pushing to the upload server on
+//   qv_sim push-tcp port [n]    127.0.0.1:port, device i from 127.0.1.i with serial
+//                               00000000000000<i>, device number i and five records each
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -24,11 +27,14 @@
 #include "sim/ascii/old_clock.h"
 #include "sim/carrier.h"
 #include "sim/rfsim.h"
+#include "sim/upload/push_device.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: qv_sim aeproto-udp [port] | aeproto-pty | ascii-pty | ascii-line-pty | rfsim-pty\n");
+  std::fprintf(stderr,
+               "usage: qv_sim aeproto-udp [port] | aeproto-pty | ascii-pty | ascii-line-pty | rfsim-pty\n"
+               "       qv_sim push-udp port [devices] | push-tcp port [devices]\n");
   return 2;
 }
 
@@ -82,11 +88,44 @@ void LoadLine(qv::sim::ascii::MultiDropLine& line, std::vector<std::unique_ptr<q
   }
 }
 
+bool ParseNumber(const char* s, int& out) {
+  return std::from_chars(s, s + std::strlen(s), out).ec == std::errc();
+}
+
+// Pushing devices on loopback until stdin closes or a signal comes.
+int RunPushDevices(bool tcp, int argc, char** argv) {
+  int port = 0, count = 1;
+  if (argc < 3 || !ParseNumber(argv[2], port) || port <= 0 || port > 0xFFFF) return Usage();
+  if (argc > 3 && (!ParseNumber(argv[3], count) || count < 1 || count > 250)) return Usage();
+  std::vector<std::unique_ptr<qv::sim::upload::PushDevice>> devices;
+  for (int i = 1; i <= count; ++i) {
+    qv::sim::upload::PushDeviceConfig config;
+    config.tcp = tcp;
+    config.server_port = static_cast<uint16_t>(port);
+    config.source_address = "127.0.1." + std::to_string(i);
+    config.device_number = static_cast<uint16_t>(i);
+    config.serial[7] = static_cast<uint8_t>(i);
+    config.address = static_cast<uint32_t>(i);
+    config.record_format = qv::sim::upload::SampleRecordFormat();
+    config.record_size = qv::sim::upload::kSampleRecordSize;
+    auto device = std::make_unique<qv::sim::upload::PushDevice>(config);
+    for (uint32_t r = 1; r <= 5; ++r) device->AddRecord(qv::sim::upload::SampleRecord(r));
+    if (!device->Start()) return 1;
+    devices.push_back(std::move(device));
+  }
+  std::printf("%s 127.0.0.1 %d: %d devices\n", tcp ? "tcp" : "udp", port, count);
+  std::fflush(stdout);
+  ServeUntilDone();
+  for (auto& d : devices) d->Stop();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string kind = argv[1];
+  if (kind == "push-udp" || kind == "push-tcp") return RunPushDevices(kind == "push-tcp", argc, argv);
   qv::sim::ae::Device ae;
   qv::sim::ae::InstallFamilies(ae);
   qv::sim::ascii::Device ascii;
