@@ -33,6 +33,7 @@ HostWindow::HostWindow(controls::ControlFrame* control, std::shared_ptr<sim::Fak
 
   members_ = new QTreeWidget;
   members_->setObjectName(QStringLiteral("memberTable"));
+  members_->setRootIsDecorated(false);
   members_->setHeaderLabels({"member", "DISPID", "kind", "arguments", "hidden", "help"});
   for (const auto& m : info.members)
     new QTreeWidgetItem(members_, {m.name, DispidText(m.dispid), KindText(m.kind), m.arguments,

@@ -26,6 +26,7 @@ ControlFrame::ControlFrame(const ControlClassInfo& info, const ControlContext& c
   form_ = new QWidget;
   form_->setObjectName(QStringLiteral("ControlForm"));
   scroll_->setWidget(form_);
+  form_->installEventFilter(this);
   layout->addWidget(scroll_);
   setAxBorderStyle(border_style_);
   setAutoScroll(auto_scroll_);
@@ -105,6 +106,8 @@ bool ControlFrame::FireKeyPress(QKeyEvent* e, QObject* target) {
 }
 
 bool ControlFrame::eventFilter(QObject* watched, QEvent* e) {
+  // The form covers the frame, so its painting is the control's.
+  if (watched == form_ && e->type() == QEvent::Paint) emit OnPaint();
   if (!key_preview_) return QFrame::eventFilter(watched, e);
   if (e->type() == QEvent::ChildAdded) {
     QObject* child = static_cast<QChildEvent*>(e)->child();
@@ -144,11 +147,6 @@ void ControlFrame::mouseDoubleClickEvent(QMouseEvent* e) {
   QFrame::mouseDoubleClickEvent(e);
 }
 
-void ControlFrame::paintEvent(QPaintEvent* e) {
-  QFrame::paintEvent(e);
-  emit OnPaint();
-}
-
 MemberStatus InvokeMember(QObject* control, const QString& name, QVariantList& args) {
   if (control == nullptr) return {kDISP_E_MEMBERNOTFOUND, QStringLiteral("no control")};
   const QMetaObject* meta = control->metaObject();
@@ -166,15 +164,20 @@ MemberStatus InvokeMember(QObject* control, const QString& name, QVariantList& a
   if (args.size() != count || count > 10)
     return {kDISP_E_BADPARAMCOUNT, QStringLiteral("%1 takes %2 arguments").arg(name).arg(count)};
   QGenericArgument a[10];
+  QByteArray type_names[10];  // QGenericArgument keeps only the pointer
   for (int i = 0; i < count; ++i) {
-    const QMetaType type = method.parameterMetaType(i);
+    type_names[i] = method.parameterTypeName(i);
+    QByteArray plain = type_names[i];
+    if (plain.endsWith('&')) plain.chop(1);  // in/out and out arguments are references
+    const QMetaType type = QMetaType::fromName(plain);
+    if (!type.isValid()) return {kDISP_E_TYPEMISMATCH, QStringLiteral("argument %1 of %2").arg(i + 1).arg(name)};
     if (args[i].metaType() != type) {
       QVariant v = args[i];
       if (!v.isValid()) v = QVariant(type);
       if (!v.convert(type)) return {kDISP_E_TYPEMISMATCH, QStringLiteral("argument %1 of %2").arg(i + 1).arg(name)};
       args[i] = v;
     }
-    a[i] = QGenericArgument(method.parameterTypeName(i).constData(), args[i].data());
+    a[i] = QGenericArgument(type_names[i].constData(), args[i].data());
   }
   const QMetaType return_type = method.returnMetaType();
   if (return_type != QMetaType::fromType<MemberStatus>())

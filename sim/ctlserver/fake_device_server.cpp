@@ -37,7 +37,6 @@ QVariant ToVariant(double v) { return v; }
 QVariant ToVariant(bool v) { return v; }
 QVariant ToVariant(const QString& v) { return v; }
 QVariant ToVariant(const QByteArray& v) { return v; }
-QVariant ToVariant(const TNameList&) { return {}; }
 QVariant ToVariant(INameListArray*) { return {}; }
 
 void Assign(int32_t& t, const QVariant& v) { t = v.toInt(); }
@@ -46,14 +45,6 @@ void Assign(bool& t, const QVariant& v) { t = v.toBool(); }
 void Assign(QString& t, const QVariant& v) { t = v.toString(); }
 void Assign(QByteArray& t, const QVariant& v) {
   t = v.metaType() == QMetaType::fromType<QString>() ? QByteArray::fromHex(v.toString().toLatin1()) : v.toByteArray();
-}
-void Assign(TNameList& t, const QVariant& v) {
-  const QVariantMap m = v.toMap();
-  t.ListType = m.value("ListType").toInt();
-  t.CardNo = m.value("CardNo").toString();
-  t.EmpNo = m.value("EmpNo").toString();
-  t.Name = m.value("Name").toString();
-  t.Dev_id = m.value("Dev_id").toInt();
 }
 template <class T>
 void Assign(const T&, const QVariant&) {}  // ins are never written
@@ -100,48 +91,12 @@ class FakeNameListArray final : public INameListArray {
   std::vector<TNameList> entries_;
 };
 
-class FakeConnection;
-
-#define QV_FAKE_METHOD(Interface, Name, Params, Args) \
-  CallResult Name Params override { return conn_->Dispatch(#Interface "." #Name, std::forward_as_tuple Args); }
-#define QV_FAKE_INTERFACE(Class, Interface, METHODS)        \
-  class Class final : public controls::Interface {          \
-   public:                                                  \
-    explicit Class(FakeConnection* c) : conn_(c) {}         \
-    METHODS(QV_FAKE_METHOD)                                 \
-                                                            \
-   private:                                                 \
-    FakeConnection* conn_;                                  \
-  };
-
-class FakeConnection;
-QV_FAKE_INTERFACE(FakeDev, IDevControl, QV_IDEVCONTROL_METHODS)
-QV_FAKE_INTERFACE(FakeCard, ICardControl, QV_ICARDCONTROL_METHODS)
-QV_FAKE_INTERFACE(FakeDisplay, IDisplayControl, QV_IDISPLAYCONTROL_METHODS)
-QV_FAKE_INTERFACE(FakeDoor, IDoorControl, QV_IDOORCONTROL_METHODS)
-QV_FAKE_INTERFACE(FakeData, IDataControl, QV_IDATACONTROL_METHODS)
-QV_FAKE_INTERFACE(FakeList, IListControl, QV_ILISTCONTROL_METHODS)
-QV_FAKE_INTERFACE(FakeMeal, IMealControl, QV_IMEALCONTROL_METHODS)
-QV_FAKE_INTERFACE(FakePhoto, IPhotoControl, QV_IPHOTOCONTROL_METHODS)
-QV_FAKE_INTERFACE(FakeUDisk, IUDiskControl, QV_IUDISKCONTROL_METHODS)
-class FakeTest final : public controls::ITestControl {};
-
-class FakeConnection final : public controls::IDeviceServer {
+// Answers the calls of one connection: logs them with the server, applies its answer to the
+// arguments and fires the list events on the connection's sink.
+class CallCore {
  public:
-  explicit FakeConnection(std::shared_ptr<FakeDeviceServer> server) : server_(std::move(server)) {}
-
-  controls::IDevControl& DevControl() override { return dev_; }
-  controls::ICardControl& CardControl() override { return card_; }
-  controls::IDisplayControl& DisplayControl() override { return display_; }
-  controls::IDoorControl& DoorControl() override { return door_; }
-  controls::IDataControl& DataControl() override { return data_; }
-  controls::ITestControl& TestControl() override { return test_; }
-  controls::IListControl& ListControl() override { return list_; }
-  controls::IMealControl& MealControl() override { return meal_; }
-  controls::IPhotoControl& PhotoControl() override { return photo_; }
-  controls::IUDiskControl& UDiskControl() override { return udisk_; }
-  std::shared_ptr<INameListArray> CreateNameListArray() override { return std::make_shared<FakeNameListArray>(); }
-  void SetListEvents(controls::IListControlEvents* sink) override { events_ = sink; }
+  explicit CallCore(std::shared_ptr<FakeDeviceServer> server) : server_(std::move(server)) {}
+  void SetSink(controls::IListControlEvents* sink) { events_ = sink; }
 
   template <class... A>
   CallResult Dispatch(const char* full_name, std::tuple<A&...> args) {
@@ -236,16 +191,60 @@ class FakeConnection final : public controls::IDeviceServer {
 
   std::shared_ptr<FakeDeviceServer> server_;
   controls::IListControlEvents* events_ = nullptr;
-  FakeDev dev_{this};
-  FakeCard card_{this};
-  FakeDisplay display_{this};
-  FakeDoor door_{this};
-  FakeData data_{this};
+};
+
+#define QV_FAKE_METHOD(Interface, Name, Params, Args) \
+  CallResult Name Params override { return conn_->Dispatch(#Interface "." #Name, std::forward_as_tuple Args); }
+#define QV_FAKE_INTERFACE(Class, Interface, METHODS)        \
+  class Class final : public controls::Interface {          \
+   public:                                                  \
+    explicit Class(CallCore* c) : conn_(c) {}         \
+    METHODS(QV_FAKE_METHOD)                                 \
+                                                            \
+   private:                                                 \
+    CallCore* conn_;                                  \
+  };
+
+QV_FAKE_INTERFACE(FakeDev, IDevControl, QV_IDEVCONTROL_METHODS)
+QV_FAKE_INTERFACE(FakeCard, ICardControl, QV_ICARDCONTROL_METHODS)
+QV_FAKE_INTERFACE(FakeDisplay, IDisplayControl, QV_IDISPLAYCONTROL_METHODS)
+QV_FAKE_INTERFACE(FakeDoor, IDoorControl, QV_IDOORCONTROL_METHODS)
+QV_FAKE_INTERFACE(FakeData, IDataControl, QV_IDATACONTROL_METHODS)
+QV_FAKE_INTERFACE(FakeList, IListControl, QV_ILISTCONTROL_METHODS)
+QV_FAKE_INTERFACE(FakeMeal, IMealControl, QV_IMEALCONTROL_METHODS)
+QV_FAKE_INTERFACE(FakePhoto, IPhotoControl, QV_IPHOTOCONTROL_METHODS)
+QV_FAKE_INTERFACE(FakeUDisk, IUDiskControl, QV_IUDISKCONTROL_METHODS)
+class FakeTest final : public controls::ITestControl {};
+
+class FakeConnection final : public controls::IDeviceServer {
+ public:
+  explicit FakeConnection(std::shared_ptr<FakeDeviceServer> server) : core_(std::move(server)) {}
+
+  controls::IDevControl& DevControl() override { return dev_; }
+  controls::ICardControl& CardControl() override { return card_; }
+  controls::IDisplayControl& DisplayControl() override { return display_; }
+  controls::IDoorControl& DoorControl() override { return door_; }
+  controls::IDataControl& DataControl() override { return data_; }
+  controls::ITestControl& TestControl() override { return test_; }
+  controls::IListControl& ListControl() override { return list_; }
+  controls::IMealControl& MealControl() override { return meal_; }
+  controls::IPhotoControl& PhotoControl() override { return photo_; }
+  controls::IUDiskControl& UDiskControl() override { return udisk_; }
+  std::shared_ptr<INameListArray> CreateNameListArray() override { return std::make_shared<FakeNameListArray>(); }
+  void SetListEvents(controls::IListControlEvents* sink) override { core_.SetSink(sink); }
+
+ private:
+  CallCore core_;
+  FakeDev dev_{&core_};
+  FakeCard card_{&core_};
+  FakeDisplay display_{&core_};
+  FakeDoor door_{&core_};
+  FakeData data_{&core_};
   FakeTest test_;
-  FakeList list_{this};
-  FakeMeal meal_{this};
-  FakePhoto photo_{this};
-  FakeUDisk udisk_{this};
+  FakeList list_{&core_};
+  FakeMeal meal_{&core_};
+  FakePhoto photo_{&core_};
+  FakeUDisk udisk_{&core_};
 };
 
 }  // namespace

@@ -157,6 +157,7 @@ TEST_F(FrameTest, StandardEventsReachAConnectedHost) {
   EXPECT_TRUE(log.contains("OnDblClick"));
   bool painted = false;
   QObject::connect(c.get(), &ControlFrame::OnPaint, [&] { painted = true; });
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(c.get()));
   c->repaint();
   EXPECT_TRUE(painted);
 }

@@ -156,7 +156,6 @@ class QV_CONTROLS_EXPORT ControlFrame : public QFrame {
   void keyPressEvent(QKeyEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
-  void paintEvent(QPaintEvent* e) override;
 
  private:
   // Fires OnKeyPress for a character key; false when the host suppressed or replaced it (a
