@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "oldprotocol/download_record.h"
+#include "oldprotocol/download_codec.h"
 #include "oldprotocol/record_replies.h"
-#include "oldprotocol/sd_record.h"
+#include "oldprotocol/sd_page_codec.h"
 
 namespace {
 

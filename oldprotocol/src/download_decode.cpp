@@ -7,7 +7,7 @@
 #include "common/hex.h"
 #include "common/verify.h"
 #include "hex_fields.h"
-#include "oldprotocol/download_record.h"
+#include "oldprotocol/download_codec.h"
 #include "oldprotocol/old_text_utils.h"
 
 namespace qv::old {

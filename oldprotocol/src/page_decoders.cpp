@@ -7,7 +7,7 @@
 #include "common/public_func.h"
 #include "hex_fields.h"
 #include "oldprotocol/real_record.h"
-#include "oldprotocol/sd_record.h"
+#include "oldprotocol/sd_page_codec.h"
 
 namespace qv::old {
 namespace {

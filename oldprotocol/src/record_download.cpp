@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "old_protocol.h"
-#include "oldprotocol/download_record.h"
+#include "oldprotocol/download_codec.h"
 #include "oldprotocol/old_timing.h"
-#include "oldprotocol/sd_record.h"
+#include "oldprotocol/sd_page_codec.h"
 #include "platform/log.h"
 #include "platform/raw_link.h"
 #include "platform/settings.h"

@@ -9,7 +9,7 @@
 #include "oldprotocol/old_replies.h"
 #include "oldprotocol/old_text_utils.h"
 #include "oldprotocol/record_replies.h"
-#include "oldprotocol/sd_record.h"
+#include "oldprotocol/sd_page_codec.h"
 
 namespace qv {
 namespace {

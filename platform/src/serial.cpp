@@ -10,6 +10,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/fd.h"
 #include "platform/io_wait.h"
@@ -164,6 +165,19 @@ bool SetLineSettings(int fd, const LineSettings& s) {
 }
 
 bool PurgeSerial(int fd) { return ::tcflush(fd, TCIOFLUSH) == 0; }
+
+bool PurgeSerialInput(int fd) { return ::tcflush(fd, TCIFLUSH) == 0; }
+
+bool WaitSerialSent(int fd, int timeout_ms) {
+  // Polled rather than tcdrain(): a line held by flow control must not block the caller forever.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    int queued = 0;
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return true;
+    if (MillisecondsLeft(deadline) <= 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 bool ClearSerialBreak(int fd) { return ::ioctl(fd, TIOCCBRK) == 0; }
 

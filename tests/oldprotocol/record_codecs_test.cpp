@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "oldprotocol/download_record.h"
+#include "oldprotocol/download_codec.h"
 #include "oldprotocol/old_text_utils.h"
 #include "oldprotocol/real_record.h"
 #include "oldprotocol/record_replies.h"
-#include "oldprotocol/sd_record.h"
+#include "oldprotocol/sd_page_codec.h"
 
 namespace qv::old {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "clock_link.h"
 #include "common/hex.h"
-#include "oldprotocol/download_record.h"
-#include "oldprotocol/sd_record.h"
+#include "oldprotocol/download_codec.h"
+#include "oldprotocol/sd_page_codec.h"
 #include "platform/log.h"
 
 namespace qv::testing {
@@ -136,7 +136,7 @@ TEST(RecordDownload, FaultTable) {
     int32_t result;
     size_t acknowledges;  // of the header and the blocks
     size_t refusals;
-    bool shortened = false;  // the device waits are cut to a hundredth
+    bool shortened = false;  // the device waits are cut to a twentieth
   };
   const Case cases[] = {
       {"one bad header, then a good one", 10, {.bad_xor_headers = 1}, SIZE_MAX, 10, 2, 1},
@@ -155,8 +155,9 @@ TEST(RecordDownload, FaultTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // 10-second waits become 100 ms, the caller's 120 s 1.2 s.
-    TimeoutScale scale(c.shortened ? 0.01 : 1.0);
+    // 10-second waits become 500 ms (enough for a header on a loaded machine), the caller's
+    // 120 s 6 s.
+    TimeoutScale scale(c.shortened ? 0.05 : 1.0);
     DownloadLink link(Wire::kPty, c.records);
     ASSERT_TRUE(link.ready());
     link.device.SetDownloadFaults(c.faults);

@@ -25,9 +25,13 @@ void LinkBackend::Purge(LinkState& link) const { platform::PurgeSerial(link.hand
 
 bool LinkBackend::Write(LinkState& link, ByteView data) const {
   platform::ClearSerialBreak(link.handle);
-  Purge(link);
+  // Stale received bytes go; the previous write is never cut off, since each waits until it
+  // has left the port.
+  platform::PurgeSerialInput(link.handle);
   // A write that fails at once is reported as the failure it is.
-  return platform::WriteWithin(link.handle, data.data(), data.size(), kSerialWriteLimitMs) > 0 || data.empty();
+  const bool written = platform::WriteWithin(link.handle, data.data(), data.size(), kSerialWriteLimitMs) > 0;
+  platform::WaitSerialSent(link.handle, kSerialWriteLimitMs);
+  return written || data.empty();
 }
 
 bool LinkBackend::ReadByte(LinkState& link, uint8_t* value) const {

@@ -44,8 +44,10 @@ class SerialLink final : public LinkBackend {
                    int32_t timeout_ms) const override {
     if (link.handle == 0) return kCannotOpenPort;
     const int fd = link.handle;
-    // A request that cannot be written shows as silence, as on the original line.
+    // A request that cannot be written shows as silence, as on the original line. The reply
+    // time-out starts once the request has left the port, so a short one cannot cut it off.
     platform::WriteWithin(fd, request.data(), request.size(), kSerialWriteLimitMs);
+    platform::WaitSerialSent(fd, kSerialWriteLimitMs);
 
     const int32_t result = Guarded<int32_t>(kReadError, [&]() -> int32_t {
       uint8_t collected[kExchangeBuffer] = {};
@@ -65,8 +67,9 @@ class SerialLink final : public LinkBackend {
       return n == 0 ? kTimeout : kOk;
     });
 
-    // Whatever happened: drop what is still queued and let the line settle.
-    platform::PurgeSerial(fd);
+    // Whatever happened: drop what is still received and let the line settle. The request has
+    // left the port already, so nothing outgoing is dropped.
+    platform::PurgeSerialInput(fd);
     std::this_thread::sleep_for(kSerialSettle);
     return result;
   }

@@ -28,6 +28,12 @@ struct OldRecord {
 
 inline constexpr int kOldRecordsPerBlock = 16;
 
+namespace old {
+// Caller buffers of the single-record reads: card texts and time texts.
+inline constexpr size_t kRecordCardTextSize = 32;
+inline constexpr size_t kRecordTimeTextSize = 20;
+}  // namespace old
+
 static_assert(sizeof(OldRecord) == 231);
 static_assert(offsetof(OldRecord, card) == 0);
 static_assert(offsetof(OldRecord, time) == 20);

@@ -1,15 +1,11 @@
 // The records of consumption terminals that keep their records in pages (sub-kinds 2, 3 and 4)
-// as the downloads hand them out, laid out byte for byte; the page decoders that fill them from
-// a record's hex text; and the one-line text forms of raw records by kind.
+// as the downloads hand them out, laid out byte for byte, and the page decoders' answers.
 //
 // Texts fill their fields exactly: a text as long as its field has no terminator (the next field
 // follows at once), a shorter one is closed by a zero. Nothing is written past a field.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
 
 namespace qv {
 
@@ -132,19 +128,8 @@ namespace old {
 // Answers of the page decoders.
 enum PageDecodeResult : int32_t { kPageDecoded = 0, kPageCheckFailed = 241, kPageUnreadable = 255 };
 
-// Record format 0 skips the check (the text forms use it); any other format f asks the XOR of
-// the first f / 2 - 1 bytes to equal the last byte. The record is cleared first and stays
-// cleared when the check fails or a field cannot be read.
-int32_t DecodeSDPage(std::string_view hex, int32_t record_format, int32_t sub_kind, int32_t total, int32_t index,
-                     TOldSDRecord& out);
-int32_t DecodeSDPage4(std::string_view hex, int32_t record_format, int32_t total, int32_t index, TOldSDRecord4& out);
-
 // Caller buffer of the record lines (FormatRecordByType).
 inline constexpr size_t kRecordLineSize = 512;
-
-// One record of kind 1..8 as a line of comma-separated text; nullopt for another kind or a
-// record whose fields cannot be read.
-std::optional<std::string> FormatRecordLine(int32_t kind, std::string_view hex);
 
 }  // namespace old
 }  // namespace qv

@@ -40,6 +40,11 @@ bool SetLineSettings(int fd, const LineSettings& settings);
 
 // Discards both directions' queues.
 bool PurgeSerial(int fd);
+// Discards what was received and not yet read; what is being sent is kept.
+bool PurgeSerialInput(int fd);
+// Waits up to `timeout_ms` until everything written has left the port's output queue. False
+// when bytes are still queued (a line held by flow control).
+bool WaitSerialSent(int fd, int timeout_ms);
 // Clears a break condition on the line.
 bool ClearSerialBreak(int fd);
 

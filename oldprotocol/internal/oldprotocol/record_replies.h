@@ -6,12 +6,10 @@
 #include <string_view>
 
 #include "common/bytes.h"
+#include "oldprotocol/old_record.h"
 
 namespace qv::old {
 
-// Caller buffers of the single-record reads: card texts and time texts.
-inline constexpr size_t kRecordCardTextSize = 32;
-inline constexpr size_t kRecordTimeTextSize = 20;
 // The largest record block "CA2" may announce (count byte x record size + the sum byte) that
 // the block text reads take.
 inline constexpr size_t kRecordBlockReadLimit = 25600;
