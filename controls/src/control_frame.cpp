@@ -96,7 +96,8 @@ bool ControlFrame::FireKeyPress(QKeyEvent* e, QObject* target) {
   if (key == original) return true;
   if (key != 0 && target != nullptr) {
     const QChar c(static_cast<char16_t>(key));
-    const int code = (c.isLetterOrNumber() && c.unicode() < 0x80) ? c.toUpper().unicode() : Qt::Key_unknown;
+    const bool ascii = c.isLetterOrNumber() && c.unicode() < 0x80;
+    const int code = ascii ? static_cast<int>(c.toUpper().unicode()) : static_cast<int>(Qt::Key_unknown);
     QKeyEvent replacement(e->type(), code, e->modifiers(), QString(c), e->isAutoRepeat());
     previewed_ = &replacement;
     QCoreApplication::sendEvent(target, &replacement);
