@@ -76,7 +76,7 @@ using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_
 //   time M 9 (new_ic_card.h).
 // Card-reader and RF-SIM operations: the buffers of the card-reader functions they pass on to
 //   (usbreader/reader_exports.h, serialreader/reader_commands.h, serialreader/rfsim.h).
-// Consumption-server operations (QVD...): out texts as oldprotocol/qvd_frames.h lists; their
+// Consumption-server operations (QVD...): out texts as oldprotocol/qvd_results.h lists; their
 //   results are the family's own codes (qvd::Result), not the shared ones.
 // Memory and service operations: RAM, EEPROM and flash units 16 bytes, flash pages 256;
 //   RealReadStringRecord / RealReadStrRecord out 256 (kOldReadTextSize); ReadAllStringRecord
