@@ -13,10 +13,10 @@ if(QV_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# qv_add_test(<name> SOURCES ... LIBS ... [LABELS ...])
+# qv_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT VAR=value ...])
 # One GoogleTest binary; its cases are registered with CTest one by one.
 function(qv_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock pthread)
   if(NOT T_LABELS)
@@ -27,8 +27,12 @@ function(qv_add_test name)
   # Labels are set once the cases are known: a list of labels cannot pass through the
   # discovery's PROPERTIES (it splits them into separate arguments).
   set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  set(env_property "")
+  if(T_ENVIRONMENT)
+    set(env_property " ENVIRONMENT \"${T_ENVIRONMENT}\"")
+  endif()
   file(WRITE ${label_script}
-    "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS}\")\nendforeach()\n")
+    "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS}\"${env_property})\nendforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
 endfunction()
 
@@ -105,3 +109,14 @@ function(qv_add_deliverable name)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
 endfunction()
+
+# The environment of every GUI test (label gui): Qt's offscreen platform, pinned fonts at 96 DPI,
+# the Fusion style, and, in sanitizer builds, the leak suppressions for Qt's and fontconfig's
+# allocations that live until the process ends.
+set(QV_GUI_TEST_ENVIRONMENT
+  QT_QPA_PLATFORM=offscreen
+  QT_FONT_DPI=96
+  QT_STYLE_OVERRIDE=Fusion
+  FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/controls/fonts/fonts.conf
+  XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/xdg-cache
+  LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan-gui.supp)

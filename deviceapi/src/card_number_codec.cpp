@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "adapter_texts.h"
 #include "common/digits.h"
 #include "common/result_codes.h"
 #include "record_decoder.h"
@@ -12,7 +13,7 @@ namespace qv::deviceapi {
 namespace {
 
 // The list codes of the deletion command, by entry kind.
-constexpr int32_t kListCodes[] = {4, 1, 2, 7};
+constexpr int32_t kListCodes[] = {list_code::kBlack, list_code::kAllowed, list_code::kAllowCharge, list_code::kEmployee};
 constexpr size_t kFormatReadBuffer = 1024;
 
 size_t FirstHexCardWidth(ByteView format) {

@@ -384,7 +384,4 @@ int32_t DriverController::SearchLanOnLink(TLanDeviceInfo* records, int32_t colle
   return identify_->SearchLanDevice(records, collect_ms, reserved, flags);
 }
 
-int32_t DriverController::ReadClockTime(double* date_time) { return protocol_->ReadClockTime(date_time); }
-int32_t DriverController::SetClockTime(double date_time) { return protocol_->SetClockTime(date_time); }
-
 }  // namespace qv::deviceapi

@@ -5,8 +5,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "common/bytes.h"
 #include "common/com_base.h"
 #include "common/icommclass.h"
+#include "controller_adapters.h"
+#include "card_number_codec.h"
 #include "device_info.h"
 #include "identify/iqvidentify.h"
 #include "oldprotocol/iold_qv_protocol.h"
@@ -17,6 +20,8 @@ namespace qv::deviceapi {
 // Highest clock id a device can have.
 constexpr int32_t kMaxClockId = 65535;
 constexpr size_t kUsbPathLinesSize = kIdentifyUsbPathLinesSize;
+// Text buffers of the adapters' callers.
+constexpr size_t kTextBufferSize = 1024;
 
 class DriverController {
  public:
@@ -69,9 +74,89 @@ class DriverController {
   IQVProtocol& protocol() { return *protocol_.get(); }
   IOldQVProtocol& old_protocol() { return *old_.get(); }
 
-  // Current-protocol adapters.
-  int32_t ReadClockTime(double* date_time);
-  int32_t SetClockTime(double date_time);
+  // ---- Current-protocol adapters ------------------------------------------------------------
+  // The caller has found that the called device speaks the current protocol. Each adapter
+  // reaches one IQVProtocol operation of the called device and answers its result code
+  // unchanged (0 success, a shared result code, 1000 + a device status or a transport code)
+  // unless said here. Buffers are those of the operation (controller_adapters.h names it).
+  // Texts that do not read give 12 before any device traffic.
+#define QV_DECLARE_ADAPTER(name, operation, params, ...) int32_t name params;
+#define QV_DECLARE_WORK_MODE_BYTE(reader, setter, index) \
+  int32_t reader(int32_t* value);                        \
+  int32_t setter(int32_t value);
+#define QV_DECLARE_ENTRY_DELETION(name, kind) int32_t name(const char* text);
+  QV_CONTROLLER_FORWARDS(QV_DECLARE_ADAPTER)
+  QV_CONTROLLER_ON_SUCCESS(QV_DECLARE_ADAPTER)
+  // Readers: the value is 0 after a failed read. Setters: read the 8-byte block, change one byte
+  // (the value's low byte) and write the block back; nothing is written when the read fails.
+  QV_CONTROLLER_WORK_MODE_BYTES(QV_DECLARE_WORK_MODE_BYTE)
+  // 12 for a format with neither a card nor an employee field, 24 for a text that cannot be
+  // keyed under it (nothing sent); an empty name-list format cache is filled first.
+  QV_CONTROLLER_ENTRY_DELETIONS(QV_DECLARE_ENTRY_DELETION)
+#undef QV_DECLARE_ADAPTER
+#undef QV_DECLARE_WORK_MODE_BYTE
+#undef QV_DECLARE_ENTRY_DELETION
+
+  // The eight work-mode bytes into eight variables in order, whatever the read answered (a
+  // failed read gives the zeroed block); the setter sends the low bytes of eight values.
+  int32_t ReadAllDeviceWorkMode(int32_t* b0, int32_t* b1, int32_t* b2, int32_t* b3, int32_t* b4, int32_t* b5,
+                                int32_t* b6, int32_t* b7);
+  int32_t SetAllDeviceWorkMode(int32_t b0, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5, int32_t b6,
+                               int32_t b7);
+  // A "%.2x " format text as bytes (no device call): 0, or 12 when a pair is not hexadecimal.
+  int32_t HexTextToBytes(const char* text, Bytes& bytes);
+  // IP, mask and gateway as dotted texts and the MAC as six lower-case hex groups with blanks,
+  // each allocated with malloc and handed out through the pointer variables (the caller frees
+  // them with free); the three values go to their variables. Nothing is allocated when the read
+  // fails.
+  int32_t PrivateReadLanIPAndMac(char** ip, char** mask, char** gateway, int32_t* port1, int32_t* port2,
+                                 int32_t* extra, char** mac);
+  // IP, mask and gateway as exactly four dotted decimal parts of 0-255, the MAC as six hex
+  // groups separated by blanks or "-": anything else gives 12 and sends nothing.
+  int32_t SetNetworkParams(const char* ip, const char* mask, const char* gateway, int32_t port1, int32_t port2,
+                           int32_t extra, const char* mac);
+  // The type number (DeviceTypeNumber of the two type bytes) and the edition text
+  // ("01.02.04.05" of edition bytes 01 02 03 04 05) into `edition_text` (kTextBufferSize bytes);
+  // `block` (kTextBufferSize bytes) receives the device's text. Both buffers are zeroed first.
+  int32_t PrivateReadDeviceTypeAndEdition(int32_t* type_number, char* edition_text, uint8_t* block);
+  // Type text: two hex bytes in characters 1-4; edition text: padded in front with "0" to eight
+  // characters, four hex bytes; 12 when a pair is not hexadecimal.
+  int32_t PrivateSetDeviceTypeAndEdition(const char* type_text, const char* edition_text, const char* free_text);
+  // The text with its number of lines (CR, LF or CR LF end a line).
+  int32_t SetClockInResult(const char* text);
+  // A display page as template text into `text` (kTextBufferSize bytes, zeroed first; at most
+  // 1,023 bytes and a NUL). The page bytes go to the library log.
+  int32_t ReadDisplaySetupEx(int32_t page, char* text);
+  // A template text encoded into display bytes and sent as the page; 12 when it does not fit.
+  int32_t SetDisplaySetupEx(int32_t page, const char* text);
+  // The device's answer for a card as an 8-character bit text allocated with malloc (an empty
+  // text when the test fails); the caller frees it with free. `block` as the operation's.
+  int32_t TestListCard(const char* card, char** answer_bits, int32_t* value, uint8_t** block);
+  // Two key texts of at least 12 hex digits (the first 12 are used); 12 otherwise. The keys
+  // never reach a log.
+  int32_t WriteICCardPassWord(int32_t value, const char* first_key, const char* second_key);
+  // A card number (64-bit decimal text; 12 otherwise) and two texts of up to 16 bytes as the
+  // 40-byte test block of kind 7.
+  int32_t PrivateTestFlushCard(const char* card, const char* first, const char* second);
+  // Port 0 or 1; any other port gives 12 without a device call.
+  int32_t ReadCOMInfo(int32_t port, int32_t* value);
+  int32_t SetCOMInfo(int32_t port, int32_t value);
+  // A baud value of 0 gives 12 without a device call.
+  int32_t SetCommBaudRate(int32_t port, int32_t baud_rate);
+  // Writes an empty bell table; 9 when the write fails, else 0.
+  int32_t ClearRing();
+  // The operation sends nothing; the adapter answers 0.
+  int32_t SetDeviceTypeString(const char* text);
+  // Changes the device's address; on success the driver addresses the new id, which becomes the
+  // called clock id and takes over the identity and both format caches of the old one. An id
+  // outside 0..65535 gives 12 without a device call.
+  int32_t SetDeviceID(int32_t new_id);
+  // No device call: `clock_id` becomes the called clock id and the called flag is cleared.
+  void SetCalledClockId(int32_t clock_id);
+  // Model number and firmware version of the device (stored into the called clock's identity),
+  // the reader value of that identity into `value`, and the device's text into `text`
+  // (kTextBufferSize bytes). A failed read is answered as it is. `unused` is not read.
+  int32_t GetClockModel(int32_t* model, double* version, int32_t* value, char* text, int32_t unused);
 
  private:
   enum class UsbSearch { kFound, kNoPaths, kNoMatch };
@@ -84,6 +169,15 @@ class DriverController {
   // Identify, call and tell both drivers `probe_id` (steps shared by both ways of calling).
   bool IdentifyAndCall(int32_t clock_id, int32_t probe_id);
   void ReadFormats(TDeviceInfo& info);
+  // Format caches of the called clock id.
+  void CacheRecordFormat(const int32_t* length, const char* format);
+  void CacheNameListFormat(const int32_t* length, const char* format);
+  void ForgetRecordFormat();
+  void ForgetNameListFormat();
+  // One work-mode byte: read the block, change the byte, write it back.
+  int32_t ReadWorkModeByte(size_t index, int32_t* value);
+  int32_t SetWorkModeByte(size_t index, int32_t value);
+  int32_t DeleteEntry(ListEntryKind kind, const char* text);
   void HandIdentityToOldProtocol(const TDeviceInfo& info);
 
   const bool compatibility_;

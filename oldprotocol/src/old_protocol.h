@@ -3,6 +3,7 @@
 // operations in files of their own.
 #pragma once
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -215,6 +216,25 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
                             int32_t estimate_ms, void* user, OldRecordCallback on_record, OldStartCallback on_start);
   // Discards what waits to be read (and to be sent); false when the link refused.
   bool PurgeLink(OldHandle handle, bool both_ways);
+
+  // --- Record download into a text file (file_download.cpp) ---
+  int32_t QV_STDCALL ReadAllRecordAsFile(OldHandle handle, int32_t clock_number, const char* file_name,
+                                         IOldProgress* progress, bool show_progress,
+                                         OldFileRecordCallback callback) override;
+  // The "CA9" download of one kind, as the whole-memory downloads run it.
+  int32_t DownloadAllRecords(OldHandle handle, RecordDownloadKind kind, void* user, OldRecordCallback on_record,
+                             OldStartCallback on_start);
+
+  // --- Name-list batch reads and the broadcast card download (list_batch.cpp) ---
+  bool QV_STDCALL BatchReadDoorPassCard(OldHandle handle, void* records, int32_t unused, int32_t* count,
+                                        OldProgressCallback progress) override;
+  bool QV_STDCALL BatchReadAllowedCard(OldHandle handle, void* records, int32_t unused, int32_t* count,
+                                       OldProgressCallback progress) override;
+  bool QV_STDCALL BatchReadBlackCard(OldHandle handle, void* records, int32_t unused, int32_t* count,
+                                     OldProgressCallback progress) override;
+  bool QV_STDCALL BroadCastAllCard(OldHandle handle, IOldEventSink* window, int32_t list_type, int32_t action,
+                                   const char* card, const char* prefix, const char* extra, const char* periods,
+                                   int32_t* count, int32_t delay_ms) override;
 
   // --- Clock identity and settings (clock_settings.cpp) ---
   bool QV_STDCALL ReadClockSerialNo(OldHandle handle, char* out) override;
@@ -508,6 +528,47 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
                                    int32_t* f12, int32_t* f13, int32_t* f14, char* f15, int32_t* f16, int32_t* f17,
                                    int32_t* f18, int32_t* f19, int32_t* f20, char* f21, int32_t* f22) override;
 
+  // --- Memory, watchdog, service mode and device reset (memory_commands.cpp) ---
+  bool QV_STDCALL ReadRAMData(OldHandle handle, int32_t address, uint8_t* buffer) override;
+  bool QV_STDCALL WriteRAMByte(OldHandle handle, int32_t address, uint8_t value) override;
+  bool QV_STDCALL ReadEEPROMData(OldHandle handle, int32_t address, uint8_t* buffer) override;
+  bool QV_STDCALL WriteEEPROMByte(OldHandle handle, int32_t address, uint8_t value) override;
+  bool QV_STDCALL WriteEEPROMData(OldHandle handle, int32_t address, const uint8_t* buffer) override;
+  bool QV_STDCALL ReadFlashData(OldHandle handle, int32_t address, uint8_t* buffer) override;
+  bool QV_STDCALL ReadFlashPageData(OldHandle handle, int32_t page, uint8_t* buffer) override;
+  bool QV_STDCALL WriteFlashPageData(OldHandle handle, int32_t page, const uint8_t* buffer) override;
+  bool QV_STDCALL WatchDogTest(OldHandle handle) override;
+  bool QV_STDCALL EnterTestMode(OldHandle handle, int32_t address, bool restore) override;
+  bool QV_STDCALL ResetClock(OldHandle handle, int32_t model) override;
+
+  // --- String records, code pages and the test log (string_records.cpp) ---
+  bool QV_STDCALL RealReadStringRecord(OldHandle handle, int32_t address, char* out) override;
+  bool QV_STDCALL RealReadStrRecord(OldHandle handle, int32_t address, char* out) override;
+  int32_t QV_STDCALL ReadAllStringRecord(OldHandle handle, int32_t first, int32_t count, char* out) override;
+  bool QV_STDCALL CheckCRC16(const char* hex) override;
+  int32_t QV_STDCALL GetAnsiCodePage() override;
+  bool QV_STDCALL GBTBIG5(const char* text, char* out) override;
+  bool QV_STDCALL BIG5TGB(const char* text, char* out) override;
+  void QV_STDCALL WriteTestLog(const char* text) override;
+
+  // --- Record totals, card interval, clocking periods and bell (clocking_commands.cpp) ---
+  bool QV_STDCALL ReadClockRecordTotal(OldHandle handle, int32_t* total) override;
+  bool QV_STDCALL ReadMaxClockRecordTotal(OldHandle handle, int32_t* total) override;
+  bool QV_STDCALL SetCardTimeInterval(OldHandle handle, double interval) override;
+  bool QV_STDCALL ReadCardTimeInterval(OldHandle handle, double* interval) override;
+  bool QV_STDCALL SetWholeTimeClock(OldHandle handle) override;
+  int32_t QV_STDCALL ReadClockerTime(OldHandle handle, char* periods, int32_t unused) override;
+  int32_t QV_STDCALL ReadClockerTimeEx(OldHandle handle, char* out) override;
+  bool QV_STDCALL SetClockerTime(OldHandle handle, const char* start, const char* end) override;
+  bool QV_STDCALL SetClockerTimeFor2(OldHandle handle, const char* start, const char* end, const char* third) override;
+  bool QV_STDCALL ReadClockerTimeFor2(OldHandle handle, const char** out) override;
+  bool QV_STDCALL SetClockerTimeEx(OldHandle handle, const char* text) override;
+  bool QV_STDCALL SetRepeatClockerTime(OldHandle handle, int32_t minutes) override;
+  bool QV_STDCALL ReadRepeatClockerTime(OldHandle handle, int32_t* minutes) override;
+  bool QV_STDCALL ClearRing(OldHandle handle) override;
+  int32_t QV_STDCALL ReadRing(OldHandle handle, TOldBellEntry* entries, int32_t unused) override;
+  bool QV_STDCALL SetRing(OldHandle handle, uint8_t value1, uint8_t value2, uint8_t value3, int32_t value4) override;
+
   // --- Card-reader and RF-SIM functions of this library, passed through (card_reader_ops.cpp) ---
   int32_t QV_STDCALL GetUSBDevList(char* out) override;
   int32_t QV_STDCALL USBSetDevicePWD(const char* password) override;
@@ -563,6 +624,8 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   void set_card_reader_layer(const CardReaderLayer* layer) { card_reader_layer_ = layer; }
 
   // --- Consumption-server terminals (qvd_commands.cpp) ---
+  bool QV_STDCALL QVDRealReadRecord(OldHandle handle, uint8_t address, TQVDRealRecord* record) override;
+  bool QV_STDCALL QVDRealReadStringRecord(OldHandle handle, uint8_t address, char* out) override;
   bool QV_STDCALL QVDRealFeedback(OldHandle handle, int32_t unused, int32_t value, int32_t mode) override;
   bool QV_STDCALL QVDRealFeedbackExt(OldHandle handle, int32_t unused, int32_t value1, int32_t value2, int32_t mode) override;
   int32_t QV_STDCALL QVDClearAllRecord(OldHandle handle) override;
@@ -600,6 +663,12 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   int32_t QV_STDCALL QVDInitClientMoneyUnit(OldHandle handle, const char* data, char* out) override;
   // The family's exchange: results are its own codes (qvd::Result).
   bool QVDWrite(OldHandle handle, ByteView bytes);
+  bool QVDFeedback(OldHandle handle, int32_t mode, const std::optional<Bytes>& frame);
+  // Bytes kept or waiting on the link, without waiting; 0 when none.
+  size_t QVDReadPiece(OldHandle handle, uint8_t* piece, size_t size);
+  // The real-time poll: its reply text, empty when nothing usable came.
+  std::string QVDPoll(OldHandle handle, uint8_t address);
+  std::string QVDReadRealReply(OldHandle handle, int32_t timeout_ms, int32_t first_char_window_ms);
   int32_t QVDReadReply(OldHandle handle, int32_t timeout_ms, std::string* data_hex);
   int32_t QVDCommand(OldHandle handle, std::string_view text, int32_t timeout_ms, std::string* data_hex);
   int32_t QVDStatusCommand(OldHandle handle, std::string_view text, std::string* rest = nullptr, int32_t timeout_ms = 0);
@@ -657,6 +726,9 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   void set_card_no_format(int32_t format) { card_no_format_ = format; }
   bool last_reply_verified() const { return last_reply_verified_; }
   std::array<std::vector<std::string>, 256>& card_buckets() { return card_buckets_; }
+  // The pause between two writes on a link (25 ms; 0 while a broadcast download sends cards).
+  int32_t write_gap_ms() const { return write_gap_ms_; }
+  void set_write_gap_ms(int32_t ms) { write_gap_ms_ = ms; }
   std::array<int32_t, 4>& qvd_timing() { return qvd_timing_; }
 
  private:
@@ -740,10 +812,12 @@ class OldQVProtocol : public ComObject<OldQVProtocol, OldProtocolFallbacks, kIID
   std::vector<HandleEntry> handle_list_;  // network links, in slot order
   int current_slot_ = 1;
   std::array<std::vector<std::string>, 256> card_buckets_;
+  std::atomic<bool> file_download_running_{false};  // a download into a file runs on this object
   std::array<int32_t, 4> qvd_timing_{1000, 120000, 25, 0};
   std::vector<TOldSessionSlot> slots_;
   LinkInput link_input_;
   std::string holiday_table_;  // the text Readholidaytabale hands out
+  std::string clocking_periods_text_;  // the text ReadClockerTimeFor2 hands out
   const CardReaderLayer* card_reader_layer_ = &LibraryCardReaderLayer();
 };
 

@@ -1,6 +1,7 @@
 // The consumption-server terminal operations: text commands closed by '!' and an XOR byte,
 // answered by binary replies (see oldprotocol/qvd_frames.h), the feedback frames and the family's
 // timing values. Their results are the family's own codes (qvd::Result), not the shared ones.
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdarg>
@@ -12,6 +13,10 @@
 #include <thread>
 
 #include "old_protocol.h"
+#include "hex_fields.h"
+#include "old_errors.h"
+#include "oldprotocol/clock_texts.h"
+#include "oldprotocol/download_codec.h"
 #include "oldprotocol/old_text_utils.h"
 #include "oldprotocol/old_timing.h"
 #include "oldprotocol/qvd_frames.h"
@@ -60,6 +65,22 @@ std::optional<uint32_t> DataField(std::string_view data_hex, size_t first, size_
   return HexNumber(data_hex.substr(2 * first, 2 * count));
 }
 
+// A field of a data text to read: `count` data bytes from `first` into *value.
+struct DataFieldSpec {
+  size_t first;
+  size_t count;
+  uint32_t* value;
+};
+// Reads every field; false as soon as one is missing or not a hex number.
+bool ReadDataFields(std::string_view data_hex, std::initializer_list<DataFieldSpec> fields) {
+  for (const DataFieldSpec& field : fields) {
+    const auto value = DataField(data_hex, field.first, field.count);
+    if (!value) return false;
+    *field.value = *value;
+  }
+  return true;
+}
+
 // A decimal text as a number: `none` for the empty text, nullopt for anything but digits.
 std::optional<int32_t> DecimalOrNone(const char* text, int32_t none) {
   const std::string_view digits = TextOf(text);
@@ -84,6 +105,12 @@ bool OldQVProtocol::QVDWrite(OldHandle handle, ByteView bytes) {
   return WriteRaw(handle, bytes);
 }
 
+size_t OldQVProtocol::QVDReadPiece(OldHandle handle, uint8_t* piece, size_t size) {
+  if (const size_t kept = link_input_.TakeKept(piece, size); kept > 0) return kept;
+  const int64_t r = IsSocketConnection() ? link_input_.SocketRead(piece, size) : platform::ReadWaiting(handle, piece, size);
+  return r > 0 ? static_cast<size_t>(r) : 0;
+}
+
 int32_t OldQVProtocol::QVDReadReply(OldHandle handle, int32_t timeout_ms, std::string* data_hex) {
   data_hex->clear();
   Bytes received;
@@ -91,12 +118,7 @@ int32_t OldQVProtocol::QVDReadReply(OldHandle handle, int32_t timeout_ms, std::s
   const auto limit = OldDeviceWait(timeout_ms);
   for (;;) {
     uint8_t piece[kReadPiece];
-    size_t got = link_input_.TakeKept(piece, sizeof piece);
-    if (got == 0) {
-      const int64_t r = IsSocketConnection() ? link_input_.SocketRead(piece, sizeof piece)
-                                             : platform::ReadWaiting(handle, piece, sizeof piece);
-      if (r > 0) got = static_cast<size_t>(r);
-    }
+    const size_t got = QVDReadPiece(handle, piece, sizeof piece);
     if (got > 0) {
       received.insert(received.end(), piece, piece + got);
       qvd::ReplyScan scan = qvd::ScanReply(ByteView(received.data(), received.size()));
@@ -271,18 +293,15 @@ int32_t OldQVProtocol::QVDReadWhiteCard(OldHandle handle, const char* card, char
   std::string rest;
   const int32_t result = QVDStatusCommand(handle, Format("CE44%.10s!", card), &rest);
   if (result != kOk) return result;
-  const auto two = DataField(rest, 0, 1);
-  const auto seven = DataField(rest, 1, 4);
-  const auto three = DataField(rest, 5, 1);
-  const auto word = DataField(rest, 6, 2);
-  const auto more = DataField(rest, 8, 2);
-  if (!two || !seven || !three || !word || !more) return kBadField;
-  if (two_digit != nullptr) *two_digit = static_cast<int32_t>(*two);
-  if (seven_digit != nullptr) *seven_digit = static_cast<int32_t>(*seven);
-  if (three_digit != nullptr) *three_digit = static_cast<int32_t>(*three);
-  if (flag != nullptr) *flag = (*word & 0x8000) != 0 ? 1 : 0;
-  old::PutText(code, 5, Format("%.4u", *word & 0x7FFF));
-  if (extra != nullptr) *extra = static_cast<int32_t>(*more);
+  uint32_t two, seven, three, word, more;
+  if (!ReadDataFields(rest, {{0, 1, &two}, {1, 4, &seven}, {5, 1, &three}, {6, 2, &word}, {8, 2, &more}}))
+    return kBadField;
+  old::PutValue(two_digit, static_cast<int32_t>(two));
+  old::PutValue(seven_digit, static_cast<int32_t>(seven));
+  old::PutValue(three_digit, static_cast<int32_t>(three));
+  old::PutValue(flag, (word & 0x8000) != 0 ? 1 : 0);
+  old::PutText(code, 5, Format("%.4u", word & 0x7FFF));
+  old::PutValue(extra, static_cast<int32_t>(more));
   return kOk;
 }
 
@@ -292,18 +311,15 @@ int32_t OldQVProtocol::QVDReadClientParamter(OldHandle handle, int32_t index, ch
   std::string rest;
   const int32_t result = QVDStatusCommand(handle, Format("CE210%.3d!", index), &rest);
   if (result != kOk) return result;
-  const auto two = DataField(rest, 0, 1);
-  const auto first = DataField(rest, 21, 2);
-  const auto second = DataField(rest, 23, 2);
-  const auto one = DataField(rest, 25, 1);
-  const auto third = DataField(rest, 26, 2);
-  if (!two || !first || !second || !one || !third) return kBadField;
-  if (two_digit != nullptr) *two_digit = static_cast<int32_t>(*two);
+  uint32_t two, first, second, one, third;
+  if (!ReadDataFields(rest, {{0, 1, &two}, {21, 2, &first}, {23, 2, &second}, {25, 1, &one}, {26, 2, &third}}))
+    return kBadField;
+  old::PutValue(two_digit, static_cast<int32_t>(two));
   old::PutText(text, 41, std::string_view(rest).substr(2, 40));
-  if (word1 != nullptr) *word1 = static_cast<int32_t>(*first);
-  if (word2 != nullptr) *word2 = static_cast<int32_t>(*second);
-  if (digit != nullptr) *digit = static_cast<int32_t>(*one);
-  if (word3 != nullptr) *word3 = static_cast<int32_t>(*third);
+  old::PutValue(word1, static_cast<int32_t>(first));
+  old::PutValue(word2, static_cast<int32_t>(second));
+  old::PutValue(digit, static_cast<int32_t>(one));
+  old::PutValue(word3, static_cast<int32_t>(third));
   return kOk;
 }
 
@@ -389,9 +405,7 @@ int32_t OldQVProtocol::QVDInitClientMoneyUnit(OldHandle handle, const char* data
     frame.push_back(static_cast<uint8_t>((digits[i] - '0') * 10 + (digits[i + 1] - '0')));
   }
   frame.push_back('!');
-  uint8_t check = 0;
-  for (const uint8_t b : frame) check ^= b;
-  frame.push_back(check);
+  frame = qvd::WithXor(std::move(frame));
   if (!QVDWrite(handle, ByteView(frame.data(), frame.size()))) return kWriteFailed;
   std::string reply;
   const int32_t result = QVDReadReply(handle, qvd_timing_[kReplyTimeout], &reply);
@@ -399,40 +413,134 @@ int32_t OldQVProtocol::QVDInitClientMoneyUnit(OldHandle handle, const char* data
   return old::PutText(out, kLongTextSize, reply) ? kOk : kBadField;
 }
 
+// --- Real-time poll ---
+
+// The reply is collected whole, however few bytes each read brings: the kind letter first, the
+// rest as hex. A record kind keeps the poll waiting past the first-character window until its
+// length is reached or the time-out ends it (the shorter text is then handed on as faulty).
+std::string OldQVProtocol::QVDReadRealReply(OldHandle handle, int32_t timeout_ms, int32_t first_char_window_ms) {
+  Bytes received;
+  const auto start = Clock::now();
+  const auto limit = OldDeviceWait(timeout_ms);
+  const auto window = std::chrono::milliseconds(std::max(0, first_char_window_ms));
+  for (;;) {
+    uint8_t piece[kReadPiece];
+    const size_t got = QVDReadPiece(handle, piece, std::min(sizeof piece, kMaxRealReplyBytes - received.size()));
+    if (got > 0) {
+      received.insert(received.end(), piece, piece + got);
+      qvd::RealScan scan = qvd::ScanRealReply(ByteView(received.data(), received.size()));
+      if (scan.complete) {
+        if (scan.used < received.size())
+          link_input_.Unread(ByteView(received.data() + scan.used, received.size() - scan.used));
+        return std::move(scan.text);
+      }
+      if (received.size() >= kMaxRealReplyBytes) return std::move(scan.text);
+      continue;
+    }
+    const auto elapsed = Clock::now() - start;
+    if (elapsed > window && (received.empty() || !qvd::IsRealRecordKind(static_cast<char>(received[0])))) {
+      // Nothing, or nothing a record can come of, in time: what still arrives answers no poll.
+      if (IsSerialConnection()) PurgeLink(handle, true);
+      else link_input_.DropKept();
+      return qvd::ScanRealReply(ByteView(received.data(), received.size())).text;
+    }
+    if (elapsed >= limit) return qvd::ScanRealReply(ByteView(received.data(), received.size())).text;
+    WaitInput(handle, 1);
+  }
+}
+
+std::string OldQVProtocol::QVDPoll(OldHandle handle, uint8_t address) {
+  const Bytes frame = qvd::RealPollFrame(address);
+  if (!QVDWrite(handle, ByteView(frame.data(), frame.size()))) return {};
+  return QVDReadRealReply(handle, qvd_timing_[kReplyTimeout], qvd_timing_[kFirstCharWindow]);
+}
+
+namespace {
+
+// "K09DT 实时有错误数据:" (GBK): the download error log's line for a faulty real-time reply.
+constexpr std::string_view kFaultyRealReply = "K09DT \xCA\xB5\xCA\xB1\xD3\xD0\xB4\xED\xCE\xF3\xCA\xFD\xBE\xDD:";
+constexpr uint32_t kFaultyBeepHz = 2500;
+constexpr uint32_t kFaultyBeepMs = 500;
+
+}  // namespace
+
+bool OldQVProtocol::QVDRealReadRecord(OldHandle handle, uint8_t address, TQVDRealRecord* record) {
+  // Without a record to fill, a poll would take the terminal's record and lose it.
+  if (record == nullptr) return false;
+  const std::string text = QVDPoll(handle, address);
+  if (text.empty()) return false;
+  if (record->Size > static_cast<int32_t>(sizeof record->Size)) {
+    const size_t end = std::min(static_cast<size_t>(record->Size), sizeof *record);
+    std::memset(reinterpret_cast<uint8_t*>(record) + sizeof record->Size, 0, end - sizeof record->Size);
+  }
+  const qvd::RealReply reply = qvd::ParseRealReply(text);
+  record->Valid = 0;
+  record->NoRecord = 1;
+  if (reply.form == qvd::RealForm::kFaulty) {
+    old::WriteErrorRecord(std::string(kFaultyRealReply) + text);
+    SoundOldBeep(kFaultyBeepHz, kFaultyBeepMs);
+    return true;
+  }
+  if (reply.form == qvd::RealForm::kNoRecord) return true;
+  const double now = old::HostNow();
+  record->NoRecord = 0;
+  record->Valid = 1;
+  record->Kind = reply.kind;
+  record->Reserved1 = 0;
+  record->Reserved2[0] = record->Reserved2[1] = 0;
+  record->Reserved3 = 0;
+  record->ReadTime = now;
+  old::PutField(record->TimeText, old::ClockTimeText(now, false).value_or(""));
+  old::PutField(record->CardNo, reply.card);
+  record->Value = static_cast<int32_t>(reply.value);
+  std::memset(record->Text, 0, sizeof record->Text);
+  old::PutField(record->Text, reply.text);
+  return true;
+}
+
+bool OldQVProtocol::QVDRealReadStringRecord(OldHandle handle, uint8_t address, char* out) {
+  if (out == nullptr) return false;
+  const std::string text = QVDPoll(handle, address);
+  if (text.empty()) return false;
+  const auto line = qvd::RealRecordLine(qvd::ParseRealReply(text));
+  return line && old::PutText(out, kRealLineSize, *line);
+}
+
 // --- Feedback, timing and record check ---
 
-bool OldQVProtocol::QVDRealFeedback(OldHandle handle, int32_t, int32_t value, int32_t mode) {
+// A mode of 0 or more is sent as "J<mode>"; a negative one sends the feedback frame with its XOR
+// byte, and false when its values do not fit (nullopt).
+bool OldQVProtocol::QVDFeedback(OldHandle handle, int32_t mode, const std::optional<Bytes>& frame) {
   if (mode >= 0) {
     const std::string text = Format("J%d", mode);
     return QVDWrite(handle, ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   }
-  if (!InRange(value, 0, 0xFFFFFF)) return false;
-  Bytes frame = {'K', static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-  uint8_t check = 0;
-  for (const uint8_t b : frame) check ^= b;
-  frame.push_back(check);
-  return QVDWrite(handle, ByteView(frame.data(), frame.size()));
+  if (!frame) return false;
+  const Bytes checked = qvd::WithXor(*frame);
+  return QVDWrite(handle, ByteView(checked.data(), checked.size()));
+}
+
+bool OldQVProtocol::QVDRealFeedback(OldHandle handle, int32_t, int32_t value, int32_t mode) {
+  std::optional<Bytes> frame;
+  if (InRange(value, 0, 0xFFFFFF))
+    frame = Bytes{'K', static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+  return QVDFeedback(handle, mode, frame);
 }
 
 bool OldQVProtocol::QVDRealFeedbackExt(OldHandle handle, int32_t, int32_t value1, int32_t value2, int32_t mode) {
-  if (mode >= 0) {
-    const std::string text = Format("J%d", mode);
-    return QVDWrite(handle, ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  }
   const int64_t magnitude = value1 < 0 ? -static_cast<int64_t>(value1) : value1;
-  if (magnitude > 0xFFFFFF || !InRange(value2, 0, 0xFFFF)) return false;
-  const auto first = static_cast<uint32_t>(magnitude);
-  Bytes frame = {'K',
-                 static_cast<uint8_t>(first >> 16),
-                 static_cast<uint8_t>(first >> 8),
-                 static_cast<uint8_t>(first),
-                 static_cast<uint8_t>(value2 >> 8),
-                 static_cast<uint8_t>(value2),
-                 static_cast<uint8_t>(value1 < 0 ? 1 : 0)};
-  uint8_t check = 0;
-  for (const uint8_t b : frame) check ^= b;
-  frame.push_back(check);
-  return QVDWrite(handle, ByteView(frame.data(), frame.size()));
+  std::optional<Bytes> frame;
+  if (magnitude <= 0xFFFFFF && InRange(value2, 0, 0xFFFF)) {
+    const auto first = static_cast<uint32_t>(magnitude);
+    frame = Bytes{'K',
+                  static_cast<uint8_t>(first >> 16),
+                  static_cast<uint8_t>(first >> 8),
+                  static_cast<uint8_t>(first),
+                  static_cast<uint8_t>(value2 >> 8),
+                  static_cast<uint8_t>(value2),
+                  static_cast<uint8_t>(value1 < 0 ? 1 : 0)};
+  }
+  return QVDFeedback(handle, mode, frame);
 }
 
 bool OldQVProtocol::QVDSetTimeParam(int32_t value1, int32_t value2, int32_t value3, int32_t value4) {

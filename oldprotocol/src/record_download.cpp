@@ -364,6 +364,11 @@ static int32_t DownloadAll(OldQVProtocol& d, OldHandle handle, DownloadKind kind
   return result;
 }
 
+int32_t OldQVProtocol::DownloadAllRecords(OldHandle handle, RecordDownloadKind kind, void* user,
+                                          OldRecordCallback on_record, OldStartCallback on_start) {
+  return DownloadAll(*this, handle, kind, user, on_record, on_start);
+}
+
 int32_t OldQVProtocol::RunRecordDownload(OldHandle handle, RecordDownloadKind kind, uint32_t address, int32_t count,
                                          int32_t estimate_ms, void* user, OldRecordCallback on_record,
                                          OldStartCallback on_start) {

@@ -22,29 +22,11 @@ std::optional<double> DateTimeOf(std::string_view twelve_or_fourteen) {
   return value;
 }
 
-}  // namespace
-
-RecordReply ParseClockDataReply(std::string_view reply) {
-  RecordReply r;
-  if (reply == kNoRecord) {
-    r.card = std::string(kNoRecord);
-  } else if (HasCommaShape(reply)) {
-    r.card = std::string(reply.substr(17));
-    r.flag = reply[14];
-    r.date_time = DateTimeOf(std::string(reply.substr(0, 12)) + "00");
-  } else if (reply.size() == 28) {
-    r.card = std::string(reply.substr(10));
-    r.flag = 0;
-    r.date_time = DateTimeOf("20" + std::string(reply.substr(0, 10)) + "00");
-  } else if (reply.size() > 12) {
-    r.card = std::string(reply.substr(11));
-    r.flag = reply[10];
-    r.date_time = DateTimeOf("20" + std::string(reply.substr(0, 10)) + "00");
-  }
-  return r;
-}
-
-RecordReply ParseRecordReply(std::string_view reply) {
+// The shapes the clock-data and record reads share, the time as a text: "OVER"; the time digits
+// (yyyymmddhhnnss) with ',' at 17, the flag at 15 and the card behind; the plain form of a length
+// within [plain_min, plain_max] (yymmddhhnn, the card); the flagged form (yymmddhhnn, the flag,
+// a card field).
+RecordReply SplitRecordReply(std::string_view reply, size_t plain_min, size_t plain_max) {
   RecordReply r;
   if (reply == kNoRecord) {
     r.card = std::string(kNoRecord);
@@ -52,7 +34,7 @@ RecordReply ParseRecordReply(std::string_view reply) {
     r.card = std::string(reply.substr(17));
     r.flag = reply[14];
     r.time = std::string(reply.substr(0, 14));
-  } else if (reply.size() >= 28 && reply.size() <= 30) {
+  } else if (reply.size() >= plain_min && reply.size() <= plain_max) {
     r.card = std::string(reply.substr(10));
     r.time = "20" + std::string(reply.substr(0, 10));
     r.flag = 0;
@@ -64,6 +46,20 @@ RecordReply ParseRecordReply(std::string_view reply) {
   }
   return r;
 }
+
+}  // namespace
+
+// The record shapes with the plain form at 28 characters only; the time, to the minute, as a
+// date-time, and the card as it stands.
+RecordReply ParseClockDataReply(std::string_view reply) {
+  RecordReply r = SplitRecordReply(reply, 28, 28);
+  if (r.time) r.date_time = DateTimeOf(r.time->substr(0, 12) + "00");
+  r.time.reset();
+  r.card_is_field = false;
+  return r;
+}
+
+RecordReply ParseRecordReply(std::string_view reply) { return SplitRecordReply(reply, 28, 30); }
 
 RecordReply ParseStandardRecordReply(std::string_view reply) {
   RecordReply r;

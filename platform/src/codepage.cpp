@@ -7,7 +7,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
+
+#include "platform/settings.h"
 
 namespace qv::platform {
 namespace {
@@ -213,5 +217,21 @@ std::string Utf8ToGbk(std::string_view utf8, char default_char) {
 std::string WideToUtf8(std::u16string_view text) { return WideToBytes("UTF-8", text, kUtf8Replacement, nullptr); }
 
 std::u16string Utf8ToWide(std::string_view utf8) { return BytesToWide("UTF-8", utf8); }
+
+unsigned OemCodePage() {
+  const int64_t configured = SettingInt("Text", "OemCodePage", 0);
+  if (configured > 0 && configured <= 65535) return static_cast<unsigned>(configured);
+  const char* locale = nullptr;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    locale = std::getenv(name);
+    if (locale != nullptr && *locale != 0) break;
+  }
+  const std::string_view tag = locale != nullptr ? locale : "";
+  for (std::string_view simplified : {"zh_CN", "zh_SG"})
+    if (tag.starts_with(simplified)) return kCodePageGbk;
+  for (std::string_view traditional : {"zh_TW", "zh_HK", "zh_MO"})
+    if (tag.starts_with(traditional)) return kCodePageBig5;
+  return 437;
+}
 
 }  // namespace qv::platform

@@ -106,6 +106,7 @@ std::optional<Bytes> MultiDropLine::Route(const Command& command) {
   if (const auto address = CalledAddress(command.text)) {
     // Every clock hears the call; the one not addressed drops an earlier selection.
     selected_.reset();
+    broadcast_ = false;
     const auto it = devices_.find(*address);
     if (it == devices_.end()) return std::nullopt;
     selected_ = *address;
@@ -120,11 +121,22 @@ std::optional<Bytes> MultiDropLine::Route(const Command& command) {
     }
     return TextReply(list, ReplyCarriesCheck(mode_, command));
   }
-  if (!selected_) return std::nullopt;
+  if (!selected_) {
+    // The service-mode request of a clock alone on its line; from several the answers collide.
+    if (command.text == "ENTER" && devices_.size() == 1) return devices_.begin()->second->Reply(command);
+    return std::nullopt;
+  }
   Device& device = *devices_.at(*selected_);
   if (command.text == "END") {
     selected_.reset();
+    broadcast_ = false;
     return device.Confirm(command);
+  }
+  if (command.text == "ESP4" || command.text == "ESP0") broadcast_ = true;
+  if (broadcast_) {
+    // The cards of a broadcast download reach every clock on the line; the called one answers.
+    for (auto& [address, other] : devices_)
+      if (address != *selected_) other->Reply(command);
   }
   return device.Reply(command);
 }

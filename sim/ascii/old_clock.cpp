@@ -61,12 +61,36 @@ OldClock::OldClock(std::string identity) : identity_(std::move(identity)) {
   Handle("END", [](const Command&, Device&) { return std::optional<std::string>("#OK"); });
   HandleRaw("CA2", [this](const Command& c, Device&) { return NextBlock(c, false); });
   HandleRaw("CA3", [this](const Command& c, Device&) { return NextBlock(c, true); });
+  // "CA5" + first and count (four hex digits each): the records as hex text, 32 bytes each (cut
+  // or filled with zero bytes; F digits past the last record), and the XOR of all byte pairs.
+  HandleRaw("CA5", [this](const Command& c, Device&) -> std::optional<Bytes> {
+    const auto first = FixedNumber(c.text.substr(0, 7), 3, 4, 16);
+    const auto count = c.text.size() == 11 ? FixedNumber(c.text.substr(7), 0, 4, 16) : std::nullopt;
+    if (!first || !count) return TextReply("ERROR", WantsCheck(c));
+    std::lock_guard lock(clock_mu_);
+    std::string text;
+    uint8_t check = 0;
+    for (size_t i = 0; i < static_cast<size_t>(*count); ++i) {
+      const size_t index = static_cast<size_t>(*first) + i;
+      Bytes record = index < records_.size() ? records_[index] : Bytes(kStringRecordBytes, 0xFF);
+      record.resize(kStringRecordBytes, 0);
+      for (uint8_t b : record) {
+        AppendHex2(text, b);
+        check ^= b;
+      }
+    }
+    AppendHex2(text, check);
+    return Bytes(text.begin(), text.end());
+  });
   AddSettingRows();
   AddClockTime();
   AddNameLists();
   AddRealTime();
   AddDownload();
   AddTerminalCommands();
+  AddMemoryCommands();
+  AddClockingCommands();
+  AddListMemory();
 }
 
 std::optional<std::string> OldClock::Identify(const Command& c) {

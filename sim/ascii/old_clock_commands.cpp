@@ -15,7 +15,7 @@ using SettingRow = OldClock::SettingRow;
 constexpr SettingRow kSettingRows[] = {
     {"CH1", "CH2"},   {"CZ", "CZ"},     {"CM", "CM"},         {"CL", "CL"},          {"C7", "C7"},
     {"C7A", "C7A"},   {"CO", "CO"},     {"CV", nullptr},      {nullptr, "COS"},      {nullptr, "CX"},
-    {nullptr, "CHO"}, {nullptr, "CIS"}, {"CNGD", "CNGD"},     {"ENTER", nullptr},    {"ER", nullptr},
+    {nullptr, "CHO"}, {nullptr, "CIS"}, {"CNGD", "CNGD"},     {"CI02", nullptr},     {"ER", nullptr},
     {nullptr, "CH3"}, {nullptr, "CH4"}, {nullptr, "CH9"},     {nullptr, "CH8"},      {nullptr, "CHF"},
     {"CY2D", "CY2D"}, {"CY2E", "CY2E"}, {"CANEW", nullptr},   {"CI07", nullptr},     {"CI9", nullptr},
     {"EP", nullptr},  {nullptr, "EQ"},  {nullptr, "EW"},      {nullptr, "CH6"},      {nullptr, "EM", true},

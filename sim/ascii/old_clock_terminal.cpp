@@ -1,15 +1,18 @@
 // The terminal commands of the simulated old-protocol clock: door tables, consumption settings,
 // registered cards, time rights and clock configuration, the parameter area and keys, K44
-// parameters, lamps and rate times, the data memory with its page words, the real-time purse
+// parameters, lamps and rate times, the real-time purse
 // commands, 0xAE frames passed through, and the K09 settings.
 #include <cstdio>
 
 #include "common/hex.h"
 #include "common/qvframe.h"
+#include "memory_area.h"
 #include "sim/ascii/old_clock.h"
 
 namespace qv::sim::ascii {
 namespace {
+
+using namespace memory_area;
 
 using SettingRow = OldClock::SettingRow;
 
@@ -44,51 +47,6 @@ constexpr SettingRow kTerminalRows[] = {
     {"CY304", "CY304"}, {"CY305", "CY305"}, {"CY308", "CY308"}, {"CY309", "CY309"},
 };
 
-// `count` hex digits at `at` as a number; nullopt when they are not all hex or missing.
-std::optional<uint32_t> HexAt(std::string_view text, size_t at, size_t count) {
-  if (text.size() < at + count) return std::nullopt;
-  uint32_t value = 0;
-  for (size_t i = at; i < at + count; ++i) {
-    const int d = HexDigitValue(text[i]);
-    if (d < 0) return std::nullopt;
-    value = value * 16 + static_cast<uint32_t>(d);
-  }
-  return value;
-}
-
-// Hex digit pairs as bytes; nullopt when the text is not such pairs.
-std::optional<Bytes> HexBytes(std::string_view text) {
-  if (text.size() % 2 != 0) return std::nullopt;
-  Bytes bytes;
-  for (size_t i = 0; i < text.size(); i += 2) {
-    const auto b = HexAt(text, i, 2);
-    if (!b) return std::nullopt;
-    bytes.push_back(static_cast<uint8_t>(*b));
-  }
-  return bytes;
-}
-
-std::string HexText(const Bytes& bytes) {
-  std::string text;
-  for (uint8_t b : bytes) AppendHex2(text, b);
-  return text;
-}
-
-void Store(std::map<uint32_t, uint8_t>& area, uint32_t address, const Bytes& bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) area[address + static_cast<uint32_t>(i)] = bytes[i];
-}
-
-Bytes Load(const std::map<uint32_t, uint8_t>& area, uint32_t address, size_t count) {
-  Bytes bytes(count, 0);
-  for (size_t i = 0; i < count; ++i) {
-    const auto it = area.find(address + static_cast<uint32_t>(i));
-    if (it != area.end()) bytes[i] = it->second;
-  }
-  return bytes;
-}
-
-constexpr size_t kMemoryReadBytes = 16;
-
 }  // namespace
 
 void OldClock::AddTerminalCommands() {
@@ -109,21 +67,6 @@ void OldClock::AddTerminalCommands() {
     const auto count = HexAt(text, 11, 2);
     if (*op != 1 || !count || text.size() != 13) return "ERROR";
     return HexText(Load(parameters_, *address, *count));
-  });
-  // The data memory: "C03" + address reads 16 bytes, "C06" + address + data writes.
-  Handle("C03", [this](const Command& c, Device&) -> std::optional<std::string> {
-    const auto address = HexAt(c.text, 3, 6);
-    if (!address || c.text.size() != 9) return "ERROR";
-    std::lock_guard lock(clock_mu_);
-    return HexText(Load(memory_, *address, kMemoryReadBytes));
-  });
-  Handle("C06", [this](const Command& c, Device&) -> std::optional<std::string> {
-    const auto address = HexAt(c.text, 3, 6);
-    const auto data = HexBytes(std::string_view(c.text).substr(std::min<size_t>(9, c.text.size())));
-    if (!address || !data || data->empty()) return "ERROR";
-    std::lock_guard lock(clock_mu_);
-    Store(memory_, *address, *data);
-    return "#OK";
   });
   // K09 upper limits per index: "CY306" + index reads, with the values behind it stores.
   Handle("CY306", [this](const Command& c, Device&) -> std::optional<std::string> {

@@ -58,12 +58,66 @@ void QvdServer::Spoil(Fault fault, Bytes& reply) {
   if (fault == Fault::kBadCheck && !reply.empty()) reply.back() ^= 0xFF;
 }
 
+std::vector<size_t> QvdServer::SplitPoints(const Bytes& reply) {
+  {
+    std::lock_guard lock(mu_);
+    if (!bytewise_split_) return Device::SplitPoints(reply);
+  }
+  std::vector<size_t> cuts;
+  for (size_t at = 1; at < reply.size(); ++at) cuts.push_back(at);
+  return cuts;
+}
+
+std::optional<Bytes> QvdServer::AnswerPoll(ByteView frame) {
+  if (frame[1] != address_ || frame[2] != static_cast<uint8_t>(~frame[1])) return std::nullopt;
+  ++polls_;
+  if (real_replies_.empty()) return Bytes{'O'};
+  Bytes reply = std::move(real_replies_.front());
+  real_replies_.pop_front();
+  return reply;
+}
+
+std::vector<Bytes> QvdServer::Feed(ByteView bytes, bool datagram) {
+  constexpr size_t kPollSize = 3;
+  std::vector<Bytes> replies;
+  Bytes rest;
+  {
+    std::lock_guard lock(mu_);
+    if (datagram) {
+      if (bytes.size() == kPollSize && bytes[0] == 'G') {
+        if (auto reply = AnswerPoll(bytes)) replies.push_back(std::move(*reply));
+        return replies;
+      }
+      rest.assign(bytes.begin(), bytes.end());
+    } else {
+      stream_.insert(stream_.end(), bytes.begin(), bytes.end());
+      size_t at = 0;
+      while (at < stream_.size() && stream_[at] == 'G') {
+        if (stream_.size() - at < kPollSize) break;
+        if (auto reply = AnswerPoll(ByteView(stream_).subspan(at, kPollSize))) replies.push_back(std::move(*reply));
+        at += kPollSize;
+      }
+      // An unfinished poll waits for its last bytes; anything else goes to the command reader.
+      const bool poll_pending = at < stream_.size() && stream_[at] == 'G';
+      if (!poll_pending) {
+        rest.assign(stream_.begin() + static_cast<std::ptrdiff_t>(at), stream_.end());
+        stream_.clear();
+      } else {
+        stream_.erase(stream_.begin(), stream_.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+    }
+  }
+  if (!rest.empty())
+    for (Bytes& reply : Device::Feed(ByteView(rest), datagram)) replies.push_back(std::move(reply));
+  return replies;
+}
+
 std::optional<Bytes> QvdServer::Answer(const Command& c) {
   std::lock_guard lock(mu_);
-  if (next_status_) {
-    const uint8_t status = *next_status_;
-    next_status_.reset();
-    return Frame({status});
+  if (next_data_) {
+    Bytes data = std::move(*next_data_);
+    next_data_.reset();
+    return Frame(data);
   }
   const std::string_view text(c.text);
   Bytes data = {0x00};
@@ -174,9 +228,10 @@ std::optional<Bytes> QvdServer::Answer(const Command& c) {
   return Frame(data);
 }
 
-void QvdServer::SetNextStatus(uint8_t status) {
+void QvdServer::SetNextStatus(uint8_t status) { SetNextData({status}); }
+void QvdServer::SetNextData(Bytes data) {
   std::lock_guard lock(mu_);
-  next_status_ = status;
+  next_data_ = std::move(data);
 }
 void QvdServer::AddRecord(Bytes record) {
   std::lock_guard lock(mu_);
@@ -211,6 +266,27 @@ size_t QvdServer::white_card_count() const {
 Bytes QvdServer::money_units() const {
   std::lock_guard lock(mu_);
   return money_units_;
+}
+
+void QvdServer::SetAddress(uint8_t address) {
+  std::lock_guard lock(mu_);
+  address_ = address;
+}
+void QvdServer::QueueRealReply(Bytes reply) {
+  std::lock_guard lock(mu_);
+  real_replies_.push_back(std::move(reply));
+}
+size_t QvdServer::queued_real_replies() const {
+  std::lock_guard lock(mu_);
+  return real_replies_.size();
+}
+size_t QvdServer::polls() const {
+  std::lock_guard lock(mu_);
+  return polls_;
+}
+void QvdServer::SetBytewiseSplit(bool bytewise) {
+  std::lock_guard lock(mu_);
+  bytewise_split_ = bytewise;
 }
 
 }  // namespace qv::sim::ascii

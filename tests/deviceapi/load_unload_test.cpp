@@ -13,6 +13,7 @@
 #include "sim/ascii/multidrop.h"
 #include "sim/ascii/old_clock.h"
 #include "sim/carrier.h"
+#include "support/link_params.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class LoadUnload : public ::testing::Test {
   void SetUp() override {
     line_.Attach(1, clock_);
     ASSERT_TRUE(carrier_.Start());
-    setenv(("QV_SERIAL_COM" + std::to_string(kLineCom)).c_str(), carrier_.slave_path().c_str(), 1);
+    qv::testing::MapComPort(kLineCom, carrier_.slave_path());
     dir_ = fs::path(::testing::TempDir()) / ("qv_load_" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);

@@ -102,7 +102,7 @@ TEST(MultiDropLine, ProbeCallAndReleaseShowOnTheLine) {
   sim::PtyCarrier carrier{line};
   ASSERT_TRUE(carrier.Start());
   auto identify = MakeIdentify();
-  ASSERT_GT(identify->OpenLink(SerialLink(6, carrier.slave_path())), 0);
+  ASSERT_GT(identify->OpenLink(SerialParamsAt(6, carrier.slave_path())), 0);
 
   EXPECT_FALSE(identify->ProbeClockId(18, 0));
   EXPECT_TRUE(identify->ProbeClockId(12, 1));

@@ -14,6 +14,7 @@
 #include "sim/aeproto/device.h"
 #include "sim/aeproto/identity.h"
 #include "sim/carrier.h"
+#include "support/link_params.h"
 
 namespace qv::testing {
 
@@ -23,22 +24,8 @@ inline ComPtr<IQVIdentify> MakeIdentify() {
   return ComPtr<IQVIdentify>(p);
 }
 
-inline TConnectParams SerialLink(int com_port, const std::string& device_path) {
-  setenv(("QV_SERIAL_COM" + std::to_string(com_port)).c_str(), device_path.c_str(), 1);
-  TConnectParams p{};
-  p.clock_id = -1;
-  p.com_port = com_port;
-  p.baud_rate = 9600;
-  p.link_kind = kLinkSerial;
-  return p;
-}
-
 inline TConnectParams UdpLink(const sim::UdpCarrier& carrier) {
-  TConnectParams p{};
-  std::strncpy(p.address, carrier.address().c_str(), sizeof p.address - 1);
-  p.net_port = carrier.port();
-  p.link_kind = kLinkUdpDatagram;
-  return p;
+  return UdpParams(carrier.port(), kLinkUdpDatagram, carrier.address().c_str());
 }
 
 inline TConnectParams UsbLink(const std::string& path, int32_t device_number = 0) {

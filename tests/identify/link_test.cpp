@@ -52,7 +52,7 @@ TEST_F(Links, EachKindOpensWithTheTransportsHandleAndNumbersAreNotReusedAtOnce) 
     const char* name;
     TConnectParams params;
   } kLinks[] = {
-      {"serial", SerialLink(7, pty_.slave_path())},
+      {"serial", SerialParamsAt(7, pty_.slave_path())},
       {"udp", UdpLink(udp_)},
       {"usb", UsbLink(usb_path_)},
   };
@@ -79,7 +79,7 @@ TEST_F(Links, RefusedRecordsGiveZeroAndOpenNothing) {
   tcp.link_kind = kLinkUdpLoop;
   TConnectParams unknown = UdpLink(udp_);
   unknown.link_kind = 7;
-  TConnectParams no_such_port = SerialLink(8, "/nonexistent/tty");
+  TConnectParams no_such_port = SerialParamsAt(8, "/nonexistent/tty");
   const TConnectParams kRefused[] = {UsbLink(""), tcp, unknown, no_such_port};
   auto identify = MakeIdentify();
   for (const auto& params : kRefused) {
@@ -93,7 +93,7 @@ TEST_F(Links, RefusedRecordsGiveZeroAndOpenNothing) {
 
 TEST_F(Links, MarkAndSpaceParityReachTheLine) {
   auto identify = MakeIdentify();
-  const int32_t handle = identify->OpenLink(SerialLink(7, pty_.slave_path()));
+  const int32_t handle = identify->OpenLink(SerialParamsAt(7, pty_.slave_path()));
   ASSERT_GT(handle, 0);
   const struct {
     uint8_t parity;
@@ -120,7 +120,7 @@ TEST_F(Links, MarkAndSpaceParityReachTheLine) {
 
 TEST_F(Links, LineSettingsMapToTermiosAndOneAndAHalfStopBitsIsRefused) {
   auto identify = MakeIdentify();
-  const int32_t handle = identify->OpenLink(SerialLink(7, pty_.slave_path()));
+  const int32_t handle = identify->OpenLink(SerialParamsAt(7, pty_.slave_path()));
   ASSERT_GT(handle, 0);
   EXPECT_TRUE(identify->InitCommPort(19200, 7, 2, 2));
   platform::LineSettings s;

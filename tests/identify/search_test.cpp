@@ -3,6 +3,7 @@
 
 #include "identify_fixture.h"
 #include "sim/aeproto/network.h"
+#include "sim/udp_lan.h"
 
 namespace qv::testing {
 namespace {
@@ -17,28 +18,11 @@ class LanSearch : public ::testing::Test {
     b_.With<sim::ae::NetworkStore>([](sim::ae::NetworkStore& n) {
       n.lan = {10, 1, 2, 3, 255, 255, 0, 0, 10, 1, 0, 1, 0x17, 0x70, 0x07, 0xD0, 0, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0x05};
     });
-    ASSERT_TRUE(carrier_a_.Start());
-    sim::UdpOptions b_options = Options("127.0.0.3");
-    b_options.broadcast_port = *carrier_a_.broadcast_port();
-    carrier_b_ = std::make_unique<sim::UdpCarrier>(b_, b_options);
-    ASSERT_TRUE(carrier_b_->Start());
-    setenv("QV_TRANSPORT_BROADCASTADDRESS", "127.255.255.255", 1);
-    setenv("QV_TRANSPORT_BROADCASTPORT", std::to_string(*carrier_a_.broadcast_port()).c_str(), 1);
-  }
-  void TearDown() override {
-    carrier_a_.Stop();
-    carrier_b_->Stop();
-  }
-  static sim::UdpOptions Options(const char* address) {
-    sim::UdpOptions o;
-    o.address = address;
-    o.broadcast_port = 0;
-    return o;
+    ASSERT_TRUE(lan_.Start());
   }
 
   sim::ae::Device a_, b_;
-  sim::UdpCarrier carrier_a_{a_, Options("127.0.0.2")};
-  std::unique_ptr<sim::UdpCarrier> carrier_b_;
+  sim::TwoDeviceLan lan_{a_, b_};
 };
 
 const uint8_t* Field(const std::vector<uint8_t>& buffer, size_t record, size_t offset) {
@@ -57,7 +41,7 @@ std::string TextAt(const std::vector<uint8_t>& buffer, size_t record, size_t off
 TEST_F(LanSearch, TwoDevicesGiveTwoRecordsAtTheirOffsetsAndTheOpenLinkStaysUsable) {
   sim::ae::Device linked;
   SetUpCurrentDevice(linked, 9);
-  sim::UdpCarrier link_carrier{linked, Options("127.0.0.4")};
+  sim::UdpCarrier link_carrier{linked, {.address = "127.0.0.4"}};
   ASSERT_TRUE(link_carrier.Start());
   auto identify = MakeIdentify();
   ASSERT_GT(identify->OpenLink(UdpLink(link_carrier)), 0);
@@ -91,8 +75,7 @@ TEST_F(LanSearch, TwoDevicesGiveTwoRecordsAtTheirOffsetsAndTheOpenLinkStaysUsabl
 }
 
 TEST_F(LanSearch, NobodyAnsweringGivesZeroAndAZeroedBuffer) {
-  carrier_a_.Stop();
-  carrier_b_->Stop();
+  lan_.Stop();
   auto identify = MakeIdentify();
   std::vector<uint8_t> buffer(kLanSearchBufferSize, 0xEE);
   EXPECT_EQ(identify->SearchLanDevice(reinterpret_cast<TLanDeviceInfo*>(buffer.data()), kCollectMs, 0, 0), 0);

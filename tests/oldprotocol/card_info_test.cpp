@@ -5,17 +5,10 @@
 #include <cstring>
 
 #include "card_link.h"
-#include "common/hex.h"
 #include "oldprotocol/card_info.h"
 
 namespace qv::testing {
 namespace {
-
-std::string Hex(const sim::ascii::IcCard::Block& b) {
-  std::string s;
-  for (uint8_t v : b) AppendHex2(s, v);
-  return s;
-}
 
 struct RoundTrip {
   int32_t type;

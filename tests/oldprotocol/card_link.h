@@ -1,10 +1,10 @@
 // A driver bound to the simulated old-protocol clock with an IC card reader and a card on it.
 #pragma once
-#include <atomic>
 #include <string>
 #include <vector>
 
 #include "clock_link.h"
+#include "common/hex.h"
 #include "oldprotocol/old_events.h"
 #include "sim/ascii/ic_card.h"
 
@@ -34,24 +34,22 @@ struct CardLink {
 };
 
 // Counts the wrong-card beeps of the driver while installed.
-class BeepCounter : public IOldErrorSink {
+class WrongCardBeeps : public BeepCounter {
  public:
-  BeepCounter() { previous_ = SetOldErrorSink(this); }
-  ~BeepCounter() { SetOldErrorSink(previous_); }
-  void ShowMessage(const std::string&, const std::string&) override {}
-  void Beep(uint32_t frequency_hz, uint32_t duration_ms) override {
-    if (frequency_hz == 2500 && duration_ms == 100) ++beeps;
-  }
-  std::atomic<int> beeps{0};
-
- private:
-  IOldErrorSink* previous_ = nullptr;
+  WrongCardBeeps() : BeepCounter(2500, 100) {}
 };
 
 inline sim::ascii::IcCard::Block Bytes16(std::initializer_list<uint8_t> head) {
   sim::ascii::IcCard::Block b{};
   std::copy(head.begin(), head.end(), b.begin());
   return b;
+}
+
+// A card block as upper-case hex, as the block texts show it.
+inline std::string Hex(const sim::ascii::IcCard::Block& b) {
+  std::string s;
+  for (uint8_t v : b) AppendHex2(s, v);
+  return s;
 }
 
 }  // namespace qv::testing

@@ -14,12 +14,6 @@ using D = OldQVProtocol;
 using Commands = std::vector<std::string>;
 const std::string k32Zeros(32, '0');
 
-std::string Hex(const sim::ascii::IcCard::Block& b) {
-  std::string s;
-  for (uint8_t v : b) AppendHex2(s, v);
-  return s;
-}
-
 TEST(IcCardBlocks, CommandForms) {
   struct Case {
     const char* name;
@@ -218,7 +212,7 @@ TEST(IcCardBlocks, TimeOutEndsTheRetries) {
 }
 
 TEST(IcCardBlocks, MatchedWrites) {
-  BeepCounter beeps;
+  WrongCardBeeps beeps;
   // A blank card takes a blank-only write.
   {
     CardLink card(1);

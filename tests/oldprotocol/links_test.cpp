@@ -52,7 +52,7 @@ TEST(OldNetworkSlots, BothUdpKindsTakeTheLowestFreeSlot) {
   std::vector<ComPtr<ICommClass>> links;
   std::vector<OldHandle> handles;
   auto bind = [&](int32_t kind) {
-    const TConnectParams params = PeerParams(carrier.port(), kind);
+    const TConnectParams params = UdpParams(carrier.port(), kind);
     links.push_back(NewComm());
     EXPECT_EQ(links.back()->Open(params), 0);
     handles.push_back(links.back()->GetDevHandle());
@@ -105,14 +105,14 @@ TEST(OldSerialSlots, BindingOpeningAndClosingPorts) {
   sim::ascii::Device second;
   sim::PtyCarrier carrier(second);
   ASSERT_TRUE(carrier.Start());
-  PortParams(4, carrier.slave_path());
+  SerialParamsAt(4, carrier.slave_path());
   const OldHandle h4 = link.driver->OpenPortSlot(4, 19200);
   ASSERT_GT(h4, 0);
   EXPECT_EQ(link.driver->current_slot(), 4);
   EXPECT_EQ(link.driver->Slot(4).baud, 19200);
   EXPECT_EQ(link.driver->Slot(4).command_verify, 0) << "the flag the slot had";
 
-  PortParams(5, "/nonexistent/tty");
+  SerialParamsAt(5, "/nonexistent/tty");
   EXPECT_EQ(link.driver->OpenPortSlot(5, 9600), 0);
   EXPECT_EQ(link.driver->GetSlotErrCode(5), kOldPortOpenFailed);
   EXPECT_EQ(link.driver->OpenPortSlot(11, 9600), 0) << "there is no slot 11";

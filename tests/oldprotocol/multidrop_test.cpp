@@ -107,5 +107,31 @@ TEST_F(MultiDrop, SearchListsEveryClockOnTheLine) {
   EXPECT_EQ(driver->SearchClockOnPort(11, 9600, found), 0);
 }
 
+TEST_F(MultiDrop, BroadcastDownloadReachesEveryClock) {
+  const OldHandle handle = driver->OpenAndCallClock(kComPort, 9600, 2);
+  ASSERT_GT(handle, 0);
+  int32_t model = 0, reader = 0;
+  double version = 0;
+  ASSERT_TRUE(driver->GetClockModel(handle, &model, &version, &reader));
+  for (const char* card : {"98765", "12"}) {
+    int32_t count = 0;
+    ASSERT_TRUE(driver->BroadCastAllCard(handle, nullptr, 3, 0, card, nullptr, nullptr, nullptr, &count, 0));
+  }
+  int32_t sent = 0;
+  ASSERT_TRUE(driver->BroadCastAllCard(handle, nullptr, 3, 1, nullptr, nullptr, nullptr, nullptr, &sent, 0));
+  EXPECT_EQ(sent, 2);
+  // The called K56 clock's card fields, bucket 12 before bucket 161.
+  const std::vector<std::string> fields = {"0200000000000012", "0500000000098765"};
+  for (OldClock* clock : {&first, &second, &far}) EXPECT_EQ(clock->List("black"), fields);
+  EXPECT_EQ(second.broadcast_marks(), (std::vector<int>{4, 3, 3}));
+  platform::LineSettings settings;
+  ASSERT_TRUE(platform::GetLineSettings(handle, settings));
+  EXPECT_EQ(settings.parity, 4);
+  // The next call ends the broadcast: the cards of a single clock stay its own.
+  ASSERT_TRUE(driver->CallClockByAddr(handle, 1));
+  ASSERT_TRUE(driver->SetBlackCard(handle, "555"));
+  EXPECT_EQ(second.List("black").size(), 2u);
+}
+
 }  // namespace
 }  // namespace qv::testing

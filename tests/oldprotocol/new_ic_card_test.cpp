@@ -5,17 +5,10 @@
 #include <functional>
 
 #include "card_link.h"
-#include "common/hex.h"
 #include "oldprotocol/new_ic_card.h"
 
 namespace qv::testing {
 namespace {
-
-std::string Hex(const sim::ascii::IcCard::Block& b) {
-  std::string s;
-  for (uint8_t v : b) AppendHex2(s, v);
-  return s;
-}
 
 struct Args {
   int32_t n = 1, a = 2;

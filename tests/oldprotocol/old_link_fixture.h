@@ -5,16 +5,23 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <utility>
 #include <memory>
 #include <string>
 
 #include "common/icommclass.h"
 #include "old_protocol.h"
+#include "oldprotocol/old_events.h"
 #include "oldprotocol/old_timing.h"
+#include "platform/log.h"
 #include "sim/ascii/device.h"
 #include "sim/carrier.h"
+#include "support/link_params.h"
 
 namespace qv::testing {
 
@@ -28,24 +35,6 @@ inline ComPtr<ICommClass> NewComm() {
   return ComPtr<ICommClass>(c);
 }
 
-inline TConnectParams PeerParams(uint16_t port, int32_t kind = kLinkUdpDatagram) {
-  TConnectParams p{};
-  std::strncpy(p.address, "127.0.0.1", sizeof p.address - 1);
-  p.net_port = port;
-  p.link_kind = kind;
-  return p;
-}
-
-inline TConnectParams PortParams(int com_port, const std::string& device_path) {
-  setenv(("QV_SERIAL_COM" + std::to_string(com_port)).c_str(), device_path.c_str(), 1);
-  TConnectParams p{};
-  p.clock_id = -1;
-  p.com_port = com_port;
-  p.baud_rate = 9600;
-  p.link_kind = kLinkSerial;
-  return p;
-}
-
 // One simulated device, its carrier, a transport link to it and a driver bound to that link.
 template <class DeviceT>
 class BasicOldLink {
@@ -56,12 +45,12 @@ class BasicOldLink {
     if (wire == Wire::kPty) {
       auto pty = std::make_unique<sim::PtyCarrier>(device);
       started = pty->Start();
-      params = PortParams(com_port, pty->slave_path());
+      params = SerialParamsAt(com_port, pty->slave_path());
       carrier = std::move(pty);
     } else {
       auto udp = std::make_unique<sim::UdpCarrier>(device);
       started = udp->Start();
-      params = PeerParams(udp->port());
+      params = UdpParams(udp->port());
       carrier = std::move(udp);
     }
     comm = NewComm();
@@ -117,7 +106,7 @@ class PortDriver {
   // Starts the carrier and binds the driver; false when the pseudo-terminal could not be made.
   bool Start() {
     if (!carrier_.Start()) return false;
-    PortParams(com_port_, carrier_.slave_path());
+    SerialParamsAt(com_port_, carrier_.slave_path());
     comm = NewComm();
     TConnectParams params{};
     params.link_kind = kLinkSerial;
@@ -148,6 +137,34 @@ inline Bytes OnWire(const std::string& text, bool verify) {
 
 inline bool EndsWith(const Bytes& all, const Bytes& tail) {
   return all.size() >= tail.size() && std::equal(tail.begin(), tail.end(), all.end() - static_cast<std::ptrdiff_t>(tail.size()));
+}
+
+// Counts the driver's beeps of one frequency and length while installed as its error sink.
+class BeepCounter : public IOldErrorSink {
+ public:
+  BeepCounter(uint32_t frequency_hz, uint32_t duration_ms) : frequency_hz_(frequency_hz), duration_ms_(duration_ms) {
+    previous_ = SetOldErrorSink(this);
+  }
+  ~BeepCounter() { SetOldErrorSink(previous_); }
+  void ShowMessage(const std::string&, const std::string&) override {}
+  void Beep(uint32_t frequency_hz, uint32_t duration_ms) override {
+    if (frequency_hz == frequency_hz_ && duration_ms == duration_ms_) ++beeps;
+  }
+  std::atomic<int> beeps{0};
+
+ private:
+  const uint32_t frequency_hz_;
+  const uint32_t duration_ms_;
+  IOldErrorSink* previous_ = nullptr;
+};
+
+// Today's download error log in the data folder `folder`; empty when there is none.
+inline std::string TodaysErrorLog(const std::filesystem::path& folder) {
+  const std::string day = platform::Timestamp().substr(0, 10);
+  std::ifstream log(folder / "Documents" / ("ErrorRecord" + day + ".txt"), std::ios::binary);
+  std::stringstream text;
+  text << log.rdbuf();
+  return text.str();
 }
 
 // Shortens the device waits of the library for one test.

@@ -1,10 +1,15 @@
 // The consumption-server operations against the simulated consumption-server terminal on a
 // pseudo-terminal (and UDP loopback for the exchange itself): exact command bytes, the binary
-// replies, each result code by fault injection, and the feedback frames.
+// replies, each result code by fault injection, the real-time poll and the feedback frames.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -178,28 +183,193 @@ TEST_P(QvdCommands, ReadsParseTheReplyData) {
 }
 
 TEST_P(QvdCommands, ReplyFaultsGiveTheirCodes) {
+  const auto clear = [](D& d, OldHandle h) { return d.QVDClearAllRecord(h); };
+  const auto count = [](D& d, OldHandle h) {
+    int32_t n = -1;
+    return d.QVDReadRecordCount(h, &n);
+  };
   struct Case {
     const char* name;
+    std::function<int32_t(D&, OldHandle)> call;
     sim::Fault fault;
-    int status;  // -1: none
+    std::optional<Bytes> data;  // the next answer's data bytes
     int32_t result;
   } cases[] = {
-      {"bad check byte", sim::Fault::kBadCheck, -1, 5},
-      {"stray byte first: no mark", sim::Fault::kGarbageFirst, -1, 2},
-      {"silence", sim::Fault::kSilence, -1, 3},
-      {"cut short", sim::Fault::kShort, -1, 3},
-      {"split reply is collected", sim::Fault::kSplit, -1, 0},
-      {"status 3", sim::Fault::kNone, 3, 3},
-      {"status 0x41", sim::Fault::kNone, 0x41, 0x41},
+      {"bad check byte", clear, sim::Fault::kBadCheck, std::nullopt, 5},
+      {"stray byte first: no mark", clear, sim::Fault::kGarbageFirst, std::nullopt, 2},
+      {"silence", clear, sim::Fault::kSilence, std::nullopt, 3},
+      {"cut short", clear, sim::Fault::kShort, std::nullopt, 3},
+      {"split reply is collected", clear, sim::Fault::kSplit, std::nullopt, 0},
+      {"status 3", clear, sim::Fault::kNone, Bytes{3}, 3},
+      {"status 0x41", clear, sim::Fault::kNone, Bytes{0x41}, 0x41},
+      {"no data, so no status", clear, sim::Fault::kNone, Bytes{}, 8},
+      {"count read of one byte too few", count, sim::Fault::kNone, Bytes{0x00, 0x01}, 8},
+      {"count read whole", count, sim::Fault::kNone, Bytes{0x00, 0x01, 0x02}, 0},
   };
   for (const auto& c : cases) {
     if (c.fault != sim::Fault::kNone) link.carrier->Arm(c.fault);
-    if (c.status >= 0) link.device.SetNextStatus(static_cast<uint8_t>(c.status));
-    EXPECT_EQ(link.driver->QVDClearAllRecord(link.handle), c.result) << c.name;
+    if (c.data) link.device.SetNextData(*c.data);
+    EXPECT_EQ(c.call(*link.driver.get(), link.handle), c.result) << c.name;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let a late or cut reply pass
     char drained[5001];
     link.driver->ReadCommDataString(link.handle, drained);
   }
+  // A command that cannot be written: the link is closed.
+  link.comm->Close();
+  EXPECT_EQ(link.driver->QVDClearAllRecord(link.handle), 6);
+}
+
+// The real-time poll of every reply kind, the reply whole and one byte a read: a record kind
+// keeps the poll collecting past the first-character window until the reply is whole.
+TEST_P(QvdCommands, RealTimePollOfEveryKind) {
+  D& d = *link.driver.get();
+  const OldHandle h = link.handle;
+  d.QVDSetTimeParam(3000, 600, 100, 0);
+  link.device.SetAddress(5);
+  link.carrier->SetSplitGap(std::chrono::milliseconds(30));  // 'e' then takes 180 ms
+  struct Case {
+    const char* name;
+    Bytes reply;
+    uint8_t no_record;
+    int32_t kind;
+    const char* card;
+    int32_t value;
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"'a'", {'a', 0x00, 0x12, 0x34, 0x56, 0x78, 0x9A}, 0, 0, "0012345678", 0, "", "10012345678"},
+      {"'b'", {'b', 0x00, 0x12, 0x34, 0x56, 0x78, 0x00, 0x30, 0x39, 0x5C}, 0, 1, "0012345678", 12345, "",
+       "1001234567812345"},
+      {"'d'", {'d', 0x12, 0x34, 0x56, 0x78, 0x9A, 0x01, 0x00, 0x00, 0x20, 0x31, 0x32, 0x07}, 0, 2, "123456789A", 65536,
+       "203132", "1123456789A65536203132"},
+      {"'e'", {'e', 0x00, 0x00, 0x00, 0x00, 0x42, 0x11}, 0, 3, "0000000042", 0, "", "100000000420"},
+      {"'O': nothing waits", {'O'}, 1, 0, "", 0, "", "0"},
+      {"'K': no record", {'K'}, 1, 0, "", 0, "", "0"},
+  };
+  for (const bool bytewise : {false, true}) {
+    link.device.SetBytewiseSplit(bytewise);
+    for (const auto& c : cases) {
+      const std::string name = std::string(c.name) + (bytewise ? ", one byte a read" : ", whole");
+      Sent();
+      link.device.QueueRealReply(c.reply);
+      if (bytewise) link.carrier->Arm(sim::Fault::kSplit);
+      TQVDRealRecord r;
+      std::memset(&r, 0xEE, sizeof r);
+      r.Size = sizeof r;
+      ASSERT_TRUE(d.QVDRealReadRecord(h, 5, &r)) << name;
+      EXPECT_EQ(Sent(), (Bytes{'G', 0x05, 0xFA})) << name;
+      EXPECT_EQ(r.NoRecord, c.no_record) << name;
+      EXPECT_EQ(r.Valid, c.no_record ? 0 : 1) << name;
+      EXPECT_EQ(r.Kind, c.kind) << name;
+      EXPECT_STREQ(r.CardNo, c.card) << name;
+      EXPECT_EQ(r.Value, c.value) << name;
+      EXPECT_STREQ(r.Text, c.text) << name;
+      EXPECT_EQ(r.Reserved1 | r.Reserved2[0] | r.Reserved2[1] | r.Reserved3, 0) << name;
+      if (c.no_record == 0) {
+        EXPECT_EQ(std::strlen(r.TimeText), 14u) << name;
+        EXPECT_GT(r.ReadTime, 40000.0) << name;
+      } else {
+        EXPECT_STREQ(r.TimeText, "") << name;
+        EXPECT_EQ(r.ReadTime, 0.0) << name;
+      }
+
+      link.device.QueueRealReply(c.reply);
+      if (bytewise) link.carrier->Arm(sim::Fault::kSplit);
+      char line[qvd::kRealLineSize] = "unchanged";
+      ASSERT_TRUE(d.QVDRealReadStringRecord(h, 5, line)) << name;
+      EXPECT_STREQ(line, c.line) << name;
+    }
+  }
+  EXPECT_EQ(link.device.queued_real_replies(), 0u);
+}
+
+TEST_P(QvdCommands, RealTimeRecordIsClearedAsItsSizeSays) {
+  D& d = *link.driver.get();
+  d.QVDSetTimeParam(1000, 600, 100, 0);
+  TQVDRealRecord r;
+  std::memset(&r, 0xEE, sizeof r);
+  r.Size = offsetof(TQVDRealRecord, Kind);  // clears up to the kind only
+  ASSERT_TRUE(d.QVDRealReadRecord(link.handle, 1, &r));  // nothing waits: 'O'
+  EXPECT_EQ(r.NoRecord, 1);
+  EXPECT_EQ(r.Valid, 0);
+  EXPECT_EQ(r.CardNo[0], 0);
+  EXPECT_EQ(static_cast<uint32_t>(r.Kind), 0xEEEEEEEEu);
+  // A size beyond the record clears the record and nothing behind it.
+  struct {
+    TQVDRealRecord record;
+    uint8_t behind[8];
+  } padded;
+  std::memset(&padded, 0xEE, sizeof padded);
+  padded.record.Size = sizeof padded;
+  ASSERT_TRUE(d.QVDRealReadRecord(link.handle, 1, &padded.record));
+  EXPECT_EQ(static_cast<uint32_t>(padded.record.Kind), 0u);
+  EXPECT_EQ(padded.behind[0], 0xEE);
+  EXPECT_EQ(padded.behind[7], 0xEE);
+  EXPECT_FALSE(d.QVDRealReadRecord(link.handle, 1, nullptr));
+  EXPECT_EQ(link.device.polls(), 2u);  // no poll without a record to fill
+}
+
+// Replies that are no record of their kind are logged and signalled; a poll that gets nothing
+// in the first-character window fails at once.
+TEST_P(QvdCommands, FaultyRealTimeReplies) {
+  BeepCounter beeps(2500, 500);
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("qv_qvd_log_" + std::to_string(::getpid()) + WireName(GetParam()));
+  std::filesystem::remove_all(folder);
+  setenv("QV_PATHS_DATADIR", folder.c_str(), 1);
+  D& d = *link.driver.get();
+  d.QVDSetTimeParam(400, 600, 100, 0);
+  struct Case {
+    const char* name;
+    std::optional<Bytes> reply;  // nullopt: nothing queued ('O' follows)
+    sim::Fault fault;
+    uint8_t address;
+    bool polled;           // the poll's result
+    const char* logged;    // the faulty text in the log; nullptr: nothing logged
+  } cases[] = {
+      {"'a' with five of its six bytes waits out the time-out", Bytes{'a', 0x00, 0x12, 0x34, 0x56, 0x78}, sim::Fault::kNone, 1,
+       true, "a0012345678"},
+      {"'b' cut short", Bytes{'b', 0x00, 0x12, 0x34, 0x56, 0x78, 0x00, 0x30, 0x39, 0x5C}, sim::Fault::kShort, 1, true,
+       "b00123456"},
+      {"unknown kind", Bytes{'X', 0x01, 0x02}, sim::Fault::kNone, 1, true, "X0102"},
+      {"stray bytes first", Bytes{'e', 0x00, 0x00, 0x00, 0x00, 0x42, 0x11}, sim::Fault::kGarbageFirst, 1, true,
+       "112233650000000042" "11"},
+      {"silence", std::nullopt, sim::Fault::kSilence, 1, false, nullptr},
+      {"another terminal's address", std::nullopt, sim::Fault::kNone, 2, false, nullptr},
+  };
+  int logged = 0;
+  for (const auto& c : cases) {
+    if (c.reply) link.device.QueueRealReply(*c.reply);
+    if (c.fault != sim::Fault::kNone) link.carrier->Arm(c.fault);
+    TQVDRealRecord r{};
+    r.Size = sizeof r;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(d.QVDRealReadRecord(link.handle, c.address, &r), c.polled) << c.name;
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (c.polled) {
+      EXPECT_EQ(r.NoRecord, 1) << c.name;
+      EXPECT_EQ(r.Valid, 0) << c.name;
+    } else {
+      EXPECT_LT(took, std::chrono::milliseconds(350)) << c.name;  // the window, not the time-out
+    }
+    if (c.logged != nullptr) ++logged;
+    EXPECT_EQ(beeps.beeps.load(), logged) << c.name;
+  }
+  // The string form hands out nothing for a faulty reply.
+  link.device.QueueRealReply({'X', 0x01});
+  char line[qvd::kRealLineSize] = "unchanged";
+  EXPECT_FALSE(d.QVDRealReadStringRecord(link.handle, 1, line));
+  EXPECT_STREQ(line, "unchanged");
+  EXPECT_EQ(beeps.beeps.load(), logged);
+  unsetenv("QV_PATHS_DATADIR");
+
+  const std::string log = TodaysErrorLog(folder);
+  for (const auto& c : cases) {
+    if (c.logged == nullptr) continue;
+    const std::string expected = " :  K09DT \xCA\xB5\xCA\xB1\xD3\xD0\xB4\xED\xCE\xF3\xCA\xFD\xBE\xDD:" + std::string(c.logged) + "\r\n";
+    EXPECT_NE(log.find(expected), std::string::npos) << c.name << "\n" << log;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_P(QvdCommands, FeedbackFrames) {

@@ -7,9 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,7 +16,6 @@
 #include "common/hex.h"
 #include "oldprotocol/download_codec.h"
 #include "oldprotocol/sd_page_codec.h"
-#include "platform/log.h"
 
 namespace qv::testing {
 namespace {
@@ -196,14 +193,10 @@ TEST(RecordDownload, RecordsThatFailTheirCheckStopAndAreLogged) {
   EXPECT_EQ(+c.records[2].CheckFailed, 1);
   unsetenv("QV_PATHS_DATADIR");
 
-  const std::string day = platform::Timestamp().substr(0, 10);
-  std::ifstream log(folder / "Documents" / ("ErrorRecord" + day + ".txt"), std::ios::binary);
-  ASSERT_TRUE(log.good());
-  std::stringstream text;
-  text << log.rdbuf();
+  const std::string log = TodaysErrorLog(folder);
   Bytes bad = ClockRecord(2);
   bad[15] ^= 0xFF;
-  EXPECT_NE(text.str().find(" :  Error: \xBB\xFA\xBA\xC5[01]," + Hex(bad) + "\r\n"), std::string::npos) << text.str();
+  EXPECT_NE(log.find(" :  Error: \xBB\xFA\xBA\xC5[01]," + Hex(bad) + "\r\n"), std::string::npos) << log;
   std::filesystem::remove_all(folder);
 }
 

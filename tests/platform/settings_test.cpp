@@ -55,9 +55,53 @@ TEST(IniFile, ParseRenderAndCaseInsensitiveNames) {
   EXPECT_EQ(f.GetInt("COM1-1", "READER", 0), 1);
   EXPECT_EQ(f.GetText("Other", "x", "d"), "");
   f.Set("COM1-1", "Model", "K21");
-  EXPECT_EQ(f.Render(), "[COM1-1]\r\nModel=K21\r\nREADER=1\r\n\r\n[Other]\r\nx=\r\n\r\n");
+  EXPECT_EQ(f.Render(), "; comment\n[COM1-1]\nModel=K21\nREADER = 1 \n[Other]\nx=\n")
+      << "only the line of the key set changes";
   EXPECT_FALSE(ParseInt("12x").has_value());
   EXPECT_EQ(ParseInt(" -7 "), -7);
+}
+
+// A file another program wrote: GBK bytes, CR LF, a comment, a line that is no entry, a
+// duplicate key and a last line without an end. Setting keys changes their lines only.
+TEST(IniFile, RewriteKeepsEveryOtherByte) {
+  const std::string original =
+      "; \xca\xb1\xd6\xd3 settings\r\n"           // GBK text in a comment
+      "[Settings]\r\n"
+      "Language=CHS\r\n"
+      "Title = \xbf\xbc\xc7\xda\xbb\xfa \r\n"   // GBK value with blanks around
+      "not an entry\r\n"
+      "Language=CHT\r\n"                             // a duplicate: the first one counts
+      "\r\n"
+      "[Other]\n"                                     // a line with LF only
+      "Flag=1";                                        // no end
+  IniFile f;
+  f.Parse(original);
+  EXPECT_EQ(f.GetText("settings", "language", ""), "CHS");
+  EXPECT_EQ(f.GetText("Settings", "Title", ""), "\xbf\xbc\xc7\xda\xbb\xfa");
+  EXPECT_TRUE(f.GetBool("Other", "Flag", false));
+
+  f.Set("Settings", "Language", "CHS");
+  EXPECT_EQ(f.Render(), original) << "setting a key to its value rewrites nothing";
+
+  f.Set("SETTINGS", "language", "AUTO");
+  f.SetBool("Other", "Flag", false);
+  f.Set("Settings", "New", "\xd6\xd0");
+  f.Set("Added", "Key", "v");
+  EXPECT_EQ(f.Render(),
+            "; \xca\xb1\xd6\xd3 settings\r\n"
+            "[Settings]\r\n"
+            "Language=AUTO\r\n"
+            "Title = \xbf\xbc\xc7\xda\xbb\xfa \r\n"
+            "not an entry\r\n"
+            "Language=CHT\r\n"
+            "New=\xd6\xd0\r\n"
+            "\r\n"
+            "[Other]\n"
+            "Flag=0\r\n"
+            "[Added]\r\n"
+            "Key=v\r\n"
+            "\r\n");
+  EXPECT_FALSE(f.GetBool("Other", "Flag", true));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // LAN broadcasts by serial number, device address and device number, to two simulated devices
 // that take broadcasts on 127.255.255.255 (the only broadcast address tests use) and an
 // ephemeral port, set through the transport's broadcast settings.
-#include <stdlib.h>
 
 #include <chrono>
 #include <functional>
@@ -12,6 +11,7 @@
 
 #include "sim/aeproto/identity.h"
 #include "sim/aeproto/network.h"
+#include "sim/udp_lan.h"
 #include "sim_driver.h"
 
 namespace qv::testing {
@@ -39,25 +39,9 @@ class Broadcasts : public ::testing::Test {
       id.serial = {0x00, 0x00, 0x00, 0x00, 0x00, 0x09, 0x87, 0x65};
     });
     b_.With<NetworkStore>([](NetworkStore& n) { n.lan[3] = 200; });
-    ASSERT_TRUE(carrier_a_.Start());
-    sim::UdpOptions b_options = Options("127.0.0.3");
-    b_options.broadcast_port = *carrier_a_.broadcast_port();
-    carrier_b_ = std::make_unique<sim::UdpCarrier>(b_, b_options);
-    ASSERT_TRUE(carrier_b_->Start());
-    setenv("QV_TRANSPORT_BROADCASTADDRESS", "127.255.255.255", 1);
-    setenv("QV_TRANSPORT_BROADCASTPORT", std::to_string(*carrier_a_.broadcast_port()).c_str(), 1);
-  }
-  void TearDown() override {
-    carrier_a_.Stop();
-    carrier_b_->Stop();
+    ASSERT_TRUE(lan_.Start());
   }
 
-  static sim::UdpOptions Options(const char* address) {
-    sim::UdpOptions o;
-    o.address = address;
-    o.broadcast_port = 0;
-    return o;
-  }
   static Bytes LanOf(sim::ae::Device& d) {
     return d.With<NetworkStore>([](NetworkStore& n) { return n.lan; });
   }
@@ -83,8 +67,7 @@ class Broadcasts : public ::testing::Test {
   }
 
   sim::ae::Device a_, b_;
-  sim::UdpCarrier carrier_a_{a_, Options("127.0.0.2")};
-  std::unique_ptr<sim::UdpCarrier> carrier_b_;
+  sim::TwoDeviceLan lan_{a_, b_};
   ComPtr<IQVProtocol> driver_ = MakeDriver();
 };
 
@@ -103,7 +86,7 @@ TEST_F(Broadcasts, NetworkSettingsReachOnlyTheDeviceOfTheSerialNumber) {
   }
   EXPECT_EQ(Slice(LanOf(a_), 0, 14), (Bytes{10, 0, 0, 5, 255, 0, 0, 0, 10, 0, 0, 1, 0x17, 0x70}));
   EXPECT_EQ(LanOf(b_), lan_b);
-  EXPECT_EQ(carrier_b_->replies_sent(), 0u);
+  EXPECT_EQ(lan_.b().replies_sent(), 0u);
 
   // Selector 1 changes only the port.
   ASSERT_EQ(driver_->BroadCastSetIP(nullptr, nullptr, kSerialA, nullptr, 5000, 1), 0);
@@ -111,10 +94,10 @@ TEST_F(Broadcasts, NetworkSettingsReachOnlyTheDeviceOfTheSerialNumber) {
 }
 
 TEST_F(Broadcasts, ADamagedReplyDoesNotCount) {
-  carrier_a_.Arm(Fault::kBadCheck);
+  lan_.a().Arm(Fault::kBadCheck);
   EXPECT_EQ(driver_->BroadCastSetIP(nullptr, nullptr, kSerialA, nullptr, 5000, 1), 9);
-  EXPECT_EQ(carrier_a_.replies_sent(), 1u);
-  EXPECT_EQ(carrier_b_->replies_sent(), 0u);
+  EXPECT_EQ(lan_.a().replies_sent(), 1u);
+  EXPECT_EQ(lan_.b().replies_sent(), 0u);
 }
 
 // A device addressed by its serial number answers from its own device id: the reply counts all
@@ -134,7 +117,7 @@ TEST_F(Broadcasts, RepliesFromTheDeviceIdCount) {
   EXPECT_EQ(Slice(replies[0], 0, 3), (Bytes{0xAE, 0x00, 0x07}));
 
   // Device-address broadcasts: b answers from another address than the request's.
-  carrier_a_.Stop();
+  lan_.a().Stop();
   b_.ReplyRawOnce(DeviceFrame({0x09}, 0x8082, Bytes{0x01}));
   EXPECT_EQ(driver_->BroadCastSetK20StaticIP(1, "10.0.0.9", "255.255.255.0", "10.0.0.1", 2000, 5005, 0, ""), 0);
   const Bytes record = {10, 0, 0, 9, 255, 255, 255, 0, 10, 0, 0, 1, 0x13, 0x8D, 0x07, 0xD0, 0x01,
@@ -162,12 +145,12 @@ TEST_F(Broadcasts, NoDeviceAnsweringIsAFailureAfterAboutTwoSeconds) {
   EXPECT_GE(took, milliseconds(1900));
   EXPECT_LT(took, milliseconds(6000));
   EXPECT_EQ(a_.requests().size(), 4u);
-  EXPECT_EQ(carrier_a_.replies_sent() + carrier_b_->replies_sent(), 0u);
+  EXPECT_EQ(lan_.a().replies_sent() + lan_.b().replies_sent(), 0u);
 }
 
 TEST_F(Broadcasts, NobodyListeningFailsTheDeviceAddressBroadcastsToo) {
-  carrier_a_.Stop();
-  carrier_b_->Stop();
+  lan_.a().Stop();
+  lan_.b().Stop();
   milliseconds took{0};
   const uint8_t mac[6] = {1, 2, 3, 4, 5, 6};
   const auto results = RunAtOnce(
@@ -213,7 +196,7 @@ TEST_F(Broadcasts, StaticNetworkRecordToADeviceAddress) {
                         0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
   for (auto* d : {&a_, &b_}) EXPECT_EQ(LanOf(*d), record);
   // 32 bytes on the wire, last byte first: AE 00 01 00 19 80 82, the record, the CRC.
-  const auto wire = carrier_a_.received();
+  const auto wire = lan_.a().received();
   ASSERT_EQ(wire.size(), 1u);
   Bytes frame = wire[0];
   ReverseBytes(frame);

@@ -167,7 +167,7 @@ TEST(OldClock, AnswersItsSettingsAndTestHandlers) {
       {{"CALL01", "CIC06", "CIC6", "CIC0x"}, {"#OK", "#OK", "ERROR", "ERROR"}},
       {{"CALL01", "CIR0b", "CIRzz"}, {"#OK", "#OK", "ERROR"}},
       {{"CALL01", "CKQV 2.00", "CK"}, {"#OK", "#OK", "Quorvanex008C1.20"}},
-      {{"CALL01", "CI01", "CI02"}, {"#OK", "123"}},
+      {{"CALL01", "CI01", "CI02"}, {"#OK", "123", "NSPT"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.commands[1]);

@@ -10,6 +10,7 @@
 #include "common/com_base.h"
 #include "common/icommclass.h"
 #include "common/qvframe.h"
+#include "support/link_params.h"
 
 namespace qv::testing {
 
@@ -17,28 +18,6 @@ inline ComPtr<ICommClass> MakeComm() {
   ICommClass* c = nullptr;
   CreateICommClass(&c);
   return ComPtr<ICommClass>(c);
-}
-
-inline TConnectParams SerialParams(int com_port, int baud = 9600) {
-  TConnectParams p{};
-  p.clock_id = -1;
-  p.com_port = com_port;
-  p.baud_rate = baud;
-  p.link_kind = kLinkSerial;
-  return p;
-}
-
-inline TConnectParams UdpParams(uint16_t port, int32_t kind = kLinkUdpDatagram, const char* address = "127.0.0.1") {
-  TConnectParams p{};
-  std::strncpy(p.address, address, sizeof p.address - 1);
-  p.net_port = port;
-  p.link_kind = kind;
-  return p;
-}
-
-// Points COM port `com_port` at `path` for this process.
-inline void MapComPort(int com_port, const std::string& path) {
-  setenv(("QV_SERIAL_COM" + std::to_string(com_port)).c_str(), path.c_str(), 1);
 }
 
 // The clock-read request as it goes on the line (reversed).

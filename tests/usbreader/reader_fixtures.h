@@ -14,6 +14,7 @@
 #include "sim/carrier.h"
 #include "sim/hid_reader.h"
 #include "sim/rfsim.h"
+#include "support/link_params.h"
 #include "usbreader/reader_exports.h"
 #include "usbreader/test_hooks.h"
 
@@ -37,7 +38,7 @@ class ShortWaits {
 
 // Points COM port `com` at the pseudo-terminal and opens it; the handle, or -1.
 inline int OpenPtyAsCom(int com, const std::string& slave_path) {
-  setenv(("QV_SERIAL_COM" + std::to_string(com)).c_str(), slave_path.c_str(), 1);
+  MapComPort(com, slave_path);
   return platform::OpenSerialPort(com);
 }
 

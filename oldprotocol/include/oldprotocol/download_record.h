@@ -78,6 +78,9 @@ enum DownloadResult : int32_t {
   kDownloadNoTrailer = -14,
   kDownloadUndecodablePair = -15,
   kDownloadRecordMissing = -16,
+  // The download into a text file (ReadAllRecordAsFile):
+  kDownloadAlreadyRunning = -17,   // a download into a file runs on this driver object already
+  kDownloadFileWriteFailed = -18,  // a line could not be written; the records handed over stay so
 };
 
 }  // namespace old

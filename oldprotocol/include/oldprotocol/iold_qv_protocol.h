@@ -7,16 +7,19 @@
 #include "common/abi.h"
 #include "common/com_base.h"
 #include "common/icommclass.h"
+#include "oldprotocol/clocking_records.h"
 #include "oldprotocol/old_events.h"
 #include "oldprotocol/old_operations.h"
+#include "oldprotocol/old_progress.h"
 #include "oldprotocol/old_real_record.h"
 #include "oldprotocol/old_record.h"
+#include "oldprotocol/qvd_real_record.h"
 
 namespace qv {
 
 // Records and tables that operations fill; each is laid out by the command family that uses it.
-struct TQVDRealRecord;
 struct TOldBellEntry;
+struct TQVDRealRecord;
 
 // The link handle the driver works with: the descriptor of the link (0 = none, -1 = invalid).
 using OldHandle = int32_t;
@@ -55,6 +58,12 @@ using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_
 //   fit is not handed out (false or -1, the empty text).
 // Record downloads hand each record to the record callback as a TOldDownloadRecord, or (pages
 //   of consumption terminals) a TOldSDRecord or TOldSDRecord4, valid during the call.
+// ReadAllRecordAsFile: the file name is a path (a relative one is taken in the data folder);
+//   the progress view is the host's (null: the headless view) and is used only with show
+//   progress; the records go to the callback as TOldDownloadRecord, valid during the call.
+// Name-list batch reads: `records` holds *count records of 39 bytes (a card text of 16 bytes, a
+//   prefix text of 11, six data bytes, six zero bytes); at most that many are written and
+//   *count becomes the number written.
 // Door, consumption, access-control, parameter-area, terminal and K09 operations: out texts as
 //   terminal_texts.h lists; door period records in door_periods.h; the statuses of PosRateTime
 //   and SwitchDataPage in terminal_status.h. ClockConfig of a kind other than 1 to 7, 11 and 13
@@ -69,6 +78,13 @@ using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_
 //   (usbreader/reader_exports.h, serialreader/reader_commands.h, serialreader/rfsim.h).
 // Consumption-server operations (QVD...): out texts as oldprotocol/qvd_frames.h lists; their
 //   results are the family's own codes (qvd::Result), not the shared ones.
+// Memory and service operations: RAM, EEPROM and flash units 16 bytes, flash pages 256;
+//   RealReadStringRecord / RealReadStrRecord out 256 (kOldReadTextSize); ReadAllStringRecord
+//   count 1..399 (kOldMaxStringRecords), out 64 x count + 1; GBTBIG5 / BIG5TGB out as long as
+//   the text and a NUL (the conversions never lengthen a text).
+// Clocking periods and bell: ReadClockerTime 4 TOldClockingPeriods (48 bytes), ReadClockerTimeEx
+//   out 33 (kOldClockingTextSize), ReadClockerTimeFor2 hands out a text the object keeps until
+//   its next call; ReadRing 32 TOldBellEntries (kOldBellEntryCount), all in clocking_records.h.
 // Commands are refused (the failure value, nothing written) when, with terminator and check
 // byte, they exceed 1024 bytes (WriteText, WriteEcho) or 2048 bytes (SendCommand, WaitOK).
 struct IOldQVProtocol : IQVUnknown {

@@ -21,9 +21,9 @@
   /* 1 */                                                                                                              \
   BUILT(SetCurrentClockID, void, (int32_t clock_id), (clock_id), void())                                               \
   BUILT(SetLinkCmdVerify, uint8_t, (OldHandle handle, uint8_t verify), (handle, verify), 0)                            \
-  PENDING(GetAnsiCodePage, int32_t, (), 0)                                                                             \
-  PENDING(GBTBIG5, bool, (const char* text, char* out), false)                                                         \
-  PENDING(BIG5TGB, bool, (const char* text, char* out), false)                                                         \
+  BUILT(GetAnsiCodePage, int32_t, (), (), 0)                                                                           \
+  BUILT(GBTBIG5, bool, (const char* text, char* out), (text, out), false)                                              \
+  BUILT(BIG5TGB, bool, (const char* text, char* out), (text, out), false)                                              \
   BUILT(SetCommClass, void, (ICommClass * comm, const TConnectParams& params), (comm, params), void())                 \
   BUILT(GetClockType, bool,                                                                                            \
     (OldHandle handle, int32_t* model, double* version, int32_t* reader_flag), (handle, model, version, reader_flag),  \
@@ -175,25 +175,28 @@
   BUILT(SetPortAllClockTime, bool, (OldHandle handle, double time), (handle, time), false)                             \
   BUILT(SetNotification, bool,                                                                                         \
     (OldHandle handle, const char* text, int32_t value, bool wrap), (handle, text, value, wrap), false)                \
-  PENDING(ResetClock, bool, (OldHandle handle, int32_t model), false)                                                  \
-  PENDING(ReadClockRecordTotal, bool, (OldHandle handle, int32_t* total), false)                                       \
-  PENDING(ReadMaxClockRecordTotal, bool, (OldHandle handle, int32_t* total), false)                                    \
-  PENDING(SetCardTimeInterval, bool, (OldHandle handle, double interval), false)                                       \
+  BUILT(ResetClock, bool, (OldHandle handle, int32_t model), (handle, model), false)                                   \
+  BUILT(ReadClockRecordTotal, bool, (OldHandle handle, int32_t* total), (handle, total), false)                        \
+  BUILT(ReadMaxClockRecordTotal, bool, (OldHandle handle, int32_t* total), (handle, total), false)                     \
+  BUILT(SetCardTimeInterval, bool, (OldHandle handle, double interval), (handle, interval), false)                     \
   /* 111 */                                                                                                            \
-  PENDING(ReadCardTimeInterval, bool, (OldHandle handle, double* interval), false)                                     \
-  PENDING(SetWholeTimeClock, bool, (OldHandle handle), false)                                                          \
-  PENDING(ReadClockerTime, int32_t, (OldHandle handle, char* periods, int32_t unused), 0)                              \
-  PENDING(ReadClockerTimeEx, int32_t, (OldHandle handle, char* out), 0)                                                \
-  PENDING(SetClockerTime, bool, (OldHandle handle, const char* start, const char* end), false)                         \
-  PENDING(SetClockerTimeFor2, bool, (OldHandle handle, const char* start, const char* end, const char* third), false)  \
-  PENDING(ReadClockerTimeFor2, bool, (OldHandle handle, const char** out), false)                                      \
-  PENDING(SetClockerTimeEx, bool, (OldHandle handle, const char* text), false)                                         \
-  PENDING(SetRepeatClockerTime, bool, (OldHandle handle, int32_t minutes), false)                                      \
-  PENDING(ReadRepeatClockerTime, bool, (OldHandle handle, int32_t* minutes), false)                                    \
+  BUILT(ReadCardTimeInterval, bool, (OldHandle handle, double* interval), (handle, interval), false)                   \
+  BUILT(SetWholeTimeClock, bool, (OldHandle handle), (handle), false)                                                  \
+  BUILT(ReadClockerTime, int32_t, (OldHandle handle, char* periods, int32_t unused), (handle, periods, unused), 0)     \
+  BUILT(ReadClockerTimeEx, int32_t, (OldHandle handle, char* out), (handle, out), 0)                                   \
+  BUILT(SetClockerTime, bool, (OldHandle handle, const char* start, const char* end), (handle, start, end), false)     \
+  BUILT(SetClockerTimeFor2, bool,                                                                                      \
+    (OldHandle handle, const char* start, const char* end, const char* third), (handle, start, end, third), false)     \
+  BUILT(ReadClockerTimeFor2, bool, (OldHandle handle, const char** out), (handle, out), false)                         \
+  BUILT(SetClockerTimeEx, bool, (OldHandle handle, const char* text), (handle, text), false)                           \
+  BUILT(SetRepeatClockerTime, bool, (OldHandle handle, int32_t minutes), (handle, minutes), false)                     \
+  BUILT(ReadRepeatClockerTime, bool, (OldHandle handle, int32_t* minutes), (handle, minutes), false)                   \
   /* 121 */                                                                                                            \
-  PENDING(ClearRing, bool, (OldHandle handle), false)                                                                  \
-  PENDING(ReadRing, int32_t, (OldHandle handle, TOldBellEntry* entries, int32_t unused), -1)                           \
-  PENDING(SetRing, bool, (OldHandle handle, uint8_t value1, uint8_t value2, uint8_t value3, int32_t value4), false)    \
+  BUILT(ClearRing, bool, (OldHandle handle), (handle), false)                                                          \
+  BUILT(ReadRing, int32_t, (OldHandle handle, TOldBellEntry* entries, int32_t unused), (handle, entries, unused), -1)  \
+  BUILT(SetRing, bool,                                                                                                 \
+    (OldHandle handle, uint8_t value1, uint8_t value2, uint8_t value3, int32_t value4),                                \
+    (handle, value1, value2, value3, value4), false)                                                                   \
   BUILT(ReadRecord, bool,                                                                                              \
     (OldHandle handle, char* card, char* time, char* flag, bool current), (handle, card, time, flag, current), false)  \
   BUILT(ReadStandardRecord, bool,                                                                                      \
@@ -222,9 +225,9 @@
   BUILT(SDReadAllRecordEx, int32_t,                                                                                    \
     (OldHandle handle, void* user, OldRecordCallback on_record, OldStartCallback on_start, int32_t address,            \
     int32_t count, int32_t estimate_ms), (handle, user, on_record, on_start, address, count, estimate_ms), -2)         \
-  PENDING(ReadAllRecordAsFile, int32_t,                                                                                \
-    (OldHandle handle, int32_t clock_number, const char* file_name, void* parent_window, bool show_progress,           \
-    OldFileRecordCallback callback), -2)                                                                               \
+  BUILT(ReadAllRecordAsFile, int32_t,                                                                                  \
+    (OldHandle handle, int32_t clock_number, const char* file_name, IOldProgress* progress, bool show_progress,        \
+    OldFileRecordCallback callback), (handle, clock_number, file_name, progress, show_progress, callback), -2)         \
   BUILT(ReadSavedAllowedClockerCardNumber, bool, (OldHandle handle, int32_t* count), (handle, count), false)           \
   BUILT(ReadSavedBlackCardNumber, bool, (OldHandle handle, int32_t* count), (handle, count), false)                    \
   BUILT(ReadSavedLockerPassCardNumber, bool, (OldHandle handle, int32_t* count), (handle, count), false)               \
@@ -241,12 +244,15 @@
     (handle, start, end, card, prefix), false)                                                                         \
   BUILT(DeleteDoorPassCard, bool, (OldHandle handle, const char* card), (handle, card), false)                         \
   BUILT(DeleteAllDoorPassCard, bool, (OldHandle handle), (handle), false)                                              \
-  PENDING(BatchReadDoorPassCard, bool,                                                                                 \
-    (OldHandle handle, void* records, int32_t unused, int32_t* count, OldProgressCallback progress), false)            \
-  PENDING(BatchReadAllowedCard, bool,                                                                                  \
-    (OldHandle handle, void* records, int32_t unused, int32_t* count, OldProgressCallback progress), false)            \
-  PENDING(BatchReadBlackCard, bool,                                                                                    \
-    (OldHandle handle, void* records, int32_t unused, int32_t* count, OldProgressCallback progress), false)            \
+  BUILT(BatchReadDoorPassCard, bool,                                                                                   \
+    (OldHandle handle, void* records, int32_t unused, int32_t* count, OldProgressCallback progress),                   \
+    (handle, records, unused, count, progress), false)                                                                 \
+  BUILT(BatchReadAllowedCard, bool,                                                                                    \
+    (OldHandle handle, void* records, int32_t unused, int32_t* count, OldProgressCallback progress),                   \
+    (handle, records, unused, count, progress), false)                                                                 \
+  BUILT(BatchReadBlackCard, bool,                                                                                      \
+    (OldHandle handle, void* records, int32_t unused, int32_t* count, OldProgressCallback progress),                   \
+    (handle, records, unused, count, progress), false)                                                                 \
   /* 151 */                                                                                                            \
   BUILT(SetSuperUserPwd, bool,                                                                                         \
     (OldHandle handle, int32_t number, const char* password, uint8_t value), (handle, number, password, value), false) \
@@ -402,9 +408,10 @@
   /* 231 */                                                                                                            \
   BUILT(WriteCardManyGroupChecks, bool, (OldHandle handle, const char* groups, int32_t block), (handle, groups,        \
     block), false)                                                                                                     \
-  PENDING(BroadCastAllCard, bool,                                                                                      \
+  BUILT(BroadCastAllCard, bool,                                                                                        \
     (OldHandle handle, IOldEventSink * window, int32_t list_type, int32_t action, const char* card,                    \
-    const char* prefix, const char* extra, const char* periods, int32_t* count, int32_t delay_ms), false)              \
+    const char* prefix, const char* extra, const char* periods, int32_t* count, int32_t delay_ms),                     \
+    (handle, window, list_type, action, card, prefix, extra, periods, count, delay_ms), false)                         \
   BUILT(SetStateLampTime, bool, (OldHandle handle, int32_t lamp, int32_t time), (handle, lamp, time), false)           \
   BUILT(ReadStateLampTime, bool, (OldHandle handle, int32_t lamp, int32_t* time), (handle, lamp, time), false)         \
   BUILT(InitK20, bool, (OldHandle handle, int32_t kind), (handle, kind), false)                                        \
@@ -424,10 +431,11 @@
     (handle, address, amount, text, kind, value), false)                                                               \
   BUILT(RealAnswerLossInfo, bool,                                                                                      \
     (OldHandle handle, int32_t address, int32_t answer), (handle, address, answer), false)                             \
-  PENDING(CheckCRC16, bool, (const char* hex), false)                                                                  \
-  PENDING(ReadAllStringRecord, int32_t, (OldHandle handle, int32_t first, int32_t count, char* out), 6)                \
-  PENDING(RealReadStringRecord, bool, (OldHandle handle, int32_t address, char* out), false)                           \
-  PENDING(RealReadStrRecord, bool, (OldHandle handle, int32_t address, char* out), false)                              \
+  BUILT(CheckCRC16, bool, (const char* hex), (hex), false)                                                             \
+  BUILT(ReadAllStringRecord, int32_t,                                                                                  \
+    (OldHandle handle, int32_t first, int32_t count, char* out), (handle, first, count, out), 8)                       \
+  BUILT(RealReadStringRecord, bool, (OldHandle handle, int32_t address, char* out), (handle, address, out), false)     \
+  BUILT(RealReadStrRecord, bool, (OldHandle handle, int32_t address, char* out), (handle, address, out), false)        \
   BUILT(ReadFixMoneyOfZone, bool, (OldHandle handle, char* out), (handle, out), false)                                 \
   BUILT(SetFixMoneyOfZone, bool, (OldHandle handle, const char* text), (handle, text), false)                          \
   BUILT(ReadSystemCheck, bool, (OldHandle handle, int32_t* value), (handle, value), false)                             \
@@ -444,18 +452,20 @@
     (OldHandle handle, const char* card, const char* prefix, const char* extra, const char* version),                  \
     (handle, card, prefix, extra, version), false)                                                                     \
   BUILT(SetBlackCardX, bool, (OldHandle handle, const char* card, const char* version), (handle, card, version), false)\
-  PENDING(WatchDogTest, bool, (OldHandle handle), false)                                                               \
-  PENDING(ReadRAMData, bool, (OldHandle handle, int32_t address, uint8_t* buffer), false)                              \
+  BUILT(WatchDogTest, bool, (OldHandle handle), (handle), false)                                                       \
+  BUILT(ReadRAMData, bool, (OldHandle handle, int32_t address, uint8_t* buffer), (handle, address, buffer), false)     \
   /* 261 */                                                                                                            \
-  PENDING(WriteRAMByte, bool, (OldHandle handle, int32_t address, uint8_t value), false)                               \
-  PENDING(ReadEEPROMData, bool, (OldHandle handle, int32_t address, uint8_t* buffer), false)                           \
-  PENDING(WriteEEPROMByte, bool, (OldHandle handle, int32_t address, uint8_t value), false)                            \
-  PENDING(WriteEEPROMData, bool, (OldHandle handle, int32_t address, const uint8_t* buffer), false)                    \
-  PENDING(ReadFlashPageData, bool, (OldHandle handle, int32_t page, uint8_t* buffer), false)                           \
-  PENDING(ReadFlashData, bool, (OldHandle handle, int32_t address, uint8_t* buffer), false)                            \
-  PENDING(WriteFlashPageData, bool, (OldHandle handle, int32_t page, const uint8_t* buffer), false)                    \
+  BUILT(WriteRAMByte, bool, (OldHandle handle, int32_t address, uint8_t value), (handle, address, value), false)       \
+  BUILT(ReadEEPROMData, bool, (OldHandle handle, int32_t address, uint8_t* buffer), (handle, address, buffer), false)  \
+  BUILT(WriteEEPROMByte, bool, (OldHandle handle, int32_t address, uint8_t value), (handle, address, value), false)    \
+  BUILT(WriteEEPROMData, bool,                                                                                         \
+    (OldHandle handle, int32_t address, const uint8_t* buffer), (handle, address, buffer), false)                      \
+  BUILT(ReadFlashPageData, bool, (OldHandle handle, int32_t page, uint8_t* buffer), (handle, page, buffer), false)     \
+  BUILT(ReadFlashData, bool, (OldHandle handle, int32_t address, uint8_t* buffer), (handle, address, buffer), false)   \
+  BUILT(WriteFlashPageData, bool,                                                                                      \
+    (OldHandle handle, int32_t page, const uint8_t* buffer), (handle, page, buffer), false)                            \
   BUILT(SwitchDataPage, int32_t, (OldHandle handle, bool up), (handle, up), 5)                                         \
-  PENDING(EnterTestMode, bool, (OldHandle handle, int32_t address, bool restore), false)                               \
+  BUILT(EnterTestMode, bool, (OldHandle handle, int32_t address, bool restore), (handle, address, restore), false)     \
   BUILT(SearchClockOnPort, int32_t, (int32_t com_port, int32_t baud, char* out), (com_port, baud, out), 0)             \
   /* 271 */                                                                                                            \
   BUILT(GetAutoTranslateCardNo, bool, (), (), false)                                                                   \
@@ -493,7 +503,7 @@
   BUILT(WaitForInput, bool, (OldHandle handle, int32_t count, int32_t timeout_ms), (handle, count, timeout_ms), false) \
   BUILT(IsValidHandle, bool, (OldHandle handle), (handle), false)                                                      \
   /* 291 */                                                                                                            \
-  PENDING(WriteTestLog, void, (const char* text), void())                                                              \
+  BUILT(WriteTestLog, void, (const char* text), (text), void())                                                        \
   BUILT(RegisiterCardList, int32_t, (OldHandle handle, int32_t kind, const char* text), (handle, kind, text), 1)       \
   BUILT(DelRegisiterCardList, int32_t, (OldHandle handle, int32_t kind, const char* text), (handle, kind, text), 1)    \
   BUILT(ReadRegisiterCardList, int32_t,                                                                                \
@@ -644,8 +654,10 @@
   BUILT(SimRequestSN, bool, (int32_t port, uint8_t* out), (port, out), false)                                          \
   /* 391 */                                                                                                            \
   BUILT(USBBlockCopyICCard, int32_t, (uint8_t first, int32_t second), (first, second), -1)                             \
-  PENDING(QVDRealReadRecord, bool, (OldHandle handle, uint8_t address, TQVDRealRecord* record), false)                 \
-  PENDING(QVDRealReadStringRecord, bool, (OldHandle handle, uint8_t address, char* out), false)                        \
+  BUILT(QVDRealReadRecord, bool, (OldHandle handle, uint8_t address, TQVDRealRecord* record),                          \
+    (handle, address, record), false)                                                                                  \
+  BUILT(QVDRealReadStringRecord, bool, (OldHandle handle, uint8_t address, char* out), (handle, address, out),         \
+    false)                                                                                                             \
   BUILT(QVDRealFeedback, bool, (OldHandle handle, int32_t unused, int32_t value, int32_t mode), (handle, unused,       \
     value, mode), false)                                                                                               \
   BUILT(QVDRealFeedbackExt, bool, (OldHandle handle, int32_t unused, int32_t value1, int32_t value2, int32_t mode),    \

@@ -14,10 +14,13 @@ namespace qv::old {
 inline constexpr int32_t kModelK08 = 8;
 inline constexpr int32_t kModelK09 = 9;
 inline constexpr int32_t kModelK20 = 20;
+inline constexpr int32_t kModelK58 = 58;
+inline constexpr int32_t kModelK59 = 59;
 inline constexpr int32_t kModelK61 = 61;
 inline constexpr int32_t kModelK64 = 64;
 inline constexpr int32_t kModelK65 = 65;
 inline constexpr int32_t kModelK66 = 66;
+inline constexpr int32_t kModelK67 = 67;
 inline constexpr int32_t kModelK68 = 68;
 inline constexpr int32_t kModelK69 = 69;
 inline constexpr int32_t kModelK71 = 71;

@@ -21,6 +21,9 @@ inline constexpr size_t kOldSearchTextSize = 2048;
 // reply that does not fit is not handed out (the read fails, the buffer gets the empty text).
 inline constexpr size_t kOldReadTextSize = 256;
 inline constexpr size_t kOldCardTextSize = 20;
+// String records one block read ("CA5") asks for at the most: the reply (64 hex digits a record
+// and a check pair) stays within the largest exact-count read of the link.
+inline constexpr int32_t kOldMaxStringRecords = 399;
 
 // Status of a slot's last failure; most are also copied into the object's last error.
 enum TOldStatusCode : int32_t {

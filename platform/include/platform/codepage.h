@@ -19,6 +19,11 @@ constexpr unsigned kCodePageBig5 = 950;
 constexpr unsigned kCodePageGb18030 = 54936;
 constexpr unsigned kCodePageUtf8 = 65001;
 
+// The system's OEM code page, the one that decides the language of the driver's own texts:
+// setting [Text] OemCodePage when set, else from the locale of the environment (LC_ALL,
+// LC_MESSAGES, LANG): 936 for zh_CN and zh_SG, 950 for zh_TW, zh_HK and zh_MO, else 437.
+unsigned OemCodePage();
+
 // The iconv name of a code page ("CP936", "UTF-8", "CP1252", ...); code page 0 gives GBK's.
 std::string CodePageCharset(unsigned code_page);
 

@@ -8,6 +8,11 @@
 //   "E" commands with an address  ("EO", "EM", "EW", "EP", "ER", "EQ": real-time polls and door
 //                               commands) go to the device at that address, called or not
 //   "CE"                        the broadcast time: every device takes it, none answers
+//   "ESP4", "ESP0"              open a broadcast card download: from then on until "END" or the
+//                               next call, every command the selected device answers reaches
+//                               every other device on the line too (they do not answer)
+//   "ENTER" with none selected  the service-mode request: answered by a device alone on the line
+//                               (from several the answers collide: silence)
 //   anything else               goes to the selected device only; silence with none selected
 // Acknowledge bytes go to the selected device. Each device records the commands it was handed
 // (its call and end included); the line records every command it heard.
@@ -55,6 +60,7 @@ class MultiDropLine : public Responder {
   mutable std::mutex mu_;  // taken before a device's own lock
   std::map<uint16_t, Device*> devices_;
   std::optional<uint16_t> selected_;
+  bool broadcast_ = false;
   CheckMode mode_ = CheckMode::kFollowRequest;
   std::vector<Command> commands_;
   size_t stray_acknowledges_ = 0;

@@ -11,6 +11,8 @@
 //                   byte on the command the 8-bit sum); the block counts as delivered once the
 //                   host acknowledges it (0x06), until then "CA2" sends it again
 //   "CA3"           the last block sent, again (count 0 before any block)
+//   "CA5"           first and count (4 hex digits each): the records as hex text, 32 bytes a
+//                   record, then the XOR of all byte pairs as a hex pair
 //   settings        a read word answers its stored text ("NSPT" while none is stored); the
 //                   write form (the word and a text behind it) stores that text, answers "#OK"
 //                   (see the setting rows in old_clock_commands.cpp); "ENTER" answers the
@@ -29,10 +31,29 @@
 //                   count, then, on each acknowledge of the host, the next block of up to 400
 //                   records, every byte as two Hamming-coded bytes, closed by the block's 16-bit
 //                   sum; faults of the download are set with SetDownloadFaults
+//   memory          (old_clock_memory.cpp) RAM "C01" + 2 hex digits reads 16 bytes, "C04" writes a
+//                   byte; EEPROM "C02" + 4 digits reads 16, "C07" writes a byte, "C05" + address
+//                   + data writes bytes; flash "C03" + 6 digits reads 16, "C06" + page (4 digits)
+//                   + EEPROM page (2) copies that EEPROM page into the flash page, "C06" + address
+//                   (6 digits) + data writes flash directly; "C00" restarts the clock (no answer),
+//                   which starts afresh (records, lists, periods and bell cleared) when the EEPROM
+//                   guard bytes 62 and 63 are both 0; "ENTER" answers the address and enters the
+//                   service mode
+//   clocking        "CI01" the record count, "CI02" the stored maximum; the four clocking periods
+//                   live in flash at 0x1300 (BCD hhmmhhmm, 0xFF empty): "CI3" clears them, "CI4"
+//                   + 8 digits (+ 2 characters) adds one, "CI466666666" reads them with the
+//                   third texts; the bell table lives in EEPROM at 0x180 (third, minute, hour as
+//                   BCD, ring length): "CI1" clears it, "CI2" + hour, minute, third, length (two
+//                   digits each) adds an entry
+//   list memory     the list indexes in the EEPROM, the list page chains in flash (SetListChainHead,
+//                   SetListPage)
+//   "ESP" + digit   "#OK": opens a broadcast card download (4 space parity, 0 mark parity)
+//                   or closes one of its buckets (the list type); kept in broadcast_marks()
 //   terminals       door tables, consumption settings, registered cards, parameter area,
 //                   keys, K44 parameters, rate times, data pages, 0xAE frames and the K09
 //                   settings (old_clock_terminal.cpp)
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -50,6 +71,7 @@ namespace qv::sim::ascii {
 class OldClock : public Device {
  public:
   static constexpr size_t kBlockRecords = 16;
+  static constexpr size_t kStringRecordBytes = 32;  // a record of the "CA5" read
 
   explicit OldClock(std::string identity = "Quorvanex008C1.20");
 
@@ -82,8 +104,8 @@ class OldClock : public Device {
   void QueueRealTime(std::string reply);
   size_t doors_opened() const;
 
-  // Terminal state (old_clock_terminal.cpp): the data memory that "C03" reads 16 bytes of and
-  // "C06" writes, the parameter area of "CY3" (00 writes, 01 reads), and 0xAE frames: each
+  // Terminal state (old_clock_terminal.cpp): the data memory (the flash, which "C03" reads 16
+  // bytes of and "C06" writes; see old_clock_memory.cpp), the parameter area of "CY3" (00 writes, 01 reads), and 0xAE frames: each
   // whole frame received (in natural order, or whole and last byte first) is kept in natural
   // order and answered with the set reply (silence without one).
   void SetMemory(uint32_t address, const Bytes& bytes);
@@ -92,6 +114,26 @@ class OldClock : public Device {
   Bytes Parameters(uint32_t address, size_t count) const;
   void SetFrameReply(std::optional<Bytes> reply);
   std::vector<Bytes> frames() const;
+
+  // Memory (old_clock_memory.cpp): RAM, EEPROM and flash as the service commands reach them.
+  // Flash is the data memory above.
+  void SetRam(uint32_t address, const Bytes& bytes);
+  Bytes Ram(uint32_t address, size_t count) const;
+  void SetEeprom(uint32_t address, const Bytes& bytes);
+  Bytes Eeprom(uint32_t address, size_t count) const;
+  // Restarts through the watchdog ("C00"), those of them that started afresh, and whether the
+  // clock is in the service mode ("ENTER"; a restart leaves it).
+  size_t restarts() const;
+  size_t fresh_starts() const;
+  bool service_mode() const;
+  // List memory (old_clock_lists.cpp): a list's index is 256 little-endian chain heads in the
+  // EEPROM from the list's index address; the chains are 256-byte flash pages, page p at
+  // p x 256: 16 entries of 16 bytes (missing ones marked empty, byte 7 = 0xFF), the next page of
+  // the chain in its last two bytes (little-endian; 0 ends the chain).
+  void SetListChainHead(uint32_t index_address, uint8_t bucket, uint16_t page);
+  void SetListPage(uint16_t page, const std::vector<Bytes>& entries, uint16_t next_page);
+  // The digits of the "ESP" commands received, in order.
+  std::vector<int> broadcast_marks() const;
 
   // Settings the host wrote: the last "CIC" and "CIR" values.
   std::optional<int> baud_code() const;
@@ -135,6 +177,11 @@ class OldClock : public Device {
   // Takes handshake bytes of a running download; returns what is not one.
   Bytes TakeHandshake(ByteView bytes, std::vector<Bytes>& replies);
   void AddTerminalCommands();
+  void AddListMemory();
+  void AddMemoryCommands();
+  void AddClockingCommands();
+  // The factory state of the areas the service commands reach (clock locked).
+  void FreshMemory();
   std::vector<Bytes> Feed(ByteView bytes, bool datagram) override;
  public:
   // A setting: `read` answers the stored text; `write` (the word and a text behind it) stores
@@ -180,7 +227,14 @@ class OldClock : public Device {
   size_t download_acknowledges_ = 0;
   size_t download_refusals_ = 0;
   Bytes handshake_;
-  std::map<uint32_t, uint8_t> memory_;
+  std::map<uint32_t, uint8_t> memory_;  // flash
+  std::vector<int> broadcast_marks_;
+  std::map<uint32_t, uint8_t> ram_;
+  std::map<uint32_t, uint8_t> eeprom_;
+  std::array<std::string, 4> period_thirds_;
+  size_t restarts_ = 0;
+  size_t fresh_starts_ = 0;
+  bool service_mode_ = false;
   std::map<uint32_t, uint8_t> parameters_;
   std::optional<Bytes> frame_reply_;
   std::vector<Bytes> frames_;

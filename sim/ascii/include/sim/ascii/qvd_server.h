@@ -13,11 +13,17 @@
 //   "CD" the time text, "CL" card length, "CE24" version, "CE20" initialisation, "CE28" the
 //   client money-unit table; anything else with a known prefix ("CE23", "CE25", "CE47", "CO",
 //   "CALL") is accepted and answers status 0
+// The real-time poll ('G', the address byte, its complement; no terminator) is answered with
+// the oldest queued real-time reply as it stands (a kind letter and its bytes), or 'O' when none
+// waits; a poll for another address, or with a wrong complement, gets no answer. A poll is
+// recognised where a piece of input starts.
 // The carrier's faults spoil the next frame: a bad check byte, stray bytes first (so the mark
-// is not where it belongs), silence, a short or split frame. SetNextStatus makes the next
-// answer carry that status byte and nothing else.
+// is not where it belongs), silence, a short or split frame; with SetBytewiseSplit a split
+// frame goes out one byte a piece (the carrier's split gap between them). SetNextStatus makes
+// the next answer carry that status byte and nothing else.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -36,6 +42,8 @@ class QvdServer : public Device {
   static Bytes Frame(const Bytes& data);
 
   void SetNextStatus(uint8_t status);
+  // The next answer carries exactly these data bytes (status first; none at all when empty).
+  void SetNextData(Bytes data);
   void AddRecord(Bytes record);
   size_t record_count() const;
   void SetVersion(Bytes version);
@@ -48,13 +56,24 @@ class QvdServer : public Device {
   // The client money-unit table last sent (data bytes).
   Bytes money_units() const;
 
+  void SetAddress(uint8_t address);
+  void QueueRealReply(Bytes reply);
+  size_t queued_real_replies() const;
+  // Polls answered so far.
+  size_t polls() const;
+  void SetBytewiseSplit(bool bytewise);
+
+  std::vector<Bytes> Feed(ByteView bytes, bool datagram) override;
   void Spoil(Fault fault, Bytes& reply) override;
+  std::vector<size_t> SplitPoints(const Bytes& reply) override;
 
  private:
   std::optional<Bytes> Answer(const Command& c);
+  // The answer to a poll frame (nullopt: not for this terminal). Runs locked.
+  std::optional<Bytes> AnswerPoll(ByteView frame);
 
   mutable std::mutex mu_;
-  std::optional<uint8_t> next_status_;
+  std::optional<Bytes> next_data_;
   std::vector<Bytes> records_;
   std::map<std::string, Bytes> white_cards_;
   std::map<int, Bytes> client_params_;
@@ -65,6 +84,11 @@ class QvdServer : public Device {
   uint8_t offline_alarm_ = 0;
   uint8_t card_length_ = 10;
   Bytes money_units_;
+  uint8_t address_ = 1;
+  std::deque<Bytes> real_replies_;
+  size_t polls_ = 0;
+  bool bytewise_split_ = false;
+  Bytes stream_;  // input not yet handed on: a poll that has not fully arrived
 };
 
 }  // namespace qv::sim::ascii

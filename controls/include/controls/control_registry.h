@@ -1,0 +1,26 @@
+// The control registry: a host creates a control by its class id. The context it passes carries
+// the device-server factory and the UI services the control uses for its whole life.
+#pragma once
+#include <QString>
+#include <memory>
+
+#include "controls/device_server.h"
+#include "controls/export.h"
+#include "controls/ui_services.h"
+
+class QWidget;
+
+namespace qv::controls {
+
+class ControlFrame;
+
+struct ControlContext {
+  DeviceServerFactory server;        // how wrappers connect (empty: every call is raised)
+  std::shared_ptr<IUiServices> ui;   // empty: the Qt implementation
+};
+
+// A new control of that class id (or coclass name), or nullptr for an unknown one. Creating a
+// control makes no server call.
+QV_CONTROLS_EXPORT ControlFrame* createControl(const QString& class_id, QWidget* parent, const ControlContext& context);
+
+}  // namespace qv::controls

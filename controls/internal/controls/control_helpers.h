@@ -1,0 +1,74 @@
+// Small routines every control shares: the result beep, byte blocks to and from the server's
+// byte arrays, the host folder, the message helper, the half-hour time edit, the language
+// setting and text translation, the version comparison. All run on the UI thread.
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <optional>
+
+#include "controls/ui_services.h"
+
+class QLineEdit;
+
+namespace qv::controls {
+
+// Sounds 2500 Hz for 1000 ms when `code` is nonzero, else for 100 ms; gives the code back.
+int32_t BeepResult(IUiServices& ui, int32_t code);
+
+// `n` bytes as the server's byte array.
+QByteArray BufferToVariant(const void* bytes, qsizetype n);
+// Copies the array's bytes into `dest`: `n` of them, or all when the array is shorter; the rest
+// of `dest` keeps its bytes. A value that is no byte array leaves `dest` untouched.
+void VariantToBuffer(const QVariant& value, void* dest, qsizetype n);
+// A new buffer of `n` bytes filled as VariantToBuffer fills one, its bytes past a shorter array
+// zero; nullopt when the value is no byte array or an empty one.
+std::optional<QByteArray> VariantToNewBuffer(const QVariant& value, qsizetype n);
+
+// The folder that stands for the host program's folder (the settings' data folder), with a
+// trailing separator.
+QString GetExeFolder();
+
+// The message helper: a system beep first, then by `kind` (any case): "OK" a box captioned
+// "通知", "ERR" a box captioned "ERROR" (both of no owner window, true), "YN" an OK/Cancel
+// confirmation with the information icon (true for OK); any other kind shows nothing (false).
+bool ShowMsg(IUiServices& ui, const QString& text, const QString& kind);
+
+// The half-hour normaliser of "hh:mm" time edits: hours that are no number or above 24 become
+// "00", minutes become "30" from 30 on and "00" below.
+QString NormaliseHalfHour(const QString& text);
+// Normalises the edit's text in place; true.
+bool CheckHalfHour(QLineEdit& edit);
+
+// The library-wide language value: "CHS", "CHT" or whatever the settings file holds; empty until
+// the first control is created.
+QString LanguageValue();
+void SetLanguageValue(const QString& value);
+// A "Language" value as read (default "CHS") to the language value: "AUTO" in any case becomes
+// "CHT" for a traditional-Chinese locale (zh_TW, zh_HK, zh_MO), else "CHS"; any other text stays.
+QString ResolveLanguage(const QString& value, const QString& locale_name);
+// Reads [Settings] Language of TimeClock.ini in the host folder and sets the language value.
+void LoadLanguageSetting();
+// The text in traditional characters (GBK to Big5 and back to text) when the language value is
+// exactly "CHT"; otherwise unchanged.
+QString TranslateText(const QString& text);
+// Whether texts exchanged with devices are shown in traditional characters ([Controls]
+// TraditionalText, default off).
+bool TraditionalDeviceText();
+
+// True when `device`, rounded to two decimals (half to even), is not below `required` rounded
+// the same way.
+bool VersionAtLeast(double required, double device);
+inline int32_t BoolToInt(bool value) { return value ? 1 : 0; }
+
+// Sunday first.
+const QStringList& WeekdayNames();
+
+// TimeClock.ini in the host folder, and its reader and writer of GBK texts.
+QString TimeClockIniPath();
+QString ReadIniText(const QString& path, const QString& section, const QString& key, const QString& fallback);
+bool WriteIniText(const QString& path, const QString& section, const QString& key, const QString& value);
+
+}  // namespace qv::controls

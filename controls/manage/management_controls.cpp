@@ -1,0 +1,24 @@
+#include "management_controls.h"
+
+#include "controls/not_built.h"
+
+namespace qv::controls {
+
+TFListCardMgr::TFListCardMgr(const ControlContext& context, QWidget* parent)
+    : ControlFrame(*FindControlClass(QStringLiteral("FListCardMgr")), context, parent) {}
+
+TFManageCard::TFManageCard(const ControlContext& context, QWidget* parent)
+    : ControlFrame(*FindControlClass(QStringLiteral("FManageCard")), context, parent) {}
+MemberStatus TFManageCard::ReadSetup(QString&, int&) { return NotBuilt("ReadSetup"); }
+MemberStatus TFManageCard::WriteSetup(QString&, int&) { return NotBuilt("WriteSetup"); }
+
+TFAdvSetup::TFAdvSetup(const ControlContext& context, QWidget* parent)
+    : ControlFrame(*FindControlClass(QStringLiteral("FAdvSetup")), context, parent) {}
+MemberStatus TFAdvSetup::AboutBox() { return NotBuilt("AboutBox"); }
+MemberStatus TFAdvSetup::ReadSetup(QString&, int&) { return NotBuilt("ReadSetup"); }
+MemberStatus TFAdvSetup::WriteSetup(QString&, int&) { return NotBuilt("WriteSetup"); }
+
+TFNameListMgr::TFNameListMgr(const ControlContext& context, QWidget* parent)
+    : ControlFrame(*FindControlClass(QStringLiteral("FNameListMgr")), context, parent) {}
+
+}  // namespace qv::controls

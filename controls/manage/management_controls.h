@@ -1,0 +1,64 @@
+// The management controls whose screens come with their own behaviour: the card-list manager,
+// the manager-card control, the advanced door setup and the name-list manager. Here: their
+// automation members and events on the shared frame.
+#pragma once
+#include "controls/control_frame.h"
+
+namespace qv::controls {
+
+class TFListCardMgr final : public ControlFrame {
+  Q_OBJECT
+  Q_PROPERTY(bool ShowTool READ showTool WRITE setShowTool)
+ public:
+  TFListCardMgr(const ControlContext& context, QWidget* parent);
+  bool showTool() const { return show_tool_; }
+  void setShowTool(bool v) { show_tool_ = v; }
+ signals:
+  void OnBtnExit();
+
+ private:
+  bool show_tool_ = true;
+};
+
+class TFManageCard final : public ControlFrame {
+  Q_OBJECT
+  Q_PROPERTY(int Dev_id READ devId WRITE setDevId)
+ public:
+  TFManageCard(const ControlContext& context, QWidget* parent);
+  int devId() const { return dev_id_; }
+  void setDevId(int id) { dev_id_ = id; }
+  Q_INVOKABLE qv::controls::MemberStatus ReadSetup(QString& ErrMsg, int& Result);
+  Q_INVOKABLE qv::controls::MemberStatus WriteSetup(QString& ErrMsg, int& Result);
+
+ private:
+  int dev_id_ = 0;
+};
+
+class TFAdvSetup final : public ControlFrame {
+  Q_OBJECT
+  Q_PROPERTY(int Dev_id READ devId WRITE setDevId)
+  Q_PROPERTY(int ClockModel READ clockModel WRITE setClockModel)
+ public:
+  TFAdvSetup(const ControlContext& context, QWidget* parent);
+  int devId() const { return dev_id_; }
+  void setDevId(int id) { dev_id_ = id; }
+  int clockModel() const { return clock_model_; }
+  void setClockModel(int m) { clock_model_ = m; }
+  Q_INVOKABLE qv::controls::MemberStatus AboutBox();
+  Q_INVOKABLE qv::controls::MemberStatus ReadSetup(QString& ErrMsg, int& Result);
+  Q_INVOKABLE qv::controls::MemberStatus WriteSetup(QString& ErrMsg, int& Result);
+
+ private:
+  int dev_id_ = 0;
+  int clock_model_ = 0;
+};
+
+class TFNameListMgr final : public ControlFrame {
+  Q_OBJECT
+ public:
+  TFNameListMgr(const ControlContext& context, QWidget* parent);
+ signals:
+  void OnClose();
+};
+
+}  // namespace qv::controls

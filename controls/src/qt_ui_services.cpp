@@ -1,0 +1,76 @@
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStorageInfo>
+
+#include "controls/ui_services.h"
+
+namespace qv::controls {
+namespace {
+
+QMessageBox::Icon ToQt(MsgIcon icon) {
+  switch (icon) {
+    case MsgIcon::kInformation: return QMessageBox::Information;
+    case MsgIcon::kWarning: return QMessageBox::Warning;
+    case MsgIcon::kError: return QMessageBox::Critical;
+    case MsgIcon::kQuestion: return QMessageBox::Question;
+    case MsgIcon::kNone: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+class QtUiServices final : public IUiServices {
+ public:
+  void MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon) override {
+    QMessageBox box(ToQt(icon), caption, text, QMessageBox::Ok, owner);
+    box.exec();
+  }
+  bool AskYesNo(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon) override {
+    QMessageBox box(ToQt(icon), caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+    return box.exec() == QMessageBox::Yes;
+  }
+  bool AskOkCancel(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon) override {
+    QMessageBox box(ToQt(icon), caption, text, QMessageBox::Ok | QMessageBox::Cancel, owner);
+    return box.exec() == QMessageBox::Ok;
+  }
+  std::optional<QString> InputBox(QWidget* owner, const QString& caption, const QString& prompt,
+                                  const QString& initial) override {
+    bool ok = false;
+    QString text = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+  }
+  QString OpenFileName(QWidget* owner, const QString& caption, const QString& folder, const QString& filter) override {
+    return QFileDialog::getOpenFileName(owner, caption, folder, filter);
+  }
+  QString SaveFileName(QWidget* owner, const QString& caption, const QString& folder, const QString& filter) override {
+    return QFileDialog::getSaveFileName(owner, caption, folder, filter);
+  }
+  int ExecDialog(QDialog& dialog) override { return dialog.exec(); }
+  void Beep(int, int) override { QApplication::beep(); }
+  void SystemBeep() override { QApplication::beep(); }
+  QDateTime Now() override { return QDateTime::currentDateTime(); }
+  void SetBusy(bool busy) override {
+    if (busy)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  }
+  QStringList RemovableMedia() override {
+    QStringList roots;
+    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
+      const QString root = v.rootPath();
+      if (v.isValid() && v.isReady() && (root.startsWith("/media/") || root.startsWith("/run/media/")))
+        roots << root;
+    }
+    return roots;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<IUiServices> MakeQtUiServices() { return std::make_shared<QtUiServices>(); }
+
+}  // namespace qv::controls

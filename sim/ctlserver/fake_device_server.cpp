@@ -1,0 +1,477 @@
+#include "ctlserver/fake_device_server.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <tuple>
+#include <utility>
+
+namespace qv::sim {
+
+using controls::CallResult;
+using controls::INameListArray;
+using controls::ServerMethodInfo;
+using controls::ServerParam;
+using controls::TNameList;
+
+QString ArgumentText(int32_t v) { return QString::number(v); }
+QString ArgumentText(double v) { return QString::number(v, 'g', 15); }
+QString ArgumentText(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+QString ArgumentText(const QString& v) { return "\"" + v + "\""; }
+QString ArgumentText(const QByteArray& v) { return QString::fromLatin1(v.toHex(' ')); }
+QString ArgumentText(const TNameList& v) {
+  return QStringLiteral("{%1, \"%2\", \"%3\", \"%4\"}").arg(v.ListType).arg(v.CardNo, v.EmpNo, v.Name);
+}
+QString ArgumentText(INameListArray* v) {
+  int32_t count = 0;
+  if (v == nullptr) return QStringLiteral("[none]");
+  v->Count(count);
+  return QStringLiteral("[%1 entries]").arg(count);
+}
+
+namespace {
+
+QVariant ToVariant(int32_t v) { return v; }
+QVariant ToVariant(double v) { return v; }
+QVariant ToVariant(bool v) { return v; }
+QVariant ToVariant(const QString& v) { return v; }
+QVariant ToVariant(const QByteArray& v) { return v; }
+QVariant ToVariant(INameListArray*) { return {}; }
+
+void Assign(int32_t& t, const QVariant& v) { t = v.toInt(); }
+void Assign(double& t, const QVariant& v) { t = v.toDouble(); }
+void Assign(bool& t, const QVariant& v) { t = v.toBool(); }
+void Assign(QString& t, const QVariant& v) { t = v.toString(); }
+void Assign(QByteArray& t, const QVariant& v) {
+  t = v.metaType() == QMetaType::fromType<QString>() ? QByteArray::fromHex(v.toString().toLatin1()) : v.toByteArray();
+}
+template <class T>
+void Assign(const T&, const QVariant&) {}  // ins are never written
+void Assign(INameListArray*&, const QVariant&) {}
+
+template <class T>
+void Reset(T& t) {
+  if constexpr (!std::is_const_v<T> && !std::is_pointer_v<T>) t = T{};
+}
+
+QString BaseName(const QString& param) {
+  if (param.startsWith(QLatin1String("out_"))) return param.mid(4);
+  if (param.startsWith(QLatin1String("io_"))) return param.mid(3);
+  return param;
+}
+
+class FakeNameListArray final : public INameListArray {
+ public:
+  CallResult Add(const TNameList& entry) override {
+    std::lock_guard lock(mutex_);
+    entries_.push_back(entry);
+    return CallResult::Code(0);
+  }
+  CallResult Clear() override {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+    return CallResult::Code(0);
+  }
+  CallResult Count(int32_t& out_count) override {
+    std::lock_guard lock(mutex_);
+    out_count = static_cast<int32_t>(entries_.size());
+    return CallResult::Code(0);
+  }
+  CallResult GetItem(int32_t index, TNameList& out_entry) override {
+    std::lock_guard lock(mutex_);
+    if (index < 0 || index >= static_cast<int32_t>(entries_.size()))
+      return CallResult::Raised(QStringLiteral("name-list index %1 out of range").arg(index));
+    out_entry = entries_[static_cast<size_t>(index)];
+    return CallResult::Code(0);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<TNameList> entries_;
+};
+
+// Answers the calls of one connection: logs them with the server, applies its answer to the
+// arguments and fires the list events on the connection's sink.
+class CallCore {
+ public:
+  explicit CallCore(std::shared_ptr<FakeDeviceServer> server) : server_(std::move(server)) {}
+  void SetSink(controls::IListControlEvents* sink) { events_ = sink; }
+
+  template <class... A>
+  CallResult Dispatch(const char* full_name, std::tuple<A&...> args) {
+    const ServerMethodInfo* method = controls::FindServerMethod(QString::fromLatin1(full_name));
+    if (method == nullptr) return CallResult::Raised(QStringLiteral("unknown method %1").arg(full_name));
+    QStringList texts;
+    QVariantMap values;
+    std::optional<int32_t> dev_id;
+    INameListArray* names = nullptr;
+    ForEach(args, [&](auto& arg, size_t i) {
+      const ServerParam& p = method->params[i];
+      using T = std::remove_cv_t<std::remove_reference_t<decltype(arg)>>;
+      if constexpr (std::is_same_v<T, INameListArray*>) names = arg;
+      if (p.direction == ServerParam::Direction::kOut) return;
+      texts << ArgumentText(arg);
+      values.insert(p.name, ToVariant(arg));
+      if (p.name == QLatin1String("Dev_id")) dev_id = ToVariant(arg).toInt();
+    });
+    FakeDeviceServer::Answer answer = server_->Handle(*method, texts, values, dev_id);
+    if (answer.result.raised()) return answer.result;
+    ForEach(args, [&](auto& arg, size_t i) {
+      const ServerParam& p = method->params[i];
+      if (p.direction == ServerParam::Direction::kIn) return;
+      auto it = answer.outs.find(p.name);
+      if (it != answer.outs.end())
+        Assign(arg, *it);
+      else if (p.direction == ServerParam::Direction::kOut)
+        Reset(arg);
+    });
+    NameListDefaults(*method, dev_id.value_or(0), names, answer);
+    FireEvents(answer.events);
+    return answer.result;
+  }
+
+ private:
+  template <class Tuple, class F>
+  static void ForEach(Tuple& t, F&& f) {
+    std::apply([&](auto&... a) {
+      size_t i = 0;
+      (f(a, i++), ...);
+    }, t);
+  }
+
+  // The list calls keep their entries: a download stores the array's entries for the Dev_id, a
+  // read-back fills the array with them and reports each one (event 202) unless the script
+  // gives the events.
+  void NameListDefaults(const ServerMethodInfo& method, int32_t dev_id, INameListArray* names,
+                        FakeDeviceServer::Answer& answer) {
+    if (names == nullptr || answer.result.code() != 0 || method.interface_name != QLatin1String("IListControl")) return;
+    if (method.name == QLatin1String("DownLoadNameList")) {
+      int32_t count = 0;
+      names->Count(count);
+      std::vector<TNameList> entries;
+      for (int32_t i = 0; i < count; ++i) {
+        TNameList e;
+        if (names->GetItem(i, e).ok()) entries.push_back(e);
+      }
+      server_->StoreNameList(dev_id, std::move(entries));
+    } else if (method.name == QLatin1String("ReadDeviceListCard")) {
+      const auto entries = server_->StoredNameList(dev_id);
+      const bool scripted_events = !answer.events.empty();
+      for (size_t k = 0; k < entries.size(); ++k) {
+        TNameList e = entries[k];
+        e.Dev_id = dev_id;
+        names->Add(e);
+        if (!scripted_events && !Fire({controls::IListControlEvents::kOnReadNameList,
+                                       static_cast<int32_t>(entries.size()), static_cast<int32_t>(k + 1)}))
+          break;
+      }
+    }
+  }
+
+  // False when the sink asked to stop.
+  bool Fire(const ScriptedEvent& e) {
+    bool stop = false;
+    const bool download = e.id == controls::IListControlEvents::kOnAfterDownLoad;
+    if (events_ != nullptr) {
+      if (download)
+        events_->OnAfterDownLoad(e.max, e.position, stop);
+      else
+        events_->OnReadNameList(e.max, e.position, stop);
+    }
+    server_->LogEvent(download ? QStringLiteral("IListControlEvents.OnAfterDownLoad")
+                               : QStringLiteral("IListControlEvents.OnReadNameList"),
+                      e.max, e.position, stop);
+    return !stop;
+  }
+  void FireEvents(const std::vector<ScriptedEvent>& events) {
+    for (const ScriptedEvent& e : events)
+      if (!Fire(e)) break;
+  }
+
+  std::shared_ptr<FakeDeviceServer> server_;
+  controls::IListControlEvents* events_ = nullptr;
+};
+
+#define QV_FAKE_METHOD(Interface, Name, Params, Args) \
+  CallResult Name Params override { return conn_->Dispatch(#Interface "." #Name, std::forward_as_tuple Args); }
+#define QV_FAKE_INTERFACE(Class, Interface, METHODS)        \
+  class Class final : public controls::Interface {          \
+   public:                                                  \
+    explicit Class(CallCore* c) : conn_(c) {}         \
+    METHODS(QV_FAKE_METHOD)                                 \
+                                                            \
+   private:                                                 \
+    CallCore* conn_;                                  \
+  };
+
+QV_FAKE_INTERFACE(FakeDev, IDevControl, QV_IDEVCONTROL_METHODS)
+QV_FAKE_INTERFACE(FakeCard, ICardControl, QV_ICARDCONTROL_METHODS)
+QV_FAKE_INTERFACE(FakeDisplay, IDisplayControl, QV_IDISPLAYCONTROL_METHODS)
+QV_FAKE_INTERFACE(FakeDoor, IDoorControl, QV_IDOORCONTROL_METHODS)
+QV_FAKE_INTERFACE(FakeData, IDataControl, QV_IDATACONTROL_METHODS)
+QV_FAKE_INTERFACE(FakeList, IListControl, QV_ILISTCONTROL_METHODS)
+QV_FAKE_INTERFACE(FakeMeal, IMealControl, QV_IMEALCONTROL_METHODS)
+QV_FAKE_INTERFACE(FakePhoto, IPhotoControl, QV_IPHOTOCONTROL_METHODS)
+QV_FAKE_INTERFACE(FakeUDisk, IUDiskControl, QV_IUDISKCONTROL_METHODS)
+class FakeTest final : public controls::ITestControl {};
+
+class FakeConnection final : public controls::IDeviceServer {
+ public:
+  explicit FakeConnection(std::shared_ptr<FakeDeviceServer> server) : core_(std::move(server)) {}
+
+  controls::IDevControl& DevControl() override { return dev_; }
+  controls::ICardControl& CardControl() override { return card_; }
+  controls::IDisplayControl& DisplayControl() override { return display_; }
+  controls::IDoorControl& DoorControl() override { return door_; }
+  controls::IDataControl& DataControl() override { return data_; }
+  controls::ITestControl& TestControl() override { return test_; }
+  controls::IListControl& ListControl() override { return list_; }
+  controls::IMealControl& MealControl() override { return meal_; }
+  controls::IPhotoControl& PhotoControl() override { return photo_; }
+  controls::IUDiskControl& UDiskControl() override { return udisk_; }
+  std::shared_ptr<INameListArray> CreateNameListArray() override { return std::make_shared<FakeNameListArray>(); }
+  void SetListEvents(controls::IListControlEvents* sink) override { core_.SetSink(sink); }
+
+ private:
+  CallCore core_;
+  FakeDev dev_{&core_};
+  FakeCard card_{&core_};
+  FakeDisplay display_{&core_};
+  FakeDoor door_{&core_};
+  FakeData data_{&core_};
+  FakeTest test_;
+  FakeList list_{&core_};
+  FakeMeal meal_{&core_};
+  FakePhoto photo_{&core_};
+  FakeUDisk udisk_{&core_};
+};
+
+}  // namespace
+
+std::shared_ptr<FakeDeviceServer> FakeDeviceServer::Create() {
+  return std::shared_ptr<FakeDeviceServer>(new FakeDeviceServer);
+}
+
+void FakeDeviceServer::Script(ScriptRule rule) {
+  std::lock_guard lock(mutex_);
+  rules_.push_back(std::move(rule));
+}
+
+void FakeDeviceServer::ScriptCode(const QString& method, int32_t code, std::optional<int32_t> dev_id) {
+  ScriptRule r;
+  r.method = method;
+  r.code = code;
+  r.dev_id = dev_id;
+  Script(std::move(r));
+}
+
+void FakeDeviceServer::ScriptRaised(const QString& method, const QString& message, std::optional<int32_t> dev_id) {
+  ScriptRule r;
+  r.method = method;
+  r.raised = true;
+  r.message = message;
+  r.dev_id = dev_id;
+  Script(std::move(r));
+}
+
+bool FakeDeviceServer::LoadScript(const QByteArray& json, QString* error) {
+  auto fail = [&](const QString& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  QJsonParseError parse{};
+  const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
+  if (doc.isNull()) return fail(parse.errorString());
+  if (!doc.isObject() || !doc.object().value("rules").isArray()) return fail(QStringLiteral("no \"rules\" array"));
+  std::vector<ScriptRule> rules;
+  for (const QJsonValue& v : doc.object().value("rules").toArray()) {
+    const QJsonObject o = v.toObject();
+    ScriptRule r;
+    r.method = o.value("method").toString();
+    if (controls::FindServerMethod(r.method) == nullptr)
+      return fail(QStringLiteral("unknown method \"%1\"").arg(r.method));
+    if (o.contains("dev_id")) r.dev_id = o.value("dev_id").toInt();
+    if (o.contains("args")) {
+      QStringList wanted;
+      for (const QJsonValue& a : o.value("args").toArray()) wanted << a.toString();
+      r.matcher = [wanted](const QStringList& args) { return args == wanted; };
+    }
+    r.code = o.value("code").toInt(0);
+    if (o.contains("raised")) {
+      r.raised = true;
+      r.message = o.value("raised").toString();
+    }
+    r.outs = o.value("outs").toObject().toVariantMap();
+    for (const QJsonValue& e : o.value("events").toArray()) {
+      const QJsonObject eo = e.toObject();
+      r.events.push_back({eo.value("id").toInt(controls::IListControlEvents::kOnReadNameList),
+                          eo.value("max").toInt(), eo.value("position").toInt()});
+    }
+    r.times = o.value("times").toInt(-1);
+    rules.push_back(std::move(r));
+  }
+  for (auto& r : rules) Script(std::move(r));
+  return true;
+}
+
+bool FakeDeviceServer::LoadScriptFile(const QString& path, QString* error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error != nullptr) *error = file.errorString();
+    return false;
+  }
+  return LoadScript(file.readAll(), error);
+}
+
+void FakeDeviceServer::FailConnections(const QString& message) {
+  std::lock_guard lock(mutex_);
+  connection_failure_ = message;
+}
+
+controls::DeviceServerFactory FakeDeviceServer::Factory() {
+  std::weak_ptr<FakeDeviceServer> weak = shared_from_this();
+  return [weak](QString& error) -> std::shared_ptr<controls::IDeviceServer> {
+    auto self = weak.lock();
+    if (!self) {
+      error = QStringLiteral("the device server has ended");
+      return nullptr;
+    }
+    {
+      std::lock_guard lock(self->mutex_);
+      if (!self->connection_failure_.isEmpty()) {
+        error = self->connection_failure_;
+        return nullptr;
+      }
+      ++self->connections_;
+    }
+    return std::make_shared<FakeConnection>(self);
+  };
+}
+
+int FakeDeviceServer::connections() const {
+  std::lock_guard lock(mutex_);
+  return connections_;
+}
+
+std::vector<ServerCallRecord> FakeDeviceServer::Calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+QStringList FakeDeviceServer::CallTexts() const {
+  QStringList texts;
+  for (auto& c : Calls()) texts << c.Text();
+  return texts;
+}
+
+QStringList FakeDeviceServer::CallTexts(const QString& method) const {
+  QStringList texts;
+  for (auto& c : Calls())
+    if (c.method == method) texts << c.Text();
+  return texts;
+}
+
+void FakeDeviceServer::ClearCalls() {
+  std::lock_guard lock(mutex_);
+  calls_.clear();
+}
+
+void FakeDeviceServer::LogEvent(const QString& name, int32_t max, int32_t position, bool stop) {
+  std::lock_guard lock(mutex_);
+  QStringList args{QString::number(max), QString::number(position)};
+  if (stop) args << QStringLiteral("stop");
+  calls_.push_back({name, std::nullopt, args});
+}
+
+QString FakeDeviceServer::StateKey(int32_t dev_id, const QString& read_method, const QStringList& selector) {
+  return QString::number(dev_id) + "|" + read_method + "|" + selector.join("|");
+}
+
+std::optional<QVariantMap> FakeDeviceServer::StoredValues(int32_t dev_id, const QString& read_method,
+                                                          const QStringList& selector) const {
+  std::lock_guard lock(mutex_);
+  auto it = state_.find(StateKey(dev_id, read_method, selector));
+  if (it == state_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<TNameList> FakeDeviceServer::StoredNameList(int32_t dev_id) const {
+  std::lock_guard lock(mutex_);
+  auto it = name_lists_.find(dev_id);
+  return it == name_lists_.end() ? std::vector<TNameList>{} : it->second;
+}
+
+void FakeDeviceServer::StoreNameList(int32_t dev_id, std::vector<TNameList> entries) {
+  std::lock_guard lock(mutex_);
+  auto& list = name_lists_[dev_id];
+  list.insert(list.end(), entries.begin(), entries.end());
+}
+
+FakeDeviceServer::Answer FakeDeviceServer::Handle(const ServerMethodInfo& method, const QStringList& in_texts,
+                                                  const QVariantMap& in_values, std::optional<int32_t> dev_id) {
+  std::lock_guard lock(mutex_);
+  const QString name = method.FullName();
+  calls_.push_back({name, dev_id, in_texts});
+
+  const ScriptRule* rule = nullptr;
+  for (auto it = rules_.rbegin(); it != rules_.rend(); ++it) {
+    if (it->method != name || it->times == 0) continue;
+    if (it->dev_id && it->dev_id != dev_id) continue;
+    if (it->matcher && !it->matcher(in_texts)) continue;
+    if (it->times > 0) --it->times;
+    rule = &*it;
+    break;
+  }
+  Answer answer;
+  if (rule != nullptr && rule->raised) {
+    answer.result = CallResult::Raised(rule->message);
+    return answer;
+  }
+
+  // The in-parameters other than Dev_id, in order, with their texts.
+  std::vector<std::pair<QString, QString>> ins;
+  {
+    int text = 0;
+    for (const ServerParam& p : method.params) {
+      if (p.direction == ServerParam::Direction::kOut) continue;
+      if (p.name != QLatin1String("Dev_id")) ins.emplace_back(p.name, in_texts.value(text));
+      ++text;
+    }
+  }
+  const int32_t id = dev_id.value_or(0);
+  if (method.name.startsWith(QLatin1String("Read"))) {
+    QStringList selector;
+    for (auto& [n, t] : ins) selector << t;
+    auto it = state_.find(StateKey(id, name, selector));
+    if (it != state_.end())
+      for (const ServerParam& p : method.params)
+        if (p.direction != ServerParam::Direction::kIn && it->second.contains(BaseName(p.name)))
+          answer.outs.insert(p.name, it->second.value(BaseName(p.name)));
+  }
+  const int32_t code = rule != nullptr ? rule->code : 0;
+  const bool setter = method.name.startsWith(QLatin1String("Set")) || method.name.startsWith(QLatin1String("Write"));
+  if (setter && code == 0) {
+    const QString stem = method.name.mid(method.name.startsWith(QLatin1String("Set")) ? 3 : 5);
+    const ServerMethodInfo* reader = controls::FindServerMethod(method.interface_name + ".Read" + stem);
+    if (reader != nullptr) {
+      size_t selectors = 0;
+      for (const ServerParam& p : reader->params)
+        if (p.direction == ServerParam::Direction::kIn && p.name != QLatin1String("Dev_id")) ++selectors;
+      if (ins.size() >= selectors) {
+        QStringList selector;
+        for (size_t i = 0; i < selectors; ++i) selector << ins[i].second;
+        QVariantMap& values = state_[StateKey(id, reader->FullName(), selector)];
+        for (size_t i = selectors; i < ins.size(); ++i) values.insert(ins[i].first, in_values.value(ins[i].first));
+      }
+    }
+  }
+  if (rule != nullptr) {
+    for (auto it = rule->outs.begin(); it != rule->outs.end(); ++it) answer.outs.insert(it.key(), it.value());
+    answer.events = rule->events;
+  }
+  answer.result = CallResult::Code(code);
+  return answer;
+}
+
+}  // namespace qv::sim

@@ -1,0 +1,213 @@
+// The fake device server and the wrappers the controls reach it through.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "controls/server_wrappers.h"
+#include "ctlserver/fake_device_server.h"
+
+namespace qv::controls {
+namespace {
+
+struct FakeServerTest : testing::Test {
+  std::shared_ptr<sim::FakeDeviceServer> server = sim::FakeDeviceServer::Create();
+};
+
+TEST_F(FakeServerTest, ScriptedCodeRaisedCallAndDefault) {
+  sim::ScriptRule open;
+  open.method = "IDevControl.OpenDevice";
+  open.dev_id = 3;
+  open.code = 0;
+  open.outs = {{"out_version", 4.12}, {"out_text", QStringLiteral("K21")}};
+  server->Script(open);
+  server->ScriptCode("IDevControl.OpenDevice", 10060, 4);
+  server->ScriptRaised("IDevControl.TestConnect", QStringLiteral("RPC server unavailable"));
+
+  TDevControl dev(server->Factory());
+  EXPECT_EQ(server->connections(), 0) << "a wrapper connects on its first call";
+  int32_t a = -1, b = -1;
+  double version = -1;
+  QString text = "old";
+  EXPECT_TRUE(dev.OpenDevice(3, a, version, b, text).ok());
+  EXPECT_EQ(version, 4.12);
+  EXPECT_EQ(text, "K21");
+  EXPECT_EQ(a, 0) << "outs the script does not give are cleared";
+  EXPECT_EQ(dev.OpenDevice(4, a, version, b, text).code(), 10060);
+
+  CallResult raised = dev.TestConnect(3);
+  EXPECT_TRUE(raised.raised());
+  EXPECT_EQ(raised.message(), "RPC server unavailable");
+  EXPECT_TRUE(dev.CloseDevice(9).ok()) << "an unscripted call succeeds";
+  EXPECT_EQ(server->connections(), 1);
+  EXPECT_EQ(server->CallTexts(), (QStringList{"IDevControl.OpenDevice(3)", "IDevControl.OpenDevice(4)",
+                                              "IDevControl.TestConnect(3)", "IDevControl.CloseDevice(9)"}));
+  EXPECT_TRUE(server->CallTexts("IDevControl.SetDeviceLanguage").isEmpty()) << "no call";
+}
+
+TEST_F(FakeServerTest, ArgumentsAreLoggedAsText) {
+  TDisplayControl display(server->Factory());
+  TMealControl meal(server->Factory());
+  display.SetDeviceLogoBmp(7, 2, QByteArray("\x00\x7f\xff", 3), 3);
+  display.SetDisplaySetup(7, 1, QStringLiteral("第一行\r"));
+  int32_t v1 = 0, v2 = 0;
+  meal.SetConsumeStrategy(7, "<a>", v1, v2);
+  EXPECT_EQ(server->CallTexts(), (QStringList{"IDisplayControl.SetDeviceLogoBmp(7, 2, 00 7f ff, 3)",
+                                              "IDisplayControl.SetDisplaySetup(7, 1, \"第一行\r\")",
+                                              "IMealControl.SetConsumeStrategy(7, \"<a>\")"}));
+  EXPECT_EQ(server->Calls()[0].dev_id, 7);
+}
+
+// What a screen writes, it reads back, per device id.
+TEST_F(FakeServerTest, SetThenReadRoundTripsPerDevId) {
+  TDevControl dev(server->Factory());
+  TDoorControl door(server->Factory());
+  TMealControl meal(server->Factory());
+  const QByteArray rings(660, '\x11');
+  ASSERT_TRUE(dev.SetRingTime(5, 2, rings).ok());
+  ASSERT_TRUE(door.SetDoorTimeParam(5, 2, 30).ok());
+  ASSERT_TRUE(door.SetDoorTimeParam(5, 3, 40).ok());
+  ASSERT_TRUE(meal.SetRecordSaveFormat(5, "0102", 12).ok());
+  server->ScriptCode("IDoorControl.SetDoorOpenKind", 7);
+  EXPECT_EQ(door.SetDoorOpenKind(5, 4).code(), 7);
+
+  int32_t count = -1;
+  QByteArray read;
+  ASSERT_TRUE(dev.ReadRingTime(5, count, read).ok());
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(read, rings);
+  ASSERT_TRUE(dev.ReadRingTime(6, count, read).ok());
+  EXPECT_EQ(count, 0) << "another device id has its own values";
+  EXPECT_TRUE(read.isEmpty());
+
+  int32_t value = 0;
+  door.ReadDoorTimeParam(5, 2, value);
+  EXPECT_EQ(value, 30);
+  door.ReadDoorTimeParam(5, 3, value);
+  EXPECT_EQ(value, 40) << "the item number selects the value";
+
+  int32_t length = 0;
+  QString format;
+  meal.ReadRecordSaveFormat(5, length, format);
+  EXPECT_EQ(length, 12) << "outs are matched by name whatever the order";
+  EXPECT_EQ(format, "0102");
+
+  int32_t kind = -1;
+  door.ReadDoorOpenKind(5, kind);
+  EXPECT_EQ(kind, 0) << "a failed set keeps nothing";
+}
+
+class RecordingSink : public IListControlEvents {
+ public:
+  int stop_at = -1;
+  QStringList seen;
+  void OnAfterDownLoad(int32_t max, int32_t position, bool& stop) override { Seen("201", max, position, stop); }
+  void OnReadNameList(int32_t max, int32_t position, bool& stop) override { Seen("202", max, position, stop); }
+
+ private:
+  void Seen(const char* id, int32_t max, int32_t position, bool& stop) {
+    seen << QStringLiteral("%1 %2/%3").arg(id).arg(position).arg(max);
+    if (position == stop_at) stop = true;
+  }
+};
+
+TEST_F(FakeServerTest, NameListsTravelAndEvent202CanStopTheReadBack) {
+  RecordingSink sink;
+  TListControl list(server->Factory(), &sink);
+  TNameListArray out(server->Factory());
+  for (const char* card : {"1001", "1002", "1003"}) {
+    TNameList e;
+    e.ListType = 1;
+    e.CardNo = card;
+    e.Name = QStringLiteral("张三");
+    ASSERT_TRUE(out.Add(e).ok());
+  }
+  ASSERT_TRUE(list.DownLoadNameList(8, 3, &out).ok());
+  ASSERT_EQ(server->StoredNameList(8).size(), 3u);
+
+  sink.stop_at = 2;
+  TNameListArray back(server->Factory());
+  list.ReadDeviceListCard(8, &back);
+  int32_t n = 0;
+  back.Count(n);
+  EXPECT_EQ(n, 2) << "the read-back ends where the sink stopped it";
+  TNameList second;
+  ASSERT_TRUE(back.GetItem(1, second).ok());
+  EXPECT_EQ(second.CardNo, "1002");
+  EXPECT_EQ(second.Dev_id, 8) << "the server fills the device id";
+  EXPECT_TRUE(back.GetItem(5, second).raised());
+  EXPECT_EQ(sink.seen, (QStringList{"202 1/3", "202 2/3"}));
+  EXPECT_EQ(server->CallTexts().mid(1), (QStringList{"IListControl.ReadDeviceListCard(8, [0 entries])",
+                                                     "IListControlEvents.OnReadNameList(3, 1)",
+                                                     "IListControlEvents.OnReadNameList(3, 2, stop)"}));
+
+  // Scripted events replace the default ones.
+  sim::ScriptRule rule;
+  rule.method = "IListControl.DownLoadNameList";
+  rule.events = {{201, 16, 8}, {201, 16, 16}};
+  server->Script(rule);
+  sink.seen.clear();
+  sink.stop_at = -1;
+  EXPECT_TRUE(list.DownLoadNameList(8, 3, &out).ok());
+  EXPECT_EQ(sink.seen, (QStringList{"201 8/16", "201 16/16"}));
+}
+
+TEST_F(FakeServerTest, AFailedConnectionIsRaisedAndRetried) {
+  server->FailConnections("class not registered");
+  TDevControl dev(server->Factory());
+  CallResult r = dev.TestConnect(1);
+  EXPECT_TRUE(r.raised());
+  EXPECT_EQ(r.message(), "class not registered");
+  EXPECT_FALSE(dev.connected());
+  server->FailConnections({});
+  EXPECT_TRUE(dev.TestConnect(1).ok());
+  EXPECT_EQ(server->CallTexts(), QStringList{"IDevControl.TestConnect(1)"}) << "the failed call reached nothing";
+
+  TDevControl nowhere(DeviceServerFactory{});
+  EXPECT_TRUE(nowhere.TestConnect(1).raised());
+}
+
+TEST_F(FakeServerTest, JsonScripts) {
+  const QByteArray script = R"({"rules": [
+    {"method": "IDevControl.ReadDeviceModel", "dev_id": 2, "outs": {"out_type": 95}},
+    {"method": "IDoorControl.RealControlDoor", "args": ["2", "3"], "code": 9},
+    {"method": "IDevControl.TestConnect", "raised": "timeout", "times": 1},
+    {"method": "IDisplayControl.ReadDeviceLogoBmp", "outs": {"out_size": 2, "out_bitmap": "a0 0b"}}
+  ]})";
+  QString error;
+  ASSERT_TRUE(server->LoadScript(script, &error)) << error.toStdString();
+  TDevControl dev(server->Factory());
+  TDoorControl door(server->Factory());
+  TDisplayControl display(server->Factory());
+  int32_t type = 0, x = 0, y = 0;
+  dev.ReadDeviceModel(2, type, x, y);
+  EXPECT_EQ(type, 95);
+  dev.ReadDeviceModel(3, type, x, y);
+  EXPECT_EQ(type, 0);
+  EXPECT_EQ(door.RealControlDoor(2, 3).code(), 9);
+  EXPECT_EQ(door.RealControlDoor(2, 4).code(), 0);
+  EXPECT_TRUE(dev.TestConnect(1).raised());
+  EXPECT_TRUE(dev.TestConnect(1).ok()) << "times: 1";
+  int32_t size = 0;
+  QByteArray bitmap;
+  display.ReadDeviceLogoBmp(1, 1, size, bitmap);
+  EXPECT_EQ(bitmap, QByteArray("\xa0\x0b", 2));
+
+  struct Bad {
+    const char* json;
+    const char* error;
+  };
+  for (Bad b : {Bad{"{", "unterminated object"}, Bad{"{\"rules\": 3}", "no \"rules\" array"},
+                Bad{"{\"rules\": [{\"method\": \"IDevControl.Nope\"}]}", "unknown method \"IDevControl.Nope\""}}) {
+    EXPECT_FALSE(server->LoadScript(b.json, &error)) << b.json;
+    EXPECT_EQ(error, b.error) << b.json;
+  }
+  QTemporaryDir dir;
+  const QString path = dir.filePath("script.json");
+  std::ofstream(path.toStdString()) << script.toStdString();
+  EXPECT_TRUE(server->LoadScriptFile(path, &error));
+  EXPECT_FALSE(server->LoadScriptFile(dir.filePath("missing.json"), &error));
+}
+
+}  // namespace
+}  // namespace qv::controls

@@ -1,0 +1,34 @@
+// A second connection to the device server on another thread (the font download worker's),
+// beside the UI thread's own.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "controls/server_wrappers.h"
+#include "ctlserver/fake_device_server.h"
+
+namespace qv::controls {
+namespace {
+
+TEST(FakeServerThreads, ConnectionsOnTwoThreads) {
+  auto server = sim::FakeDeviceServer::Create();
+  server->ScriptCode("IDevControl.DownLoadFontLibrary", 0);
+  TDevControl ui_side(server->Factory());
+  constexpr int kCalls = 200;
+  std::thread worker([factory = server->Factory()] {
+    TDevControl own(factory);
+    for (int i = 0; i < kCalls; ++i) own.DownLoadFontLibrary(1, 2, QStringLiteral("font.bin"));
+  });
+  for (int i = 0; i < kCalls; ++i) {
+    ui_side.SetDeviceLanguage(1, i % 3);
+    int32_t language = -1;
+    ui_side.ReadDeviceLanguage(1, language);
+    EXPECT_EQ(language, i % 3);
+  }
+  worker.join();
+  EXPECT_EQ(server->connections(), 2);
+  EXPECT_EQ(server->CallTexts("IDevControl.DownLoadFontLibrary").size(), kCalls);
+}
+
+}  // namespace
+}  // namespace qv::controls
