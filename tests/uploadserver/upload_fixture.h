@@ -93,6 +93,12 @@ inline size_t CountEntries(const char* folder) {
   return n;
 }
 inline size_t ThreadCount() { return CountEntries("/proc/self/task"); }
+// The thread count before a test starts threads of its own. One thread is run first: some
+// runtimes (ThreadSanitizer) start a helper thread of their own at the first thread creation.
+inline size_t BaselineThreadCount() {
+  std::thread([] {}).join();
+  return ThreadCount();
+}
 // Open descriptors (the count includes the one the listing itself holds).
 inline size_t DescriptorCount() { return CountEntries("/proc/self/fd"); }
 

@@ -152,7 +152,7 @@ TEST(UdpListener, PortInUseFailsTheStartAndRunsNoThread) {
 TEST(UdpListener, StopEndsTheThreadAndClosesTheSocket) {
   LoopbackSettings settings;
   RecordingQueue queue;
-  const size_t threads = testing::ThreadCount(), descriptors = testing::DescriptorCount();
+  const size_t threads = testing::BaselineThreadCount(), descriptors = testing::DescriptorCount();
   {
     TServerSocket udp(queue);
     ASSERT_EQ(udp.Start(0), 0);
@@ -234,7 +234,7 @@ TEST_F(TcpListenerTest, IdleListenerStillAccepts) {
 }
 
 TEST_F(TcpListenerTest, PeerClosingEndsItsThreadAndFreesItsSocket) {
-  const size_t threads = testing::ThreadCount(), descriptors = testing::DescriptorCount();
+  const size_t threads = testing::BaselineThreadCount(), descriptors = testing::DescriptorCount();
   for (bool abort : {false, true}) {
     {
       TcpClient client(tcp.port());
@@ -321,7 +321,7 @@ TEST_F(TcpListenerTest, FailuresWhilePostingAreLogged) {
 TEST(TcpListener, StopWithFiftyIdleConnectionsReturnsPromptly) {
   LoopbackSettings settings;
   RecordingQueue queue;
-  const size_t threads = testing::ThreadCount(), descriptors = testing::DescriptorCount();
+  const size_t threads = testing::BaselineThreadCount(), descriptors = testing::DescriptorCount();
   auto tcp = std::make_unique<TServerSocketTCP>(queue);
   ASSERT_EQ(tcp->Start(0), 0);
   std::vector<std::unique_ptr<TcpClient>> clients;
