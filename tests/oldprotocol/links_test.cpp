@@ -29,16 +29,14 @@ void ExpectFailureValue(const char* name, IOldQVProtocol& driver, Operation oper
 TEST(OldInterface, OperationsNotBuiltHereAnswerTheirFailureValueWithoutIo) {
   OldLink link(Wire::kUdp);
   ASSERT_TRUE(link.ready());
-  IOldQVProtocol& driver = *link.driver.get();
-  int pending = 0;
+  [[maybe_unused]] IOldQVProtocol& driver = *link.driver.get();
+  // Every operation is built today; an entry marked PENDING again is checked here.
 #define QV_OLD_BUILT_SKIPPED(name, result, params, args, failure)
-#define QV_OLD_PENDING_CASE(name, result, params, failure)                                          \
-  ExpectFailureValue<result>(#name, driver, &IOldQVProtocol::name, []() -> result { return failure; }); \
-  ++pending;
+#define QV_OLD_PENDING_CASE(name, result, params, failure) \
+  ExpectFailureValue<result>(#name, driver, &IOldQVProtocol::name, []() -> result { return failure; });
   QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_BUILT_SKIPPED, QV_OLD_PENDING_CASE)
 #undef QV_OLD_BUILT_SKIPPED
 #undef QV_OLD_PENDING_CASE
-  EXPECT_GT(pending, 0);
   EXPECT_TRUE(link.device.commands().empty()) << "a pending operation reached the device";
 }
 
