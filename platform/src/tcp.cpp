@@ -13,19 +13,9 @@
 #include "platform/fd.h"
 #include "platform/io_wait.h"
 #include "platform/socket_errors.h"
+#include "sockaddr.h"
 
 namespace qv::platform {
-namespace {
-
-sockaddr_in ToSockaddr(Ipv4Endpoint e) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = e.address;
-  a.sin_port = htons(e.port);
-  return a;
-}
-
-}  // namespace
 
 int OpenTcpSocket() { return AdoptFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP)); }
 

@@ -14,19 +14,9 @@
 #include "platform/fd.h"
 #include "platform/io_wait.h"
 #include "platform/settings.h"
+#include "sockaddr.h"
 
 namespace qv::platform {
-namespace {
-
-sockaddr_in ToSockaddr(Ipv4Endpoint e) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = e.address;
-  a.sin_port = htons(e.port);
-  return a;
-}
-
-}  // namespace
 
 std::optional<uint32_t> ParseIpv4(const char* text) {
   if (text == nullptr) return std::nullopt;
