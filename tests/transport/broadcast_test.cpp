@@ -8,6 +8,7 @@
 #include "platform/udp.h"
 #include "sim/aeproto/device.h"
 #include "sim/carrier.h"
+#include "sim/udp_lan.h"
 
 namespace qv::testing {
 namespace {
@@ -22,19 +23,9 @@ class TwoDevices : public ::testing::Test {
       d->Handle(0x8002, [](const sim::ae::Request& r, sim::ae::Device&) {
         return std::optional<Bytes>(Bytes{0x0A, 0x0B, r.address.empty() ? uint8_t{0} : r.address[0]});
       });
-    ASSERT_TRUE(a_.Start());
-    b_options_.broadcast_port = *a_.broadcast_port();
-    b_ = std::make_unique<sim::UdpCarrier>(second_, b_options_);
-    ASSERT_TRUE(b_->Start());
-    port_ = *a_.broadcast_port();
+    ASSERT_TRUE(lan_.Start());
+    port_ = lan_.broadcast_port();
     setenv("QV_TRANSPORT_BROADCASTINTERFACE", "lo", 1);
-  }
-
-  static sim::UdpOptions Options(const char* address) {
-    sim::UdpOptions o;
-    o.address = address;
-    o.broadcast_port = 0;
-    return o;
   }
 
   Bytes Request() const {
@@ -45,9 +36,7 @@ class TwoDevices : public ::testing::Test {
   }
 
   sim::ae::Device first_, second_;
-  sim::UdpCarrier a_{first_, Options("127.0.0.2")};
-  sim::UdpOptions b_options_ = Options("127.0.0.3");
-  std::unique_ptr<sim::UdpCarrier> b_;
+  sim::TwoDeviceLan lan_{first_, second_};
   uint16_t port_ = 0;
   ComPtr<ICommClass> comm_ = MakeComm();
 };
@@ -118,9 +107,9 @@ TEST_F(TwoDevices, CallbackGetsEachReplyWithItsLengthAndPort) {
   ASSERT_EQ(seen.senders.size(), 2u);
   std::sort(seen.senders.begin(), seen.senders.end());
   EXPECT_EQ(seen.senders[0].first, "127.0.0.2");
-  EXPECT_EQ(seen.senders[0].second, a_.port());
+  EXPECT_EQ(seen.senders[0].second, lan_.a().port());
   EXPECT_EQ(seen.senders[1].first, "127.0.0.3");
-  EXPECT_EQ(seen.senders[1].second, b_->port());
+  EXPECT_EQ(seen.senders[1].second, lan_.b().port());
   EXPECT_EQ(seen.lengths, (std::vector<int32_t>{12, 12}));
 }
 

@@ -20,6 +20,8 @@ class TwoDeviceLan {
 
   UdpCarrier& a() { return a_; }
   UdpCarrier& b() { return *b_; }
+  // The port both devices take broadcasts on (once started).
+  uint16_t broadcast_port() const { return a_.broadcast_port().value_or(0); }
 
  private:
   static UdpOptions At(const char* address);
