@@ -1,6 +1,7 @@
 /* The records the device API hands to hosts: the decoded device record (TDeviceRecord) and its
  * block of 16, and the two first-generation layouts that records of a current-protocol device
- * are converted into (the 231-byte batch record and the 461-byte full record TAllRecord).
+ * are converted into (the 231-byte batch record and the 461-byte full record TAllRecord), and
+ * the 356-byte name-list entry TNameListEntry.
  * Byte-packed, little-endian integers; text fields are GBK bytes, NUL-padded, and carry no
  * terminator when the text fills the field. Every offset is part of the host interface.
  * Included by deviceapi/quorvanex.h; usable from C and C++. */
@@ -17,6 +18,7 @@
 #endif
 
 #define QV_DEVICE_RECORDS_PER_BLOCK 16
+#define QV_NAME_LIST_ENTRIES_PER_BLOCK 16
 
 #pragma pack(push, 1)
 
@@ -154,8 +156,63 @@ typedef struct TAllRecord {
   int32_t Code41Value;
 } TAllRecord;
 
+/* One name-list entry in the host's fixed layout; the library converts it to and from each
+ * device's own name-list format. Texts are NUL-terminated unless they fill their field. A block
+ * of QV_NAME_LIST_ENTRIES_PER_BLOCK entries is the unit the name-list exports pass. */
+typedef struct TNameListEntry {
+  int32_t listtype;           /* 0 black, 1 allowed, 2 door pass, 3 allowed (model K95), 12 allow
+                                 charge; +16 for the device's second kind */
+  char cardno[20];            /* decimal text, or hexadecimal text for hex card fields */
+  char emp_no[16];
+  char emp_name[16];
+  int32_t DevId;              /* the called clock id, set when read from a device */
+  int32_t week;               /* time group; 127 when the device sent none */
+  int32_t TimeBits[6];        /* half-hour bitmap bytes, one per word; 255 each = no restriction */
+  char CustomInfo1[32];
+  char CustomInfo2[32];
+  char CustomInfo3[32];
+  char CustomInfo4[32];
+  char password[4];           /* four hexadecimal digits */
+  int32_t right;
+  int32_t allowance;
+  int32_t allowance_time;
+  int32_t AllowanceType;
+  int32_t Blacknametimes;
+  char AllowanceStart[8];     /* eight hexadecimal digits */
+  char AllowanceEnd[8];
+  char BeginPass[20];         /* "%.4d" start times of the bitmap's periods */
+  char EndPass[20];
+  char Field82Text[9];        /* eight hexadecimal digits */
+  uint8_t Unused305[51];
+} TNameListEntry;
+
 #pragma pack(pop)
 
+QV_RECORD_ASSERT(sizeof(TNameListEntry) == 356, "TNameListEntry is 356 bytes");
+QV_RECORD_ASSERT(sizeof(TNameListEntry) * QV_NAME_LIST_ENTRIES_PER_BLOCK == 5696,
+                 "a name-list block is 5,696 bytes");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, cardno) == 4, "cardno");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, emp_no) == 24, "emp_no");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, emp_name) == 40, "emp_name");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, DevId) == 56, "DevId");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, week) == 60, "week");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, TimeBits) == 64, "TimeBits");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, CustomInfo1) == 88, "CustomInfo1");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, CustomInfo2) == 120, "CustomInfo2");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, CustomInfo3) == 152, "CustomInfo3");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, CustomInfo4) == 184, "CustomInfo4");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, password) == 216, "password");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, right) == 220, "right");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, allowance) == 224, "allowance");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, allowance_time) == 228, "allowance_time");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, AllowanceType) == 232, "AllowanceType");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, Blacknametimes) == 236, "Blacknametimes");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, AllowanceStart) == 240, "AllowanceStart");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, AllowanceEnd) == 248, "AllowanceEnd");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, BeginPass) == 256, "BeginPass");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, EndPass) == 276, "EndPass");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, Field82Text) == 296, "Field82Text");
+QV_RECORD_ASSERT(offsetof(TNameListEntry, Unused305) == 305, "Unused305");
 QV_RECORD_ASSERT(sizeof(TDeviceRecord) == 658, "TDeviceRecord is 658 bytes");
 QV_RECORD_ASSERT(sizeof(TDeviceRecordBlock) == 10528, "TDeviceRecordBlock is 10,528 bytes");
 QV_RECORD_ASSERT(offsetof(TDeviceRecord, CardNo) == 0, "CardNo");
