@@ -14,9 +14,9 @@
 #define QV_CARD_READER_PASSTHROUGHS(X) \
   X(OpenUSBDevice, bool, (const char* path), (path), (path), false) \
   X(CloseUSBDevice, bool, (void), (), (), false) \
-  X(GetUSBDevInfoList, void, (void* list, bool keepAll), (list, keepAll), (list, keepAll), void()) \
+  X(GetUSBDevInfoList, void, (void* list, bool keepAll), (list, keepAll), (static_cast<LibraryDeviceList*>(list), keepAll), void()) \
   /* the command travels in 16 bits */ \
-  X(SendUsbNewCmd, bool, (int32_t command, const QvCountedText* data, char* reply, int32_t timeoutMs), (command, data, reply, timeoutMs), (static_cast<uint16_t>(command), data, reply, timeoutMs), false) \
+  X(SendUsbNewCmd, bool, (int32_t command, const QvCountedText* data, char* reply, int32_t timeoutMs), (command, data, reply, timeoutMs), (static_cast<uint16_t>(command), reinterpret_cast<const LibraryText*>(data), reply, timeoutMs), false) \
   X(USBGetVersion, int32_t, (char* version), (version), (version), -1) \
   X(USBGetSerialNo, int32_t, (char* serial, int32_t* kind), (serial, kind), (serial, kind), -1) \
   X(USBGetBlockData, int32_t, (int32_t block, char* hex, int32_t kind), (block, hex, kind), (block, hex, kind), -1) \

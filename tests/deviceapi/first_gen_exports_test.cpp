@@ -16,6 +16,7 @@
 #include "card_reader_library.h"
 #include "device_api_fixture.h"
 #include "sim/ascii/qvd_server.h"
+#include "platform/serial.h"
 #include "sim/rfsim.h"
 
 namespace qv::testing {
@@ -41,7 +42,9 @@ struct Row {
   OldDevice device;
   std::function<int64_t(int32_t, Out&)> call;
   int64_t unknown;
-  std::string old_heard;  // the commands the old device heard, joined by " | " (hex for the SIM reader)
+  // The commands the old device heard, joined by " | " (hex for the SIM reader); '.' stands for
+  // any character (the card's transfer stamp carries the host's time).
+  std::string old_heard;
   int64_t old_result;
   std::string current_heard;  // the command codes the current device heard, joined by " "
   int64_t current_result;
@@ -65,6 +68,13 @@ std::string Hex(const Bytes& bytes) {
     text += pair;
   }
   return text;
+}
+
+bool Matches(const std::string& heard, const std::string& pattern) {
+  if (heard.size() != pattern.size()) return false;
+  for (size_t i = 0; i < heard.size(); ++i)
+    if (pattern[i] != '.' && pattern[i] != heard[i]) return false;
+  return true;
 }
 
 uint8_t kBlock16[16] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F};
@@ -210,11 +220,11 @@ std::vector<Row> Rows() {
       {"SimGetBlockData", D::kSimReader, [](int32_t h, Out& o) { return deviceapi::reader::SimGetBlockData(h, 1, o.text); }, 0, "80054002010100", 1, "", 0},
       {"SimSetBlockData", D::kSimReader, [](int32_t h, Out&) { return deviceapi::reader::SimSetBlockData(h, 1, "00112233445566778899AABBCCDDEEFF"); }, 0, "8015400202011000112233445566778899AABBCCDDEEFF", 1, "", 0},
       {"SimGetAccount", D::kSimReader, [](int32_t h, Out& o) { return deviceapi::reader::SimGetAccount(h, 2, "FFFFFFFFFFFF", o.text, o.text2, &o.when, &o.v[0], o.text3); }, 0, "800B4008020106FFFFFFFFFFFF80054002010000800540020101008005400201020080054004000000", 1, "", 0},
-      {"SimSetAccount", D::kSimReader, [](int32_t h, Out&) { return deviceapi::reader::SimSetAccount(h, 2, "FFFFFFFFFFFF", "NAME", "1234", 12.5, 3, "AB"); }, 0, "800B4008020106FFFFFFFFFFFF800540020100008005400201020080154002020210D2048000000000004E414D452020202080054002010100801540020201100000FFFF0300AB0000000000000000F98015400202001000000000FFFFFFFF0000000000FF00FF80094002030004E2040000800C40020600074839160017121880054004000000", 1, "", 0},
+      {"SimSetAccount", D::kSimReader, [](int32_t h, Out&) { return deviceapi::reader::SimSetAccount(h, 2, "FFFFFFFFFFFF", "NAME", "1234", 12.5, 3, "AB"); }, 0, "800B4008020106FFFFFFFFFFFF800540020100008005400201020080154002020210D2048000000000004E414D452020202080054002010100801540020201100000FFFF0300AB0000000000000000F98015400202001000000000FFFFFFFF0000000000FF00FF80094002030004E2040000800C4002060007..............80054004000000", 1, "", 0},
       {"SimClearAccount", D::kSimReader, [](int32_t h, Out&) { return deviceapi::reader::SimClearAccount(h, 2, "FFFFFFFFFFFF"); }, 0, "800B4008020106FFFFFFFFFFFF801540020201100000000000000000000000000000000080154002020210000000000000000000000000000000008015400202001000000000FFFFFFFF0000000000FF00FF80054004000000", 1, "", 0},
       {"SimIncrement", D::kSimReader, [](int32_t h, Out&) { return deviceapi::reader::SimIncrement(h, 1, 5.0); }, 0, "80094002030104F4010000", 0, "", 0},
       {"SimDecrement", D::kSimReader, [](int32_t h, Out&) { return deviceapi::reader::SimDecrement(h, 1, 5.0); }, 0, "80094002040104F4010000", 0, "", 0},
-      {"SimTransfer", D::kSimReader, [](int32_t h, Out&) { return deviceapi::reader::SimTransfer(h, 1); }, 0, "800C400206010749391600171218", 0, "", 0},
+      {"SimTransfer", D::kSimReader, [](int32_t h, Out&) { return deviceapi::reader::SimTransfer(h, 1); }, 0, "800C4002060107..............", 0, "", 0},
       {"SimSetCardAB", D::kSimReader, [](int32_t h, Out&) { return deviceapi::reader::SimSetCardAB(h, 2, "A0A1A2A3A4A5", "FFFFFFFFFFFF"); }, 0, "800B4008020106FFFFFFFFFFFF8005400201030080154002020310A0A1A2A3A4A5FF078069A0A1A2A3A4A5", 1, "", 0},
       {"SendComUsbCmd", D::kSimReader, [](int32_t h, Out& o) { return deviceapi::reader::SendComUsbCmd(h, &kUsbCommand, o.text, 0x100B3, 0); }, 0, "0102", 0, "", 0},
       {"SDReadAllRecord", D::kClock, [](int32_t h, Out&) { return SDReadAllRecord(h, nullptr, KeepRecords, OnStart); }, -1, "CA9", 0, "", -1},
@@ -299,12 +309,140 @@ TEST_F(RoutedExports, UnknownHandleOldDeviceAndCurrentDevice) {
             << current_result << "\n";
       continue;
     }
-    EXPECT_EQ(old_heard, row.old_heard);
+    EXPECT_TRUE(Matches(old_heard, row.old_heard)) << old_heard << "\n" << row.old_heard;
     EXPECT_EQ(old_result, row.old_result);
     EXPECT_EQ(current_heard, row.current_heard);
     EXPECT_EQ(current_result, row.current_result);
   }
   if (discover) std::ofstream("/tmp/qv_rows.txt") << found.str();
+}
+
+}  // namespace
+}  // namespace qv::testing
+
+namespace qv::testing {
+namespace {
+
+// ---- consumption server ----------------------------------------------------------------------
+
+TEST_F(RoutedExports, RealReadRecordPausesBeforeItsPoll) {
+  const int32_t h = OpenCommPort(kServerCom, 9600);
+  ASSERT_NE(h, 0);
+  const size_t before = server_carrier_->arrivals().size();
+  const auto start = std::chrono::system_clock::now();
+  QvdRealRecord record{};
+  record.Size = sizeof record;
+  QVDRealReadRecord(h, 1, &record);
+  const auto arrivals = server_carrier_->arrivals();
+  ASSERT_GT(arrivals.size(), before);
+  EXPECT_GE(arrivals[before] - start, std::chrono::milliseconds(200));
+  EXPECT_GE(server_.polls(), 1u);
+}
+
+TEST_F(RoutedExports, OpeningAServerPortSetsItsLineWithoutTakingTheDefault) {
+  EXPECT_EQ(QVDOpenCommPortEx(98, 9600, 7, 2, 2), 0) << "a port that does not open";
+  EXPECT_EQ(deviceapi::Controllers().size(), 0u);
+
+  const int32_t line = OpenCommPort(kLineCom, 9600);
+  const int32_t h = QVDOpenCommPortEx(kServerCom, 19200, 7, 2, 2);
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(deviceapi::Controllers().default_handle(), line) << "the default link stays";
+  platform::LineSettings s;
+  ASSERT_TRUE(platform::GetLineSettings(h, s));
+  EXPECT_EQ(s.baud_rate, 19200);
+  EXPECT_EQ(s.byte_size, 7);
+  EXPECT_EQ(s.parity, 2);
+  EXPECT_EQ(s.stop_bits, 2);
+  EXPECT_EQ(QVDCloseCommPort(h), 1);
+  EXPECT_EQ(QVDCloseCommPort(h), 0);
+  EXPECT_EQ(QVDSelectCommStyle(0), 1);
+  QVDSetTimeParam(1, 2, 3, 4);
+}
+
+TEST_F(RoutedExports, ServerRefusalsForUnknownHandles) {
+  EXPECT_EQ(QVDVerifyRecord(kUnknownHandle, "0102030400"), 0);
+  EXPECT_EQ(QVDAddWhiteCard(kUnknownHandle, "0012345678", "0012", 7, 200, 1), -1);
+  const int32_t h = OpenCommPort(kServerCom, 9600);
+  EXPECT_EQ(QVDVerifyRecord(h, "01020304" "04"), 1) << "a record text whose check pair holds";
+  EXPECT_EQ(QVDVerifyRecord(h, "0102030405"), 0);
+}
+
+// ---- card reader -----------------------------------------------------------------------------
+
+TEST_F(RoutedExports, SimMembersOnACurrentDeviceSendNothing) {
+  const int32_t h = OpenDevice(0);
+  ASSERT_EQ(CallClock(h, 1), 1);
+  const size_t before = Traffic();
+  char id[64] = {};
+  EXPECT_EQ(deviceapi::reader::SimRequest(h, id), 0);
+  EXPECT_EQ(SDReadAllRecord(kUnknownHandle, nullptr, KeepRecords, OnStart), -1);
+  EXPECT_EQ(Traffic(), before);
+  // An amount the driver cannot carry in whole units is refused before any traffic.
+  const int32_t sim = OpenCommPort(kSimCom, 9600);
+  EXPECT_EQ(deviceapi::reader::SimIncrement(sim, 1, 2.5), 0);
+  EXPECT_EQ(deviceapi::reader::SimDecrement(sim, 1, 1e12), 0);
+  EXPECT_EQ(Traffic(), before);
+}
+
+TEST(ReaderNames, AnswerZero) {
+  EXPECT_EQ(MFOpenReader(1, 2, 3, 4, 5), 0);
+  EXPECT_EQ(MFCloseReader(1), 0);
+  EXPECT_EQ(MFSetReaderKey(1, 2, 3), 0);
+  EXPECT_EQ(MFSeekCard(1, 2, 3, 4), 0);
+  EXPECT_EQ(MFCloseCard(1, 2), 0);
+  EXPECT_EQ(MFICAuthentication(1, 2, 3, 4, 5), 0);
+  EXPECT_EQ(MFICReadBlock(1, 2, 3, 4), 0);
+  EXPECT_EQ(MFICWriteBlock(1, 2, 3, 4), 0);
+  EXPECT_EQ(MFICIncrement(1, 2, 3), 0);
+  EXPECT_EQ(MFICDecrement(1, 2, 3), 0);
+  EXPECT_EQ(MFICDuplicate(1, 2, 3), 0);
+  EXPECT_EQ(CMGetReaderVer(1, 2, 3), 0);
+  EXPECT_EQ(CMGetSimCardConnectState(1, 2), 0);
+  EXPECT_EQ(CMSeekSimCard(1, 2, 3), 0);
+  EXPECT_EQ(CMDisConnectSimCard(1), 0);
+  EXPECT_EQ(CMGetChallenge(1, 2, 3), 0);
+  EXPECT_EQ(CMSelectOneCardApp(1, 2), 0);
+  EXPECT_EQ(CMGetSubAppState(1, 2, 3), 0);
+  EXPECT_EQ(CMGetBalance(1, 2, 3, 4, 5), 0);
+  EXPECT_EQ(CMAPDU(1, 2, 3, 4, 5, 6), 0);
+  EXPECT_EQ(CTGetReaderAID(1, 2, 3), 0);
+  EXPECT_EQ(CTSetReaderAID(1, 2, 3), 0);
+  EXPECT_EQ(CTReaderControl(1, 2, 3, 4, 5, 6), 0);
+}
+
+// Every export of these families is a row of the table above or has its own test here or in
+// first_gen_clock_test.cpp (fixed answers, the exports without a handle, the clock id, the
+// server's link) or reader_passthrough_test.cpp (the card-reader library's functions).
+TEST(RoutedExportRows, CoverEveryExportOfTheirFamilies) {
+  std::set<std::string> covered;
+  for (const Row& row : Rows()) EXPECT_TRUE(covered.insert(row.name).second) << "twice: " << row.name;
+  for (const char* name :
+       {"GetDLLVersion", "GetEndChar", "GetSystemLangID", "GetRecentErrCode", "GetPortTimeOut", "SetPortTimeOut",
+        "SetEndChar", "GetCmdVerify", "SetCmdVerify", "SetCardStyle", "GetCardStyle", "ClockVerOrd", "DataToRecord",
+        "ClearSocketBuff", "BIG5TGB", "GBTBIG5", "GetAutoTranslateCardNo", "SetAutoTranslateCardNo", "SetClockIDLen",
+        "SetClockID", "GetClockID", "QVDOpenCommPortEx", "QVDCloseCommPort", "QVDSelectCommStyle", "QVDSetTimeParam",
+        "OpenUSBDevice", "CloseUSBDevice", "GetUSBDevInfoList", "SendUsbNewCmd", "USBGetVersion", "USBGetSerialNo",
+        "USBGetBlockData", "USBSetBlockData", "USBGetAccount", "USBSetAccount", "USBClearAccount", "USBSetCardPWD",
+        "USBSetDevicePWD", "USBSetDevicePWDType", "USBSetPWDSECTOR", "USBBlockCopyICCard", "USBChargeICCard",
+        "USBUnChargeICCard", "CheckCRC16"})
+    covered.insert(name);
+  std::ifstream list(QV_EXPORT_LIST);
+  ASSERT_TRUE(list.good());
+  std::string line;
+  bool in_family = false;
+  size_t names = 0;
+  while (std::getline(list, line)) {
+    if (line.rfind("#", 0) == 0) {
+      in_family = line == "# First-generation clock and device exports" || line == "# Card reader, SIM and USB" ||
+                  line == "# Consumption server";
+      continue;
+    }
+    if (!in_family || line.empty()) continue;
+    ++names;
+    const bool stub = line.rfind("MF", 0) == 0 || line.rfind("CM", 0) == 0 || line.rfind("CT", 0) == 0;
+    EXPECT_TRUE(stub || covered.count(line)) << "no row: " << line;
+  }
+  EXPECT_EQ(names, 86u + 57u + 40u);
 }
 
 }  // namespace
