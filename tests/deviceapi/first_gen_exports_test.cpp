@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -280,6 +281,7 @@ TEST_F(RoutedExports, UnknownHandleOldDeviceAndCurrentDevice) {
   const int32_t current = OpenDevice(0);
   ASSERT_NE(current, 0);
   ASSERT_EQ(CallClock(current, 1), 1);
+  // QV_DISCOVER_ROWS=1 prints what each row heard and answered instead of checking it (for a new row).
   const bool discover = std::getenv("QV_DISCOVER_ROWS") != nullptr;
   std::ostringstream found;
   for (const Row& row : Rows()) {
@@ -314,7 +316,7 @@ TEST_F(RoutedExports, UnknownHandleOldDeviceAndCurrentDevice) {
     EXPECT_EQ(current_heard, row.current_heard);
     EXPECT_EQ(current_result, row.current_result);
   }
-  if (discover) std::ofstream("/tmp/qv_rows.txt") << found.str();
+  if (discover) std::cout << found.str();
 }
 
 }  // namespace
