@@ -42,14 +42,21 @@ class FirstGenDoorExports : public DeviceApiTest {
     current_ = OpenDevice(0);
     ASSERT_NE(current_, 0);
     ASSERT_EQ(CallClock(current_, 1), 1);
-    // A clock of the newest old-protocol class, which takes every command of the family, on a
-    // port the old-protocol driver keeps a session for (COM1 to COM10).
+    device().ClearRequests();
+  }
+
+  // A clock of the newest old-protocol class, which takes every command of the family, on a
+  // port the old-protocol driver keeps a session for (COM1 to COM10).
+  void OpenOldClock() {
     clocks_[1]->SetIdentity("QV,K20C,Ver 2.10,1");
     setenv(ComSetting(kSessionCom).c_str(), line_carrier_->slave_path().c_str(), 1);
     old_ = OpenCommPort(kSessionCom, 9600);
     ASSERT_NE(old_, 0);
     ASSERT_EQ(CallClock(old_, 2), 1);
-    device().ClearRequests();
+  }
+  void TearDown() override {
+    DeviceApiTest::TearDown();
+    unsetenv(ComSetting(kSessionCom).c_str());
   }
 
   sim::ae::Device& device() { return devices_[0]; }
@@ -91,6 +98,7 @@ struct Row {
 };
 
 TEST_F(FirstGenDoorExports, UnknownHandleOldClockAndCurrentDevice) {
+  ASSERT_NO_FATAL_FAILURE(OpenOldClock());
   const Row rows[] = {
       // bells, lamps, lock time, intervals
       {"ReadRing", [](int32_t h, Out& o) { return ReadRing(h, o.ring, 0); }, -1,
@@ -207,5 +215,150 @@ TEST_F(FirstGenDoorExports, UnknownHandleOldClockAndCurrentDevice) {
   }
 }
 
+
+// One current-protocol conversion: replies the device gives where its own state is not the one
+// wanted, the call, its result, the requests heard ("command: data") and a look at the outs.
+struct Conversion {
+  const char* name;
+  std::vector<std::pair<uint16_t, Bytes>> replies;
+  std::function<int32_t(int32_t handle, Out&)> call;
+  int32_t result;
+  std::vector<std::string> heard;
+  std::function<void(const Out&)> check = [](const Out&) {};
+  std::vector<uint16_t> silent = {};  // commands the device does not answer
+};
+
+// The card interval setting: card milliseconds (bytes 0-1), then repeat-punch seconds.
+const Bytes kIntervals{0x00, 0x3C, 0x00, 0x0A};  // 60 ms, 10 s
+
+TEST_F(FirstGenDoorExports, CurrentDeviceConversions) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Conversion cases[] = {
+      // the card interval pair
+      {"1.9999 s is 1999 ms; the repeat seconds stay", {{0x0102, kIntervals}},
+       [](int32_t h, Out&) { return SetCardTimeInterval(h, 1.9999); }, 1, {"0102", "0182: 07 cf 00 0a"}},
+      {"65.535 s is the largest interval", {{0x0102, kIntervals}},
+       [](int32_t h, Out&) { return SetCardTimeInterval(h, 65.535); }, 1, {"0102", "0182: ff ff 00 0a"}},
+      {"70 s does not fit the field", {}, [](int32_t h, Out&) { return SetCardTimeInterval(h, 70); }, 0, {}},
+      {"a negative interval", {}, [](int32_t h, Out&) { return SetCardTimeInterval(h, -0.5); }, 0, {}},
+      {"an interval that is not a number", {}, [nan](int32_t h, Out&) { return SetCardTimeInterval(h, nan); }, 0, {}},
+      {"a failed read writes nothing", {}, [](int32_t h, Out&) { return SetCardTimeInterval(h, 2); }, 0, {"0102"},
+       [](const Out&) {}, {0x0102}},
+      {"1092 minutes are the most seconds the field holds", {{0x0102, kIntervals}},
+       [](int32_t h, Out&) { return SetRepeatClockerTime(h, 1092); }, 1, {"0102", "0182: 00 3c ff f0"}},
+      {"1093 minutes do not fit", {}, [](int32_t h, Out&) { return SetRepeatClockerTime(h, 1093); }, 0, {}},
+      {"negative minutes", {}, [](int32_t h, Out&) { return SetRepeatClockerTime(h, -1); }, 0, {}},
+      {"the card interval read in seconds", {{0x0102, Bytes{0x07, 0xCF, 0x0E, 0x0F}}},
+       [](int32_t h, Out& o) { return ReadCardTimeInterval(h, &o.seconds); }, 1, {"0102"},
+       [](const Out& o) { EXPECT_DOUBLE_EQ(o.seconds, 1.999); }},
+      {"the repeat interval read in whole minutes", {{0x0102, Bytes{0x07, 0xCF, 0x0E, 0x0F}}},
+       [](int32_t h, Out& o) { return ReadRepeatClockerTime(h, o.v); }, 1, {"0102"},
+       [](const Out& o) { EXPECT_EQ(o.v[0], 59) << "3599 s"; }},
+      // lamps: types 1 and 2 are the state lamps, type 3 the lock time
+      {"lamp 1 read", {{0x0802, Bytes{0x00, 0x1E, 0x00, 0x28}}},
+       [](int32_t h, Out& o) { return ReadStateLampTime(h, 1, o.v); }, 1, {"0802"},
+       [](const Out& o) { EXPECT_EQ(o.v[0], 30); }},
+      {"lamp 2 read", {{0x0802, Bytes{0x00, 0x1E, 0x00, 0x28}}},
+       [](int32_t h, Out& o) { return ReadStateLampTime(h, 2, o.v); }, 1, {"0802"},
+       [](const Out& o) { EXPECT_EQ(o.v[0], 40); }},
+      {"lamp 3 reads the lock time", {{0x0803, Bytes{0x09, 0x01, 0x2C}}},
+       [](int32_t h, Out& o) { return ReadStateLampTime(h, 3, o.v); }, 1, {"0803"},
+       [](const Out& o) { EXPECT_EQ(o.v[0], 9); }},
+      {"lamp 4 is no lamp", {}, [](int32_t h, Out& o) { return ReadStateLampTime(h, 4, o.v); }, 0, {}},
+      {"lamp 1 set keeps lamp 2", {{0x0802, Bytes{0x00, 0x1E, 0x00, 0x28}}},
+       [](int32_t h, Out&) { return SetStateLampTime(h, 1, 300); }, 1, {"0802", "0882: 01 2c 00 28"}},
+      {"lamp 2 set keeps lamp 1", {{0x0802, Bytes{0x00, 0x1E, 0x00, 0x28}}},
+       [](int32_t h, Out&) { return SetStateLampTime(h, 2, 5); }, 1, {"0802", "0882: 00 1e 00 05"}},
+      {"lamp 3 set writes nothing", {{0x0802, Bytes{0x00, 0x1E, 0x00, 0x28}}},
+       [](int32_t h, Out&) { return SetStateLampTime(h, 3, 5); }, 1, {"0802"}},
+      {"a lamp time that does not fit", {}, [](int32_t h, Out&) { return SetStateLampTime(h, 1, 70000); }, 0, {}},
+      // lock time
+      {"the lock time is not read", {}, [](int32_t h, Out& o) { o.v[0] = 99; return ReadLockOpenTimeLen(h, o.v); }, 0,
+       {}, [](const Out& o) { EXPECT_EQ(o.v[0], 0); }},
+      {"the lock time set keeps the second lock value", {{0x0803, Bytes{0x05, 0x01, 0x2C}}},
+       [](int32_t h, Out&) { return SetLockOpenTimeLen(h, 9); }, 1, {"0803", "0883: 09 01 2c"}},
+      {"a lock time beyond one byte", {}, [](int32_t h, Out&) { return SetLockOpenTimeLen(h, 256); }, 0, {}},
+      // door
+      {"door open: control 3 whatever the arguments", {},
+       [](int32_t h, Out&) { return SetDoorOpenDE(h, 7, nullptr); }, 1, {"02C2: 03"}},
+      {"door state with bit 16", {{0x02C3, Bytes{0x00, 0x01, 0x00, 0x00}}},
+       [](int32_t h, Out& o) { return ReadDoorStateDE(h, 1, o.text); }, 1, {"02C3"},
+       [](const Out& o) { EXPECT_STREQ(o.text, "0000"); }},
+      {"door state without bit 16", {{0x02C3, Bytes{0xFF, 0xFE, 0xFF, 0xFF}}},
+       [](int32_t h, Out& o) { return ReadDoorStateDE(h, 1, o.text); }, 1, {"02C3"},
+       [](const Out& o) { EXPECT_STREQ(o.text, "1111"); }},
+      {"alarm state 1 keeps bit 0 of the door mode", {{0x0103, Bytes{1, 2, 3, 4, 5, 0x07, 7, 8}}},
+       [](int32_t h, Out&) { return SetDoorOpenTimeoutAlarmState(h, 1); }, 1,
+       {"0103", "0103", "0183: 01 02 03 04 05 01 07 08"}},
+      {"alarm state 0 sets the other bits", {{0x0103, Bytes{1, 2, 3, 4, 5, 0x04, 7, 8}}},
+       [](int32_t h, Out&) { return SetDoorOpenTimeoutAlarmState(h, 0); }, 1,
+       {"0103", "0103", "0183: 01 02 03 04 05 fe 07 08"}},
+      {"alarm state 2 as 0, bit 0 as it was", {{0x0103, Bytes{1, 2, 3, 4, 5, 0x05, 7, 8}}},
+       [](int32_t h, Out&) { return SetDoorOpenTimeoutAlarmState(h, 2); }, 1,
+       {"0103", "0103", "0183: 01 02 03 04 05 ff 07 08"}},
+  };
+  for (const Conversion& k : cases) {
+    SCOPED_TRACE(k.name);
+    sim::ae::InstallFamilies(device());
+    for (const auto& [command, data] : k.replies) Answer(command, data);
+    for (const uint16_t command : k.silent)
+      device().Handle(command, [](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return {}; });
+    Out out;
+    EXPECT_EQ(k.call(current_, out), k.result);
+    EXPECT_EQ(Heard(), k.heard);
+    k.check(out);
+  }
+}
+
+// The device keeps 32 bells: each SetRing reads the list and writes it back one entry longer;
+// the 33rd is refused without a write. ReadRing hands out the four values of each entry.
+TEST_F(FirstGenDoorExports, ABellListHoldsThirtyTwoEntries) {
+  for (int32_t i = 0; i < QV_RING_ENTRIES; ++i) ASSERT_EQ(SetRing(current_, i % 24, i, 1, 5), 1) << i;
+  Heard();
+  EXPECT_EQ(SetRing(current_, 23, 59, 1, 5), 0);
+  EXPECT_EQ(Heard(), std::vector<std::string>{"0801"}) << "read, nothing written";
+
+  Out out;
+  ASSERT_EQ(ReadRing(current_, out.ring, 0), QV_RING_ENTRIES);
+  for (int32_t i = 0; i < QV_RING_ENTRIES; ++i) {
+    const QvRingEntry& e = out.ring[i];
+    EXPECT_EQ((std::vector<int32_t>{e.hour, e.minute, e.third, e.ringLength}),
+              (std::vector<int32_t>{i % 24, i, 1, 5})) << i;
+  }
+  ASSERT_EQ(ClearRing(current_), 1);
+  EXPECT_EQ(ReadRing(current_, out.ring, 0), 0);
+}
+
+// An old-protocol clock's bells reach the host's records as the clock's driver read them; entries
+// it did not write stay as they were.
+TEST_F(FirstGenDoorExports, OldClockBellsReachTheHostRecords) {
+  ASSERT_NO_FATAL_FAILURE(OpenOldClock());
+  ASSERT_EQ(ClearRing(old_), 1);
+  ASSERT_EQ(SetRing(old_, 8, 30, 2, 5), 1);
+  ASSERT_EQ(SetRing(old_, 0x10C, 45, 1, 9), 1) << "byte values pass their low 8 bits";
+  Out out;
+  out.ring[2].hour = -7;
+  ASSERT_EQ(ReadRing(old_, out.ring, 0), 2);
+  EXPECT_EQ((std::vector<int32_t>{out.ring[0].hour, out.ring[0].minute, out.ring[0].third, out.ring[0].ringLength}),
+            (std::vector<int32_t>{8, 30, 2, 5}));
+  EXPECT_EQ((std::vector<int32_t>{out.ring[1].hour, out.ring[1].minute, out.ring[1].third, out.ring[1].ringLength}),
+            (std::vector<int32_t>{12, 45, 1, 9}));
+  EXPECT_EQ(out.ring[2].hour, -7);
+}
+
+// A device that reports more bells than a host's buffer holds fills the buffer and no more.
+TEST_F(FirstGenDoorExports, AReadOfThirtyThreeBellsFillsThirtyTwo) {
+  Bytes table{33};
+  for (int i = 0; i < 33; ++i) table.insert(table.end(), {127, 8, static_cast<uint8_t>(i), 1, 5});
+  Answer(0x0801, table);
+  struct {
+    QvRingEntry ring[QV_RING_ENTRIES];
+    QvRingEntry guard;
+  } buffer{};
+  buffer.guard.hour = -7;
+  EXPECT_EQ(ReadRing(current_, buffer.ring, 0), QV_RING_ENTRIES);
+  EXPECT_EQ(buffer.ring[31].minute, 31);
+  EXPECT_EQ(buffer.guard.hour, -7);
+}
 }  // namespace
 }  // namespace qv::testing
