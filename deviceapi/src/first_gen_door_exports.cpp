@@ -30,8 +30,6 @@ constexpr int64_t kByteField = 0xFF;
 constexpr int32_t kAllButBitZero = static_cast<int32_t>(0xFFFFFFFEu);
 
 constexpr bool Fits(int64_t value, int64_t maximum) { return value >= 0 && value <= maximum; }
-// The low 8 bits of a byte-value argument.
-constexpr uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(value); }
 
 // The card interval setting of a current-protocol device: the repeat-punch interval in seconds
 // and the card interval in milliseconds, written together.
@@ -255,7 +253,7 @@ QV_OLD_FLAG(SetHoliday, (int32_t handle, const char* text), (handle, text))
 QV_OLD_FLAG(SetSuperUserPwd, (int32_t handle, int32_t number, const char* password, int32_t value),
             (handle, number, password, dapi::LowByte(value)))
 QV_OLD_FLAG(SetNotification, (int32_t handle, const char* text, int32_t value, int32_t wrap),
-            (handle, text, value, dapi::LowByte(wrap) != 0))
+            (handle, text, value, dapi::LowByteSet(wrap)))
 
 // ---- time periods, clocking periods, timers and rights -----------------------------------------
 QV_OLD_FLAG(SetTimePeriod, (int32_t handle, const char* text), (handle, text))
