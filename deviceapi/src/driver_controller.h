@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "common/bytes.h"
 #include "common/com_base.h"
@@ -24,6 +25,10 @@ constexpr int32_t kMaxClockId = 65535;
 constexpr size_t kUsbPathLinesSize = kIdentifyUsbPathLinesSize;
 // Text buffers of the adapters' callers.
 constexpr size_t kTextBufferSize = 1024;
+
+// The two-digit lower-case hexadecimal form of a clock id read as a decimal number (18 -> "12"
+// -> 12); none when a digit is a letter. Compatibility mode addresses devices this way.
+std::optional<int32_t> HexDigitsAsDecimal(int32_t clock_id);
 
 class DriverController {
  public:
