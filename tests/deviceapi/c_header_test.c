@@ -45,10 +45,21 @@ static int DeviceClock(void) {
   return 0;
 }
 
+static int NameLists(void) {
+  TNameListEntry block[QV_NAME_LIST_ENTRIES_PER_BLOCK];
+  TNameListItem item;
+  memset(block, 0, sizeof block);
+  memset(&item, 0, sizeof item);
+  if (DownLoadNameList(0, 1, block) != -1 || DownLoadOneNameList(-1, block[0]) != -1) return 30;
+  if (DeleteNameList(0, 0, 1, "1") != 0 || NameListDownLoad(0, 1, 5, 1, "\x84", &item, 0) != -1) return 31;
+  return 0;
+}
+
 int main(void) {
   int rc = CodePages();
   if (rc == 0) rc = LinksAndSessions();
   if (rc == 0) rc = DeviceClock();
+  if (rc == 0) rc = NameLists();
   if (rc != 0) {
     printf("quorvanex C header: step %d failed\n", rc);
     return rc;
