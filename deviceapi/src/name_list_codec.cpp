@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <type_traits>
 
 #include "card_number_codec.h"
 #include "common/convert.h"
@@ -20,6 +22,9 @@ constexpr uint8_t kLastTextCode = 239;
 constexpr int kTextKinds = 6;
 constexpr uint8_t kTypeFill = 0xFF;
 constexpr int kHalfHours = 48;
+// Number card codes 130..133 (2 to 5 bytes): the card widths of card lists and the reordered
+// formats (with 136).
+constexpr uint8_t kLastListedNumberCard = 133;
 
 bool InRange(uint8_t code, uint8_t first, uint8_t last) { return code >= first && code <= last; }
 bool IsNumberCard(uint8_t code) { return InRange(code, kFirstNumberCard, kLastNumberCard); }
@@ -28,14 +33,15 @@ bool IsTextCode(uint8_t code) { return InRange(code, kFirstTextCode, kLastTextCo
 int TextKind(uint8_t code) { return (code - kFirstTextCode) / 16; }
 
 // The text field of kind 0..5 and its size.
-std::pair<char*, size_t> TextField(TNameListEntry& e, int kind) {
+template <class Entry>
+auto TextField(Entry& e, int kind) -> std::span<std::remove_reference_t<decltype(e.emp_no[0])>> {
   switch (kind) {
-    case 0: return {e.emp_no, sizeof e.emp_no};
-    case 1: return {e.emp_name, sizeof e.emp_name};
-    case 2: return {e.CustomInfo1, sizeof e.CustomInfo1};
-    case 3: return {e.CustomInfo2, sizeof e.CustomInfo2};
-    case 4: return {e.CustomInfo3, sizeof e.CustomInfo3};
-    default: return {e.CustomInfo4, sizeof e.CustomInfo4};
+    case 0: return std::span(e.emp_no);
+    case 1: return std::span(e.emp_name);
+    case 2: return std::span(e.CustomInfo1);
+    case 3: return std::span(e.CustomInfo2);
+    case 4: return std::span(e.CustomInfo3);
+    default: return std::span(e.CustomInfo4);
   }
 }
 
@@ -128,9 +134,8 @@ int32_t PackField(uint8_t code, const TNameListEntry& e, int32_t model_code, std
         ByteView(reinterpret_cast<const uint8_t*>(format.data()), format.size()), FieldText(e.cardno));
     if (!HexBytes(digits, std::min(width, digits.size() / 2), out)) return kBadParameter;
   } else if (IsTextCode(code)) {
-    auto [field, size] = TextField(const_cast<TNameListEntry&>(e), TextKind(code));
-    const size_t length = strnlen(field, size);
-    std::memcpy(out, field, std::min(width, length));
+    const auto field = TextField(e, TextKind(code));
+    std::memcpy(out, field.data(), std::min(width, strnlen(field.data(), field.size())));
   } else if (code == kTime) {
     out[0] = static_cast<uint8_t>(e.week);
     for (size_t i = 0; i < kTimeBitmapBytes; ++i) out[1 + i] = static_cast<uint8_t>(e.TimeBits[i]);
@@ -172,9 +177,9 @@ void UnpackField(uint8_t code, const uint8_t* in, size_t width, int32_t model_co
     LowerHex(in, width, text);
     PutText(e.cardno, text);
   } else if (IsTextCode(code)) {
-    auto [field, size] = TextField(e, TextKind(code));
-    std::memset(field, 0, size);
-    std::memcpy(field, in, std::min(width, size));
+    const auto field = TextField(e, TextKind(code));
+    std::fill(field.begin(), field.end(), char{0});
+    std::memcpy(field.data(), in, std::min(width, field.size()));
   } else if (code == kPassword) {
     LowerHex(in, 2, text);
     PutText(e.password, text);
@@ -238,7 +243,7 @@ std::string OrderNameListFormat(int32_t model_code, std::string_view format) {
     if (it != codes.end()) ordered.push_back(static_cast<char>(*it));
   };
   take_first([](uint8_t c) { return c == kType; });
-  take_first([](uint8_t c) { return InRange(c, kFirstNumberCard, 133) || c == kLastNumberCard; });
+  take_first([](uint8_t c) { return InRange(c, kFirstNumberCard, kLastListedNumberCard) || c == kLastNumberCard; });
   for (int kind = 0; kind < kTextKinds; ++kind)
     take_first([kind](uint8_t c) { return IsTextCode(c) && TextKind(c) == kind; });
   take_first([](uint8_t c) { return c == kTime; });
@@ -425,7 +430,7 @@ CardFormat ParseCardFormat(std::string_view text, bool custom) {
   for (const char c : text) {
     const auto code = static_cast<uint8_t>(c);
     if (code == 0) break;
-    if (InRange(code, kFirstNumberCard, 133)) f.card = code - 128;
+    if (InRange(code, kFirstNumberCard, kLastListedNumberCard)) f.card = code - 128;
     else if (code == kTime) f.time_entry = true;
     else if (IsTextCode(code) && (custom || TextKind(code) < 2)) f.text[TextKind(code)] = NameListFieldWidth(code);
   }

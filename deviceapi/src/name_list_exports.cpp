@@ -53,7 +53,7 @@ bool OldEntry(IOldQVProtocol& old, int32_t handle, int32_t model_code, TNameList
 
 int32_t DownLoadEntries(int32_t handle, int32_t count, const TNameListEntry* block) {
   return WithController(handle, kUnknownHandle, [&](DriverController& c) -> int32_t {
-    if (count < 0 || count > QV_NAME_LIST_ENTRIES_PER_BLOCK || (count > 0 && block == nullptr)) return kBadParameter;
+    if (count < 1 || count > QV_NAME_LIST_ENTRIES_PER_BLOCK || block == nullptr) return kBadParameter;
     std::vector<TNameListEntry> entries(block, block + count);
     if (c.IsNewProtocol()) return c.DownLoadNameList(count, entries.data());
     const int32_t model_code = c.CalledModelCode();

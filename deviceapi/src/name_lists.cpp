@@ -70,7 +70,7 @@ int32_t DriverController::DownLoadNameList(int32_t count, const TNameListEntry* 
   // The reordered text is what the device keeps; it becomes the cache.
   const std::string ordered = OrderNameListFormat(info.identity.model_code, FormatTextOf(info.namelist_format));
   std::memset(info.namelist_format, 0, sizeof info.namelist_format);
-  std::memcpy(info.namelist_format, ordered.data(), std::min(ordered.size(), sizeof info.namelist_format - 1));
+  std::memcpy(info.namelist_format, ordered.data(), std::min(ordered.size(), sizeof info.namelist_format));
 
   TNameListEntry entries[QV_NAME_LIST_ENTRIES_PER_BLOCK];
   std::memcpy(entries, block, sizeof(TNameListEntry) * static_cast<size_t>(count));

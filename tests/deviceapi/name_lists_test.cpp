@@ -167,6 +167,8 @@ TEST_F(NameLists, RefusedBeforeAnyFrame) {
   for (auto& e : block) e = Entry(0, "5");
   EXPECT_EQ(DownLoadNameList(handle_, 17, block), kBadParameter);
   EXPECT_EQ(DownLoadNameList(handle_, -1, block), kBadParameter);
+  EXPECT_EQ(DownLoadNameList(handle_, 0, block), kBadParameter);
+  EXPECT_EQ(DownLoadNameList(handle_, 1, nullptr), kBadParameter);
   TNameListEntry periods = Entry(2, "5");
   std::memset(periods.TimeBits, 0, sizeof periods.TimeBits);
   Put(periods.BeginPass, "0800");

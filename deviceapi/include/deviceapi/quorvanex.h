@@ -95,7 +95,7 @@ QUORVANEX_API(void) TarnsformBig5(int32_t fromKind, const char* source, char* ou
 /* ---- Name lists ------------------------------------------------------------------------------
  * Blocks of QV_NAME_LIST_ENTRIES_PER_BLOCK TNameListEntry records (device_records.h).
  *
- * DownLoadNameList sends the first `count` (0-16; more gives 12) entries of `block`. A
+ * DownLoadNameList sends the first `count` (1-16; another count gives 12) entries of `block`. A
  * current-protocol device takes them in the layout of its own name-list format; the result is
  * 0 or the device's or link's code (12: an entry that does not pack, or more bytes than one
  * block of 1,024). An old-protocol device takes them one card command each by list type (0
