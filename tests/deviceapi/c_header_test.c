@@ -69,6 +69,16 @@ static int ReaderAndServer(void) {
   return 0;
 }
 
+static int NameLists(void) {
+  TNameListEntry block[QV_NAME_LIST_ENTRIES_PER_BLOCK];
+  TNameListItem item;
+  memset(block, 0, sizeof block);
+  memset(&item, 0, sizeof item);
+  if (DownLoadNameList(0, 1, block) != -1 || DownLoadOneNameList(-1, block[0]) != -1) return 60;
+  if (DeleteNameList(0, 0, 1, "1") != 0 || NameListDownLoad(0, 1, 5, 1, "\x84", &item, 0) != -1) return 61;
+  return 0;
+}
+
 /* The door family's records and buffers as a C host declares them. */
 static int DoorFamily(void) {
   QvRingEntry ring[QV_RING_ENTRIES];
@@ -89,6 +99,7 @@ int main(void) {
   if (rc == 0) rc = FirstGeneration();
   if (rc == 0) rc = ReaderAndServer();
   if (rc == 0) rc = DoorFamily();
+  if (rc == 0) rc = NameLists();
   if (rc != 0) {
     printf("quorvanex C header: step %d failed\n", rc);
     return rc;
