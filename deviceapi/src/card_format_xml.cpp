@@ -294,15 +294,16 @@ int32_t ParseCardFormatXml(std::string_view gbk_text, CardFormatWrite& out) {
   const std::string text = platform::GbkToUtf8(gbk_text);
   pugi::xml_document doc;
   if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)) return kBadParameter;
-  const pugi::xml_node root = doc.document_element();
-  if (std::strcmp(root.name(), "CardFormat") != 0) return kBadParameter;
+  if (std::strcmp(doc.document_element().name(), "CardFormat") != 0) return kBadParameter;
   Reader r;
-  const pugi::xml_node hardware = root.child("HardwareParam");
-  if (!Reader::Text(hardware.child("M1Param")).empty() && !Reader::Text(hardware.child("CPUParam")).empty())
-    out.switches = std::pair{r.Byte(hardware, "M1Param"), r.Byte(hardware, "CPUParam")};
-  for (pugi::xml_node p : root.child("RFIDPwdGroup").children("RFIDPwd")) ReadPassword(r, p, out);
-  for (pugi::xml_node set : root.child("M1ParamGroup").children("M1Param")) ReadM1Set(r, set, out);
-  for (pugi::xml_node aid : root.child("AIDParamGroup").children("AID")) ReadAid(r, aid, out);
+  // Paths select as they would in any DOM: every group element counts, the first switch found.
+  const pugi::xml_node m1 = doc.select_node("CardFormat/HardwareParam/M1Param").node();
+  const pugi::xml_node cpu = doc.select_node("CardFormat/HardwareParam/CPUParam").node();
+  if (!Reader::Text(m1).empty() && !Reader::Text(cpu).empty())
+    out.switches = std::pair{r.Number(m1, 0, 0xFF), r.Number(cpu, 0, 0xFF)};
+  for (const pugi::xpath_node& p : doc.select_nodes("CardFormat/RFIDPwdGroup/RFIDPwd")) ReadPassword(r, p.node(), out);
+  for (const pugi::xpath_node& set : doc.select_nodes("CardFormat/M1ParamGroup/M1Param")) ReadM1Set(r, set.node(), out);
+  for (const pugi::xpath_node& aid : doc.select_nodes("CardFormat/AIDParamGroup/AID")) ReadAid(r, aid.node(), out);
   if (!r.ok()) {
     out = CardFormatWrite{};
     return kBadParameter;

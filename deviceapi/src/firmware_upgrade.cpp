@@ -1,4 +1,4 @@
-// The firmware upgrade of a current-protocol device: the file's header checks, upgrade mode
+// The firmware upgrade of a current-protocol device: the file (upgrade_file.cpp checks it), upgrade mode
 // (with the USB reconnect while the device comes back under a new path), the blocks, the final
 // status and the return to normal work.
 #include "firmware_upgrade.h"
@@ -13,19 +13,11 @@
 #include <thread>
 
 #include "common/result_codes.h"
-#include "common/verify.h"
 #include "driver_controller.h"
 #include "platform/settings.h"
 
 namespace qv::deviceapi {
 namespace {
-
-constexpr size_t kVersionBytesAt = 4;
-constexpr size_t kVersionTextAt = 8;
-constexpr size_t kOldBodyLengthAt = 20;
-constexpr size_t kBodyCrcAt = 26;
-constexpr size_t kBodyLengthAt = 36;
-constexpr size_t kHeaderCrcAt = 62;
 
 constexpr int kModeTries = 10;
 constexpr int kBlockTries = 10;
@@ -39,30 +31,6 @@ constexpr int kHighestPadByte = 253;
 constexpr int32_t kStoppedByCallback = kBadParameter;
 // A non-zero final status s is reported as 2000 + s.
 constexpr int32_t kStatusResultBase = 2000;
-
-uint16_t LE16At(ByteView v, size_t i) { return static_cast<uint16_t>(ByteAt(v, i) | ByteAt(v, i + 1) << 8); }
-int32_t LE32At(ByteView v, size_t i) {
-  return static_cast<int32_t>(uint32_t{ByteAt(v, i)} | uint32_t{ByteAt(v, i + 1)} << 8 |
-                              uint32_t{ByteAt(v, i + 2)} << 16 | uint32_t{ByteAt(v, i + 3)} << 24);
-}
-
-std::string VersionDigits(ByteView header) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (size_t i = kVersionBytesAt + 4; i-- > kVersionBytesAt;) {
-    text.push_back(kDigits[header[i] >> 4]);
-    text.push_back(kDigits[header[i] & 15]);
-  }
-  return text;
-}
-
-std::string VersionText(ByteView header) {
-  std::string text;
-  for (size_t i = kVersionTextAt + 4; i-- > kVersionTextAt;) text.push_back(static_cast<char>(header[i]));
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // The whole file, or nothing when it is missing, unreadable or beyond the size limit.
 std::optional<Bytes> ReadWholeFile(const char* name) {
@@ -79,27 +47,10 @@ std::optional<Bytes> ReadWholeFile(const char* name) {
 
 }  // namespace
 
-int32_t CheckUpgradeFile(ByteView file, UpgradeFileHeader* header) {
-  if (file.size() < kUpgradeHeaderSize) return kUpgradeFileError;
-  int32_t body_length = LE32At(file, kBodyLengthAt);
-  if (body_length <= 0) body_length = LE32At(file, kOldBodyLengthAt);
-  // The stated body must lie inside the file: it is what the body CRC covers.
-  if (body_length < 0 || static_cast<uint64_t>(body_length) > file.size() - kUpgradeHeaderSize)
-    return kUpgradeFileError;
-  const ByteView body = file.subspan(kUpgradeHeaderSize, static_cast<size_t>(body_length));
-  if (Verify::CRC16(body) != LE16At(file, kBodyCrcAt)) return kUpgradeFileError;
-  if (Verify::CRC16(file.first(kHeaderCrcAt)) != LE16At(file, kHeaderCrcAt)) return kUpgradeFileError;
-  if (header != nullptr) {
-    header->version = VersionDigits(file);
-    header->version_text = VersionText(file);
-    header->body_length = static_cast<uint32_t>(body_length);
-  }
-  return kOk;
-}
-
 int32_t DriverController::UpgradeFromFile(const TConnectParams& link, const char* file_name,
                                           const UpgradeProgress& progress) {
   link_.clock_id = link.clock_id;
+  protocol_->SetClockID(link.clock_id);
   const std::optional<Bytes> file = ReadWholeFile(file_name);
   if (!file) return kUpgradeFileError;
   UpgradeFileHeader header;

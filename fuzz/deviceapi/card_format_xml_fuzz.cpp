@@ -10,6 +10,8 @@
 namespace {
 
 using namespace qv::deviceapi;
+using qv::AIDEntry;
+using qv::M1FormatEntry;
 
 class RecordingDevice final : public CardFormatDevice {
  public:

@@ -207,10 +207,11 @@ class UsbUpgrade : public FirmwareUpgrade {
     if (h == 0) return -1;
     usb_[1].ClearRequests();
     usb_[0].ClearRequests();
+    // The reconnect gives the link a new handle: the controller is held, not looked up again.
+    usb_controller_ = deviceapi::Controllers().FindByHandle(h);
     TConnectParams link{};
-    ControllerOf(h).GetLinkParams(link);
-    usb_handle_ = h;
-    return ControllerOf(h).UpgradeFromFile(link, files_.Write("usb.bin", file).c_str(), {});
+    usb_controller_->GetLinkParams(link);
+    return usb_controller_->UpgradeFromFile(link, files_.Write("usb.bin", file).c_str(), {});
   }
 
   static constexpr uint16_t kNumbers[2] = {3, 5};
@@ -220,7 +221,7 @@ class UsbUpgrade : public FirmwareUpgrade {
   std::string paths_[2];
   std::string new_path_;
   std::atomic<OnModeTry> on_mode_try_{OnModeTry::kStay};
-  int32_t usb_handle_ = 0;
+  std::shared_ptr<deviceapi::DriverController> usb_controller_;
 };
 
 TEST_F(UsbUpgrade, TheDeviceIsFollowedToItsNewPath) {
@@ -230,7 +231,7 @@ TEST_F(UsbUpgrade, TheDeviceIsFollowedToItsNewPath) {
   ASSERT_EQ(UpgradeUsb(file), kOk);
   ASSERT_FALSE(new_path_.empty());
   TConnectParams link{};
-  ControllerOf(usb_handle_).GetLinkParams(link);
+  usb_controller_->GetLinkParams(link);
   EXPECT_EQ(std::string(link.usb_path), new_path_);
   EXPECT_EQ(UpgradeFrames(usb_[1], 0x81C1), 2u);
   const Bytes image = usb_[1].With<UpgradeStore>([](UpgradeStore& u) { return u.image; });
