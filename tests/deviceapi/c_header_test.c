@@ -45,10 +45,24 @@ static int DeviceClock(void) {
   return 0;
 }
 
+/* The door family's records and buffers as a C host declares them. */
+static int DoorFamily(void) {
+  QvRingEntry ring[QV_RING_ENTRIES];
+  QvDoorPeriod period = {8, 0, 17, 30, 1};
+  char state[QV_DOOR_STATE_TEXT_SIZE] = "x";
+  double seconds = 2.5;
+  if (sizeof ring[0] != 16 || sizeof period != 20) return 30;
+  if (ReadRing(0, ring, 0) != -1 || SetRing(0, 8, 0, 0, 5) != 0 || ReadClockerTimeEx(7, state) != -1) return 31;
+  if (SetAlertSlice(0, &period, 0, 1) != 0 || ReadDoorStateDE(0, 1, state) != 0 || state[0] != 'x') return 32;
+  if (SetCardTimeInterval(0, 1.5) != 0 || ReadCardTimeInterval(0, &seconds) != 0 || seconds != 2.5) return 33;
+  return 0;
+}
+
 int main(void) {
   int rc = CodePages();
   if (rc == 0) rc = LinksAndSessions();
   if (rc == 0) rc = DeviceClock();
+  if (rc == 0) rc = DoorFamily();
   if (rc != 0) {
     printf("quorvanex C header: step %d failed\n", rc);
     return rc;
