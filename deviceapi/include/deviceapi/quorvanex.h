@@ -550,4 +550,7 @@ typedef struct TNameListItem {
 QUORVANEX_API(int32_t) NameListDownLoad(int32_t handle, int32_t count, int32_t totalLength, int32_t listValue,
                                         const char* format, const TNameListItem* items, int32_t highestIndex);
 
+/* ---- Current-device family (exports without a handle) ------------------------------------ */
+#include "deviceapi/current_device.h"
+
 #endif /* QUORVANEX_DEVICEAPI_H */
