@@ -2,9 +2,11 @@
 // a row: connecting, testing and upgrading by link record, the LAN search, the device type and
 // edition texts, the manager card, the remote server, door passwords, format texts and the link's
 // descriptor. The plain members are rows in current_device_rows.cpp.
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "adapter_texts.h"
@@ -58,11 +60,13 @@ void IntoTextBuffer(char* buffer, std::string_view text) {
 
 bool ShortPassword(int32_t index) { return index == 1 || index == 4 || index == 5; }
 
-// The type number in decimal as model digits and suffix: at least four characters ("0000"
-// completes a shorter one), the first three the model, the rest the suffix index.
+// The type number in decimal as model digits and suffix: the first three characters the model,
+// the rest the suffix index. A number of fewer than four digits lost the model's leading zeros
+// (model 063 with suffix 3 is 633): they are put back in front, so the text names the model the
+// device reported and PrivateSetDeviceTypeAndEdition sends the same type back.
 std::string TypeTextOf(int32_t type_number) {
-  std::string digits = std::to_string(type_number);
-  if (digits.size() < 4) digits = (digits + "0000").substr(0, 4);
+  std::string digits = std::to_string(std::max(type_number, 0));
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
   int32_t index = 0;
   const char* first = digits.data() + 3;
   const char* last = digits.data() + digits.size();
@@ -71,16 +75,18 @@ std::string TypeTextOf(int32_t type_number) {
 }
 
 // A type text with a suffix ("123CT", any case) as the device takes it: the model and the
-// suffix's index as one hex digit ("1233"); index 16 is written "16". No suffix match keeps the
-// model alone.
-std::string DeviceTypeDigits(std::string_view type_text) {
+// suffix's index as one hex digit ("1233"); index 16 is written "16". A text without a suffix
+// sends index 0 ("123" -> "1230", what such a device reports); a suffix the table does not hold
+// gives none, so nothing is sent for a type the device could not report back.
+std::optional<std::string> DeviceTypeDigits(std::string_view type_text) {
   const std::string_view model = type_text.substr(0, std::min<size_t>(3, type_text.size()));
   const std::string_view suffix = type_text.substr(model.size());
-  const int32_t index = DeviceTypeSuffixIndex(suffix);
   std::string out(model);
+  if (suffix.empty()) return out + "0";
+  const int32_t index = DeviceTypeSuffixIndex(suffix);
+  if (index == 0) return std::nullopt;
   if (index == 16) return out + "16";
-  if (index > 0) out += "0123456789ABCDEF"[index];
-  return out;
+  return out + "0123456789ABCDEF"[index];
 }
 
 // A format read into a caller's text buffer as "%.2x " text of its bytes and terminating zero.
@@ -132,8 +138,9 @@ int32_t ReadTypeAndEdition(DriverController& c, char* type_text, char* edition_t
 }
 
 int32_t SetTypeAndEdition(DriverController& c, const char* type_text, const char* edition_text, const char* free_text) {
-  if (type_text == nullptr) return kBadParameter;
-  return c.PrivateSetDeviceTypeAndEdition(DeviceTypeDigits(type_text).c_str(), edition_text, free_text);
+  const auto digits = DeviceTypeDigits(type_text != nullptr ? type_text : "");
+  if (!digits) return kBadParameter;
+  return c.PrivateSetDeviceTypeAndEdition(digits->c_str(), edition_text, free_text);
 }
 
 int32_t CardLength(DriverController& c, int32_t* card_length) {

@@ -1,6 +1,9 @@
 // The current-device family: every member without a current controller (its stated failure, no
 // device touched) and on a current controller over UDP loopback (the commands the simulated
 // device hears), then the connection members and the members with conversions of their own.
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,9 @@
 #include "common/result_codes.h"
 #include "device_api_fixture.h"
 #include "library_state.h"
+#include "sim/aeproto/identity.h"
+#include "sim/udp_lan.h"
+#include "upgrade_fixture.h"
 
 namespace qv::testing {
 namespace {
@@ -416,6 +422,247 @@ TEST_F(CurrentDeviceExports, EveryMemberWithoutAndWithACurrentController) {
   }
   EXPECT_TRUE(Heard(0, 1).empty()) << "only the current device hears the family";
 }
+
+// The local port of a socket descriptor (0 when it is none).
+uint16_t LocalPort(int fd) {
+  sockaddr_in a{};
+  socklen_t n = sizeof a;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0) return 0;
+  return ntohs(a.sin_port);
+}
+
+bool HeardAddressed(const sim::ae::Device& d, uint8_t clock_id) {
+  for (const auto& r : d.requests())
+    if (r.address == Bytes{clock_id}) return true;
+  return false;
+}
+
+TEST_F(CurrentDeviceExports, ConnectDeviceWithAnotherClockIdReopensTheLinkAndCallsIt) {
+  ASSERT_EQ(ConnectDevice(Record(0, 1)), 0);
+  const int first = GetDevHandle();
+  ASSERT_GT(first, 0);
+  const uint16_t first_port = LocalPort(first);
+  ASSERT_NE(first_port, 0);
+  device().ClearRequests();
+
+  ASSERT_EQ(ConnectDevice(Record(0, 2)), 0);
+  EXPECT_TRUE(HeardAddressed(device(), 2)) << "the new clock id is called";
+  const int second = GetDevHandle();
+  EXPECT_NE(LocalPort(second), first_port) << "the link was closed and opened afresh";
+  QvConnectParams held{};
+  ASSERT_EQ(GetDeviceCP(&held), 0);
+  EXPECT_EQ(held.clockId, 2);
+  EXPECT_EQ(deviceapi::Controllers().size(), 1u) << "the same link keeps its controller";
+}
+
+TEST_F(CurrentDeviceExports, ConnectDeviceTwiceWithTheSameRecordReusesTheOpenLink) {
+  ASSERT_EQ(ConnectDevice(Record(0, 1)), 0);
+  const int fd = GetDevHandle();
+  const uint16_t local = LocalPort(fd);
+  device().ClearRequests();
+  EXPECT_EQ(ConnectNewDevice(Record(0, 1)), 0);
+  EXPECT_TRUE(Heard().empty()) << "nothing reopened, nothing called again";
+  EXPECT_EQ(GetDevHandle(), fd);
+  EXPECT_EQ(LocalPort(fd), local);
+  EXPECT_EQ(deviceapi::Controllers().size(), 1u);
+}
+
+TEST_F(CurrentDeviceExports, ConnectionMembersReplaceTheCurrentControllerAndCloseDeviceKeepsIt) {
+  ASSERT_EQ(ConnectDevice(Record(0, 1)), 0);
+  EXPECT_EQ(TestDevConnction(12345, Record(1, 1)), 1);
+  Heard();
+  int32_t mode = -1;
+  Heard(0, 1);
+  EXPECT_EQ(NewReadDeviceWorkMode(&mode), 0);
+  EXPECT_EQ(Heard(1, 1), std::vector<std::string>{"0103"}) << "the tested link became current";
+  EXPECT_TRUE(Heard().empty());
+  CloseDevice();
+  EXPECT_EQ(GetDevHandle(), 0) << "closed";
+  EXPECT_NE(NewReadDeviceWorkMode(&mode), kBadParameter) << "still current: the closed link answers";
+  EXPECT_EQ(ConnectDevice(Record(1, 1)), 0) << "the same record reopens it";
+  EXPECT_GT(GetDevHandle(), 0);
+  // A link that cannot be opened still becomes current.
+  QvConnectParams missing{};
+  missing.comPort = 4000;
+  missing.clockId = 1;
+  EXPECT_EQ(ConnectDevice(missing), -1);
+  EXPECT_EQ(GetDevHandle(), 0);
+}
+
+TEST_F(CurrentDeviceExports, SearchDevBeforeAnyConnectFindsBothDevicesOnTheLan) {
+  sim::ae::Device a, b;
+  for (auto* d : {&a, &b}) sim::ae::InstallFamilies(*d);
+  b.With<sim::ae::IdentityStore>([](sim::ae::IdentityStore& id) {
+    id.device_id = 5;
+    id.serial.back() = 0x05;
+  });
+  sim::TwoDeviceLan lan(a, b);
+  ASSERT_TRUE(lan.Start());
+  std::vector<uint8_t> records(QV_LAN_SEARCH_BUFFER_SIZE);
+  EXPECT_EQ(SearchDev(records.data(), 300, 0, 0), 2);
+  EXPECT_EQ(deviceapi::Controllers().size(), 1u) << "an unconnected controller was made for the search";
+  QvConnectParams held{};
+  EXPECT_EQ(GetDeviceCP(&held), 0) << "and became current";
+  // A current controller stays current through a later search.
+  ASSERT_EQ(ConnectDevice(Record(0, 1)), 0);
+  const auto current = deviceapi::Library().current_controller();
+  EXPECT_EQ(SearchDev(records.data(), 300, 0, 0), 2);
+  EXPECT_EQ(deviceapi::Library().current_controller(), current);
+  lan.Stop();
+  unsetenv("QV_TRANSPORT_BROADCASTADDRESS");
+  unsetenv("QV_TRANSPORT_BROADCASTPORT");
+}
+
+TEST_F(CurrentDeviceExports, CheckDeviceTypeReadsOnlyTheClockId) {
+  ASSERT_EQ(ConnectDevice(Record(0, 1)), 0);
+  device().ClearRequests();
+  QvConnectParams other{};
+  other.clockId = 2;
+  other.comPort = 7;
+  std::strcpy(other.address, "10.1.2.3");
+  other.netPort = 1;
+  other.linkKind = QV_LINK_USB;
+  uint8_t identity[QV_CLOCK_IDENTITY_SIZE];
+  std::memset(identity, 0xEE, sizeof identity);
+  ASSERT_EQ(CheckDeviceType(other, identity), 0);
+  EXPECT_TRUE(HeardAddressed(device(), 2)) << "the record's clock id is called on the current link";
+  TClockIdentity called{};
+  std::memcpy(&called, identity, sizeof called);
+  EXPECT_GT(called.protocol_kind, 3) << "a current-protocol identity";
+  EXPECT_EQ(deviceapi::Controllers().size(), 1u) << "no link of the record's other fields is made";
+  uint8_t copy[QV_CLOCK_IDENTITY_SIZE];
+  ASSERT_EQ(NewGetDeviceType(copy), 0);
+  EXPECT_EQ(std::memcmp(copy, identity, sizeof copy), 0);
+}
+
+// The type text: the model's three digits and the suffix of the table index the device keeps.
+TEST_F(CurrentDeviceExports, DeviceTypeTextsAndSuffixes) {
+  ASSERT_EQ(ConnectDevice(Record(0, 1)), 0);
+  const struct {
+    const char* set;
+    Bytes type;         // the type bytes sent
+    const char* read;   // the text read back
+  } cases[] = {
+      {"123ct", {0x12, 0x33}, "123CT"},
+      {"123CR(jk)", {0x12, 0x3A}, "123CR(JK)"},
+      {"063cT", {0x06, 0x33}, "063CT"},
+      {"123dv", {0x12, 0x3D}, "123DV"},
+      {"123", {0x12, 0x30}, "123"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.set);
+    device().ClearRequests();
+    ASSERT_EQ(PrivateSetDeviceTypeAndEdition(k.set, "01020304", ""), 0);
+    const auto heard = device().requests();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].command, 0x8083);
+    EXPECT_EQ(Bytes(heard[0].data.begin(), heard[0].data.begin() + 2), k.type);
+    char type[QV_CURRENT_TEXT_SIZE], edition[QV_CURRENT_TEXT_SIZE];
+    uint8_t block[QV_CURRENT_TEXT_SIZE];
+    ASSERT_EQ(PrivateReadDeviceTypeAndEdition(type, edition, block), 0);
+    EXPECT_STREQ(type, k.read);
+  }
+  device().ClearRequests();
+  EXPECT_EQ(PrivateSetDeviceTypeAndEdition("123XY", "01020304", ""), kBadParameter) << "a suffix of no table entry";
+  EXPECT_EQ(PrivateSetDeviceTypeAndEdition(nullptr, "01020304", ""), kBadParameter);
+  EXPECT_TRUE(Heard().empty());
+}
+
+struct Exchange {
+  const char* what;
+  std::function<int32_t()> call;
+  int32_t result;
+  std::vector<std::string> heard;  // "command: data"
+};
+
+TEST_F(CurrentDeviceExports, ConversionsOfTheirOwn) {
+  ASSERT_EQ(ConnectDevice(Record(0, 1)), 0);
+  const uint8_t rest[3] = {7, 8, 9};
+  const Exchange cases[] = {
+      {"an empty format text sends nothing", [] { return NewSetRecordReturnFormatEx(""); }, 0, {}},
+      {"blanks are no hexadecimal pair", [] { return NewSetRecordStorageFormatEx("  "); }, kBadParameter, {}},
+      {"a pair that is not hexadecimal", [] { return NewSetNameListFormatEx("8g "); }, kBadParameter, {}},
+      {"format bytes, the last group without its blank", [] { return NewSetRecordReturnFormatEx("05 70 00"); }, 0,
+       {"0482: 05 70 00"}},
+      {"11 digits would be cut into another card", [] { return NewSetManagerCard(1, 1, "12345678901", ""); },
+       kBadParameter, {}},
+      {"a short card number is padded", [] { return NewSetManagerCard(1, 1, "1234567", "123456"); }, 0,
+       {"0184: 01 01 00 12 d6 87 12 34 56"}},
+      {"ten digits go as they are", [] { return NewSetManagerCard(2, 1, "0001234567", ""); }, 0,
+       {"0184: 02 01 00 12 d6 87 ff ff ff"}},
+      {"remote server without further data in mode 1", [&] { return NewSetRemoteIP("127.0.0.5", 9000, 1, rest, 3); },
+       0, {"0085: 7f 00 00 05 23 28 01"}},
+      {"remote server with further data in mode 2", [&] { return NewSetRemoteIP("127.0.0.5", 9000, 0x102, rest, 3); },
+       0, {"0085: 7f 00 00 05 23 28 02 07 08 09"}},
+      {"door password 1 keeps four characters", [] { return NewSetDoorPassword(1, 2, "123456"); }, 0,
+       {"028F: 01 02 12 34 ff"}},
+      {"door password 2 keeps six", [] { return NewSetDoorPassword(2, 2, "123456"); }, 0, {"028F: 02 02 12 34 56"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    device().ClearRequests();
+    EXPECT_EQ(k.call(), k.result);
+    EXPECT_EQ(HeardWithData(), k.heard);
+  }
+
+  // Reads: the format bytes with their zero as "%.2x " text; a short door password cut to four.
+  int32_t length = 0;
+  char text[QV_CURRENT_TEXT_SIZE];
+  std::memset(text, 'x', sizeof text);
+  ASSERT_EQ(NewReadRecordReturnFormatEx(&length, text), 0);
+  const std::string format_text(text);
+  EXPECT_EQ(format_text.size() % 3, 0u);
+  EXPECT_EQ(format_text.substr(format_text.size() - 3), "00 ") << "the terminating zero is written";
+  EXPECT_EQ(NewSetRecordReturnFormatEx(text), 0) << "what is read is written back unchanged";
+  int32_t value = 0;
+  ASSERT_EQ(NewSetDoorPassword(4, 1, "9876"), 0);
+  ASSERT_EQ(NewReadDoorPassword(4, &value, text), 0);
+  EXPECT_STREQ(text, "9876");
+}
+
+TEST_F(CurrentDeviceExports, GetDevHandleIsTheLinksSocket) {
+  ASSERT_EQ(ConnectDevice(Record(0, 1)), 0);
+  const int fd = GetDevHandle();
+  ASSERT_GT(fd, 0);
+  int type = 0;
+  socklen_t n = sizeof type;
+  ASSERT_EQ(getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &n), 0) << "a descriptor of this process";
+  EXPECT_EQ(type, SOCK_DGRAM);
+  // The device answers the link's own socket: it heard a request from that local port.
+  int32_t mode = 0;
+  EXPECT_EQ(NewReadDeviceWorkMode(&mode), 0);
+  EXPECT_EQ(fd, deviceapi::Library().current_controller()->handle());
+}
+
+std::vector<std::pair<int32_t, int32_t>> g_progress;
+bool RecordProgress(int32_t total, int32_t sent) {
+  g_progress.emplace_back(total, sent);
+  return true;
+}
+
+TEST_F(CurrentDeviceExports, UpgradeProgramEndToEndWithProgress) {
+  setenv(kGuardVariable, kGuardText, 1);
+  FreshUpgradeState(device());
+  FirmwareFiles files;
+  const std::string file = files.Write("fw.bin", WholeBodyFile(1000));
+  g_progress.clear();
+  // The host held this link open; the upgrade closes it afterwards all the same.
+  ASSERT_EQ(ConnectDevice(Record(0, 1)), 0);
+  device().ClearRequests();
+  EXPECT_EQ(UpgradeProgram(Record(0, 1), file.c_str(), RecordProgress), 0);
+  const std::vector<std::pair<int32_t, int32_t>> blocks = {{1024, 256}, {1024, 512}, {1024, 768}, {1024, 1024}};
+  EXPECT_EQ(g_progress, blocks);
+  EXPECT_EQ(UpgradeFrames(device(), 0x8143), 4u);
+  EXPECT_EQ(UpgradeFrames(device(), 0x81C2), 10u);
+  EXPECT_EQ(GetDevHandle(), 0) << "the link is closed after the upgrade";
+  EXPECT_NE(deviceapi::Library().current_controller(), nullptr);
+  // A file that fails its checks leaves the device alone.
+  device().ClearRequests();
+  EXPECT_EQ(UpgradeProgram(Record(0, 1), files.Path("missing.bin").c_str(), nullptr), kUpgradeFileError);
+  EXPECT_EQ(AnyUpgradeFrames(device()), 0u);
+  unsetenv(kGuardVariable);
+}
+
 
 }  // namespace
 }  // namespace qv::testing

@@ -16,8 +16,9 @@
  *
  * Two functions of this family have no name here: the family's SetDoorOpen and
  * DownLoadCardList share their names with the first-generation SetDoorOpen and the list-card
- * DownLoadCardList, which are the ones a name finds (a shared library has one symbol per name);
- * use Setbuzz/SetAlarm's neighbour NewRealControlDoor and NewDownLoadCardListOfCustom instead.
+ * DownLoadCardList, which are the ones a name finds (a shared library has one symbol per name),
+ * so on this platform they cannot be reached at all. NewRealControlDoor opens a door and
+ * NewDownLoadCardListOfCustom downloads a card list on the current controller instead.
  * SetAlarm is this family's (the first-generation function of that name has no name). */
 #ifndef QUORVANEX_CURRENT_DEVICE_H
 #define QUORVANEX_CURRENT_DEVICE_H
@@ -103,12 +104,15 @@ QUORVANEX_API(int32_t) NewGetDeviceType(uint8_t* identity);
 
 /* ---- Device type, edition, languages and card length --------------------------------------
  * PrivateReadDeviceTypeAndEdition writes the type as the model's three digits and its suffix
- * ("123CT"), the edition text and the device's block (each buffer 1,024 bytes, zeroed first);
+ * ("123CT", "063CT"; no suffix for index 0), the edition text and the device's block (each
+ * buffer 1,024 bytes, zeroed first); the type text is written also when the read failed. A model
+ * below 100 with a suffix of index 10 or more cannot be told from a model of 100 or more (the
+ * device's type number is one decimal number) and reads back as the latter.
  * PrivateSetDeviceTypeAndEdition takes such a type text (the suffix in any case: "123ct") and
- * sends its suffix as the table index. SetDeviceLanguage stores the language of the called
- * device's type in DevicePram.ini (0, 12 without a type text, 3 file not written).
- * ReadDeviceCardLength copies the kept card length; SetDeviceCardLength and ReadDeviceLanguage
- * do nothing and answer 0. */
+ * sends the suffix's table index; a suffix the table does not hold answers 12 and sends nothing.
+ * SetDeviceLanguage stores the language of the called device's type in DevicePram.ini (0, 12
+ * without a type text, 3 file not written). ReadDeviceCardLength copies the kept card length;
+ * SetDeviceCardLength and ReadDeviceLanguage do nothing and answer 0. */
 QUORVANEX_API(int32_t) PrivateReadDeviceTypeAndEdition(char* typeText, char* editionText, uint8_t* block);
 QUORVANEX_API(int32_t) PrivateSetDeviceTypeAndEdition(const char* typeText, const char* editionText, const char* freeText);
 QUORVANEX_API(int32_t) SetDeviceLanguage(int32_t language);
