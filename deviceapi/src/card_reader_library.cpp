@@ -5,8 +5,17 @@
 #include "common/guard.h"
 #include "oldprotocol/iold_qv_protocol.h"
 
+// The library's own types, by name only: its functions are called through their exact types.
+struct QVByteText;
+namespace qv::usb {
+struct TUSBDevInfoList;
+}
+
 namespace qv::deviceapi::reader {
 namespace {
+
+using LibraryText = ::QVByteText;  // laid out as QvCountedText
+using LibraryDeviceList = ::qv::usb::TUSBDevInfoList;  // the caller's 12,804-byte block
 
 // The driver library's own handle, so a lookup finds its definition and not an export of the
 // same name elsewhere. In a program that links the driver in, the program's own symbols.
@@ -29,12 +38,11 @@ Fn* Lookup(const char* name) {
   return reinterpret_cast<Fn*>(dlsym(DriverLibrary(), name));
 }
 
-// The functions as the driver library defines them (its counted text is laid out as
-// QvCountedText, its device list is the caller's 12,804-byte block).
+// The functions as the driver library defines them.
 using LibraryFunction_OpenUSBDevice = bool(const char*);
 using LibraryFunction_CloseUSBDevice = bool();
-using LibraryFunction_GetUSBDevInfoList = void(void*, bool);
-using LibraryFunction_SendUsbNewCmd = bool(uint16_t, const QvCountedText*, char*, int32_t);
+using LibraryFunction_GetUSBDevInfoList = void(LibraryDeviceList*, bool);
+using LibraryFunction_SendUsbNewCmd = bool(uint16_t, const LibraryText*, char*, int32_t);
 using LibraryFunction_USBGetVersion = int32_t(char*);
 using LibraryFunction_USBGetSerialNo = int32_t(char*, int32_t*);
 using LibraryFunction_USBGetBlockData = int32_t(int32_t, char*, int32_t);

@@ -12,6 +12,7 @@
 #include "controller_adapters.h"
 #include "card_number_codec.h"
 #include "device_info.h"
+#include "deviceapi/device_records.h"
 #include "font_download.h"
 #include "record_block_reads.h"
 #include "identify/iqvidentify.h"
@@ -103,6 +104,47 @@ class DriverController {
 #undef QV_DECLARE_ADAPTER
 #undef QV_DECLARE_WORK_MODE_BYTE
 #undef QV_DECLARE_ENTRY_DELETION
+
+  // ---- Name lists and card lists (name_lists.cpp) ---------------------------------------------
+  // Entry bytes by the called device's cached name-list format and model (out: 1,024 bytes): 0,
+  // or 12 for an entry that does not pack.
+  int32_t PackNameListEntry(const TNameListEntry& entry, uint8_t* out);
+  // `count` entries one after another into `block` (1,024 bytes); 12 when they do not fit.
+  int32_t PackNameListBlock(const TNameListEntry* entries, int32_t count, uint8_t* block, int32_t* length);
+  // A read's reply (1,024 bytes) into `block` (16 entries, zeroed first); `count`: in, the
+  // entries the device announced, out, those unpacked (at most 16 and what the data holds).
+  int32_t UnpackNameListBlock(const char* format, int32_t entry_length, int32_t data_length, int32_t* count,
+                              const uint8_t* reply, TNameListEntry* block);
+  // `count` (1..16, else 12 and nothing sent) entries of `block` in the device's own layout. An
+  // empty format cache is filled from the device first; the format is reordered for the model
+  // and cached so. Sent up to three times while the device refuses; the last answer.
+  int32_t DownLoadNameList(int32_t count, const TNameListEntry* block);
+  // Entries from `start` into `block` (16 entries); `count`: in 1..16 (else 16), out the
+  // entries read. Without a cached format the device's is read for this call only.
+  int32_t ReadDeviceListCard(int32_t* count, int32_t start, TNameListEntry* block);
+  // One card-list entry by a card-format text: 24 for a card that is not decimal or does not
+  // fit its field, 12 for period texts that do not read; nothing is sent then.
+  int32_t SetAllowedCard(const char* card_format, const char* card, const char* emp_no, const char* emp_name);
+  int32_t SetBlackCard(const char* card_format, const char* card, const char* emp_no, const char* emp_name);
+  int32_t SetDoorPassCard(const char* card_format, int32_t time_group, const char* start, const char* end,
+                          const char* card, const char* emp_no, const char* emp_name);
+  int32_t SetAllowedCardEx(const char* card_format, int32_t time_group, const char* start, const char* end,
+                           const char* card, const char* emp_no, const char* emp_name);
+  int32_t SetBlackCardEx(const char* card_format, int32_t time_group, const char* start, const char* end,
+                         const char* card, const char* emp_no, const char* emp_name);
+  // Whole lists (one item a line; every list the format uses with as many lines as the cards),
+  // sent in as many frames as the one-byte count and length need. 12 for a missing or empty
+  // card list, lists of unequal length, period texts that do not read or an entry wider than a
+  // frame; 24 for a card that does not fit: nothing is sent then. A refused frame ends the
+  // download with its answer.
+  int32_t DownLoadCardList(const char* card_format, int32_t list_flag, int32_t time_group, const char* start,
+                           const char* end, const char* cards, const char* emp_nos, const char* emp_names);
+  int32_t DownLoadCardListOfCustom(const char* card_format, int32_t list_flag, int32_t time_group, const char* start,
+                                   const char* end, const char* cards, const char* emp_nos, const char* emp_names,
+                                   const char* custom1, const char* custom2, const char* custom3,
+                                   const char* custom4);
+  // The model code of the called device's identity.
+  int32_t CalledModelCode();
 
   // The eight work-mode bytes into eight variables in order, whatever the read answered (a
   // failed read gives the zeroed block); the setter sends the low bytes of eight values.
@@ -222,6 +264,12 @@ class DriverController {
   int32_t SetWorkModeByte(size_t index, int32_t value);
   int32_t DeleteEntry(ListEntryKind kind, const char* text);
   void HandIdentityToOldProtocol(const TDeviceInfo& info);
+  int32_t SendCardEntries(int32_t list_flag, uint8_t options, int32_t time_group, const uint8_t* bitmap,
+                          int32_t width, const Bytes& entries);
+  int32_t SendOneCard(const char* card_format, int32_t list_flag, bool door_pass, int32_t time_group,
+                      const uint8_t* bitmap, const char* card, const char* emp_no, const char* emp_name);
+  int32_t DownLoadCards(const char* card_format, bool custom, int32_t list_flag, int32_t time_group,
+                        const char* start, const char* end, const char* const* lists);
   // The called clock id's record format: read from the device when the cache is empty.
   int32_t EnsureRecordFormat();
   int32_t DecodeRead(int32_t count, int32_t width, const uint8_t* raw, TDeviceRecordBlock& block, int32_t& decoded);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "card_reader_library.h"
 #include "export_rows.h"
 
 using namespace qv::deviceapi;
@@ -16,7 +17,7 @@ namespace {
 constexpr int32_t kComCommandTimeoutMs = 1000;
 constexpr int32_t kRefused = -1;
 
-std::string TextOf(const QvCountedText* text) {
+std::string CountedTextOf(const QvCountedText* text) {
   if (text == nullptr || text->bytes == nullptr || text->length <= 0) return {};
   return std::string(reinterpret_cast<const char*>(text->bytes), static_cast<size_t>(text->length));
 }
@@ -34,35 +35,20 @@ bool WholeUnits(double amount) {
 #define QV_LINK_READER_EXPORT(Result, Name, Params, Refusal, OldExpr) \
   QV_ROUTED_EXPORT(Result, Name, Params, Refusal, Refusal, OldExpr)
 
-// ---- RF-SIM cards --------------------------------------------------------------------------
+// ---- RF-SIM cards and reader commands ------------------------------------------------------
 
-QV_LINK_READER_EXPORT(QvBool, SimRequest, (int32_t handle, char* cardId), 0, AsBool(old.SimRequest(handle, cardId)))
-QV_LINK_READER_EXPORT(QvBool, SimRequestSN, (int32_t handle, uint8_t* serial), 0,
-                      AsBool(old.SimRequestSN(handle, serial)))
-QV_LINK_READER_EXPORT(QvBool, SimAuthentication,
-                      (int32_t handle, int32_t p1, int32_t p2, int32_t p3, const char* key), 0,
-                      AsBool(old.SimAuthentication(handle, p1, p2, p3, key)))
-QV_LINK_READER_EXPORT(QvBool, SimGetBlockData, (int32_t handle, int32_t block, char* hex), 0,
-                      AsBool(old.SimGetBlockData(handle, block, hex)))
-QV_LINK_READER_EXPORT(QvBool, SimSetBlockData, (int32_t handle, int32_t block, const char* hex), 0,
-                      AsBool(old.SimSetBlockData(handle, block, hex)))
-QV_LINK_READER_EXPORT(QvBool, SimGetAccount,
-                      (int32_t handle, int32_t sector, const char* key, char* name, char* cardNumber, double* balance,
-                       int32_t* count, char* account),
-                      0, AsBool(old.SimGetAccount(handle, sector, key, name, cardNumber, balance, count, account)))
-QV_LINK_READER_EXPORT(QvBool, SimSetAccount,
-                      (int32_t handle, int32_t sector, const char* key, const char* name, const char* cardNumber,
-                       double balance, int32_t count, const char* account),
-                      0, AsBool(old.SimSetAccount(handle, sector, key, name, cardNumber, balance, count, account)))
-QV_LINK_READER_EXPORT(QvBool, SimClearAccount, (int32_t handle, int32_t sector, const char* key), 0,
-                      AsBool(old.SimClearAccount(handle, sector, key)))
-QV_LINK_READER_EXPORT(QvBool, SimIncrement, (int32_t handle, int32_t block, double amount), 0,
-                      WholeUnits(amount) ? AsBool(old.SimIncrement(handle, block, static_cast<int32_t>(amount))) : 0)
-QV_LINK_READER_EXPORT(QvBool, SimDecrement, (int32_t handle, int32_t block, double amount), 0,
-                      WholeUnits(amount) ? AsBool(old.SimDecrement(handle, block, static_cast<int32_t>(amount))) : 0)
-QV_LINK_READER_EXPORT(QvBool, SimTransfer, (int32_t handle, int32_t block), 0, AsBool(old.SimTransfer(handle, block)))
-QV_LINK_READER_EXPORT(QvBool, SimSetCardAB, (int32_t handle, int32_t sector, const char* newKey, const char* oldKey),
-                      0, AsBool(old.SimSetCardAB(handle, sector, newKey, oldKey)))
+namespace qv::deviceapi::reader {
+
+#define QV_DEFINE_LINK_MEMBER(name, result, params, names, refusal, old_expression) \
+  result name params noexcept {                                                  \
+    return Routed<result>(                                                        \
+        handle, refusal, [&](DriverController&) -> result { return refusal; },     \
+        [&](IOldQVProtocol& old) -> result { return old_expression; });          \
+  }
+QV_CARD_READER_LINK_MEMBERS(QV_DEFINE_LINK_MEMBER)
+#undef QV_DEFINE_LINK_MEMBER
+
+}  // namespace qv::deviceapi::reader
 
 // ---- records and commands over the link ----------------------------------------------------
 
@@ -70,10 +56,6 @@ QV_LINK_READER_EXPORT(int32_t, SDReadAllRecord,
                       (int32_t handle, void* user, QvRecordCallback onRecord, QvStartCallback onStart), kRefused,
                       old.SDReadAllRecord(handle, user, reinterpret_cast<qv::OldRecordCallback>(onRecord),
                                           reinterpret_cast<qv::OldStartCallback>(onStart)))
-// The reader command code travels in 16 bits.
-QV_LINK_READER_EXPORT(QvBool, SendComUsbCmd,
-                      (int32_t handle, const QvCountedText* command, char* replyHex, int32_t code, int32_t value), 0,
-                      AsBool(old.SendComUsbCmd(handle, TextOf(command), replyHex, code & 0xFFFF, value)))
 QV_LINK_READER_EXPORT(QvBool, SendComCmd,
                       (int32_t handle, const uint8_t* bytes, int32_t count, uint8_t* reply, int32_t* replyCount,
                        int32_t),

@@ -511,6 +511,45 @@ QUORVANEX_API(void) TransformGB(int32_t toKind, const char* source, char* output
 /* From `fromKind` to Big5 (kind 2). The name is the one hosts link against. */
 QUORVANEX_API(void) TarnsformBig5(int32_t fromKind, const char* source, char* output);
 
+/* ---- Name lists ------------------------------------------------------------------------------
+ * Blocks of QV_NAME_LIST_ENTRIES_PER_BLOCK TNameListEntry records (device_records.h).
+ *
+ * DownLoadNameList sends the first `count` (1-16; another count gives 12) entries of `block`. A
+ * current-protocol device takes them in the layout of its own name-list format; the result is
+ * 0 or the device's or link's code (12: an entry that does not pack, or more bytes than one
+ * block of 1,024). An old-protocol device takes them one card command each by list type (0
+ * black, 1 allowed, 2 door pass, 12 allow charge); the result is 0 minus the number of entries
+ * that failed, other list types counting as failed. -1 for an unknown handle.
+ * DownLoadOneNameList sends one entry passed by value the same way. */
+QUORVANEX_API(int32_t) DownLoadNameList(int32_t handle, int32_t count, const TNameListEntry* block);
+QUORVANEX_API(int32_t) DownLoadOneNameList(int32_t handle, TNameListEntry entry);
+/* Deletes the card `cardNo` (allFlag 0) or every entry (allFlag non-zero) of list type 0
+ * black, 1 allowed, 2 door pass or 12 allow charge: 1 done, 0 failed or unknown handle, 12 for
+ * another list type (nothing sent). Door-pass cards of a current-protocol device are
+ * allowed-list entries. */
+QUORVANEX_API(int32_t) DeleteNameList(int32_t handle, int32_t listType, int32_t allFlag, const char* cardNo);
+
+/* One entry of the batch name-list download, laid out on the device by the format text the host
+ * passes: pointers to NUL-terminated texts (the card number in decimal digits) and to the 7
+ * bytes of the time field; a field the format does not name may be null. */
+typedef struct TNameListItem {
+  const char* CardNo;
+  int32_t Allowance;       /* field 240: bytes 0-3 */
+  int32_t AllowanceTime;   /* field 240: bytes 4-7 */
+  int32_t AllowanceType;   /* field 240: byte 8 (low byte) */
+  int32_t BlackTimes;      /* field 241 (low byte) */
+  const char* EmpNo;
+  const char* EmpName;
+  const char* CustomInfo[4];
+  const uint8_t* TimeField; /* field 17: time group and 6 bitmap bytes */
+} TNameListItem;
+/* Sends `count` items of `items[0..highestIndex]` as entries of totalLength / count bytes,
+ * field 16 of each holding `listValue`. 0 done, 11 for an old-protocol device, 12 for a count
+ * below 1 or above highestIndex + 1, a missing format or items, or entries that cannot be laid
+ * out; -1 for an unknown handle. */
+QUORVANEX_API(int32_t) NameListDownLoad(int32_t handle, int32_t count, int32_t totalLength, int32_t listValue,
+                                        const char* format, const TNameListItem* items, int32_t highestIndex);
+
 /* ---- U-disk exchange files -------------------------------------------------------------------
  * Devices without a network link load name lists from a USB stick and write records (or their
  * name lists) to it. A name-list file is written in three calls: UDiskCreateNameListFile, one
