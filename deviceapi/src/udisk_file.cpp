@@ -12,6 +12,7 @@
 #include "common/hex.h"
 #include "common/ostring.h"
 #include "common/result_codes.h"
+#include "name_list_codec.h"
 #include "platform/log.h"
 
 namespace qv::deviceapi::udisk {
@@ -89,8 +90,9 @@ size_t WidthOf(const EntryCode& row, uint8_t code) {
   return static_cast<size_t>(code - row.base);
 }
 
-// The writer's type byte of a list kind, and the reader's kind of a type byte.
-uint8_t TypeByteOfKind(int32_t kind) {
+// The type byte the file gives a list kind, and the kind a reader takes from a type byte (the
+// files have a table of their own: kind 3 is written 5, kind 2 is written as an allowed card).
+uint8_t FileTypeByte(int32_t kind) {
   switch (kind) {
     case 0:
     case 14: return 14;
@@ -103,7 +105,7 @@ uint8_t TypeByteOfKind(int32_t kind) {
   }
 }
 
-int32_t KindOfTypeByte(uint8_t c) {
+int32_t FileListKind(uint8_t c) {
   int32_t kind = 0;
   if ((c & 0x0D) == 0x0D) kind = 1;
   else if ((c & 0x0E) == 0x0E) kind = 0;
@@ -209,53 +211,10 @@ bool PutNumberCard(std::string_view text, uint8_t* out, size_t width) {
   return true;
 }
 
-// ---- pass periods -----------------------------------------------------------------------------
-
-constexpr size_t kTimeBitmapBytes = 6;
-
-bool PeriodTimes(std::string_view text, std::vector<int32_t>& times) {
-  for (size_t at = 0; at + 4 <= text.size(); at += 4) {
-    int32_t t = 0;
-    for (char c : text.substr(at, 4)) {
-      if (c < '0' || c > '9') return false;
-      t = t * 10 + (c - '0');
-    }
-    if (t > 2400 || (t % 100 != 0 && t % 100 != 30)) return false;
-    times.push_back(t);
-  }
-  return true;
-}
-
-int32_t HalfHourOf(int32_t time) { return (time / 100) * 2 + (time % 100) / 30; }
-
-bool PeriodTextsToTimeBits(std::string_view start, std::string_view end, uint8_t (&bits)[kTimeBitmapBytes]) {
-  std::memset(bits, 0, sizeof bits);
-  std::vector<int32_t> starts;
-  std::vector<int32_t> ends;
-  if (!PeriodTimes(start, starts) || !PeriodTimes(end, ends) || starts.size() != ends.size()) return false;
-  for (size_t i = 0; i < starts.size(); ++i) {
-    if (ends[i] < starts[i]) return false;
-    for (int32_t h = HalfHourOf(starts[i]); h < HalfHourOf(ends[i]); ++h) {
-      bits[h / 8] = static_cast<uint8_t>(bits[h / 8] | 1u << (h % 8));
-    }
-  }
-  return true;
-}
-
-// The bitmap words made from the period texts when a word is 0 and BeginPass is given.
-bool FillPassTimeBits(TNameListEntry& e) {
-  const bool complete = std::all_of(std::begin(e.TimeBits), std::end(e.TimeBits), [](int32_t w) { return w != 0; });
-  if (complete || FieldText(e.BeginPass).empty()) return true;
-  uint8_t bits[kTimeBitmapBytes];
-  if (!PeriodTextsToTimeBits(FieldText(e.BeginPass), FieldText(e.EndPass), bits)) return false;
-  for (size_t i = 0; i < kTimeBitmapBytes; ++i) e.TimeBits[i] = bits[i];
-  return true;
-}
-
 int32_t EncodeField(const EntryCode& row, const TNameListEntry& e, uint8_t* out, size_t width) {
   switch (row.field) {
     case EntryField::kListType:
-      out[0] = TypeByteOfKind(e.listtype);
+      out[0] = FileTypeByte(e.listtype);
       out[1] = out[2] = 0xFF;
       return kOk;
     case EntryField::kTime:
@@ -299,7 +258,7 @@ int32_t EncodeField(const EntryCode& row, const TNameListEntry& e, uint8_t* out,
 void DecodeField(const EntryCode& row, ByteView in, TNameListEntry& e) {
   switch (row.field) {
     case EntryField::kListType:
-      e.listtype = KindOfTypeByte(in[0]);
+      e.listtype = FileListKind(in[0]);
       return;
     case EntryField::kTime:
       e.week = in[0];
@@ -332,24 +291,6 @@ void DecodeField(const EntryCode& row, ByteView in, TNameListEntry& e) {
       return;
   }
 }
-
-// ---- the file's format ------------------------------------------------------------------------
-
-constexpr uint8_t kTypeCode = 0x10;
-constexpr uint8_t kTimeCode = 0x11;
-constexpr uint8_t kFirstTextCode = 0x90;
-constexpr uint8_t kLastTextCode = 0xEF;
-
-// The file's field order: type, card number, the six text kinds, time bitmap. A code outside
-// those kinds, or a second one of a kind, has no place in it: -1.
-int SlotOf(uint8_t code) {
-  if (code == kTypeCode) return 0;
-  if (IsNumberCardCode(code)) return 1;
-  if (code >= kFirstTextCode && code <= kLastTextCode) return 2 + (code - kFirstTextCode) / 16;
-  if (code == kTimeCode) return 8;
-  return -1;
-}
-constexpr int kSlots = 9;
 
 // ---- text lines -------------------------------------------------------------------------------
 
@@ -495,7 +436,7 @@ int32_t EncodeNameListEntry(const TNameListEntry& entry, ByteView format, Mutabl
   const ByteView codes = FormatCodes(format);
   if (EncodedWidth(codes) > out.size()) return kBadParameter;
   TNameListEntry e = entry;
-  const bool has_time = std::find(codes.begin(), codes.end(), kTimeCode) != codes.end();
+  const bool has_time = std::find(codes.begin(), codes.end(), name_field::kTime) != codes.end();
   if (has_time && !FillPassTimeBits(e)) return kBadParameter;
   std::fill(out.begin(), out.end(), uint8_t{0});
   size_t position = 0;
@@ -623,18 +564,15 @@ int32_t FileFormatOfText(std::string_view hex_text, Bytes& format) {
   Bytes buffer(kFormatBufferBytes, 0);
   size_t count = 0;
   if (!OString::HexTextToBytes(hex_text, buffer, count)) return kBadParameter;
-  const ByteView codes = FormatCodes(ByteView(buffer).first(count));
-  // Each code's place in the file order; a code without one, or a second of a kind, is refused.
-  int16_t slots[kSlots];
-  std::fill(std::begin(slots), std::end(slots), int16_t{-1});
-  for (const uint8_t code : codes) {
-    const int slot = SlotOf(code);
-    if (slot < 0 || slots[slot] >= 0) return kBadParameter;
-    slots[slot] = code;
-  }
-  for (const int16_t code : slots) {
-    if (code >= 0) format.push_back(static_cast<uint8_t>(code));
-  }
+  // A zero code would end the format text early and drop the codes after it.
+  ByteView codes = ByteView(buffer).first(count);
+  while (!codes.empty() && codes.back() == 0) codes = codes.first(codes.size() - 1);
+  if (std::find(codes.begin(), codes.end(), uint8_t{0}) != codes.end()) return kBadParameter;
+  // The file order is the one model K21 keeps its name lists in; the reordering drops every code
+  // outside its kinds and every second code of a kind. Such a format is refused instead.
+  const std::string ordered = OrderNameListFormat(model::kK21, AsText(codes));
+  if (ordered.size() != codes.size()) return kBadParameter;
+  format.assign(ordered.begin(), ordered.end());
   return kOk;
 }
 
