@@ -12,6 +12,7 @@
 #include "common/hex.h"
 #include "common/ostring.h"
 #include "common/result_codes.h"
+#include "common/text_fields.h"
 #include "name_list_codec.h"
 #include "platform/log.h"
 
@@ -114,11 +115,6 @@ int32_t FileListKind(uint8_t c) {
   else if ((c & 0x0C) == 0x0C) kind = 12;
   if ((c >> 4) == 3) kind |= 0x10;
   return kind;
-}
-
-template <size_t N>
-std::string_view FieldText(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
 }
 
 template <size_t N>
