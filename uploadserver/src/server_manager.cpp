@@ -24,6 +24,7 @@ constexpr std::string_view kStateCallbackErrorLog = "\xD7\xB4\xCC\xAC\xB8\xFC\xD
 constexpr int32_t kDefaultLoginReply = 10;
 constexpr int32_t kMaxLoginReply = 0xFFFF;
 constexpr int64_t kDefaultRegistryCap = 10000;
+constexpr int64_t kDefaultQueueLimit = 50000;
 // Refused logins are logged one by one up to this many, then once per this many, so a flood of
 // foreign logins cannot fill the disk.
 constexpr uint64_t kRefusalsLoggedOneByOne = 100;
@@ -140,6 +141,8 @@ AdmissionRules AdmissionSettings() {
   AdmissionRules rules;
   const int64_t cap = platform::SettingInt("Upload", "RegistryCap", kDefaultRegistryCap);
   rules.registry_cap = cap > 0 ? static_cast<size_t>(cap) : static_cast<size_t>(kDefaultRegistryCap);
+  const int64_t limit = platform::SettingInt("Upload", "QueueLimit", kDefaultQueueLimit);
+  rules.queue_limit = limit > 0 ? static_cast<size_t>(limit) : static_cast<size_t>(kDefaultQueueLimit);
   const std::string list = platform::SettingText("Upload", "AllowedSerials", "");
   size_t start = 0;
   while (start <= list.size()) {
@@ -221,10 +224,19 @@ bool BuildListRecords(ByteView format, int32_t size, const TNameListEntry* entri
 
 uint8_t TDeviceManageClass::PeerBucket(const TConnectParams& peer) {
   uint8_t key[6] = {};
-  unsigned a[4] = {};
-  if (std::sscanf(peer.address, "%u.%u.%u.%u", &a[0], &a[1], &a[2], &a[3]) == 4) {
-    for (int i = 0; i < 4; ++i) key[i] = static_cast<uint8_t>(a[i]);
+  // The dotted text's four numbers; every lookup of a received frame comes here.
+  size_t part = 0;
+  unsigned value = 0;
+  for (size_t i = 0; i < sizeof peer.address && peer.address[i] != '\0' && part < 4; ++i) {
+    const char c = peer.address[i];
+    if (c == '.') {
+      key[part++] = static_cast<uint8_t>(value);
+      value = 0;
+    } else if (c >= '0' && c <= '9') {
+      value = value * 10 + static_cast<unsigned>(c - '0');
+    }
   }
+  if (part < 4) key[part] = static_cast<uint8_t>(value);
   key[4] = static_cast<uint8_t>(peer.net_port);
   key[5] = static_cast<uint8_t>(peer.net_port >> 8);
   return Verify::CRC8(key, sizeof key);
@@ -291,6 +303,10 @@ int32_t TServerManager::Enqueue(std::unique_ptr<TUpLoadQueueItem> item) {
   const uint64_t key = DuplicateHash(*item);
   std::lock_guard lock(queue_mu_);
   if (stopping_) return kDuplicate;
+  if (queue_.size() >= rules_.queue_limit) {
+    counters_.queue_full.fetch_add(1, std::memory_order_relaxed);
+    return kDuplicate;
+  }
   const auto [first, last] = duplicates_.equal_range(key);
   for (auto it = first; it != last; ++it) {
     TUpLoadQueueItem& queued = *it->second;
@@ -314,7 +330,16 @@ int32_t TServerManager::Enqueue(std::unique_ptr<TUpLoadQueueItem> item) {
   return kQueued;
 }
 
-void TServerManager::Append(std::unique_ptr<TUpLoadQueueItem> item) { Post(std::move(item)); }
+void TServerManager::Append(std::unique_ptr<TUpLoadQueueItem> item) {
+  {
+    std::lock_guard lock(queue_mu_);
+    if (queue_.size() >= rules_.queue_limit) {
+      counters_.queue_full.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
+  }
+  Post(std::move(item));
+}
 
 void TServerManager::Post(std::unique_ptr<TUpLoadQueueItem> item) {
   std::shared_ptr<ListDownloadRequest> refused;

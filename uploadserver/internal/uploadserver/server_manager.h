@@ -73,12 +73,13 @@ struct ManagerTiming {
   std::chrono::milliseconds list_ack_wait{5000};
 };
 
-// Who may log in.
+// Who may log in, and how many received frames may wait.
 struct AdmissionRules {
   size_t registry_cap = 10000;          // devices the registry holds at most
   std::vector<std::string> allowed;     // serial texts (lower case); empty: every serial
+  size_t queue_limit = 50000;           // received frames waiting; more are dropped (devices resend)
 };
-// [Upload] RegistryCap and [Upload] AllowedSerials from the settings.
+// [Upload] RegistryCap, AllowedSerials and QueueLimit from the settings.
 AdmissionRules AdmissionSettings();
 
 // One device that logged in while the server ran. Touched only by the manager thread.
@@ -136,6 +137,7 @@ struct ManagerCounters {
   std::atomic<uint64_t> records_delivered{0};       // records handed to the data callback
   std::atomic<uint64_t> uploads_refused{0};         // size mismatch or out of bounds
   std::atomic<uint64_t> queue_depth_max{0};
+  std::atomic<uint64_t> queue_full{0};              // received frames dropped at the queue limit
 };
 
 class TServerManager : public UploadQueue {
