@@ -19,6 +19,7 @@
 
 #include "common/qvframe.h"
 #include "platform/fd.h"
+#include "platform/io_wait.h"
 #include "platform/tcp.h"
 #include "platform/udp.h"
 #include "sim/upload/push_device.h"
@@ -128,11 +129,15 @@ void RunLoad(benchmark::State& state, sim::upload::FleetConfig fleet_config) {
     fleet_config.tcp_port = manager.tcp_port();
     g_delivery.Reset(fleet_config.udp_devices + fleet_config.tcp_devices, fleet_config.records_per_device);
     sim::upload::PushFleet fleet(fleet_config);
-    const auto start = Clock::now();
+    const auto opening = Clock::now();
     if (!fleet.Start()) {
       state.SkipWithError("a simulated device could not open its socket");
       return;
     }
+    // From here: every socket is open and every TCP connection accepted (the listen backlog of
+    // 5 makes a burst of connects wait for SYN retries, which is not the server's work).
+    const auto start = Clock::now();
+    state.counters["fleet_open_ms"] = std::chrono::duration<double, std::milli>(start - opening).count();
     const size_t devices = fleet.devices();
     const uint64_t total = devices * fleet_config.records_per_device;
     const auto finished = [&] {
@@ -311,8 +316,12 @@ void BM_UdpDatagramRateAgainstRawLoop(benchmark::State& state) {
     std::atomic<bool> stop{false};
     std::thread receiver([&] {
       uint8_t buffer[2048];
+      // The same pattern as the server's listener: wait, then take everything queued.
       while (!stop) {
-        if (platform::ReceiveDatagram(raw.get(), buffer, sizeof buffer, 20) > 0) received.fetch_add(1, std::memory_order_relaxed);
+        if (platform::WaitReadable(raw.get(), 20) != platform::WaitResult::kReady) continue;
+        while (platform::ReceiveQueuedDatagram(raw.get(), buffer, sizeof buffer) >= 0) {
+          received.fetch_add(1, std::memory_order_relaxed);
+        }
       }
     });
     blast.ConnectAll(platform::LocalEndpoint(raw.get())->port);
@@ -324,6 +333,8 @@ void BM_UdpDatagramRateAgainstRawLoop(benchmark::State& state) {
 
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     state.counters["datagrams_offered"] = static_cast<double>(size.datagrams);
+    state.counters["server_datagrams_taken"] = static_cast<double>(manager.counters().frames_dispatched.load() - base);
+    state.counters["raw_loop_datagrams_taken"] = static_cast<double>(received.load());
     state.counters["server_datagrams_per_s"] = server_rate;
     state.counters["raw_loop_datagrams_per_s"] = raw_rate;
     state.counters["server_to_raw_ratio"] = raw_rate > 0 ? server_rate / raw_rate : 0;

@@ -25,6 +25,8 @@ constexpr int32_t kDefaultLoginReply = 10;
 constexpr int32_t kMaxLoginReply = 0xFFFF;
 constexpr int64_t kDefaultRegistryCap = 10000;
 constexpr int64_t kDefaultQueueLimit = 50000;
+// Finished queue items kept for reuse at most.
+constexpr size_t kSpareItems = 1024;
 // Refused logins are logged one by one up to this many, then once per this many, so a flood of
 // foreign logins cannot fill the disk.
 constexpr uint64_t kRefusalsLoggedOneByOne = 100;
@@ -330,6 +332,18 @@ int32_t TServerManager::Enqueue(std::unique_ptr<TUpLoadQueueItem> item) {
   return kQueued;
 }
 
+std::unique_ptr<TUpLoadQueueItem> TServerManager::NewItem() {
+  std::unique_ptr<TUpLoadQueueItem> item;
+  {
+    std::lock_guard lock(queue_mu_);
+    if (spare_.empty()) return std::make_unique<TUpLoadQueueItem>();
+    item = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  *item = TUpLoadQueueItem{};
+  return item;
+}
+
 void TServerManager::Append(std::unique_ptr<TUpLoadQueueItem> item) {
   {
     std::lock_guard lock(queue_mu_);
@@ -381,10 +395,14 @@ void TServerManager::DropDuplicateIndex(const TUpLoadQueueItem& item) {
 
 void TServerManager::Run() {
   { std::lock_guard lock(queue_mu_); }
+  std::unique_ptr<TUpLoadQueueItem> item;
   for (;;) {
-    std::unique_ptr<TUpLoadQueueItem> item;
     {
       std::unique_lock lock(queue_mu_);
+      if (item) {
+        if (spare_.size() < kSpareItems && !item->download) spare_.push_back(std::move(item));
+        item.reset();
+      }
       queue_cv_.wait_until(lock, last_scan_ + timing_.scan_interval, [&] { return stopping_ || !queue_.empty(); });
       if (stopping_) break;
       if (!queue_.empty()) {

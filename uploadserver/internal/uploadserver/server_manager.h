@@ -152,6 +152,9 @@ class TServerManager : public UploadQueue {
   // sequence: kDuplicate. Append takes every item.
   int32_t Enqueue(std::unique_ptr<TUpLoadQueueItem> item) override;
   void Append(std::unique_ptr<TUpLoadQueueItem> item) override;
+  // Reuses an item the manager has finished with: one allocation less per datagram, and none
+  // freed on another thread than the one that made it.
+  std::unique_ptr<TUpLoadQueueItem> NewItem() override;
 
   // Host's thread. 0 acknowledged, 9 no acknowledgement in time (at once when called on the
   // manager thread, which is the one that would take the acknowledgement), 12 bad request,
@@ -210,6 +213,7 @@ class TServerManager : public UploadQueue {
   std::deque<std::unique_ptr<TUpLoadQueueItem>> queue_;
   std::unordered_multimap<uint64_t, TUpLoadQueueItem*> duplicates_;
   bool stopping_ = false;
+  std::vector<std::unique_ptr<TUpLoadQueueItem>> spare_;  // finished items for reuse
 
   // Listeners: started and stopped on the host's thread, used for sends on the manager thread.
   mutable std::mutex listeners_mu_;

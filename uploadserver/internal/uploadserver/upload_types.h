@@ -76,6 +76,8 @@ class UploadQueue {
   virtual int32_t Enqueue(std::unique_ptr<TUpLoadQueueItem> item) = 0;
   // Appends without the duplicate test (TCP: every copy is handled).
   virtual void Append(std::unique_ptr<TUpLoadQueueItem> item) = 0;
+  // A cleared item to fill and post (the server manager hands back used ones).
+  virtual std::unique_ptr<TUpLoadQueueItem> NewItem() { return std::make_unique<TUpLoadQueueItem>(); }
 };
 
 // Why the server turned bytes away. Each is counted where it happens.
