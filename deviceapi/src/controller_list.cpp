@@ -120,9 +120,21 @@ int32_t DriverControllerList::Open(const TConnectParams& key) {
 }
 
 int32_t DriverControllerList::OpenCommPort(int32_t com_port, int32_t baud_rate) {
-  const int32_t handle = Open(SerialKey(com_port, baud_rate));
+  const int32_t handle = OpenSerialLink(com_port, baud_rate);
   default_handle_.store(handle, std::memory_order_release);
   return handle;
+}
+
+int32_t DriverControllerList::OpenSerialLink(int32_t com_port, int32_t baud_rate) {
+  return Open(SerialKey(com_port, baud_rate));
+}
+
+DriverControllerList::Controller DriverControllerList::FindSerial(int32_t com_port) const {
+  const TConnectParams key = SerialKey(com_port, kCloseKeyBaud);
+  std::shared_lock lock(mu_);
+  for (const auto& c : controllers_)
+    if (SameLink(c->key(), key)) return c;
+  return nullptr;
 }
 
 int32_t DriverControllerList::OpenClientSocket(const char* address, int32_t net_port) {

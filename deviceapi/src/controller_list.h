@@ -43,6 +43,10 @@ class DriverControllerList {
   // Each opens the link its key names; the link handle, or 0 when it could not be opened (no
   // controller stays behind for a failed open).
   int32_t OpenCommPort(int32_t com_port, int32_t baud_rate);
+  // As OpenCommPort, leaving the default handle as it is.
+  int32_t OpenSerialLink(int32_t com_port, int32_t baud_rate);
+  // The controller of the COM port's link; none when the list holds none for it.
+  Controller FindSerial(int32_t com_port) const;
   int32_t OpenClientSocket(const char* address, int32_t net_port);
   int32_t OpenUSB(int32_t device_number);
   // Closes the link of the COM port: what closing answered (a port never opened is closed on a

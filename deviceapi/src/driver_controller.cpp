@@ -29,8 +29,15 @@ void CopyField(char (&to)[N], std::string_view text) {
   std::memcpy(to, text.data(), std::min(text.size(), N - 1));
 }
 
-// The two-digit lower-case hexadecimal form of a clock id read as a decimal number (18 -> "12"
-// -> 12); none when a digit is a letter.
+// "Connected Error!错误信息:" in GBK.
+constexpr std::string_view kConnectErrorLog = "Connected Error!\xB4\xED\xCE\xF3\xD0\xC5\xCF\xA2:";
+constexpr const char* kDeviceIni = "DevicePram.ini";
+constexpr const char* kLanguageKey = "DeviceLanguage";
+constexpr size_t kFormatReplySize = 1024;
+constexpr size_t kTypeEditionSize = 1024;
+
+}  // namespace
+
 std::optional<int32_t> HexDigitsAsDecimal(int32_t clock_id) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
@@ -43,15 +50,6 @@ std::optional<int32_t> HexDigitsAsDecimal(int32_t clock_id) {
   }
   return value;
 }
-
-// "Connected Error!错误信息:" in GBK.
-constexpr std::string_view kConnectErrorLog = "Connected Error!\xB4\xED\xCE\xF3\xD0\xC5\xCF\xA2:";
-constexpr const char* kDeviceIni = "DevicePram.ini";
-constexpr const char* kLanguageKey = "DeviceLanguage";
-constexpr size_t kFormatReplySize = 1024;
-constexpr size_t kTypeEditionSize = 1024;
-
-}  // namespace
 
 bool SameLink(const TConnectParams& stored, const TConnectParams& key) {
   switch (stored.link_kind) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "common/bytes.h"
 #include "common/com_base.h"
@@ -11,6 +12,9 @@
 #include "controller_adapters.h"
 #include "card_number_codec.h"
 #include "device_info.h"
+#include "deviceapi/device_records.h"
+#include "font_download.h"
+#include "record_block_reads.h"
 #include "identify/iqvidentify.h"
 #include "oldprotocol/iold_qv_protocol.h"
 #include "protocol/iqvprotocol.h"
@@ -22,6 +26,10 @@ constexpr int32_t kMaxClockId = 65535;
 constexpr size_t kUsbPathLinesSize = kIdentifyUsbPathLinesSize;
 // Text buffers of the adapters' callers.
 constexpr size_t kTextBufferSize = 1024;
+
+// The two-digit lower-case hexadecimal form of a clock id read as a decimal number (18 -> "12"
+// -> 12); none when a digit is a letter. Compatibility mode addresses devices this way.
+std::optional<int32_t> HexDigitsAsDecimal(int32_t clock_id);
 
 class DriverController {
  public:
@@ -97,6 +105,47 @@ class DriverController {
 #undef QV_DECLARE_WORK_MODE_BYTE
 #undef QV_DECLARE_ENTRY_DELETION
 
+  // ---- Name lists and card lists (name_lists.cpp) ---------------------------------------------
+  // Entry bytes by the called device's cached name-list format and model (out: 1,024 bytes): 0,
+  // or 12 for an entry that does not pack.
+  int32_t PackNameListEntry(const TNameListEntry& entry, uint8_t* out);
+  // `count` entries one after another into `block` (1,024 bytes); 12 when they do not fit.
+  int32_t PackNameListBlock(const TNameListEntry* entries, int32_t count, uint8_t* block, int32_t* length);
+  // A read's reply (1,024 bytes) into `block` (16 entries, zeroed first); `count`: in, the
+  // entries the device announced, out, those unpacked (at most 16 and what the data holds).
+  int32_t UnpackNameListBlock(const char* format, int32_t entry_length, int32_t data_length, int32_t* count,
+                              const uint8_t* reply, TNameListEntry* block);
+  // `count` (1..16, else 12 and nothing sent) entries of `block` in the device's own layout. An
+  // empty format cache is filled from the device first; the format is reordered for the model
+  // and cached so. Sent up to three times while the device refuses; the last answer.
+  int32_t DownLoadNameList(int32_t count, const TNameListEntry* block);
+  // Entries from `start` into `block` (16 entries); `count`: in 1..16 (else 16), out the
+  // entries read. Without a cached format the device's is read for this call only.
+  int32_t ReadDeviceListCard(int32_t* count, int32_t start, TNameListEntry* block);
+  // One card-list entry by a card-format text: 24 for a card that is not decimal or does not
+  // fit its field, 12 for period texts that do not read; nothing is sent then.
+  int32_t SetAllowedCard(const char* card_format, const char* card, const char* emp_no, const char* emp_name);
+  int32_t SetBlackCard(const char* card_format, const char* card, const char* emp_no, const char* emp_name);
+  int32_t SetDoorPassCard(const char* card_format, int32_t time_group, const char* start, const char* end,
+                          const char* card, const char* emp_no, const char* emp_name);
+  int32_t SetAllowedCardEx(const char* card_format, int32_t time_group, const char* start, const char* end,
+                           const char* card, const char* emp_no, const char* emp_name);
+  int32_t SetBlackCardEx(const char* card_format, int32_t time_group, const char* start, const char* end,
+                         const char* card, const char* emp_no, const char* emp_name);
+  // Whole lists (one item a line; every list the format uses with as many lines as the cards),
+  // sent in as many frames as the one-byte count and length need. 12 for a missing or empty
+  // card list, lists of unequal length, period texts that do not read or an entry wider than a
+  // frame; 24 for a card that does not fit: nothing is sent then. A refused frame ends the
+  // download with its answer.
+  int32_t DownLoadCardList(const char* card_format, int32_t list_flag, int32_t time_group, const char* start,
+                           const char* end, const char* cards, const char* emp_nos, const char* emp_names);
+  int32_t DownLoadCardListOfCustom(const char* card_format, int32_t list_flag, int32_t time_group, const char* start,
+                                   const char* end, const char* cards, const char* emp_nos, const char* emp_names,
+                                   const char* custom1, const char* custom2, const char* custom3,
+                                   const char* custom4);
+  // The model code of the called device's identity.
+  int32_t CalledModelCode();
+
   // The eight work-mode bytes into eight variables in order, whatever the read answered (a
   // failed read gives the zeroed block); the setter sends the low bytes of eight values.
   int32_t ReadAllDeviceWorkMode(int32_t* b0, int32_t* b1, int32_t* b2, int32_t* b3, int32_t* b4, int32_t* b5,
@@ -158,6 +207,42 @@ class DriverController {
   // (kTextBufferSize bytes). A failed read is answered as it is. `unused` is not read.
   int32_t GetClockModel(int32_t* model, double* version, int32_t* value, char* text, int32_t unused);
 
+  // ---- Record reads, real-time records and fonts (record_block_reads.cpp, font_download.cpp) --
+  // Blocks are zeroed first and hold `count` decoded records afterwards (0 after a failure). An
+  // empty record format cache of the called clock id is filled from the device first.
+  //
+  // Reads the next records (at most 16, and as many as fit in 512 bytes) and tells the device
+  // they were taken. 9 for a cached record length below 1; a device that sends more records
+  // than a block holds gives 9 and is not told they were taken.
+  int32_t ReadDeviceRecord(int32_t* count, TDeviceRecordBlock* block);
+  // Reads up to 16 records from `start` without removing them. `format` is not read.
+  int32_t ReadRecordBlock(const char* format, int32_t start, int32_t* count, TDeviceRecordBlock* block);
+  // As ReadRecordBlock, but never more records than fit in 512 bytes.
+  int32_t ReadRecordsBySize(int32_t start, int32_t* count, TDeviceRecordBlock* block);
+  // Re-reads deleted records: mode 1..3 (9 for another mode, nothing sent); `format` is the
+  // caller's record format text (up to 1,024 bytes).
+  int32_t BatchReadDelRecord(const char* format, int32_t mode, int32_t* count, TDeviceRecordBlock* block);
+  // BatchReadDelRecord with the called clock id's record format.
+  int32_t FetchRecordsByFormat(int32_t mode, int32_t* count, TDeviceRecordBlock* block);
+  // Every stored record, oldest first, as TAllRecord to `on_record` (false stops: result 0),
+  // `on_progress` after each. Result: the records delivered; -1 when the totals cannot be read;
+  // minus the error when three blocks in a row failed. `unused` is not read.
+  int32_t ReadAllRecord(int32_t unused, void* host_value, AllRecordCallback on_record, AllRecordProgress on_progress);
+  // The record stored after the last one this reader delivered: 0 with the record, or 0 with a
+  // zeroed record when none is new; 9 for any failure. The first call only learns the position.
+  int32_t ReadLastCard(TDeviceRecord* record);
+  int32_t ReadLastCardClassic(TDeviceRecord* record);
+  // The device's real-time record with hex card numbers (lower case); `present` 1 when one came.
+  int32_t RealReadRecord(uint8_t* present, TRealTimeRecord* record);
+  // Answers a real-time record. `card` is a decimal text of at most 16 digits (12 otherwise,
+  // nothing sent); kinds other than 0 send `message` and do not read the card.
+  int32_t RealFeedBack(int32_t kind, const char* message, const char* card, int32_t a, int32_t b, int32_t c);
+  // Sends a font library file: 0; 23 file missing (after the font parameter); 9 when a page
+  // still fails after 3 repeats, or when the font byte mask is not set (nothing sent then).
+  int32_t DownLoadFontLibrary(int32_t font_param, const char* file_name, FontProgressCallback progress);
+  // One scrambled page as 16 blocks from `address`: 0; 20 the first block failed, 21 a later one.
+  int32_t WriteFontPage(uint32_t address, const uint8_t (&page)[kFontPageSize], FontProgress& progress);
+
  private:
   enum class UsbSearch { kFound, kNoPaths, kNoMatch };
   // Finds the path of the USB device whose number the link record holds; kNoPaths when the
@@ -179,6 +264,15 @@ class DriverController {
   int32_t SetWorkModeByte(size_t index, int32_t value);
   int32_t DeleteEntry(ListEntryKind kind, const char* text);
   void HandIdentityToOldProtocol(const TDeviceInfo& info);
+  int32_t SendCardEntries(int32_t list_flag, uint8_t options, int32_t time_group, const uint8_t* bitmap,
+                          int32_t width, const Bytes& entries);
+  int32_t SendOneCard(const char* card_format, int32_t list_flag, bool door_pass, int32_t time_group,
+                      const uint8_t* bitmap, const char* card, const char* emp_no, const char* emp_name);
+  int32_t DownLoadCards(const char* card_format, bool custom, int32_t list_flag, int32_t time_group,
+                        const char* start, const char* end, const char* const* lists);
+  // The called clock id's record format: read from the device when the cache is empty.
+  int32_t EnsureRecordFormat();
+  int32_t DecodeRead(int32_t count, int32_t width, const uint8_t* raw, TDeviceRecordBlock& block, int32_t& decoded);
 
   const bool compatibility_;
   std::atomic<bool> opened_{false};
@@ -190,6 +284,11 @@ class DriverController {
   ComPtr<IQVProtocol> protocol_;
   ComPtr<IOldQVProtocol> old_;
   TDeviceInfoList infos_;
+  // The newest-record reader's next record index, once learnt from the device.
+  int32_t record_position_ = 0;
+  bool record_position_known_ = false;
+  // The device's card-number mode (command 0x060A); -1 until read.
+  int32_t card_number_mode_ = -1;
 };
 
 // Both network kinds count as one.

@@ -41,7 +41,27 @@ R Routed(int32_t handle, R unknown, Current&& current, Old&& old) noexcept {
   });
 }
 
+// The shape of the exports without a handle: the old-protocol object of the default link (the
+// last OpenCommPort), whatever its device speaks; `unknown` while there is no default link.
+template <class R, class Old>
+R OnDefaultLink(R unknown, Old&& old) noexcept {
+  return WithController(Controllers().default_handle(), unknown,
+                        [&](DriverController& c) -> R { return old(c.old_protocol()); });
+}
+
+// The low 8 bits of a byte-value argument, and as a flag.
+constexpr uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
+constexpr bool LowByteSet(int32_t value) { return LowByte(value) != 0; }
+
 }  // namespace qv::deviceapi
+
+// One export without a handle on the default link: QV_DEFAULT_LINK_EXPORT(result type, name,
+// (parameters), value without a default link, old-protocol expression on `old`).
+#define QV_DEFAULT_LINK_EXPORT(Result, Name, Params, Unknown, OldExpr)                   \
+  QUORVANEX_API(Result) Name Params {                                                  \
+    return ::qv::deviceapi::OnDefaultLink<Result>(                                      \
+        Unknown, [&](::qv::IOldQVProtocol& old) -> Result { return OldExpr; });        \
+  }
 
 // One routed export: QV_ROUTED_EXPORT(result type, name, (parameters, the first named `handle`),
 // unknown-handle value, current-device expression on `c` (DriverController&), old-protocol

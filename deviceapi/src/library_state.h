@@ -34,6 +34,8 @@ class LibraryState {
 
   DriverControllerList& controllers() { return *controllers_; }
   bool is_chang_clock_id() const { return is_chang_clock_id_; }
+  // Tests switch the flag the exports read; controllers keep the flag they were made with.
+  void SetChangClockIdForTests(bool on) { is_chang_clock_id_ = on; }
 
  private:
   DriverControllerList* controllers_;

@@ -66,6 +66,10 @@ void InstallFontFamily(Device& device) {
   device.Handle(0x07C1, [](const Request& r, Device& d) -> std::optional<Bytes> {
     auto& f = d.Store<FontStore>();
     uint8_t status = TakeStatus(f);
+    if (status == 0 && f.failing_writes > 0) {
+      --f.failing_writes;
+      status = FontStore::kBadSum;
+    }
     if (r.data.size() != 4 + 1 + kPageSize + 1) return Bytes{FontStore::kBadSum};
     const ByteView page(r.data.data() + 5, kPageSize);
     if (status == 0 && Verify::SumCheck(page) != r.data.back()) status = FontStore::kBadSum;

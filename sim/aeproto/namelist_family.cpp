@@ -187,6 +187,10 @@ void InstallNameListFamily(Device& device) {
     const uint8_t count = ByteAt(r.data, 0);
     const uint8_t length = ByteAt(r.data, 1);
     if (uint8_t refusal = Take(s.refuse_status)) return Bytes{refusal, count, length, 1};
+    if (s.refused_downloads > 0) {
+      --s.refused_downloads;
+      return Bytes{5, count, length, 1};
+    }
     if (uint8_t verdict = Take(s.download_verdict)) return Bytes{0, count, length, verdict};
     if (length != s.record_length || r.data.size() != 2 + size_t{count} * length) return Bytes{3, count, length, 1};
     for (size_t i = 0; i < count; ++i) {

@@ -67,6 +67,10 @@ void InstallRecordFamily(Device& device) {
     const uint8_t mode = ByteAt(r.data, 0);
     const size_t count = ByteAt(r.data, 1);
     const size_t position = BE32At(r.data, 2);
+    if (s.failing_reads > 0) {
+      --s.failing_reads;
+      return Bytes{};
+    }
     switch (mode) {
       case 1:
         return RecordsReply(s, s.records, s.read_pointer, count, &s.pending);
@@ -85,10 +89,12 @@ void InstallRecordFamily(Device& device) {
     }
   });
   device.Handle(0x0442, [](const Request&, Device& d) -> std::optional<Bytes> {
-    const auto& s = d.Store<RecordStore>();
+    auto& s = d.Store<RecordStore>();
     Bytes reply;
     PutBE32(reply, static_cast<uint32_t>(s.read_pointer));
     PutBE32(reply, static_cast<uint32_t>(s.records.size()));
+    s.records.insert(s.records.end(), s.arriving_after_totals.begin(), s.arriving_after_totals.end());
+    s.arriving_after_totals.clear();
     return reply;
   });
 

@@ -45,10 +45,61 @@ static int DeviceClock(void) {
   return 0;
 }
 
+/* The first-generation family's fixed answers, read with their C types. */
+static int FirstGeneration(void) {
+  char text[256];
+  int32_t model = 0, value = 0;
+  double version = 0;
+  if (GetDLLVersion() != 5.010039) return 30;
+  if (GetEndChar() != 33 || GetSystemLangID() != 936 || GetRecentErrCode() != 0 || GetPortTimeOut(0) != 0) return 31;
+  if (BIG5TGB("\xA4\xA4", text) != 0) return 32; /* no OpenCommPort yet */
+  if (GetClockVersionOrd(12345, 0) != -1 || GetClockModel(12345, &model, &version, &value) != 0) return 33;
+  if (SetWholeTimeClock(12345) != 1 || ReadCommDataString(12345, text) != -1) return 34;
+  return 0;
+}
+
+/* Card reader and consumption server without a link. */
+static int ReaderAndServer(void) {
+  char text[256];
+  if (SimRequest(12345, text) != 0 || SDReadAllRecord(12345, NULL, NULL, NULL) != -1) return 40;
+  if (!CheckCRC16("31323334353637383931C3") || CheckCRC16("31323334353637383931c3")) return 41;
+  if (USBGetVersion(text) != -1 || !CloseUSBDevice()) return 42; /* no reader open */
+  if (QVDAddWhiteCard(12345, "0012345678", "0012", 7, 200, 1) != -1 || QVDVerifyRecord(12345, "00") != 0) return 43;
+  if (QVDSelectCommStyle(0) != 1 || MFOpenReader(1, 2, 3, 4, 5) != 0) return 44;
+  return 0;
+}
+
+static int NameLists(void) {
+  TNameListEntry block[QV_NAME_LIST_ENTRIES_PER_BLOCK];
+  TNameListItem item;
+  memset(block, 0, sizeof block);
+  memset(&item, 0, sizeof item);
+  if (DownLoadNameList(0, 1, block) != -1 || DownLoadOneNameList(-1, block[0]) != -1) return 60;
+  if (DeleteNameList(0, 0, 1, "1") != 0 || NameListDownLoad(0, 1, 5, 1, "\x84", &item, 0) != -1) return 61;
+  return 0;
+}
+
+/* The door family's records and buffers as a C host declares them. */
+static int DoorFamily(void) {
+  QvRingEntry ring[QV_RING_ENTRIES];
+  QvDoorPeriod period = {8, 0, 17, 30, 1};
+  char state[QV_DOOR_STATE_TEXT_SIZE] = "x";
+  double seconds = 2.5;
+  if (sizeof ring[0] != 16 || sizeof period != 20) return 50;
+  if (ReadRing(0, ring, 0) != -1 || SetRing(0, 8, 0, 0, 5) != 0 || ReadClockerTimeEx(7, state) != -1) return 51;
+  if (SetAlertSlice(0, &period, 0, 1) != 0 || ReadDoorStateDE(0, 1, state) != 0 || state[0] != 'x') return 52;
+  if (SetCardTimeInterval(0, 1.5) != 0 || ReadCardTimeInterval(0, &seconds) != 0 || seconds != 2.5) return 53;
+  return 0;
+}
+
 int main(void) {
   int rc = CodePages();
   if (rc == 0) rc = LinksAndSessions();
   if (rc == 0) rc = DeviceClock();
+  if (rc == 0) rc = FirstGeneration();
+  if (rc == 0) rc = ReaderAndServer();
+  if (rc == 0) rc = DoorFamily();
+  if (rc == 0) rc = NameLists();
   if (rc != 0) {
     printf("quorvanex C header: step %d failed\n", rc);
     return rc;

@@ -113,3 +113,45 @@ TEST_F(LoadUnload, UnloadingClosesEveryLink) {
   LoadedLibrary again;
   EXPECT_NE(again.Export<OpenCommPortFn>("OpenCommPort")(kLineCom, 9600), 0);
 }
+
+namespace {
+
+// The card-reader members that share their names with the driver library's functions reach
+// those functions, not themselves: without a reader they answer the library's failures.
+TEST_F(LoadUnload, ReaderMembersReachTheDriverLibrary) {
+  LoadedLibrary lib;
+  ASSERT_TRUE(lib.loaded()) << dlerror();
+  using VersionFn = int32_t(char*);
+  using CheckFn = bool(const char*);
+  using CloseFn = bool();
+  auto* version = lib.Export<VersionFn>("USBGetVersion");
+  ASSERT_NE(version, nullptr);
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(version), &info), 0);
+  EXPECT_NE(std::string(info.dli_fname).find("Quorvanex"), std::string::npos) << info.dli_fname;
+  char text[256] = {};
+  EXPECT_EQ(version(text), -1);
+  EXPECT_TRUE(lib.Export<CloseFn>("CloseUSBDevice")());
+  EXPECT_TRUE(lib.Export<CheckFn>("CheckCRC16")("31323334353637383931C3"));
+  EXPECT_FALSE(lib.Export<CheckFn>("CheckCRC16")("31323334353637383931c3"));
+}
+
+// With IsChangClockId on, an old K63 clock reports model 20.
+TEST_F(LoadUnload, CompatibilityModeFoldsModels) {
+  clock_.SetIdentity("QV,K63C,Ver 1.30");
+  for (const bool on : {false, true}) {
+    std::ofstream(dir_ / "Pantiler50.ini", std::ios::binary) << (on ? "[Options]\r\nIsChangClockId=1\r\n" : "");
+    LoadedLibrary lib;
+    ASSERT_TRUE(lib.loaded()) << dlerror();
+    const int32_t h = lib.Export<OpenCommPortFn>("OpenCommPort")(kLineCom, 9600);
+    ASSERT_NE(h, 0);
+    ASSERT_EQ(lib.Export<CallClockFn>("CallClock")(h, 1), 1);
+    using ModelFn = int32_t(int32_t, int32_t*, double*, int32_t*);
+    int32_t model = 0, value = 0;
+    double version = 0;
+    ASSERT_EQ(lib.Export<ModelFn>("GetClockModel")(h, &model, &version, &value), 1);
+    EXPECT_EQ(model, on ? 20 : 63);
+  }
+}
+
+}  // namespace

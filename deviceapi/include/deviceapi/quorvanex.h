@@ -5,6 +5,9 @@
 #define QUORVANEX_DEVICEAPI_H
 
 #include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
 
 #include "deviceapi/device_records.h"
 
@@ -68,11 +71,427 @@ QUORVANEX_API(int32_t) SetPortPara(int32_t handle, int32_t value, int32_t byteSi
 QUORVANEX_API(int32_t) SetPortParity(int32_t handle, int32_t parity);
 QUORVANEX_API(QvBool) SelectCommStyle(int32_t unused);
 
-/* ---- Device clock ---------------------------------------------------------------------------
- * Date-times count days since 1899-12-30 (the time of day is the fraction). 1 success, 0
- * failure or unknown handle. */
+/* ---- First-generation clock and device exports -----------------------------------------------
+ * Each takes the link handle first and works on the device called on that link. An old-protocol
+ * device gets the driver operation of the same name with the export's arguments unchanged (byte
+ * values: only the low 8 bits go on); a current-protocol device gets the conversion written here
+ * or a fixed value. Results: 1 success, 0 failure, also for an unknown handle, unless a line says
+ * otherwise. Text buffers the exports fill hold at least 256 bytes.
+ *
+ * Notes kept for hosts that rely on them:
+ * - SetWholeTimeClock answers 1 for an unknown handle and for a current-protocol device without
+ *   sending anything; so do ClockAutoModel, GetClockSupports, SetClockModel, SetClockModelEx,
+ *   SetClockModeStr, SetClockNormalMessage, SetClockParamManagerCard and SetClockState on a
+ *   current-protocol device. SetPortParity (above) always answers 3.
+ * - The exports without a handle (BIG5TGB, GBTBIG5, Get/SetAutoTranslateCardNo, SetClockIDLen)
+ *   act on the default link (the last OpenCommPort, until it closes) whatever its device speaks,
+ *   and answer 0 without one.
+ *
+ * Clock time. Date-times count days since 1899-12-30 (the time of day is the fraction).
+ * ReadClockTimeString writes "yyMMddhhnnss"; SetClockTimeString reads "yyyyMMddhhnnss" (at least
+ * 14 characters; an impossible date or time gives 0 and sends nothing). */
 QUORVANEX_API(QvBool) ReadClockTime(int32_t handle, double* dateTime);
 QUORVANEX_API(QvBool) SetClockTime(int32_t handle, double dateTime);
+QUORVANEX_API(QvBool) ReadClockTimeString(int32_t handle, char* text);
+QUORVANEX_API(QvBool) SetClockTimeString(int32_t handle, const char* text);
+QUORVANEX_API(QvBool) SetPortAllClockTime(int32_t handle, double dateTime);
+QUORVANEX_API(QvBool) SetWholeTimeClock(int32_t handle);
+/* Mode values 1-3 of the old clocks. A current-protocol device keeps them as bits of its 8-byte
+ * work-mode block; SetClockMode keeps the device's extra interface, ring control and consumption
+ * modes as they were read (nothing is written when the read fails), SetClockModeEx writes the
+ * defaults there (0, 0x8F, 0). Bits the block does not carry read back as 0, and some read back
+ * with others (value 2 bit 1 also sets value 3 bit 1); the fourth value of ReadClockModeEx is 0. */
+QUORVANEX_API(QvBool) ReadClockMode(int32_t handle, int32_t* mode1, int32_t* mode2, int32_t* mode3);
+QUORVANEX_API(QvBool) ReadClockModeEx(int32_t handle, int32_t* mode1, int32_t* mode2, int32_t* mode3, int32_t* mode4);
+QUORVANEX_API(QvBool) SetClockMode(int32_t handle, int32_t mode1, int32_t mode2, int32_t mode3);
+QUORVANEX_API(QvBool) SetClockModeEx(int32_t handle, int32_t mode1, int32_t mode2, int32_t mode3, int32_t mode4);
+QUORVANEX_API(QvBool) ReadClockModeStr(int32_t handle, char* text);
+QUORVANEX_API(QvBool) SetClockModeStr(int32_t handle, const char* text);
+/* Model and identity. With IsChangClockId on, models 63 and 21 are reported as 20 and 92 and 93 as
+ * 68. GetClockModelEx on a current-protocol device sets `readerSuffix` and `subKind` to 1.
+ * GetClockVersionOrd: -1 for an unknown handle, the protocol kind (4) of a current-protocol
+ * device. ReadClockMark writes the mark as a one-character text. */
+QUORVANEX_API(QvBool) GetClockModel(int32_t handle, int32_t* model, double* version, int32_t* value);
+QUORVANEX_API(QvBool) GetClockModelEx(int32_t handle, int32_t* model, double* version, int32_t* value, uint8_t* readerSuffix, int32_t* subKind);
+QUORVANEX_API(QvBool) SetClockModel(int32_t handle, int32_t model, double version, int32_t reader);
+QUORVANEX_API(QvBool) SetClockModelEx(int32_t handle, int32_t model, double version, int32_t reader, int32_t subKind);
+QUORVANEX_API(QvBool) ClockAutoModel(int32_t handle);
+QUORVANEX_API(QvBool) GetClockSupports(int32_t handle, int32_t feature);
+QUORVANEX_API(QvBool) GetClockVersion(int32_t handle, char* text);
+QUORVANEX_API(int32_t) GetClockVersionOrd(int32_t handle, int32_t cachedOk);
+QUORVANEX_API(QvBool) ReadClockSerialNo(int32_t handle, char* text);
+QUORVANEX_API(QvBool) ReadClockMark(int32_t handle, char* mark);
+QUORVANEX_API(QvBool) SetClockMark(int32_t handle, int32_t mark);
+/* Clock id and line speed. SetClockID changes the called device's address and makes the new id
+ * the called one; what was known of the device (identity, formats) moves with it, so a
+ * current-protocol device stays on the current protocol. With IsChangClockId on, a current-protocol
+ * device gets the id's two hex digits read as a decimal number (an id with a hex letter gives 0).
+ * TestCallClock calls the clock as CallClock does without the compatibility probe. GetClockID
+ * asks the clock on COM port `comPort` for its address (0 when none answers). */
+QUORVANEX_API(QvBool) SetClockID(int32_t handle, int32_t clockId);
+QUORVANEX_API(QvBool) TestCallClock(int32_t handle, int32_t clockId, int32_t);
+QUORVANEX_API(QvBool) SetClockBaudRate(int32_t handle, int32_t baudRate);
+QUORVANEX_API(int32_t) GetClockID(int32_t comPort, int32_t baudRate);
+QUORVANEX_API(QvBool) SetClockIDLen(int32_t width);
+/* Display texts, settings, raw exchanges, memory and service commands: old-protocol devices only
+ * (0 for a current-protocol device unless the notes above say 1). ReadCommDataString: -1 for an
+ * unknown handle. QVAsyncSelect's `window` is the driver's event sink. ResetClock passes the model
+ * only. */
+QUORVANEX_API(QvBool) ReadClockNormalMessage(int32_t handle, char* text);
+QUORVANEX_API(QvBool) SetClockNormalMessage(int32_t handle, const char* text);
+QUORVANEX_API(QvBool) ReadClockWelcomeMessage(int32_t handle, char* text);
+QUORVANEX_API(QvBool) SetClockWelcomeMessage(int32_t handle, const char* text);
+QUORVANEX_API(QvBool) ReadFirstWindowDispString(int32_t handle, char* text);
+QUORVANEX_API(QvBool) SetFirstWindowDispString(int32_t handle, const char* text);
+QUORVANEX_API(QvBool) ReadOEMMachineModel(int32_t handle, char* text);
+QUORVANEX_API(QvBool) SetOEMMachineModel(int32_t handle, const char* text);
+QUORVANEX_API(QvBool) SetStartupShowClockModel(int32_t handle, const char* text);
+QUORVANEX_API(QvBool) ShowClockMessage(int32_t handle, const char* text, int32_t flag, int32_t line, double seconds);
+QUORVANEX_API(QvBool) ClockConfig(int32_t handle, int32_t kind, const char* input, char* out);
+QUORVANEX_API(QvBool) SetClockParamManagerCard(int32_t handle, const char* card);
+QUORVANEX_API(QvBool) SetClockState(int32_t handle, int32_t state);
+QUORVANEX_API(QvBool) GetParamK44(int32_t handle, int32_t* value, int32_t type);
+QUORVANEX_API(QvBool) SetParamK44(int32_t handle, int32_t value, int32_t type);
+QUORVANEX_API(QvBool) InitK20(int32_t handle, int32_t kind);
+QUORVANEX_API(QvBool) SetPortRWCardTimeOut(int32_t handle, int32_t timeoutMs);
+QUORVANEX_API(QvBool) ReadSystemCheck(int32_t handle, int32_t* value);
+QUORVANEX_API(QvBool) SetSystemCheck(int32_t handle, int32_t value);
+QUORVANEX_API(QvBool) ReadSystemMode(int32_t handle, int32_t* value);
+QUORVANEX_API(QvBool) SetSystemMode(int32_t handle, int32_t value);
+QUORVANEX_API(QvBool) ReadKeyboardPressKey(int32_t handle, uint8_t* key);
+QUORVANEX_API(QvBool) QVAsyncSelect(int32_t handle, void* window, uint32_t message, int32_t event);
+QUORVANEX_API(QvBool) ReadClockData(int32_t handle, char* card, double* dateTime, char* flag, int32_t current);
+QUORVANEX_API(QvBool) WriteText(int32_t handle, const char* text, int32_t length);
+QUORVANEX_API(QvBool) ReadText(int32_t handle, uint8_t* buffer, int32_t size, int32_t* count, int32_t timeoutMs);
+QUORVANEX_API(QvBool) WriteEcho(int32_t handle, const char* bytes, int32_t length);
+QUORVANEX_API(QvBool) ReadEcho(int32_t handle, uint8_t* buffer, int32_t count, int32_t timeoutMs);
+QUORVANEX_API(QvBool) WaitOK(int32_t handle, const char* command, int32_t timeoutMs);
+QUORVANEX_API(int32_t) ReadCommDataString(int32_t handle, char* text);
+QUORVANEX_API(QvBool) ReadRAMData(int32_t handle, int32_t address, uint8_t* buffer);
+QUORVANEX_API(QvBool) WriteRAMByte(int32_t handle, int32_t address, int32_t value);
+QUORVANEX_API(QvBool) ReadEEPROMData(int32_t handle, int32_t address, uint8_t* buffer);
+QUORVANEX_API(QvBool) WriteEEPROMData(int32_t handle, int32_t address, const uint8_t* buffer);
+QUORVANEX_API(QvBool) ReadFlashData(int32_t handle, int32_t address, uint8_t* buffer);
+QUORVANEX_API(QvBool) ReadFlashPageData(int32_t handle, int32_t page, uint8_t* buffer);
+QUORVANEX_API(QvBool) WriteFlashPageData(int32_t handle, int32_t page, const uint8_t* buffer);
+QUORVANEX_API(QvBool) EnterTestMode(int32_t handle, int32_t address, int32_t restore);
+QUORVANEX_API(QvBool) WatchDogTest(int32_t handle);
+QUORVANEX_API(QvBool) ResetClock(int32_t handle, int32_t model, int32_t);
+/* On the default link. */
+QUORVANEX_API(QvBool) BIG5TGB(const char* text, char* out);
+QUORVANEX_API(QvBool) GBTBIG5(const char* text, char* out);
+QUORVANEX_API(QvBool) GetAutoTranslateCardNo(void);
+QUORVANEX_API(QvBool) SetAutoTranslateCardNo(int32_t translate);
+/* Fixed answers: GetDLLVersion 5.010039, GetEndChar 33 ('!'), GetSystemLangID 936,
+ * GetRecentErrCode and GetPortTimeOut 0, GetCmdVerify, SetCmdVerify and SetCardStyle 1;
+ * ClearSocketBuff, GetCardStyle, ClockVerOrd and DataToRecord 0; SetPortTimeOut and SetEndChar do
+ * nothing. CheckCRC16 is the card-reader library's hex-text CRC check (below). */
+QUORVANEX_API(double) GetDLLVersion(void);
+QUORVANEX_API(int32_t) GetEndChar(void);
+QUORVANEX_API(int32_t) GetSystemLangID(void);
+QUORVANEX_API(int32_t) GetRecentErrCode(void);
+QUORVANEX_API(int32_t) GetPortTimeOut(int32_t);
+QUORVANEX_API(void) SetPortTimeOut(int32_t);
+QUORVANEX_API(void) SetEndChar(int32_t);
+QUORVANEX_API(QvBool) GetCmdVerify(void);
+QUORVANEX_API(QvBool) SetCmdVerify(int32_t);
+QUORVANEX_API(QvBool) SetCardStyle(int32_t);
+QUORVANEX_API(int32_t) GetCardStyle(void);
+QUORVANEX_API(int32_t) ClockVerOrd(int32_t);
+QUORVANEX_API(int32_t) DataToRecord(int32_t, int32_t, int32_t);
+QUORVANEX_API(QvBool) ClearSocketBuff(int32_t, int32_t);
+
+/* ---- Card reader, SIM and USB ------------------------------------------------------------------
+ * The desktop USB card reader's functions, passed to the card-reader library's functions of the
+ * same names with the same arguments and results (no link needed): texts and buffers as that
+ * library documents (version 256 bytes, serial 64, block 33; the device list 12,804 bytes;
+ * SendUsbNewCmd's reply 256). A counted text carries its length, so it may hold any byte. */
+typedef struct QvCountedText {
+  const uint8_t* bytes;
+  int32_t length;
+} QvCountedText;
+
+QUORVANEX_API(bool) OpenUSBDevice(const char* path);
+QUORVANEX_API(bool) CloseUSBDevice(void);
+QUORVANEX_API(void) GetUSBDevInfoList(void* list, bool keepAll);
+QUORVANEX_API(bool) SendUsbNewCmd(int32_t command, const QvCountedText* data, char* reply, int32_t timeoutMs);
+QUORVANEX_API(int32_t) USBGetVersion(char* version);
+QUORVANEX_API(int32_t) USBGetSerialNo(char* serial, int32_t* kind);
+QUORVANEX_API(int32_t) USBGetBlockData(int32_t block, char* hex, int32_t kind);
+QUORVANEX_API(int32_t) USBSetBlockData(int32_t block, const char* hex, int32_t kind);
+QUORVANEX_API(int32_t) USBGetAccount(int32_t sector, char* name, char* cardNumber, double* balance, int32_t* count,
+                                     char* account, int32_t kind);
+QUORVANEX_API(int32_t) USBSetAccount(int32_t sector, const char* name, const char* cardNumber, double balance,
+                                     int32_t count, const char* account, int32_t kind);
+QUORVANEX_API(int32_t) USBClearAccount(int32_t sector, int32_t kind);
+QUORVANEX_API(int32_t) USBSetCardPWD(int32_t sector, const char* key, int32_t kind);
+QUORVANEX_API(int32_t) USBSetDevicePWD(const char* password);
+QUORVANEX_API(int32_t) USBSetDevicePWDType(int32_t type);
+QUORVANEX_API(int32_t) USBSetPWDSECTOR(int32_t sector, const char* hex, int32_t kind);
+QUORVANEX_API(int32_t) USBBlockCopyICCard(uint8_t source, int32_t destination);
+QUORVANEX_API(int32_t) USBChargeICCard(int32_t block, double amount);
+QUORVANEX_API(int32_t) USBUnChargeICCard(int32_t block, double amount);
+QUORVANEX_API(bool) CheckCRC16(const char* hex);
+
+/* RF-SIM cards and reader commands on a link: the link's old-protocol driver with the handle as
+ * the reader's port. 0 (SDReadAllRecord: -1) for an unknown handle or a current-protocol device,
+ * without traffic. SimIncrement and SimDecrement take whole money units (an amount with a
+ * fraction gives 0 and sends nothing). SendComCmd waits 1,000 ms for the reply; its last argument
+ * is not read. SDReadAllRecord hands each record to `onRecord` (false stops). */
+typedef bool (*QvRecordCallback)(void* user, const void* record);
+typedef void (*QvStartCallback)(void* user, int32_t estimateMs);
+QUORVANEX_API(QvBool) SimRequest(int32_t handle, char* cardId);
+QUORVANEX_API(QvBool) SimRequestSN(int32_t handle, uint8_t* serial);
+QUORVANEX_API(QvBool) SimAuthentication(int32_t handle, int32_t p1, int32_t p2, int32_t p3, const char* key);
+QUORVANEX_API(QvBool) SimGetBlockData(int32_t handle, int32_t block, char* hex);
+QUORVANEX_API(QvBool) SimSetBlockData(int32_t handle, int32_t block, const char* hex);
+QUORVANEX_API(QvBool) SimGetAccount(int32_t handle, int32_t sector, const char* key, char* name, char* cardNumber, double* balance, int32_t* count, char* account);
+QUORVANEX_API(QvBool) SimSetAccount(int32_t handle, int32_t sector, const char* key, const char* name, const char* cardNumber, double balance, int32_t count, const char* account);
+QUORVANEX_API(QvBool) SimClearAccount(int32_t handle, int32_t sector, const char* key);
+QUORVANEX_API(QvBool) SimIncrement(int32_t handle, int32_t block, double amount);
+QUORVANEX_API(QvBool) SimDecrement(int32_t handle, int32_t block, double amount);
+QUORVANEX_API(QvBool) SimTransfer(int32_t handle, int32_t block);
+QUORVANEX_API(QvBool) SimSetCardAB(int32_t handle, int32_t sector, const char* newKey, const char* oldKey);
+QUORVANEX_API(int32_t) SDReadAllRecord(int32_t handle, void* user, QvRecordCallback onRecord, QvStartCallback onStart);
+QUORVANEX_API(QvBool) SendComUsbCmd(int32_t handle, const QvCountedText* command, char* replyHex, int32_t code, int32_t value);
+QUORVANEX_API(QvBool) SendComCmd(int32_t handle, const uint8_t* bytes, int32_t count, uint8_t* reply, int32_t* replyCount, int32_t);
+/* Reader names of other reader families, kept for hosts that link them: each answers 0. */
+QUORVANEX_API(int32_t) MFOpenReader(int32_t, int32_t, int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) MFCloseReader(int32_t);
+QUORVANEX_API(int32_t) MFSetReaderKey(int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) MFSeekCard(int32_t, int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) MFCloseCard(int32_t, int32_t);
+QUORVANEX_API(int32_t) MFICAuthentication(int32_t, int32_t, int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) MFICReadBlock(int32_t, int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) MFICWriteBlock(int32_t, int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) MFICIncrement(int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) MFICDecrement(int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) MFICDuplicate(int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) CMGetReaderVer(int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) CMGetSimCardConnectState(int32_t, int32_t);
+QUORVANEX_API(int32_t) CMSeekSimCard(int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) CMDisConnectSimCard(int32_t);
+QUORVANEX_API(int32_t) CMGetChallenge(int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) CMSelectOneCardApp(int32_t, int32_t);
+QUORVANEX_API(int32_t) CMGetSubAppState(int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) CMGetBalance(int32_t, int32_t, int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) CMAPDU(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) CTGetReaderAID(int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) CTSetReaderAID(int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) CTReaderControl(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+
+/* ---- Consumption server (QVD) ------------------------------------------------------------------
+ * Old-protocol consumption-server terminals. QVDOpenCommPortEx opens COM port `comPort` like
+ * OpenCommPort but leaves the default link alone, then sets the line (byte size, parity and stop
+ * bits as SetPortPara takes them) when the open gave a valid handle; it returns the handle, 0
+ * when the port could not be opened. QVDCloseCommPort: 1 done, 0 unknown handle.
+ * QVDSelectCommStyle answers 1; QVDSetTimeParam changes nothing (the driver keeps its own command
+ * timing). Every other export routes to the driver operation of the same name and returns its
+ * result (the terminal's own codes); an unknown handle or a current-protocol device gets -1 (0 for
+ * the Boolean ones and QVDSetManagerCard/Password) without traffic. QVDRealReadRecord pauses
+ * 200 ms before its poll. QVDVerifyRecord checks a record text read from the terminal (its XOR
+ * check pair) without traffic. */
+#pragma pack(push, 1)
+typedef struct QvdRealRecord {
+  int32_t Size; /* set by the caller; not 0: the fields behind it are cleared first */
+  char CardNo[18];
+  char TimeText[16]; /* yyyyMMddhhnnss of the host's clock at the read */
+  uint8_t Valid;
+  uint8_t NoRecord;
+  int32_t Reserved1;
+  int32_t Kind; /* 0 'a', 1 'b', 2 'd', 3 'e' */
+  int32_t Reserved2[2];
+  int32_t Reserved3;
+  int32_t Value;
+  double ReadTime;
+  char Text[10];
+} QvdRealRecord; /* 82 bytes */
+#pragma pack(pop)
+
+QUORVANEX_API(int32_t) QVDOpenCommPortEx(int32_t comPort, int32_t baudRate, int32_t byteSize, int32_t parity, int32_t stopBits);
+QUORVANEX_API(int32_t) QVDCloseCommPort(int32_t handle);
+QUORVANEX_API(QvBool) QVDSelectCommStyle(int32_t);
+QUORVANEX_API(void) QVDSetTimeParam(int32_t, int32_t, int32_t, int32_t);
+QUORVANEX_API(int32_t) QVDClearAllRecord(int32_t handle);
+QUORVANEX_API(int32_t) QVDDelManyRecord(int32_t handle, int32_t count);
+QUORVANEX_API(int32_t) QVDReadManyRecord(int32_t handle, int32_t count, int32_t* read, char* out);
+QUORVANEX_API(int32_t) QVDReadPageCount(int32_t handle, int32_t* count);
+QUORVANEX_API(int32_t) QVDReadPageRecord(int32_t handle, int32_t page, int32_t* read, char* out);
+QUORVANEX_API(int32_t) QVDReadRecordCount(int32_t handle, int32_t* count);
+QUORVANEX_API(QvBool) QVDVerifyRecord(int32_t handle, const char* recordHex);
+QUORVANEX_API(QvBool) QVDRealReadRecord(int32_t handle, int32_t address, QvdRealRecord* record);
+QUORVANEX_API(QvBool) QVDRealReadStringRecord(int32_t handle, int32_t address, char* out);
+QUORVANEX_API(QvBool) QVDRealFeedback(int32_t handle, int32_t unused, int32_t value, int32_t mode, int32_t);
+QUORVANEX_API(QvBool) QVDRealFeedbackExt(int32_t handle, int32_t unused, int32_t value1, int32_t value2, int32_t mode, int32_t);
+QUORVANEX_API(int32_t) QVDAddWhiteCard(int32_t handle, const char* card, const char* code, int32_t twoDigit, int32_t threeDigit, int32_t sevenDigit);
+QUORVANEX_API(int32_t) QVDEditWhiteCard(int32_t handle, const char* card, const char* code, int32_t twoDigit, int32_t threeDigit, int32_t sevenDigit, int32_t flag);
+QUORVANEX_API(int32_t) QVDDelWhiteCard(int32_t handle, const char* card);
+QUORVANEX_API(int32_t) QVDClearWhiteCard(int32_t handle);
+QUORVANEX_API(int32_t) QVDReadWhiteCard(int32_t handle, const char* card, char* code, int32_t* twoDigit, int32_t* threeDigit, int32_t* sevenDigit, int32_t* extra, int32_t* flag);
+QUORVANEX_API(int32_t) QVDReadWhiteCardCount(int32_t handle, int32_t* count);
+QUORVANEX_API(int32_t) QVDCardLockStatu(int32_t handle, const char* text);
+QUORVANEX_API(int32_t) QVDCallServer(int32_t handle, int32_t address);
+QUORVANEX_API(int32_t) QVDInitServer(int32_t handle);
+QUORVANEX_API(int32_t) QVDGetServerVersion(int32_t handle, char* out);
+QUORVANEX_API(int32_t) QVDSetServerID(int32_t handle, int32_t value1, int32_t value2);
+QUORVANEX_API(int32_t) QVDReadServerDateTime(int32_t handle, char* out);
+QUORVANEX_API(int32_t) QVDSetServerDateTime(int32_t handle, const char* text);
+QUORVANEX_API(int32_t) QVDReadServerCardLength(int32_t handle, int32_t* length);
+QUORVANEX_API(int32_t) QVDSetServerCardLength(int32_t handle, int32_t length);
+QUORVANEX_API(int32_t) QVDReadServerPriceNo(int32_t handle, int32_t number, int32_t* price);
+QUORVANEX_API(int32_t) QVDSetServerPriceNo(int32_t handle, int32_t number, int32_t price);
+QUORVANEX_API(int32_t) QVDServerMoneyUnit(int32_t handle, int32_t mode, char* text);
+QUORVANEX_API(int32_t) QVDInitClientMoneyUnit(int32_t handle, const char* data, char* out);
+QUORVANEX_API(int32_t) QVDReadOffLineAlarm(int32_t handle, char* out);
+QUORVANEX_API(int32_t) QVDSetOffLineAlarm(int32_t handle, const char* text);
+QUORVANEX_API(QvBool) QVDSetManagerCard(int32_t handle, const char* card);
+QUORVANEX_API(QvBool) QVDSetManagerPassword(int32_t handle, const char* password);
+QUORVANEX_API(int32_t) QVDReadClientParamter(int32_t handle, int32_t index, char* text, int32_t* twoDigit, int32_t* digit, int32_t* word1, int32_t* word2, int32_t* word3);
+QUORVANEX_API(int32_t) QVDSetClientParamter(int32_t handle, int32_t index, const char* text, int32_t twoDigit, int32_t digit, int32_t word1, int32_t word2, int32_t word3);
+
+/* ---- First generation: door, time periods, bells and lamps, consumption --------------------
+ * Each export works on the device called on the link. An old-protocol device gets the driver
+ * operation of the same name with the arguments unchanged (byte values pass their low 8 bits);
+ * its result is returned as it came. A current-protocol device is served by the bell, lamp,
+ * lock-time, card-interval and door-opening exports below; every other export answers a fixed
+ * value for it without device traffic. Results: 1 success, 0 failure, unless stated; the
+ * unknown-handle value is 0, or -1 where stated.
+ *
+ * The single-output SetAlarm of this family is not exported: the name SetAlarm belongs to the
+ * current-device family, and a shared library has one symbol per name. */
+
+/* Bell entries of ReadRing: four values as SetRing takes them. Buffers hold QV_RING_ENTRIES. */
+#define QV_RING_ENTRIES 32
+typedef struct QvRingEntry {
+  int32_t hour;
+  int32_t minute;
+  int32_t third;       /* the entry's third value */
+  int32_t ringLength;
+} QvRingEntry;
+
+/* A period of the door tables (the slice exports, SetDoorGuardPeriods, SetInOutRight). */
+typedef struct QvDoorPeriod {
+  int32_t startHour;
+  int32_t startMinute;
+  int32_t endHour;
+  int32_t endMinute;
+  int32_t flags;       /* its low byte is sent */
+} QvDoorPeriod;
+
+/* Sizes of the text buffers these exports fill (the NUL included). */
+#define QV_DOOR_TEXT_SIZE 256          /* ReadTimePeriod, ReadTimePeriodExt, ReadFixMoneyOfZone,
+                                        * ReadTimerAndRight, RealReadClockState, RealBackData (kind 4) */
+#define QV_TIME_PERIOD_ENABLE_SIZE 2   /* ReadTimePeriodEnable: "1" or "0" */
+#define QV_DOOR_STATE_TEXT_SIZE 5      /* ReadDoorStateDE */
+#define QV_PURSE_TEXT_SIZE 16          /* RealReadState, each text */
+#define QV_CLOCKER_PERIODS_SIZE 48     /* ReadClockerTime: four periods of 12 bytes ("hhmm" NUL
+                                        * padded to 6, twice) */
+#define QV_CLOCKER_TEXT_SIZE 33        /* ReadClockerTimeEx */
+
+/* Bells. Current-protocol device: the device keeps up to QV_RING_ENTRIES entries. ReadRing
+ * answers the number of entries (0 when the read fails) and fills one QvRingEntry each;
+ * SetRing appends an entry (0 when the list is full: nothing is written); ClearRing empties the
+ * list. Unknown handle: ReadRing -1. */
+QUORVANEX_API(int32_t) ReadRing(int32_t handle, QvRingEntry* ring, int32_t unused);
+QUORVANEX_API(QvBool) SetRing(int32_t handle, int32_t hour, int32_t minute, int32_t third, int32_t ringLength);
+QUORVANEX_API(QvBool) ClearRing(int32_t handle);
+/* State lamps 1 and 2 and (current-protocol device) the lock time as lamp 3. Current-protocol
+ * device: SetStateLampTime reads both lamp times first and writes lamp 1 or 2 (0..65,535; a
+ * time outside that is refused before anything is sent); lamp type 3 or any other writes
+ * nothing and answers 1 once the read succeeded. ReadStateLampTime of another type answers 0. */
+QUORVANEX_API(QvBool) ReadStateLampTime(int32_t handle, int32_t lampType, int32_t* time);
+QUORVANEX_API(QvBool) SetStateLampTime(int32_t handle, int32_t lampType, int32_t time);
+/* The lock open time. Current-protocol device: ReadLockOpenTimeLen sets *time to 0 and answers
+ * 0 without device traffic; SetLockOpenTimeLen (0..255, else refused without traffic) keeps the
+ * second lock value the device holds. */
+QUORVANEX_API(QvBool) ReadLockOpenTimeLen(int32_t handle, int32_t* time);
+QUORVANEX_API(QvBool) SetLockOpenTimeLen(int32_t handle, int32_t time);
+/* The card interval (seconds) and the repeat-punch interval (minutes). A current-protocol
+ * device keeps both in one setting, the card interval in milliseconds and the repeat-punch
+ * interval in seconds, each 0..65,535: a setter reads the pair, changes its own value and writes
+ * both. Seconds are truncated to whole milliseconds (1.9999 s is 1,999 ms); a value that does
+ * not fit (70 s, 1,093 minutes, a negative value or not a number) answers 0 and sends nothing. */
+QUORVANEX_API(QvBool) ReadCardTimeInterval(int32_t handle, double* seconds);
+QUORVANEX_API(QvBool) SetCardTimeInterval(int32_t handle, double seconds);
+QUORVANEX_API(QvBool) ReadRepeatClockerTime(int32_t handle, int32_t* minutes);
+QUORVANEX_API(QvBool) SetRepeatClockerTime(int32_t handle, int32_t minutes);
+/* Door state and opening. ReadDoorStateDE on a current-protocol device writes four equal
+ * characters and a NUL: "0000" when the door state's bit 16 is set, else "1111". SetDoorOpenDE on
+ * a current-protocol device opens the door (door control 3) whatever its arguments.
+ * SetDoorOpenTimeoutAlarmState on a current-protocol device rewrites the door machine mode:
+ * state 1 keeps only its bit 0, any other state sets every other bit. */
+QUORVANEX_API(QvBool) ReadDoorStateDE(int32_t handle, int32_t address, char* text);
+QUORVANEX_API(QvBool) SetDoorOpenDE(int32_t handle, int32_t address, const char* text);
+QUORVANEX_API(QvBool) SetDoorOpenTimeoutAlarmState(int32_t handle, int32_t state);
+/* Old-protocol devices only (a current-protocol device answers 0). */
+QUORVANEX_API(QvBool) ReadDoorState(int32_t handle, uint8_t* state);
+QUORVANEX_API(QvBool) ReadDoorOpenState(int32_t handle, int32_t* state);
+QUORVANEX_API(QvBool) SetDoorOpen(int32_t handle);
+QUORVANEX_API(QvBool) ControlOpenDoor(int32_t handle);
+QUORVANEX_API(QvBool) RealReadLockState(int32_t handle, int32_t address, int32_t* state);
+QUORVANEX_API(QvBool) SetDoorGuardPeriods(int32_t handle, int32_t kind, const QvDoorPeriod* periods, int32_t lastIndex,
+                                          int32_t count, int32_t weekday);
+QUORVANEX_API(QvBool) SetInOutRight(int32_t handle, int32_t weekday, const QvDoorPeriod* periods, int32_t lastIndex,
+                                    int32_t count);
+QUORVANEX_API(QvBool) SetCipherSlice(int32_t handle, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count);
+QUORVANEX_API(QvBool) SetAlertSlice(int32_t handle, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count);
+QUORVANEX_API(QvBool) SetButtonSlice(int32_t handle, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count);
+QUORVANEX_API(QvBool) SetConstOpenSlice(int32_t handle, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count);
+QUORVANEX_API(QvBool) SetCOAlertSlice(int32_t handle, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count);
+QUORVANEX_API(QvBool) SetHolidaySlice(int32_t handle, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count);
+QUORVANEX_API(QvBool) SetSuperUserPwdSlice(int32_t handle, const QvDoorPeriod* periods, int32_t lastIndex,
+                                           int32_t count);
+QUORVANEX_API(QvBool) SetHoliday(int32_t handle, const char* text);
+QUORVANEX_API(QvBool) SetSuperUserPwd(int32_t handle, int32_t number, const char* password, int32_t value);
+QUORVANEX_API(QvBool) SetNotification(int32_t handle, const char* text, int32_t value, int32_t wrap);
+/* Time periods and clocking periods (old-protocol devices only). */
+QUORVANEX_API(QvBool) SetTimePeriod(int32_t handle, const char* text);
+QUORVANEX_API(QvBool) ReadTimePeriod(int32_t handle, char* text);
+QUORVANEX_API(QvBool) SetTimePeriodEnable(int32_t handle, const char* text);
+QUORVANEX_API(QvBool) ReadTimePeriodEnable(int32_t handle, char* text);
+QUORVANEX_API(QvBool) SetTimePeriodExt(int32_t handle, const char* text);
+QUORVANEX_API(QvBool) ReadTimePeriodExt(int32_t handle, const char* text, char* out);
+QUORVANEX_API(QvBool) ClearTimePeriodExt(int32_t handle, const char* text);
+QUORVANEX_API(QvBool) SetClockerTime(int32_t handle, const char* start, const char* end);
+QUORVANEX_API(QvBool) SetClockerTimeEx(int32_t handle, const char* text);
+/* Old-protocol devices only; these answer -1 for an unknown handle and a current-protocol
+ * device, else the driver's number (ReadClockerTime and ReadClockerTimeEx: the periods read, 0
+ * on failure). */
+QUORVANEX_API(int32_t) ReadClockerTime(int32_t handle, char* periods, int32_t unused);
+QUORVANEX_API(int32_t) ReadClockerTimeEx(int32_t handle, char* text);
+QUORVANEX_API(int32_t) SetTimerAndRight(int32_t handle, int32_t kind, const char* text);
+QUORVANEX_API(int32_t) ReadTimerAndRight(int32_t handle, int32_t kind, const char* text, char* out);
+QUORVANEX_API(int32_t) DelTimerAndRight(int32_t handle, int32_t kind, const char* text);
+QUORVANEX_API(int32_t) RealReadClockState(int32_t handle, int32_t index, char* out);
+QUORVANEX_API(int32_t) RealSetClockState(int32_t handle, int32_t index, int32_t mode, const char* numbers);
+/* PosRateTime answers a rate-time status (0 done, 1 bad argument, 2 refused, 3 no number). */
+QUORVANEX_API(int32_t) PosRateTime(int32_t handle, int32_t* value, int32_t index, int32_t kind);
+/* Consumption terminals (old-protocol devices only; a current-protocol device answers 0).
+ * Money is in cents. */
+QUORVANEX_API(QvBool) ReadClockMoneySum(int32_t handle, int32_t* sum);
+QUORVANEX_API(QvBool) ClearClockMoneySum(int32_t handle);
+QUORVANEX_API(QvBool) SetPriceList(int32_t handle, int32_t index, int32_t price);
+QUORVANEX_API(QvBool) ReadPriceList(int32_t handle, int32_t index, int32_t* price);
+QUORVANEX_API(QvBool) SetFixPrice(int32_t handle, int32_t price);
+QUORVANEX_API(QvBool) ReadFixPrice(int32_t handle, int32_t* price);
+QUORVANEX_API(QvBool) SetDayMaxExpenditure(int32_t handle, int32_t amount);
+QUORVANEX_API(QvBool) ReadDayMaxExpenditure(int32_t handle, int32_t* amount);
+QUORVANEX_API(QvBool) SetDayMaxConsumeTimes(int32_t handle, int32_t times);
+QUORVANEX_API(QvBool) ReadDayMaxConsumeTimes(int32_t handle, int32_t* times);
+QUORVANEX_API(QvBool) SetCardForegift(int32_t handle, int32_t deposit);
+QUORVANEX_API(QvBool) ReadCardForegift(int32_t handle, int32_t* deposit);
+QUORVANEX_API(QvBool) SetAllowCharge(int32_t handle, int32_t format, const char* entry, int32_t amount);
+QUORVANEX_API(QvBool) SetFixMoneyOfZone(int32_t handle, const char* text);
+QUORVANEX_API(QvBool) ReadFixMoneyOfZone(int32_t handle, char* text);
+QUORVANEX_API(QvBool) RealReadState(int32_t handle, int32_t address, int32_t* valueA, int32_t* valueB, char* text1,
+                                    char* text2);
+QUORVANEX_API(QvBool) RealAddMoney(int32_t handle, int32_t address, int32_t amount, const char* text, int32_t kind,
+                                   int32_t value);
+QUORVANEX_API(QvBool) RealAnswerLossInfo(int32_t handle, int32_t address, int32_t answer);
+/* Kind 4 reads a text into `text` (QV_DOOR_TEXT_SIZE); other kinds send `text` (a number, then
+ * optional fields) or, without a text, the kind alone. */
+QUORVANEX_API(QvBool) RealBackData(int32_t handle, int32_t kind, char* text);
+QUORVANEX_API(QvBool) RealFeedback(int32_t handle, int32_t address, int32_t value, int32_t error, int32_t unused);
 
 /* ---- Code pages ---------------------------------------------------------------------------
  * Code kinds: 0 = GBK text with simplified characters, 1 = GBK text with traditional
@@ -91,6 +510,45 @@ QUORVANEX_API(void) TransformCodePage(int32_t fromKind, int32_t toKind, const ch
 QUORVANEX_API(void) TransformGB(int32_t toKind, const char* source, char* output);
 /* From `fromKind` to Big5 (kind 2). The name is the one hosts link against. */
 QUORVANEX_API(void) TarnsformBig5(int32_t fromKind, const char* source, char* output);
+
+/* ---- Name lists ------------------------------------------------------------------------------
+ * Blocks of QV_NAME_LIST_ENTRIES_PER_BLOCK TNameListEntry records (device_records.h).
+ *
+ * DownLoadNameList sends the first `count` (1-16; another count gives 12) entries of `block`. A
+ * current-protocol device takes them in the layout of its own name-list format; the result is
+ * 0 or the device's or link's code (12: an entry that does not pack, or more bytes than one
+ * block of 1,024). An old-protocol device takes them one card command each by list type (0
+ * black, 1 allowed, 2 door pass, 12 allow charge); the result is 0 minus the number of entries
+ * that failed, other list types counting as failed. -1 for an unknown handle.
+ * DownLoadOneNameList sends one entry passed by value the same way. */
+QUORVANEX_API(int32_t) DownLoadNameList(int32_t handle, int32_t count, const TNameListEntry* block);
+QUORVANEX_API(int32_t) DownLoadOneNameList(int32_t handle, TNameListEntry entry);
+/* Deletes the card `cardNo` (allFlag 0) or every entry (allFlag non-zero) of list type 0
+ * black, 1 allowed, 2 door pass or 12 allow charge: 1 done, 0 failed or unknown handle, 12 for
+ * another list type (nothing sent). Door-pass cards of a current-protocol device are
+ * allowed-list entries. */
+QUORVANEX_API(int32_t) DeleteNameList(int32_t handle, int32_t listType, int32_t allFlag, const char* cardNo);
+
+/* One entry of the batch name-list download, laid out on the device by the format text the host
+ * passes: pointers to NUL-terminated texts (the card number in decimal digits) and to the 7
+ * bytes of the time field; a field the format does not name may be null. */
+typedef struct TNameListItem {
+  const char* CardNo;
+  int32_t Allowance;       /* field 240: bytes 0-3 */
+  int32_t AllowanceTime;   /* field 240: bytes 4-7 */
+  int32_t AllowanceType;   /* field 240: byte 8 (low byte) */
+  int32_t BlackTimes;      /* field 241 (low byte) */
+  const char* EmpNo;
+  const char* EmpName;
+  const char* CustomInfo[4];
+  const uint8_t* TimeField; /* field 17: time group and 6 bitmap bytes */
+} TNameListItem;
+/* Sends `count` items of `items[0..highestIndex]` as entries of totalLength / count bytes,
+ * field 16 of each holding `listValue`. 0 done, 11 for an old-protocol device, 12 for a count
+ * below 1 or above highestIndex + 1, a missing format or items, or entries that cannot be laid
+ * out; -1 for an unknown handle. */
+QUORVANEX_API(int32_t) NameListDownLoad(int32_t handle, int32_t count, int32_t totalLength, int32_t listValue,
+                                        const char* format, const TNameListItem* items, int32_t highestIndex);
 
 /* ---- Upload server ---------------------------------------------------------------------------
  * Devices push logins, heartbeats and records to a server the host starts; the host learns about

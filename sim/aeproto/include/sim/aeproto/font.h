@@ -27,6 +27,8 @@ struct FontStore {
   // Status the next parameter or page write reports (0 = success); a page whose sum byte is
   // wrong is refused with kBadSum.
   uint8_t write_status = 0;
+  // The next this many page writes are refused with kBadSum (after write_status is used).
+  size_t failing_writes = 0;
   static constexpr uint8_t kBadSum = 0x01;
 };
 

@@ -3,6 +3,7 @@
 // count, and the card test that looks a card up in all of them.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/bytes.h"
@@ -28,11 +29,34 @@ struct NameListStore {
   bool long_counts = true;            // counts reply of 25 bytes (17 without)
   uint8_t refuse_status = 0;          // status byte of the next list change; one-shot
   uint8_t download_verdict = 0;       // byte 3 of the next download reply; one-shot
+  int refused_downloads = 0;          // the next this many record downloads are refused (status 5)
   Bytes last_delete;                  // data of the last delete request
 
   // Card number of a downloaded record (its packed-decimal card field), 0 without one.
   uint64_t CardOf(const Bytes& record) const;
 };
+
+// A name-list record read by the device's own layout (namelist_layout.cpp).
+struct NameListFields {
+  uint8_t type = 0;             // field 16's first byte
+  Bytes type_fill;              // field 16's two further bytes
+  uint64_t card = 0;            // a number card field (130..136), big-endian
+  std::string hex_card;         // a hex card field (112..127), lower-case digits
+  std::string texts[6];         // employee number, name, CustomInfo1..4 up to their first NUL
+  Bytes time;                   // field 17: time group and bitmap
+};
+
+// The model number of the device's type code (63 for type 06 33).
+int32_t DeviceModel(Device& device);
+// Sets the type code so the device reports `model` (variant 1).
+void SetDeviceModel(Device& device, int32_t model);
+// The layout the device keeps its records in: models K21, K63, K92 and K93 keep the type field,
+// the first number card code, the first code of each text kind and the time field in that
+// order whatever order the format names them in; other models keep the format's order.
+Bytes StoredLayout(const Bytes& format, int32_t model);
+// A record read by `layout` (bytes past its end read as zeros), and a record made by it.
+NameListFields ReadNameListRecord(const Bytes& layout, const Bytes& record);
+Bytes MakeNameListRecord(const Bytes& layout, const NameListFields& fields);
 
 void InstallNameListFamily(Device& device);
 

@@ -28,6 +28,10 @@ struct RecordStore {
   size_t read_pointer = 0;  // records before it were taken
   size_t pending = 0;       // sent by the last "next records" read, not yet confirmed
   std::vector<StoredRecord> deleted;
+  // Records that reach the store just after the next totals reply (a card punched while a host
+  // reads), and the number of next batch reads that answer without data (a failing read).
+  std::vector<StoredRecord> arriving_after_totals;
+  size_t failing_reads = 0;
 
   uint8_t warning = 80;
   uint8_t refuse_status = 0;  // status byte of the next deletion (0 = accepted); one-shot
