@@ -558,4 +558,49 @@ typedef struct TNameListItem {
 QUORVANEX_API(int32_t) NameListDownLoad(int32_t handle, int32_t count, int32_t totalLength, int32_t listValue,
                                         const char* format, const TNameListItem* items, int32_t highestIndex);
 
+/* ---- U-disk exchange files -------------------------------------------------------------------
+ * Devices without a network link load name lists from a USB stick and write records (or their
+ * name lists) to it. A name-list file is written in three calls: UDiskCreateNameListFile, one
+ * UDiskWriteNameList per entry, UDiskCloseFile. The library keeps one such file open at a time;
+ * a create abandons a file not yet closed (it stays incomplete and no device reads it).
+ *
+ * The file is <rootFolder>QV_DEV/DOWNLIST/QV<device number, 5 digits>.LST; the folders are made
+ * when missing and a file of that name is replaced. From its second 128-byte header block on,
+ * the file is scrambled with an 8-character key that the file itself carries: this is the
+ * devices' file format, not protection. Files can hold door passwords; keep sticks that carry
+ * them as safe as the passwords.
+ *
+ * UDiskCreateNameListFile: the serial number is serialHigh:serialLow as one 64-bit number of at
+ * most 16 decimal digits; `drive` is not read; deviceNumber 0-65,535; entryLength 1-1,024 bytes
+ * and at least the width of the format's fields; `format` the name-list field codes as hex pairs
+ * each followed by one separator ("10 84 93 A7"); `listValue` is stored in the header. The file
+ * keeps its fields in a fixed order (list type, card number, employee number, name, custom
+ * texts 1-4, time bitmap) and can hold decimal card numbers only: a format with a hex card
+ * field, two fields of one kind or a field outside those kinds is refused, so no entry is ever
+ * written without a field it was given. 0 created; 12 refused, or the folder or file could not
+ * be made.
+ * UDiskWriteNameList: one entry, passed by value. 0 written; 12 without an open file, for an
+ * entry that cannot be written whole (a card number that is not a decimal number or does not
+ * fit its field, a password or allowance period that is not hex digits, period texts that do
+ * not read: nothing of it is written) or when the write fails (the file is then not completed).
+ * UDiskCloseFile: 0 the file is complete; 12 without an open file or when it could not be
+ * completed.
+ * Files written here carry the device number in header bytes 46-47 while readers take it from
+ * bytes 32-33, which such files leave 0: reading one back gives device number 0.
+ *
+ * UDiskToFile turns a name-list or record file into text lines, each ended by CR LF:
+ * device number (at least two digits), TAB, time, TAB, result, TAB, card number, TAB, name,
+ * TAB, list type (record lines leave the list type empty, name-list lines the time and result).
+ * The text file and its folder are made; an existing text file is replaced. Results: 0
+ * converted; 29 the file is not a U-disk exchange file; 1 its checksum differs; 2 it announces
+ * more than it holds (block lengths, entry count, entry length 0 or above 1,024, a format wider
+ * than an entry) or is shorter than its header; 23 it cannot be read; 3 the text file cannot be
+ * written; 12 a null path. Only on 0 is a text file written. */
+QUORVANEX_API(int32_t) UDiskCreateNameListFile(int32_t serialLow, int32_t serialHigh, const char* drive,
+                                               int32_t deviceNumber, int32_t entryLength, const char* format,
+                                               uint8_t listValue, const char* rootFolder);
+QUORVANEX_API(int32_t) UDiskWriteNameList(TNameListEntry entry);
+QUORVANEX_API(int32_t) UDiskCloseFile(void);
+QUORVANEX_API(int32_t) UDiskToFile(const char* udiskFile, const char* textFile);
+
 #endif /* QUORVANEX_DEVICEAPI_H */
