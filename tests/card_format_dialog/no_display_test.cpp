@@ -1,6 +1,7 @@
 // ShowCardFormatSetup with nothing to show the window on returns at once and says why in the
 // error log, whether the display is missing or Qt would draw into no screen at all.
 #include <dlfcn.h>
+#include <link.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,10 +11,41 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <set>
+#include <vector>
+
+#include "support/dynamic_exports.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+bool QtLoaded() {
+  bool found = false;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        if (std::string(info->dlpi_name).find("libQt6") != std::string::npos) *static_cast<bool*>(data) = true;
+        return 0;
+      },
+      &found);
+  return found;
+}
+
+// Before the window is asked for, a host that loads the device API has no Qt in its process
+// (each case runs in a process of its own).
+TEST(CardFormatDialogLoading, TheDeviceApiLoadsNoQtUntilTheWindowIsAskedFor) {
+  void* lib = dlopen(QV_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  EXPECT_FALSE(QtLoaded());
+  dlclose(lib);
+}
+
+// The dialog library exports its one entry and nothing else.
+TEST(CardFormatDialogLoading, TheDialogLibraryExportsOnlyItsEntry) {
+  const auto listed = qv::testing::ListedExports(QV_DIALOG_EXPORT_LIST);
+  ASSERT_EQ(listed, std::vector<std::string>{"QvRunCardFormatDialog"});
+  EXPECT_EQ(qv::testing::DynamicExports(QV_DIALOG_LIBRARY_PATH), std::set<std::string>(listed.begin(), listed.end()));
+}
 
 struct Case {
   const char* name;
