@@ -639,6 +639,11 @@ void CardFormatDialog::ExportFile() {
   if (name.isEmpty()) return;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".dat");
   const std::string gbk = ToGbk(BuildXml());
+  // A file that could not be read back (or written to a device) is not saved.
+  if (deviceapi::CardFormatWrite check; deviceapi::ParseCardFormatXml(gbk, check) != 0) {
+    ui_.Message(this, QStringLiteral("卡格式内容无效（例如密码长度大于密码），文件未保存。"), kCaption);
+    return;
+  }
   // Written beside and then put in place: a failed write leaves an older file of the name whole.
   QSaveFile file(name);
   if (!file.open(QIODevice::WriteOnly) || file.write(gbk.data(), qint64(gbk.size())) != qint64(gbk.size()) ||

@@ -259,6 +259,21 @@ TEST_F(CardFormatDialogTest, TheXmlPageShowsBuildXmlAndIsReadBack) {
   EXPECT_EQ(d.findChild<QLineEdit*>("Edit1")->text(), QStringLiteral("乙方"));
 }
 
+TEST_F(CardFormatDialogTest, AFormatThatCouldNotBeReadBackIsNotSaved) {
+  CardFormatDialog d(ui_);
+  Box(d, "CheckBox4").setChecked(false);
+  Click(d, "CardPwdAdd");
+  Fill(d.model(Table::kCardPwd), 0, {{"Pwd", "12"}, {"PwdLen", 9}});
+  ui_.file_names = {File("refused.dat")};
+  Click(d, "ExportButton");
+  EXPECT_EQ(ui_.messages.size(), 1);
+  EXPECT_FALSE(fs::exists(dir_ / "refused.dat"));
+  // Cancelled dialogs do nothing.
+  Click(d, "ExportButton");
+  Click(d, "ImportButton");
+  EXPECT_EQ(ui_.messages.size(), 1);
+}
+
 TEST_F(CardFormatDialogTest, TheFilePasswordIsNeitherPresetNorWritten) {
   CardFormatDialog d(ui_);
   auto* password = d.findChild<QLineEdit*>("Edit2");
