@@ -428,8 +428,10 @@ void CardFormatDialog::AppendRow(Table table) {
 
 void CardFormatDialog::PostRow(Table table) {
   QTableView& v = view(table);
-  // An open cell editor hands its text to the table.
-  if (QWidget* editor = QApplication::focusWidget(); editor != nullptr && v.isAncestorOf(editor)) {
+  // An open cell editor (the delegate makes them on the viewport) hands its text to the table.
+  // A closed one is hidden until it is deleted.
+  for (QWidget* editor : v.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (editor->isHidden()) continue;
     QMetaObject::invokeMethod(&v, "commitData", Q_ARG(QWidget*, editor));
     QMetaObject::invokeMethod(&v, "closeEditor", Q_ARG(QWidget*, editor),
                               Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTableView>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -181,6 +183,43 @@ TEST_F(CardFormatDialogTest, DeleteOnAnEmptyTableDoesNothing) {
   Click(d, "M1CardDelete");
   Click(d, "SectionAdd");
   EXPECT_EQ(d.model(Table::kSection).rowCount(), 0);
+}
+
+TEST_F(CardFormatDialogTest, SaveHandsAnOpenCellEditorsValueToTheTable) {
+  CardFormatDialog d(ui_);
+  d.show();
+  Click(d, "AIDAdd");
+  QTableView& view = d.view(Table::kAID);
+  DatasetModel& aids = d.model(Table::kAID);
+  struct Case {
+    const char* field;
+    QString typed;    // into a line edit; empty: pick the second entry of a combo box
+    QString stored;
+  } const cases[] = {
+      {"AIDString", QStringLiteral("门禁"), QStringLiteral("门禁")},
+      {"AIDSelect", QString(), "1"},
+      {"CardType", QString(), "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    view.edit(aids.index(0, aids.Column(c.field)));
+    QApplication::processEvents();
+    QList<QWidget*> editors;
+    for (QWidget* w : view.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (!w->isHidden()) editors << w;
+    ASSERT_EQ(editors.size(), 1);
+    if (auto* line = qobject_cast<QLineEdit*>(editors.front())) {
+      line->setText(c.typed);
+    } else {
+      auto* box = qobject_cast<QComboBox*>(editors.front());
+      ASSERT_NE(box, nullptr);
+      box->setCurrentIndex(1);
+    }
+    Click(d, "AIDSave");
+    QApplication::processEvents();
+    EXPECT_EQ(aids.Text(0, c.field), c.stored);
+  }
+  EXPECT_EQ(aids.index(0, aids.Column("CardType")).data().toString(), QStringLiteral("中国电信S50卡2.0格式"));
 }
 
 TEST_F(CardFormatDialogTest, SetsKeepTheirOwnSectionsAndIndices) {
