@@ -88,8 +88,8 @@ TEST_P(NoDisplay, ReturnsAtOnceAndLogsWhy) {
 INSTANTIATE_TEST_SUITE_P(
     CardFormatDialog, NoDisplay,
     ::testing::Values(Case{"Unset", nullptr, nullptr, "neither DISPLAY nor WAYLAND_DISPLAY"},
-                      // Display 99 on a socket nobody listens on.
-                      Case{"DeadXServer", nullptr, ":99", "does not answer"},
+                      // A display number no X server takes.
+                      Case{"DeadXServer", nullptr, ":5987", "does not answer"},
                       Case{"XcbWithoutDisplay", "xcb", nullptr, "DISPLAY is not set"},
                       Case{"Offscreen", "offscreen", nullptr, "shows no window"}),
     [](const auto& info) { return std::string(info.param.name); });
