@@ -21,6 +21,10 @@ static_assert(offsetof(QvRealTimeQuery, cardNumber) == offsetof(TRealTimeQueryRe
 static_assert(offsetof(QvRealTimeQuery, value) == offsetof(TRealTimeQueryRecord, value));
 static_assert(QV_REAL_TIME_RECORD_SIZE == sizeof(TRealTimeRecord));
 
+static_assert(sizeof(QvAidRecord) == sizeof(AIDDataRec) && offsetof(QvAidRecord, text1) == offsetof(AIDDataRec, text1) &&
+              offsetof(QvAidRecord, text2) == offsetof(AIDDataRec, text2));
+static_assert(QV_AID_RECORDS == kAIDRecords);
+
 constexpr int32_t kNotServed = -1;
 constexpr int32_t kWorkTimeValues = 6;
 constexpr int32_t kCardControlValues = 7;
@@ -100,6 +104,14 @@ int32_t BatchReadRecords(DriverController& c, const char* format, int32_t* count
   if (format != nullptr) std::memcpy(copy, format, strnlen(format, sizeof copy - 1));
   return ReadRecordsByFormat(c.protocol(), ByteView(reinterpret_cast<const uint8_t*>(copy), strlen(copy)), *count,
                              take != 0, *block, c.current_clock_id());
+}
+
+// The device's entries read into a local table and copied whole to the caller.
+int32_t ReadAidRecords(DriverController& c, QvAidRecord* records) {
+  AIDDataRec read[kAIDRecords] = {};
+  const int32_t result = c.protocol().NewReadClockAIDData(read);
+  if (records != nullptr) std::memcpy(records, read, sizeof read);
+  return result;
 }
 
 int32_t ClockModel(DriverController& c, int32_t* model, double* version, int32_t* value, char* text) {
@@ -416,6 +428,11 @@ FWD(NewReadCardContrParam,
     dapi::ReadCardControl(c, selector, {v1, v2, v3, v4, v5, v6, v7}))
 FWD(NewSetCardContrParam, (int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t v5, int32_t v6, int32_t v7),
     c.protocol().NewSetCardContrParam(std::array<int32_t, dapi::kCardControlValues>{v1, v2, v3, v4, v5, v6, v7}.data()))
+FWD(NewReadClockAIDData, (QvAidRecord* records), dapi::ReadAidRecords(c, records))
+FWD(NewSetClockAIDData,
+    (int32_t index, int32_t length, int32_t byte1, int32_t byte2, const uint16_t* text1, const uint16_t* text2),
+    c.protocol().SetClockAIDData(index, length, byte1, byte2, reinterpret_cast<const char16_t*>(text1),
+                                 reinterpret_cast<const char16_t*>(text2)))
 FWD(NewReadSoundSet, (int32_t* a, int32_t* b, int32_t* cc), c.protocol().NewReadSoundSet(a, b, cc))
 FWD(NewSetSoundSet, (int32_t a, int32_t b, int32_t cc), c.protocol().NewSetSoundSet(a, b, cc))
 

@@ -383,6 +383,8 @@ std::vector<Member> Members() {
       {"NewReadCardContrParam",
        [](Out& o) { return NewReadCardContrParam(1, &o.v[0], &o.v[1], &o.v[2], &o.v[3], &o.v[4], &o.v[5], &o.v[6]); }, {"0219"}},
       {"NewSetCardContrParam", [](Out&) { return NewSetCardContrParam(1, 2, 3, 4, 5, 6, 7); }, {"0299"}},
+      {"NewReadClockAIDData", [](Out&) { QvAidRecord r[QV_AID_RECORDS]; return NewReadClockAIDData(r); }, {"0208"}},
+      {"NewSetClockAIDData", [](Out&) { const uint16_t t1[] = {'A', 0}, t2[] = {'B', 0}; return NewSetClockAIDData(1, 19, 2, 3, t1, t2); }, {"0288"}},
       {"NewReadSoundSet", [](Out& o) { return NewReadSoundSet(&o.v[0], &o.v[1], &o.v[2]); }, {"010A"}},
       {"NewSetSoundSet", [](Out&) { return NewSetSoundSet(1, 2, 3); }, {"018A"}},
       // card security
@@ -618,6 +620,21 @@ TEST_F(CurrentDeviceExports, ConversionsOfTheirOwn) {
   ASSERT_EQ(NewSetDoorPassword(4, 1, "9876"), 0);
   ASSERT_EQ(NewReadDoorPassword(4, &value, text), 0);
   EXPECT_STREQ(text, "9876");
+}
+
+// AID entries keep their UTF-16 texts in the host's records: one written, the table read back.
+TEST_F(CurrentDeviceExports, AidEntryRoundTrip) {
+  ASSERT_EQ(ConnectDevice(Record(0, 1)), 0);
+  const uint16_t text1[] = {'A', 'I', 'D', 0};
+  const uint16_t text2[] = {0x4E2D, 'x', 0};  // a Chinese character and a letter: 3 GBK bytes
+  ASSERT_EQ(NewSetClockAIDData(0, 21, 2, 3, text1, text2), 0);
+  QvAidRecord records[QV_AID_RECORDS];
+  std::memset(records, 0xEE, sizeof records);
+  ASSERT_EQ(NewReadClockAIDData(records), 0);
+  EXPECT_EQ(records[0].byte1, 2);
+  EXPECT_EQ(records[0].byte2, 3);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(records[0].text1)), u"AID");
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(records[0].text2)), u"\u4E2Dx");
 }
 
 TEST_F(CurrentDeviceExports, GetDevHandleIsTheLinksSocket) {

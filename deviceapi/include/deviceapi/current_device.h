@@ -69,6 +69,19 @@ typedef struct QvRealTimeQuery {
   uint32_t value;
 } QvRealTimeQuery;
 
+/* One AID entry of a consumption terminal (NewReadClockAIDData reads eight). `length` counts
+ * the entry's bytes on the device after its length byte (18 + the bytes of text2); the texts are
+ * NUL-terminated UTF-16: text1 up to 16 bytes on the device, text2 up to 237. */
+#define QV_AID_RECORDS 8
+typedef struct QvAidRecord {
+  int32_t index;
+  int32_t length;
+  int32_t byte1;
+  int32_t byte2;
+  uint16_t text1[17];
+  uint16_t text2[238];
+} QvAidRecord;
+
 /* ---- Connection members -------------------------------------------------------------------
  * ConnectDevice finds or makes the controller of the record's link and makes it current; when
  * the clock id it holds differs from the record's, its called clock is released and its link
@@ -413,6 +426,11 @@ QUORVANEX_API(int32_t) NewReadCardContrParam(int32_t selector, int32_t* v1, int3
                                              int32_t* v5, int32_t* v6, int32_t* v7);
 QUORVANEX_API(int32_t) NewSetCardContrParam(int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t v5, int32_t v6,
                                             int32_t v7);
+/* Eight AID entries into `records` (QV_AID_RECORDS, zeroed first); one entry is written from
+ * its six values. */
+QUORVANEX_API(int32_t) NewReadClockAIDData(QvAidRecord* records);
+QUORVANEX_API(int32_t) NewSetClockAIDData(int32_t index, int32_t length, int32_t byte1, int32_t byte2,
+                                          const uint16_t* text1, const uint16_t* text2);
 QUORVANEX_API(int32_t) NewReadSoundSet(int32_t* a, int32_t* b, int32_t* c);
 QUORVANEX_API(int32_t) NewSetSoundSet(int32_t a, int32_t b, int32_t c);
 
