@@ -49,18 +49,46 @@ void HandOut(char** to, const std::string& text) {
   if (to != nullptr) *to = HandedOut(text);
 }
 
-// The device's LAN settings as a read gives them.
+// The device's LAN settings as a read gives them. The driver clears text-sized buffers for the
+// addresses; a host's buffers get their 4 bytes.
 struct LanSettings {
-  uint8_t ip[kAddressBytes] = {};
-  uint8_t mask[kAddressBytes] = {};
-  uint8_t gateway[kAddressBytes] = {};
+  uint8_t ip[kTextBufferSize] = {};
+  uint8_t mask[kTextBufferSize] = {};
+  uint8_t gateway[kTextBufferSize] = {};
   int32_t port1 = 0;
   int32_t port2 = 0;
   uint8_t setting = 0;
   uint8_t mac[kMacBytesRead] = {};
 
   int32_t Read(DriverController& c) { return c.ReadLanIP(ip, mask, gateway, &port1, &port2, &setting, mac); }
+  const uint8_t (&GatewayBytes() const)[kAddressBytes] {
+    return *reinterpret_cast<const uint8_t(*)[kAddressBytes]>(gateway);
+  }
 };
+
+template <class T>
+void Put(T* to, const T& value) {
+  if (to != nullptr) *to = value;
+}
+
+void PutBytes(uint8_t* to, const uint8_t* from, size_t n) {
+  if (to != nullptr) std::memcpy(to, from, n);
+}
+
+// The LAN read into a host's buffers (4 bytes an address, 6 the MAC), whatever it answered.
+int32_t ReadLan(DriverController& c, uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* port1, int32_t* port2,
+                uint8_t* setting, uint8_t* mac) {
+  LanSettings now;
+  const int32_t result = now.Read(c);
+  PutBytes(ip, now.ip, kAddressBytes);
+  PutBytes(mask, now.mask, kAddressBytes);
+  PutBytes(gateway, now.gateway, kAddressBytes);
+  Put(port1, now.port1);
+  Put(port2, now.port2);
+  Put(setting, now.setting);
+  PutBytes(mac, now.mac, kMacBytesRead);
+  return result;
+}
 
 // New address settings; the device keeps its MAC address as read (nothing is written when the
 // read fails).
@@ -76,7 +104,7 @@ int32_t SetLanIP(DriverController& c, const char* ip, const char* mask, const ch
 int32_t SetDeviceIP(DriverController& c, const char* ip, const char* mask, const char* mac, int32_t port) {
   LanSettings now;
   if (const int32_t rc = now.Read(c); rc != kOk) return rc;
-  return c.SetNetworkParams(ip, mask, DottedText(now.gateway).c_str(), port, now.port2, now.setting, mac);
+  return c.SetNetworkParams(ip, mask, DottedText(now.GatewayBytes()).c_str(), port, now.port2, now.setting, mac);
 }
 
 // A format read (length and format bytes into a 1,024-byte buffer) as "%.2x " text of the format
@@ -161,7 +189,7 @@ QV_SETTING_EXPORT(SetReadCommBaudRate, (int32_t handle, int32_t baudRate), kUnkn
 QV_SETTING_EXPORT(ReadLanIP,
                   (int32_t handle, uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* port1, int32_t* port2,
                    uint8_t* setting, uint8_t* mac),
-                  kUnknownMinusOne, c.ReadLanIP(ip, mask, gateway, port1, port2, setting, mac))
+                  kUnknownMinusOne, set::ReadLan(c, ip, mask, gateway, port1, port2, setting, mac))
 QV_SETTING_EXPORT(SetLanIP,
                   (int32_t handle, const char* ip, const char* mask, const char* gateway, int32_t port1, int32_t port2,
                    int32_t setting),
@@ -200,7 +228,7 @@ QUORVANEX_API(int32_t) ReadDeviceIP(int32_t handle, uint8_t* ip, uint8_t* mask, 
   (void)unused;
   return dapi::WithController(handle, kUnknownTwelve, [&](dapi::DriverController& c) {
     int32_t port1 = 0;
-    return c.ReadLanIP(ip, mask, gateway, &port1, port2, setting, mac);
+    return set::ReadLan(c, ip, mask, gateway, &port1, port2, setting, mac);
   });
 }
 QUORVANEX_API(int32_t) SetLanIPAndMac2(int32_t handle, uint32_t ip, uint32_t mask, uint32_t gateway,
