@@ -492,6 +492,7 @@ TEST_F(SettingExports, UnknownHandleOldClockAndCurrentDevice) {
     EXPECT_EQ(current_heard, row.current_heard) << "current-protocol device";
     EXPECT_EQ(LineHeardFrom(line_before), old_heard) << "the old-protocol line hears nothing of the current call";
   }
+  covered.insert("ReadK20IP");  // no link handle: a test of its own on the loopback LAN
   std::set<std::string> missing;
   for (const auto& name : FamilyNames())
     if (!covered.contains(name)) missing.insert(name);
