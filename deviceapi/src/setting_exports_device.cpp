@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "card_format_xml.h"
 #include "identify/iqvidentify.h"
 #include "protocol/access_records.h"
 #include "setting_export_rows.h"
@@ -19,6 +20,7 @@ static_assert(sizeof(WeekPropertyEntry) * kWeekPropertyEntries == QV_WEEK_PROPER
                   kOpenDoorCardSlots * kOpenDoorCardSlotSize == QV_OPEN_DOOR_CARDS_BLOCK_SIZE &&
                   sizeof(TClockIdentity) == QV_CLOCK_IDENTITY_SIZE,
               "host blocks have the driver tables' sizes");
+static_assert(kCardFormatXmlSize == QV_CARD_FORMAT_XML_SIZE);
 
 using WeekTable = HostBlock<WeekPropertyEntry, kWeekPropertyEntries>;
 using DayTable = HostBlock<DayPropertyEntry, kDayPropertyEntries>;
@@ -215,3 +217,8 @@ QV_SETTING_EXPORT(ReadClockInResult, (int32_t handle, int32_t* value, char* text
                   c.ReadClockInResult(value, text))
 QV_SETTING_EXPORT(SetCardResult, (int32_t handle, int32_t unused, const char* text), kUnknownTwelve,
                   c.SetClockInResult(text))
+// The card format as one XML text (QV_CARD_FORMAT_XML_SIZE bytes out, its length in `length`).
+QV_SETTING_EXPORT(ReadCardFormat, (int32_t handle, int32_t unused, char* xml, int32_t* length), kUnknownTwelve,
+                  dapi::ReadCardFormatXml(c, xml, length))
+QV_SETTING_EXPORT(SetCardFormat, (int32_t handle, int32_t unused, const char* xml, int32_t unused2), kUnknownTwelve,
+                  dapi::WriteCardFormatXml(c, xml))

@@ -36,6 +36,7 @@ struct Out {
   alignas(8) uint8_t bytes[4096] = {};
   alignas(8) uint8_t ip[4] = {}, mask[4] = {}, gateway[4] = {}, mac[8] = {};
   QvAIDDataRec aids[QV_AID_RECORDS] = {};
+  char xml[QV_CARD_FORMAT_XML_SIZE] = {};
   TDeviceRecordBlock records{};
   ~Out() {
     for (char* p : handed) std::free(p);
@@ -151,6 +152,8 @@ class SettingExports : public DeviceApiTest {
 };
 
 const uint16_t kAidText[] = {'A', 'I', 'D', 0};
+const char kCardFormat[] =
+    "<CardFormat><HardwareParam><M1Param>1</M1Param><CPUParam>0</CPUParam></HardwareParam></CardFormat>";
 
 std::vector<Row> Rows() {
   return {
@@ -363,6 +366,9 @@ std::vector<Row> Rows() {
       {"SetMFCardPassWordSelect", [](int32_t h, Out&) { return SetMFCardPassWordSelect(h, 1); }, 12, "", 11, "0683", 0},
       {"ReadClockInResult", [](int32_t h, Out& o) { return ReadClockInResult(h, o.v, o.text); }, 12, "", 11, "0306", 0},
       {"SetCardResult", [](int32_t h, Out&) { return SetCardResult(h, 9, "OK"); }, 12, "", 11, "0386", 0},
+      {"ReadCardFormat", [](int32_t h, Out& o) { return ReadCardFormat(h, 0, o.xml, o.v); }, 12, "", 11,
+       "0607 0605 0608 0608 0608 0608 0608 0608 0608 0608 0609", 0},
+      {"SetCardFormat", [](int32_t h, Out&) { return SetCardFormat(h, 0, kCardFormat, 0); }, 12, "", 11, "0687", 0},
       // ---- network and serial settings ----
       {"ReadCommBaudRate", [](int32_t h, Out& o) { return ReadCommBaudRate(h, o.v); }, -1, "", 11, "0002", 0},
       {"SetReadCommBaudRate", [](int32_t h, Out&) { return SetReadCommBaudRate(h, 9600); }, -1, "", 11, "0082", 0},
