@@ -1,5 +1,6 @@
 // The service network record by device address, as the LAN broadcasts read and set it.
 #include "sim/aeproto/device.h"
+#include "sim/aeproto/identity.h"
 #include "sim/aeproto/network.h"
 
 namespace qv::sim::ae {
@@ -12,6 +13,9 @@ constexpr size_t kLanSize = 23;
 void InstallBroadcastFamily(Device& device) {
   device.Handle(0x8002, [](const Request& r, Device& d) -> std::optional<Bytes> {
     if (!AddressedHere(r, d)) return std::nullopt;
+    // A one-byte device address is answered by the device of that address only.
+    if (r.address.size() == 1 && r.address[0] != static_cast<uint8_t>(d.Store<IdentityStore>().device_id))
+      return std::nullopt;
     return d.Store<NetworkStore>().lan;
   });
   device.Handle(0x8082, [](const Request& r, Device& d) -> std::optional<Bytes> {

@@ -558,6 +558,292 @@ typedef struct TNameListItem {
 QUORVANEX_API(int32_t) NameListDownLoad(int32_t handle, int32_t count, int32_t totalLength, int32_t listValue,
                                         const char* format, const TNameListItem* items, int32_t highestIndex);
 
+/* ---- Second-generation settings --------------------------------------------------------------
+ * Each takes the link handle first (ReadK20IP excepted) and works on the device called on that
+ * link. Results: 0 success; 11 the device speaks the old protocol and the setting exists only in
+ * the current one (nothing is sent); -1 or 12 for an unknown handle as each group says; else the
+ * code of the device operation or the link. Text buffers these exports fill hold
+ * QV_SETTING_TEXT_SIZE bytes unless a line says otherwise. Blocks are the caller's; blocks an
+ * export sends are copied whole (at the size given here) before anything else happens.
+ *
+ * Consumption, CPU-card and key settings (unknown handle -1; ConsumeMachineDeductMoney 12).
+ * SetCPUCardKeySeed and setCPUscaParam send the same command. ReadManagerCardEx writes the 4
+ * card bytes into `card`. ReadConsumeTimeSpan fills QV_CONSUME_TIME_SPAN_VALUES values (four
+ * spans of four). */
+#define QV_SETTING_TEXT_SIZE 1024
+#define QV_PRICE_MENU_ENTRIES 10            /* ReadPriceOfmenu, SetPriceOfmenu: 40 bytes */
+#define QV_PRICE_SPAN_BLOCK_SIZE 192        /* Read/SetSpanTimeofPrice: 12 entries of 16 bytes */
+#define QV_ENTERPRISE_CLOCK_ID_BLOCK_SIZE 48 /* Read/SetEnterpriseClockId: 4 entries of 12 bytes */
+#define QV_CONSUME_TIME_SPAN_VALUES 16
+#define QV_TIME_PERIOD_BLOCK_SIZE 1056      /* Read/SetTimePeriods: 32 records of 33 bytes */
+/* One application-identifier record of a consumption terminal; texts are UTF-16 code units. */
+#define QV_AID_RECORDS 8                    /* ReadClockAIDData fills this many */
+typedef struct QvAIDDataRec {
+  int32_t index;
+  int32_t length;
+  int32_t byte1;
+  int32_t byte2;
+  uint16_t text1[17];
+  uint16_t text2[238];
+} QvAIDDataRec;
+QUORVANEX_API(int32_t) ReadConsumeCardNoMode(int32_t handle, int32_t* mode);
+QUORVANEX_API(int32_t) SetConsumeCardNoMode(int32_t handle, int32_t mode);
+QUORVANEX_API(int32_t) ReadCPUTransactionFileInfo(int32_t handle, int32_t* file, int32_t* value, char* hexText,
+                                                  int32_t* length);
+QUORVANEX_API(int32_t) SetCPUTransactionFileInfo(int32_t handle, int32_t file, int32_t value, const char* hexText,
+                                                 int32_t unused);
+QUORVANEX_API(int32_t) ReadAuthorMode(int32_t handle, int32_t* mode);
+QUORVANEX_API(int32_t) SetAuthorMode(int32_t handle, int32_t mode);
+QUORVANEX_API(int32_t) SetCPUCardKeySeed(int32_t handle, const char* firstSeed, const char* secondSeed);
+QUORVANEX_API(int32_t) setCPUscaParam(int32_t handle, const char* firstHex, const char* secondHex);
+QUORVANEX_API(int32_t) ReadConsumeFixPrice(int32_t handle, int32_t* price);
+QUORVANEX_API(int32_t) SetConsumeFixPrice(int32_t handle, int32_t price);
+QUORVANEX_API(int32_t) ReadPriceOfmenu(int32_t handle, int32_t* prices);
+QUORVANEX_API(int32_t) SetPriceOfmenu(int32_t handle, const int32_t* prices);
+QUORVANEX_API(int32_t) ReadSpanTimeofPrice(int32_t handle, uint8_t* block, int32_t* count);
+QUORVANEX_API(int32_t) SetSpanTimeofPrice(int32_t handle, const uint8_t* block, int32_t count);
+QUORVANEX_API(int32_t) ReadEnterpriseClockId(int32_t handle, uint8_t* block);
+QUORVANEX_API(int32_t) SetEnterpriseClockId(int32_t handle, const uint8_t* block);
+QUORVANEX_API(int32_t) ReadClockAIDData(int32_t handle, QvAIDDataRec* records);
+QUORVANEX_API(int32_t) SetClockAIDData(int32_t handle, int32_t index, int32_t length, int32_t byte1, int32_t byte2,
+                                       const uint16_t* text1, const uint16_t* text2);
+QUORVANEX_API(int32_t) ReadClockKeyAuth(int32_t handle, int32_t* value);
+QUORVANEX_API(int32_t) SetClockKeyAuth(int32_t handle, int32_t value);
+QUORVANEX_API(int32_t) ReadConsumeTimeSpan(int32_t handle, int32_t* values);
+QUORVANEX_API(int32_t) SetConsumeTimeSpan(int32_t handle, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+QUORVANEX_API(int32_t) ReadDayConsumeTimes(int32_t handle, int32_t* times);
+QUORVANEX_API(int32_t) SetDayConsumeTimes(int32_t handle, int32_t times);
+QUORVANEX_API(int32_t) ReadperConsumelimit(int32_t handle, int32_t* limit);
+QUORVANEX_API(int32_t) SetperConsumelimit(int32_t handle, int32_t limit);
+QUORVANEX_API(int32_t) ReadDayConsumelimit(int32_t handle, int32_t* limit);
+QUORVANEX_API(int32_t) SetDayConsumelimit(int32_t handle, int32_t limit);
+QUORVANEX_API(int32_t) GetWorkModelSta(int32_t handle, int32_t* a, int32_t* b);
+QUORVANEX_API(int32_t) SetWorkModelSta(int32_t handle, int32_t a, int32_t b);
+QUORVANEX_API(int32_t) GetCurrentWorkModelSta(int32_t handle, int32_t* a, int32_t* b);
+QUORVANEX_API(int32_t) GetConsumetimeParam(int32_t handle, int32_t* a, int32_t* b);
+QUORVANEX_API(int32_t) SetConsumetimeParam(int32_t handle, int32_t a, int32_t b);
+QUORVANEX_API(int32_t) ReadCardContrParam(int32_t handle, int32_t selector, int32_t* v1, int32_t* v2, int32_t* v3,
+                                          int32_t* v4, int32_t* v5, int32_t* v6, int32_t* v7);
+QUORVANEX_API(int32_t) SetCardContrParam(int32_t handle, int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t v5,
+                                         int32_t v6, int32_t v7);
+QUORVANEX_API(int32_t) ReadRealTimeCardType(int32_t handle, int32_t* type);
+QUORVANEX_API(int32_t) SetRealTimeCardType(int32_t handle, int32_t type);
+QUORVANEX_API(int32_t) ReadSoundSet(int32_t handle, int32_t* a, int32_t* b, int32_t* c);
+QUORVANEX_API(int32_t) SetSoundSet(int32_t handle, int32_t a, int32_t b, int32_t c);
+QUORVANEX_API(int32_t) setStaticAuthor(int32_t handle, int32_t selector, int32_t count, const char* keyHex);
+QUORVANEX_API(int32_t) SetManagerCardEx(int32_t handle, int32_t group, int32_t kind, const char* cardHex,
+                                        const char* passwordHex);
+QUORVANEX_API(int32_t) ReadManagerCardEx(int32_t handle, int32_t group, int32_t* kind, uint8_t* card);
+QUORVANEX_API(int32_t) SetTimePeriods(int32_t handle, int32_t count, const uint8_t* block);
+QUORVANEX_API(int32_t) ReadTimePeriods(int32_t handle, int32_t* count, uint8_t* block);
+QUORVANEX_API(int32_t) ConsumeMachineDeductMoney(int32_t handle, int32_t amount, int32_t* value);
+/* Consumption settings of old-protocol terminals: 1 when the terminal took the command, 0 when
+ * it did not, and 0 for an unknown handle and a current-protocol device (nothing sent). The key
+ * setters pass the low byte of `flag`. Read buffers hold QV_SETTING_TEXT_SIZE bytes.
+ * Readholidaytabale hands out the table text, allocated by the library, through `text` (null
+ * when it fails); the host frees it with free(). */
+QUORVANEX_API(int32_t) SetGroupAID(int32_t handle, const char* text);
+QUORVANEX_API(int32_t) SetProvinceAID(int32_t handle, const char* text);
+QUORVANEX_API(int32_t) SetEnterpriseAID(int32_t handle, const char* text);
+QUORVANEX_API(int32_t) SetConsumeKey(int32_t handle, const char* key, int32_t flag);
+QUORVANEX_API(int32_t) SetChargeKey(int32_t handle, const char* key, int32_t flag);
+QUORVANEX_API(int32_t) SetTACKey(int32_t handle, const char* key, int32_t flag);
+QUORVANEX_API(int32_t) SetAreaCode(int32_t handle, const char* text);
+QUORVANEX_API(int32_t) RestoreFactorySetting(int32_t handle);
+QUORVANEX_API(int32_t) GetAllowanceLimitMoney(int32_t handle, int32_t* value);
+QUORVANEX_API(int32_t) SetAllowanceLimitMoney(int32_t handle, int32_t value);
+QUORVANEX_API(int32_t) GetAllowanceLimitTimes(int32_t handle, int32_t* value);
+QUORVANEX_API(int32_t) SetAllowanceLimitTimes(int32_t handle, int32_t value);
+QUORVANEX_API(int32_t) SetClockTimePeriodsK09(int32_t handle, const char* start, const char* end);
+QUORVANEX_API(int32_t) ClearClockTimePeriodsK09(int32_t handle);
+QUORVANEX_API(int32_t) ReadClockTimePeriodsK09(int32_t handle, char* starts, char* ends);
+QUORVANEX_API(int32_t) SetAllowChargeUpperLimitK09(int32_t handle, int32_t index, int32_t value16, int32_t value24);
+QUORVANEX_API(int32_t) ReadAllowChargeUpperLimitK09(int32_t handle, int32_t index, int32_t* value16,
+                                                    int32_t* value24);
+QUORVANEX_API(int32_t) SetAllowChargeMoneyK09(int32_t handle, int32_t value1, int32_t value2, int32_t value3);
+QUORVANEX_API(int32_t) ReadAllowChargeMoneyK09(int32_t handle, int32_t* value1, int32_t* value2, int32_t* value3);
+QUORVANEX_API(int32_t) SetAllowChargePeriodsK09(int32_t handle, const char* text1, const char* text2,
+                                                const char* text3);
+QUORVANEX_API(int32_t) ReadAllowChargePeriodsK09(int32_t handle, char* text1, char* text2, char* text3);
+QUORVANEX_API(int32_t) SetHolidaytable(int32_t handle, const char* text);
+QUORVANEX_API(int32_t) Readholidaytabale(int32_t handle, char** text);
+QUORVANEX_API(int32_t) ClearAllowChargePeriodsK09(int32_t handle);
+QUORVANEX_API(int32_t) SetClockTimePeriodsK09Ex(int32_t handle, const char* lines);
+QUORVANEX_API(int32_t) ReadClockTimePeriodsK09Ex(int32_t handle, char* text);
+/* Allow-charge deletions: 0 for an unknown handle; a current-protocol device 1 when it took the
+ * deletion, else 0; an old-protocol device its driver's flag. */
+QUORVANEX_API(int32_t) DeleteAllowCharge(int32_t handle, const char* cardNo);
+QUORVANEX_API(int32_t) DeleteAllAllowCharge(int32_t handle);
+
+/* Clock, time and work modes (unknown handle 12). The work-mode members read or change one byte
+ * of the device's 8-byte work-mode block (a setter reads the block first). InitDeviceSetting
+ * (-1 for an unknown handle) is sent whatever protocol the device speaks. GetDeviceType (-1, 11)
+ * copies the called device's identity record (QV_CLOCK_IDENTITY_SIZE bytes). SelectClockID,
+ * QuickOldCallClock and QuickCallClock do nothing and answer 0; OldCallClock is CallClock. */
+#define QV_WEEK_PROPERTY_BLOCK_SIZE 42      /* 7 entries of 6 bytes */
+#define QV_DAY_PROPERTY_BLOCK_SIZE 704      /* 32 entries of 22 bytes */
+#define QV_TIME_GROUP_BLOCK_SIZE 640        /* 16 groups of 8 entries of 5 bytes */
+#define QV_CLOCK_IDENTITY_SIZE 123
+QUORVANEX_API(int32_t) ReadWeekProperty(int32_t handle, uint8_t* block);
+QUORVANEX_API(int32_t) SetWeekProperty(int32_t handle, const uint8_t* block);
+QUORVANEX_API(int32_t) ReadDayProperty(int32_t handle, int32_t* count, uint8_t* block);
+QUORVANEX_API(int32_t) SetDayProperty(int32_t handle, int32_t count, const uint8_t* block);
+QUORVANEX_API(int32_t) ReadTimeGroup(int32_t handle, int32_t* group, uint8_t* block);
+QUORVANEX_API(int32_t) SetTimeGroup(int32_t handle, int32_t group, const uint8_t* block);
+QUORVANEX_API(int32_t) ReadAutoCorrectTime(int32_t handle, int32_t* a, int32_t* b, int32_t* c);
+QUORVANEX_API(int32_t) SetAutoCorrectTime(int32_t handle, int32_t a, int32_t b, int32_t c);
+QUORVANEX_API(int32_t) FixedUserParam(int32_t handle, int32_t value);
+QUORVANEX_API(int32_t) ReadRecordWarning(int32_t handle, int32_t* level);
+QUORVANEX_API(int32_t) SetRecordWarning(int32_t handle, int32_t level);
+QUORVANEX_API(int32_t) ReadCardTimeInterval_4G(int32_t handle, int32_t* first, int32_t* second);
+QUORVANEX_API(int32_t) SetCardTimeInterval_4G(int32_t handle, int32_t first, int32_t second);
+QUORVANEX_API(int32_t) SetAllDeviceWorkMode(int32_t handle, int32_t b0, int32_t b1, int32_t b2, int32_t b3,
+                                            int32_t b4, int32_t b5, int32_t b6, int32_t b7);
+QUORVANEX_API(int32_t) ReadAllDeviceWorkMode(int32_t handle, int32_t* b0, int32_t* b1, int32_t* b2, int32_t* b3,
+                                             int32_t* b4, int32_t* b5, int32_t* b6, int32_t* b7);
+QUORVANEX_API(int32_t) ReadDeviceWorkMode(int32_t handle, int32_t* value);
+QUORVANEX_API(int32_t) ReadDeviceRecordSaveMode(int32_t handle, int32_t* value);
+QUORVANEX_API(int32_t) ReadDeviceExtraInterMode(int32_t handle, int32_t* value);
+QUORVANEX_API(int32_t) ReadDeviceRingControlMode(int32_t handle, int32_t* value);
+QUORVANEX_API(int32_t) ReadAttendMachineMode(int32_t handle, int32_t* value);
+QUORVANEX_API(int32_t) ReadDoorMachineMode(int32_t handle, int32_t* value);
+QUORVANEX_API(int32_t) ReadConsumeMachineMode(int32_t handle, int32_t* value);
+QUORVANEX_API(int32_t) SetDeviceWorkMode(int32_t handle, int32_t value);
+QUORVANEX_API(int32_t) SetDeviceRecordSaveMode(int32_t handle, int32_t value);
+QUORVANEX_API(int32_t) SetDeviceExtraInterMode(int32_t handle, int32_t value);
+QUORVANEX_API(int32_t) SetDeviceRingControlMode(int32_t handle, int32_t value);
+QUORVANEX_API(int32_t) SetAttendMachineMode(int32_t handle, int32_t value);
+QUORVANEX_API(int32_t) SetDoorMachineMode(int32_t handle, int32_t value);
+QUORVANEX_API(int32_t) SetConsumeMachineMode(int32_t handle, int32_t value);
+QUORVANEX_API(int32_t) InitDeviceSetting(int32_t handle, int32_t value);
+QUORVANEX_API(int32_t) GetDeviceType(int32_t handle, uint8_t* identity);
+QUORVANEX_API(int32_t) SelectClockID(int32_t unused);
+QUORVANEX_API(int32_t) QuickOldCallClock(int32_t unused1, int32_t unused2);
+QUORVANEX_API(int32_t) QuickCallClock(int32_t unused1, int32_t unused2, int32_t unused3);
+QUORVANEX_API(int32_t) OldCallClock(int32_t handle, int32_t clockId);
+
+/* Doors (unknown handle 12). A door password is six characters, two a byte (two decimal digits
+ * or "FF"); passwords 1, 4 and 5 have four: ReadDoorPassword hands back their first four
+ * characters and SetDoorPassword sends the first four of the text followed by "FF". */
+#define QV_DOOR_LINKAGE_BLOCK_SIZE 96       /* 8 entries of 12 bytes */
+#define QV_OPEN_DOOR_CARDS_BLOCK_SIZE 160   /* 10 card-number texts of 16 bytes */
+QUORVANEX_API(int32_t) ReadDoorPassword(int32_t handle, int32_t index, int32_t* value, char* text);
+QUORVANEX_API(int32_t) SetDoorPassword(int32_t handle, int32_t index, int32_t value, const char* text);
+QUORVANEX_API(int32_t) ReadDoorTimeParam(int32_t handle, int32_t door, int32_t* value);
+QUORVANEX_API(int32_t) SetDoorTimeParam(int32_t handle, int32_t door, int32_t value);
+QUORVANEX_API(int32_t) ReadDoorControlParam(int32_t handle, int32_t door, int32_t* a, int32_t* b, int32_t* c,
+                                            int32_t* d);
+QUORVANEX_API(int32_t) SetDoorControlParam(int32_t handle, int32_t door, int32_t a, int32_t b, int32_t c, int32_t d);
+QUORVANEX_API(int32_t) ReadDoorLinkageParam(int32_t handle, int32_t door, int32_t* value, int32_t* count,
+                                            uint8_t* block);
+QUORVANEX_API(int32_t) SetDoorLinkageParam(int32_t handle, int32_t door, int32_t value, int32_t count,
+                                           const uint8_t* block);
+QUORVANEX_API(int32_t) RealControlDoor(int32_t handle, int32_t action);
+QUORVANEX_API(int32_t) RealReadDoorState(int32_t handle, int32_t* state);
+QUORVANEX_API(int32_t) ReadDoorReaderEnterType(int32_t handle, int32_t reader, int32_t* type);
+QUORVANEX_API(int32_t) SetDoorReaderEnterType(int32_t handle, int32_t reader, int32_t type);
+QUORVANEX_API(int32_t) ReadCardCountOfOpenDoor(int32_t handle, int32_t* count);
+QUORVANEX_API(int32_t) SetCardCountOfOpenDoor(int32_t handle, int32_t count);
+QUORVANEX_API(int32_t) ReadCardArrayOfOpenDoor(int32_t handle, int32_t index, int32_t* value, char* cards);
+QUORVANEX_API(int32_t) SetCardArrayOfOpenDoor(int32_t handle, int32_t index, int32_t value, const char* cards);
+QUORVANEX_API(int32_t) ReadDoorOpenKind(int32_t handle, int32_t* kind);
+QUORVANEX_API(int32_t) SetDoorOpenKind(int32_t handle, int32_t kind);
+
+/* Cards and display (unknown handle 12). ReadScreenSetup and SetScreenSetup exchange a display
+ * page as template text; ReadDisplaySetup fills up to QV_SETTING_TEXT_SIZE bytes. SetBlockParam
+ * takes its three values by reference. */
+QUORVANEX_API(int32_t) ReadCardFormatDirectory(int32_t handle, int32_t* value);
+QUORVANEX_API(int32_t) SetCardFormatDirectory(int32_t handle, int32_t value);
+QUORVANEX_API(int32_t) ReadBlackLightDisplayType(int32_t handle, int32_t* type);
+QUORVANEX_API(int32_t) SetBlackLightDisplayType(int32_t handle, int32_t type);
+QUORVANEX_API(int32_t) ReadScreenSetup(int32_t handle, int32_t page, char* text);
+QUORVANEX_API(int32_t) SetScreenSetup(int32_t handle, int32_t page, const char* text);
+QUORVANEX_API(int32_t) ReadDisplaySetup(int32_t handle, int32_t page, uint8_t* bytes, int32_t* length);
+QUORVANEX_API(int32_t) SetDisplaySetup(int32_t handle, int32_t page, const uint8_t* bytes, int32_t length);
+QUORVANEX_API(int32_t) ReadBlockParam(int32_t handle, int32_t* first, int32_t* second, int32_t* third);
+QUORVANEX_API(int32_t) SetBlockParam(int32_t handle, const int32_t* first, const int32_t* second,
+                                     const int32_t* third);
+QUORVANEX_API(int32_t) WriteDeviceICCardPassWord(int32_t handle, int32_t value, const char* firstKey,
+                                                 const char* secondKey);
+QUORVANEX_API(int32_t) ReadMFCardPasswordSelect(int32_t handle, int32_t* value);
+QUORVANEX_API(int32_t) SetMFCardPassWordSelect(int32_t handle, int32_t value);
+QUORVANEX_API(int32_t) ReadClockInResult(int32_t handle, int32_t* value, char* text);
+QUORVANEX_API(int32_t) SetCardResult(int32_t handle, int32_t unused, const char* text);
+/* The card format as one XML text (GBK): ReadCardFormat writes it into `xml`
+ * (QV_CARD_FORMAT_XML_SIZE bytes, zeroed first; a text that would not fit gives 9 and stays out)
+ * and its length into `length`; SetCardFormat parses the whole text first (12 and nothing sent
+ * for a text that does not read) and then writes it. */
+#define QV_CARD_FORMAT_XML_SIZE 10240
+QUORVANEX_API(int32_t) ReadCardFormat(int32_t handle, int32_t unused, char* xml, int32_t* length);
+QUORVANEX_API(int32_t) SetCardFormat(int32_t handle, int32_t unused, const char* xml, int32_t unused2);
+
+/* Network and serial settings. ReadCommBaudRate, SetReadCommBaudRate and ReadLanIP: -1 for an
+ * unknown handle; the others 12. Addresses are 4 bytes, a MAC 6. SetLanIP keeps the device's
+ * MAC as read first (a failed read is answered and nothing is written). ReadLanIPAndMac_4G,
+ * ReadDeviceIP, SetLanIPAndMac2 and SetDeviceIP are sent whatever protocol the device speaks.
+ * SetDeviceIP writes the IP, mask and MAC texts with `port` and keeps the gateway, the second
+ * port and the setting byte as the device reports them (a failed read is answered and nothing
+ * is written); it answers the write's result (`flag` is not used). ReadK20IP asks the device
+ * with `address` on the LAN by broadcast (about two seconds) and hands out the IP, gateway and
+ * mask as dotted texts and the MAC as "%.2x %.2x %.2x %.2x %.2x %.2x", each allocated by the
+ * library and freed by the host with free() (texts of zeros when no device answered).
+ * ReadLanIPAndMac_4G hands out its texts the same way (none when the read fails). */
+QUORVANEX_API(int32_t) ReadCommBaudRate(int32_t handle, int32_t* baudRate);
+QUORVANEX_API(int32_t) SetReadCommBaudRate(int32_t handle, int32_t baudRate);
+QUORVANEX_API(int32_t) ReadLanIP(int32_t handle, uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* port1,
+                                 int32_t* port2, uint8_t* setting, uint8_t* mac);
+QUORVANEX_API(int32_t) SetLanIP(int32_t handle, const char* ip, const char* mask, const char* gateway, int32_t port1,
+                                int32_t port2, int32_t setting);
+QUORVANEX_API(int32_t) ReadLanIPAndMac_4G(int32_t handle, char** ip, char** mask, char** gateway, int32_t* port1,
+                                          int32_t* port2, int32_t* setting, char** mac);
+QUORVANEX_API(int32_t) ReadK20IP(int32_t unused, int32_t address, char** ip, char** gateway, char** mask,
+                                 int32_t* port2, int32_t* port1, uint8_t* setting, char** mac);
+QUORVANEX_API(int32_t) ReadRemoteIP(int32_t handle, char* address, int32_t* port, uint8_t* flags, uint8_t* rest,
+                                    int32_t* restLength);
+QUORVANEX_API(int32_t) SetRemoteIP(int32_t handle, const char* address, int32_t port, int32_t flags,
+                                   const uint8_t* rest, int32_t restLength);
+QUORVANEX_API(int32_t) ReadRemoteIPEx(int32_t handle, char* address, int32_t* port, int32_t* mode, int32_t* flagA,
+                                      int32_t* flagB, uint8_t* rest, int32_t* restLength);
+QUORVANEX_API(int32_t) SetRemoteIPEx(int32_t handle, const char* address, int32_t port, int32_t mode, int32_t flagA,
+                                     int32_t flagB, const uint8_t* rest, int32_t restLength);
+QUORVANEX_API(int32_t) ReadDeviceIP(int32_t handle, uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t unused,
+                                    int32_t* port2, uint8_t* setting, uint8_t* mac);
+QUORVANEX_API(int32_t) SetLanIPAndMac2(int32_t handle, uint32_t ip, uint32_t mask, uint32_t gateway,
+                                       const uint8_t* mac, int32_t port1, int32_t port2, int32_t setting,
+                                       int32_t deviceNumber);
+QUORVANEX_API(int32_t) SetDeviceIP(int32_t handle, const char* ip, const char* mask, const char* mac, int32_t port,
+                                   int32_t flag);
+
+/* Records and record formats. ReadRecordFmt and ReadNameListFmt (-1 for an unknown handle) write
+ * the format bytes with their terminating zero as "%.2x " text. ReadDeviceRecord (-1) reads the
+ * next records on either protocol; an old-protocol read that fails gives 9 with a count of 0.
+ * ReadDeviceRecordNotDel (-1) reads from `start` without removing. DeleteRecrodBeforeDate answers
+ * 12 for an old-protocol device. RealReadRecord_4G and RealFeedBack_4G call `clockId` first (12
+ * when that fails) and uncall it before returning; the real-time record is
+ * QV_REAL_TIME_RECORD_SIZE bytes. */
+#define QV_REAL_TIME_RECORD_SIZE 146
+QUORVANEX_API(int32_t) ReadRecordFmt(int32_t handle, char* text, int32_t* recordLength);
+QUORVANEX_API(int32_t) ReadRecordReturnFormat(int32_t handle, int32_t* recordLength, char* format);
+QUORVANEX_API(int32_t) SetRecordReturnFormat(int32_t handle, int32_t recordLength, const char* format);
+QUORVANEX_API(int32_t) ReadRecordSaveFormat(int32_t handle, int32_t* recordLength, char* format);
+QUORVANEX_API(int32_t) SetRecordSaveFormat(int32_t handle, const char* format, int32_t recordLength);
+QUORVANEX_API(int32_t) ReadDeviceRecord(int32_t handle, int32_t* count, TDeviceRecordBlock* block);
+QUORVANEX_API(int32_t) ReadDeviceRecordNotDel(int32_t handle, int32_t start, int32_t* count,
+                                              TDeviceRecordBlock* block);
+QUORVANEX_API(int32_t) RecoveryRecord(int32_t handle, int32_t mode, int32_t* count, TDeviceRecordBlock* block);
+QUORVANEX_API(int32_t) DeleteRecrodBeforeDate(int32_t handle, int32_t year, int32_t month, int32_t day,
+                                              int32_t* count);
+QUORVANEX_API(int32_t) RealReadRecord_4G(int32_t handle, int32_t clockId, uint8_t* flag, uint8_t* record);
+QUORVANEX_API(int32_t) RealFeedBack_4G(int32_t handle, int32_t clockId, int32_t kind, const char* message,
+                                       const char* cardNo, int32_t a, int32_t b, int32_t c);
+
+/* Name-list formats. ClearAllNamelist (-1 for an unknown handle) sends the delete-all command on
+ * either protocol; an old-protocol device answers 0 whatever it replied. */
+QUORVANEX_API(int32_t) ReadNameListFmt(int32_t handle, char* text, int32_t* entryLength);
+QUORVANEX_API(int32_t) ReadListCardSaveFormat(int32_t handle, int32_t* entryLength, char* format);
+QUORVANEX_API(int32_t) SetListCardSaveForamt(int32_t handle, const char* format, int32_t entryLength);
+QUORVANEX_API(int32_t) ClearAllNamelist(int32_t handle);
+
 /* ---- U-disk exchange files -------------------------------------------------------------------
  * Devices without a network link load name lists from a USB stick and write records (or their
  * name lists) to it. A name-list file is written in three calls: UDiskCreateNameListFile, one

@@ -1,0 +1,64 @@
+// The shapes of the second-generation setting exports. They answer result codes: 0 success, 11
+// for a device that speaks the old protocol (the setting exists only in the current one), 12 or
+// -1 (fixed per export) for an unknown handle, else the device operation's or adapter's code.
+// A group of consumption settings exists only on old-protocol devices; those answer the
+// driver's success flag there and 0 everywhere else.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <type_traits>
+
+#include "common/result_codes.h"
+#include "export_rows.h"
+
+namespace qv::deviceapi::settings {
+
+// The two unknown-handle values of the family.
+inline constexpr int32_t kUnknownMinusOne = -1;
+inline constexpr int32_t kUnknownTwelve = kBadParameter;
+
+// A host's record-sized block, copied into driver records before the handle is looked up, so
+// the driver works on a copy of the whole size the operation reads. A missing block stays
+// missing (the driver refuses it).
+template <class T, size_t N>
+class HostBlock {
+ public:
+  explicit HostBlock(const void* from) : given_(from != nullptr) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (given_) std::memcpy(records_, from, sizeof(records_));
+  }
+  const T* get() const { return given_ ? records_ : nullptr; }
+  T* mutable_get() { return given_ ? records_ : nullptr; }
+
+ private:
+  bool given_;
+  T records_[N] = {};
+};
+
+// A host block the driver fills: `read` writes typed records into a local table, which goes to
+// the host's bytes afterwards (also after a failure, so the driver's zeroing reaches the host).
+// A missing block is passed on as missing.
+template <class T, size_t N, class Read>
+int32_t ReadInto(void* to, Read&& read) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  T records[N] = {};
+  const int32_t result = read(to != nullptr ? records : nullptr);
+  if (to != nullptr) std::memcpy(to, records, sizeof(records));
+  return result;
+}
+
+}  // namespace qv::deviceapi::settings
+
+// A setting only current-protocol devices have: QV_SETTING_EXPORT(name, (parameters, the first
+// named `handle`), unknown-handle value, current-device expression on `c`). An old-protocol
+// device answers 11 without traffic.
+#define QV_SETTING_EXPORT(Name, Params, Unknown, CurrentExpr) \
+  QV_ROUTED_EXPORT(int32_t, Name, Params, Unknown, CurrentExpr, ::qv::kNotSupported)
+
+// A consumption setting only old-protocol devices have: 0 for an unknown handle and a
+// current-protocol device, else the driver operation of the same name with the export's
+// arguments (`Args`, the handle first) as a success flag.
+#define QV_OLD_SETTING_EXPORT(Name, Params, Args) \
+  QV_ROUTED_EXPORT(int32_t, Name, Params, 0, 0, ::qv::deviceapi::AsBool(old.Name Args))
