@@ -27,10 +27,12 @@ function(qv_add_test name)
   # Labels are set once the cases are known: a list of labels cannot pass through the
   # discovery's PROPERTIES (it splits them into separate arguments).
   set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  set(env_property "")
-  if(T_ENVIRONMENT)
-    set(env_property " ENVIRONMENT \"${T_ENVIRONMENT}\"")
-  endif()
+  # Every test process starts with broadcasts kept on the loopback network, so a test that
+  # forgets to choose an address never reaches a real LAN; a test's own ENVIRONMENT comes later
+  # and wins.
+  set(test_environment QV_TRANSPORT_BROADCASTADDRESS=127.255.255.255 QV_TRANSPORT_BROADCASTINTERFACE=lo
+      ${T_ENVIRONMENT})
+  set(env_property " ENVIRONMENT \"${test_environment}\"")
   file(WRITE ${label_script}
     "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS}\"${env_property})\nendforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
