@@ -46,7 +46,7 @@ template <size_t N>
 bool PutField(char (&field)[N], const char* text) {
   const std::string_view t = text != nullptr ? std::string_view(text) : std::string_view();
   if (t.size() > N) return false;
-  std::memcpy(field, t.data(), t.size());
+  if (!t.empty()) std::memcpy(field, t.data(), t.size());
   return true;
 }
 
