@@ -38,7 +38,8 @@ int32_t DriverController::SearchUSBDevices(TLanDeviceInfo* records) {
     size_t end = lines.find_first_of("\r\n", at);
     if (end == std::string::npos) end = lines.size();
     const std::string_view path(lines.data() + at, end - at);
-    at = end;
+    at = lines.find_first_not_of("\r\n", end);
+    if (at == std::string::npos) at = lines.size();
     if (path.empty() || path.size() >= sizeof(TConnectParams::usb_path)) continue;
 
     TConnectParams probe{};
