@@ -248,7 +248,7 @@ class DriverController {
   int32_t WriteFontPage(uint32_t address, const uint8_t (&page)[kFontPageSize], FontProgress& progress);
 
   // ---- Name-list strings, language texts, record text file, USB search ------------------------
-  // (name_list_strings.cpp, device_language_texts.cpp, record_text_file.cpp, usb_search.cpp)
+  // (name_list_text_exchange.cpp, device_language_texts.cpp, record_text_file.cpp, usb_search.cpp)
   //
   // The first `count` lines of `text` (CR, LF or CR LF end a line) as entries sent with
   // DownLoadNameList: 12 for a count outside 1..16, no text, or fewer lines than the count.
