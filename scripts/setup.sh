@@ -7,6 +7,8 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   pkg-config iproute2 libicu-dev
+  # The device API's card-format XML document.
+  libpugixml-dev
   # The control library: Qt 6 widgets (Sql and Test come with the base package), the SQLite
   # driver, a CJK font and a font with Arial's metrics for the controls' texts.
   qt6-base-dev libqt6sql6-sqlite fonts-wqy-zenhei fonts-liberation2

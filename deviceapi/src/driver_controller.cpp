@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/result_codes.h"
+#include "common/text_fields.h"
 #include "library_state.h"
 #include "platform/ini_file.h"
 
@@ -16,12 +17,6 @@ namespace {
 bool ValidHandle(int32_t handle) { return handle != 0 && handle != -1; }
 bool InClockRange(int32_t clock_id) { return clock_id >= 0 && clock_id <= kMaxClockId; }
 bool IsNetworkKind(int32_t kind) { return kind == kLinkUdpLoop || kind == kLinkUdpDatagram; }
-
-// Text of a fixed-width field: up to its first NUL, never past its width.
-template <size_t N>
-std::string_view FieldText(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
-}
 
 template <size_t N>
 void CopyField(char (&to)[N], std::string_view text) {

@@ -12,6 +12,7 @@
 #include "controller_adapters.h"
 #include "card_number_codec.h"
 #include "device_info.h"
+#include "firmware_upgrade.h"
 #include "deviceapi/device_records.h"
 #include "font_download.h"
 #include "record_block_reads.h"
@@ -54,6 +55,13 @@ class DriverController {
   // Connect for the firmware upgrade: the device is taken as a current-protocol one and no clock
   // is called. A USB link takes the device with the same number or fails.
   bool Reconnect(const TConnectParams& key);
+  // Sends the firmware file `file_name` to the device of the link (its clock id becomes the
+  // link's): 0 done; 15 file missing, unreadable or failing its checks; 17 no upgrade mode (also
+  // without any traffic while the firmware's guard setting is unset); 19 a block was refused 10
+  // times; 12 the progress callback stopped it; 18 the final status was not read; 2000 + s a
+  // final status s. The link stays open; a USB device is reconnected, by its number only,
+  // between upgrade-mode tries.
+  int32_t UpgradeFromFile(const TConnectParams& link, const char* file_name, const UpgradeProgress& progress);
 
   bool CallClockOnLink(int32_t clock_id);
   bool CallClockChangedId(int32_t clock_id);

@@ -10,6 +10,7 @@
 #include "common/convert.h"
 #include "common/hex.h"
 #include "common/result_codes.h"
+#include "common/text_fields.h"
 
 namespace qv::deviceapi {
 namespace {
@@ -43,11 +44,6 @@ auto TextField(Entry& e, int kind) -> std::span<std::remove_reference_t<decltype
     case 4: return std::span(e.CustomInfo3);
     default: return std::span(e.CustomInfo4);
   }
-}
-
-template <size_t N>
-std::string_view FieldText(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
 }
 
 template <size_t N>
@@ -456,22 +452,6 @@ int32_t BuildCardEntry(const CardFormat& format, std::string_view card, const st
     at += width;
   }
   return kOk;
-}
-
-std::vector<std::string_view> ListLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t stop = text.find_first_of("\r\n", at);
-    if (stop == std::string_view::npos) {
-      lines.push_back(text.substr(at));
-      break;
-    }
-    lines.push_back(text.substr(at, stop - at));
-    at = stop + 1;
-    if (text[stop] == '\r' && at < text.size() && text[at] == '\n') ++at;
-  }
-  return lines;
 }
 
 }  // namespace qv::deviceapi

@@ -154,7 +154,4 @@ CardFormat ParseCardFormat(std::string_view text, bool custom);
 int32_t BuildCardEntry(const CardFormat& format, std::string_view card, const std::string_view (&texts)[6],
                        Bytes& entry);
 
-// The lines of a list text (CR LF, CR or LF end a line; a last empty line does not count).
-std::vector<std::string_view> ListLines(std::string_view text);
-
 }  // namespace qv::deviceapi

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/result_codes.h"
+#include "common/text_fields.h"
 #include "driver_controller.h"
 #include "name_list_codec.h"
 
@@ -188,12 +189,12 @@ int32_t DriverController::DownLoadCards(const char* card_format, bool custom, in
   if (lists[0] == nullptr || !Bitmap(start, end, bits)) return kBadParameter;
   const CardFormat format = ParseCardFormat(TextOf(card_format), custom);
   std::vector<std::string_view> lines[kCardLists];
-  lines[0] = ListLines(lists[0]);
+  lines[0] = SplitLines(lists[0]);
   const size_t count = lines[0].size();
   if (count == 0) return kBadParameter;
   for (size_t kind = 0; kind + 1 < kCardLists; ++kind) {
     if (format.text[kind] == 0) continue;
-    lines[kind + 1] = ListLines(TextOf(lists[kind + 1]));
+    lines[kind + 1] = SplitLines(TextOf(lists[kind + 1]));
     if (lines[kind + 1].size() != count) return kBadParameter;
   }
   const int32_t width = format.EntryWidth();

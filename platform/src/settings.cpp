@@ -101,6 +101,25 @@ bool SettingBool(const std::string& section, const std::string& key, bool fallba
 std::string UsbReaderOldPassword() { return SettingText("UsbReader", "OldPassword", "FFFFFFFFFFFF"); }
 std::string RfSimFactoryKey() { return SettingText("RfSim", "FactoryKey", "FFFFFFFFFFFF"); }
 
+std::optional<std::array<uint8_t, 6>> UpgradeModeGuard() {
+  const auto text = Setting("Upgrade", "ModeGuard");
+  std::array<uint8_t, 6> guard{};
+  if (!text || text->size() != 2 * guard.size()) return std::nullopt;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (size_t i = 0; i < guard.size(); ++i) {
+    const int high = digit((*text)[2 * i]);
+    const int low = digit((*text)[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    guard[i] = static_cast<uint8_t>(high << 4 | low);
+  }
+  return guard;
+}
+
 std::filesystem::path LogDir() {
   auto v = Setting("Paths", "LogDir");
   return v && !v->empty() ? std::filesystem::path(*v) : SettingsDir();

@@ -77,8 +77,5 @@ using qv::IsValidDate;
 std::string_view TrimControls(std::string_view text);
 // The text with every CR LF pair replaced by CR.
 std::string FoldCrLf(std::string_view text);
-// The lines of a text broken at CR, LF or CR LF. A break at the very end does not open another
-// line; an empty text has no lines.
-std::vector<std::string_view> SplitLines(std::string_view text);
 
 }  // namespace qv::protocol

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "byte_settings.h"
+#include "common/text_fields.h"
 #include "converters.h"
 #include "handout.h"
 #include "qvprotocol.h"

@@ -26,15 +26,6 @@ constexpr ValueExchange kReadState{
 constexpr ValueExchange kWatchDog{.command = {.code = 0x8142}, .request = {1}};
 constexpr Command kNormalWork{.code = 0x81C2, .timeout_ms = timeout::kNoReplySend};
 
-// The 6-byte pattern that lets a device enter upgrade mode. It is firmware-specific and has no
-// built-in value: the setting [Upgrade] ModeGuard holds it as 12 hex digits.
-std::optional<std::array<uint8_t, 6>> UpgradeModeGuard() {
-  const auto text = platform::Setting("Upgrade", "ModeGuard");
-  std::array<uint8_t, 6> guard{};
-  if (!text || text->size() != 2 * guard.size() || !ParseHexPairs(*text, guard)) return std::nullopt;
-  return guard;
-}
-
 }  // namespace
 
 // Puts the device into upgrade mode. Out (malloc'd, the caller frees them): the version as 8
@@ -47,7 +38,7 @@ int32_t QVProtocol::CmdAutoUpgrade(char** version, uint8_t** info, int32_t* info
     *version = nullptr;
     *info = nullptr;
     if (info_length) *info_length = 0;
-    const auto guard = UpgradeModeGuard();
+    const auto guard = platform::UpgradeModeGuard();
     if (!guard) return kNoUpgradeMode;
     Request q;
     q.Bytes(*guard);

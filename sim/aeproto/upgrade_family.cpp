@@ -13,6 +13,10 @@ void InstallUpgradeFamily(Device& device) {
   device.Handle(0x81C1, [](const Request& r, Device& d) -> std::optional<Bytes> {
     auto& u = d.Store<UpgradeStore>();
     if (u.guard.empty() || r.data != u.guard) return Bytes{};
+    if (u.failing_mode_tries > 0) {
+      --u.failing_mode_tries;
+      return Bytes{};
+    }
     u.mode = UpgradeStore::Mode::kUpgrade;
     u.total = 0;
     u.next_offset = 0;
@@ -37,6 +41,9 @@ void InstallUpgradeFamily(Device& device) {
       status = UpgradeStore::kBadTotal;
     } else if (offset != u.next_offset) {
       status = UpgradeStore::kOutOfOrder;
+    } else if (auto failing = u.failing_blocks.find(offset); failing != u.failing_blocks.end() && failing->second > 0) {
+      --failing->second;
+      status = UpgradeStore::kWriteFailed;
     } else {
       u.total = total;
       u.image.insert(u.image.end(), r.data.begin() + 8, r.data.end());

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fstream>
@@ -81,6 +82,37 @@ std::string SimHidBus::AddDevice(SimHidKind kind, std::string product, uint16_t 
   return nodes_.back().path;
 }
 
+void SimHidBus::RemoveNode(const std::string& path) {
+  std::lock_guard lock(mu_);
+  for (Node& node : nodes_) {
+    if (node.path != path || node.gone) continue;
+    node.gone = true;
+    std::error_code ec;
+    std::filesystem::remove_all(root_ / "sys" / std::filesystem::path(path).filename(), ec);
+  }
+}
+
+std::string SimHidBus::Replug(const std::string& path) {
+  SimHidReader* reader = nullptr;
+  SimHidKind kind = SimHidKind::kReader;
+  std::string product;
+  platform::HidRawInfo ids{};
+  {
+    std::lock_guard lock(mu_);
+    auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const Node& n) { return n.path == path && !n.gone; });
+    if (it == nodes_.end()) return {};
+    reader = it->reader;
+    kind = it->kind;
+    product = it->product;
+    ids = it->ids;
+  }
+  RemoveNode(path);
+  std::string again = AddDevice(kind, std::move(product), ids.vendor, ids.product);
+  std::lock_guard lock(mu_);
+  nodes_.back().reader = reader;
+  return again;
+}
+
 size_t SimHidBus::open_count(const std::string& node) const {
   std::lock_guard lock(mu_);
   for (const auto& n : nodes_)
@@ -92,7 +124,7 @@ int SimHidBus::OpenNode(const std::string& path) {
   std::lock_guard lock(mu_);
   for (size_t i = 0; i < nodes_.size(); ++i) {
     Node& node = nodes_[i];
-    if (node.path != path) continue;
+    if (node.path != path || node.gone) continue;
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return -1;
     ::fcntl(sv[0], F_SETFL, ::fcntl(sv[0], F_GETFL) | O_NONBLOCK);

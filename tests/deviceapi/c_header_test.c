@@ -79,6 +79,15 @@ static int NameLists(void) {
   return 0;
 }
 
+/* U-disk files without an open file: nothing is written. */
+static int UDiskFiles(void) {
+  TNameListEntry entry;
+  memset(&entry, 0, sizeof entry);
+  if (UDiskWriteNameList(entry) != 12 || UDiskCloseFile() != 12) return 70;
+  if (UDiskToFile(NULL, "x.txt") != 12 || UDiskToFile("/nonexistent/QV00001.LST", "/nonexistent/x.txt") != 23) return 71;
+  return 0;
+}
+
 /* The door family's records and buffers as a C host declares them. */
 static int DoorFamily(void) {
   QvRingEntry ring[QV_RING_ENTRIES];
@@ -100,6 +109,7 @@ int main(void) {
   if (rc == 0) rc = ReaderAndServer();
   if (rc == 0) rc = DoorFamily();
   if (rc == 0) rc = NameLists();
+  if (rc == 0) rc = UDiskFiles();
   if (rc != 0) {
     printf("quorvanex C header: step %d failed\n", rc);
     return rc;

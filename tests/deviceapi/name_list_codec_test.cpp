@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/result_codes.h"
+#include "common/text_fields.h"
 #include "name_list_codec.h"
 
 namespace qv::deviceapi {
@@ -320,10 +321,10 @@ TEST(CardListEntries, BuiltByTheCardFormat) {
   }
 }
 
-TEST(CardListEntries, ListLines) {
-  EXPECT_EQ(ListLines("1\r\n2\n3\r4\r\n"), (std::vector<std::string_view>{"1", "2", "3", "4"}));
-  EXPECT_EQ(ListLines("1\r\n\r\n2"), (std::vector<std::string_view>{"1", "", "2"}));
-  EXPECT_TRUE(ListLines("").empty());
+TEST(CardListEntries, ListTextsSplitIntoLines) {
+  EXPECT_EQ(SplitLines("1\r\n2\n3\r4\r\n"), (std::vector<std::string_view>{"1", "2", "3", "4"}));
+  EXPECT_EQ(SplitLines("1\r\n\r\n2"), (std::vector<std::string_view>{"1", "", "2"}));
+  EXPECT_TRUE(SplitLines("").empty());
 }
 
 }  // namespace

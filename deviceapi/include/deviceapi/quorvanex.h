@@ -714,6 +714,14 @@ QUORVANEX_API(void) TransformGB(int32_t toKind, const char* source, char* output
 /* From `fromKind` to Big5 (kind 2). The name is the one hosts link against. */
 QUORVANEX_API(void) TarnsformBig5(int32_t fromKind, const char* source, char* output);
 
+/* ---- Card-format dialog ------------------------------------------------------------------
+ * Shows the card-format setup window ("卡格式设置") modally on the calling thread and returns
+ * when it is closed. It edits card-format files (".dat", the card-format XML text) and talks to
+ * no device. The window runs on the host's application object when the host has one (then call
+ * it from the host's UI thread); otherwise one is made for the time the window is shown. With
+ * no display to show it on it returns at once and says why in DLL_Error.txt. */
+QUORVANEX_API(void) ShowCardFormatSetup(void);
+
 /* ---- Name lists ------------------------------------------------------------------------------
  * Blocks of QV_NAME_LIST_ENTRIES_PER_BLOCK TNameListEntry records (device_records.h).
  *
@@ -786,5 +794,87 @@ QUORVANEX_API(void) LineToNameList(const char* line, TNameListEntry* entry);
 #define QV_USB_SEARCH_BUFFER_SIZE 66304
 #define QV_USB_SEARCH_LINK_OFFSET 123
 QUORVANEX_API(QvBool) SearchUSBDevice(void* records, int32_t* count);
+
+/* ---- U-disk exchange files -------------------------------------------------------------------
+ * Devices without a network link load name lists from a USB stick and write records (or their
+ * name lists) to it. A name-list file is written in three calls: UDiskCreateNameListFile, one
+ * UDiskWriteNameList per entry, UDiskCloseFile. The library keeps one such file open at a time;
+ * a create abandons a file not yet closed (it stays incomplete and no device reads it).
+ *
+ * The file is <rootFolder>QV_DEV/DOWNLIST/QV<device number, 5 digits>.LST; the folders are made
+ * when missing and a file of that name is replaced. From its second 128-byte header block on,
+ * the file is scrambled with an 8-character key that the file itself carries: this is the
+ * devices' file format, not protection. Files can hold door passwords; keep sticks that carry
+ * them as safe as the passwords.
+ *
+ * UDiskCreateNameListFile: the serial number is serialHigh:serialLow as one 64-bit number of at
+ * most 16 decimal digits; `drive` is not read; deviceNumber 0-65,535; entryLength 1-1,024 bytes
+ * and at least the width of the format's fields; `format` the name-list field codes as hex pairs
+ * each followed by one separator ("10 84 93 A7"); `listValue` is stored in the header. The file
+ * keeps its fields in a fixed order (list type, card number, employee number, name, custom
+ * texts 1-4, time bitmap) and can hold decimal card numbers only: a format with a hex card
+ * field, two fields of one kind or a field outside those kinds is refused, so no entry is ever
+ * written without a field it was given. 0 created; 12 refused, or the folder or file could not
+ * be made.
+ * UDiskWriteNameList: one entry, passed by value. 0 written; 12 without an open file, for an
+ * entry that cannot be written whole (a card number that is not a decimal number or does not
+ * fit its field, a password or allowance period that is not hex digits, period texts that do
+ * not read: nothing of it is written) or when the write fails (the file is then not completed).
+ * UDiskCloseFile: 0 the file is complete; 12 without an open file or when it could not be
+ * completed.
+ * Files written here carry the device number in header bytes 46-47 while readers take it from
+ * bytes 32-33, which such files leave 0: reading one back gives device number 0.
+ *
+ * UDiskToFile turns a name-list or record file into text lines, each ended by CR LF:
+ * device number (at least two digits), TAB, time, TAB, result, TAB, card number, TAB, name,
+ * TAB, list type (record lines leave the list type empty, name-list lines the time and result).
+ * The text file and its folder are made; an existing text file is replaced. Results: 0
+ * converted; 29 the file is not a U-disk exchange file; 1 its checksum differs; 2 it announces
+ * more than it holds (block lengths, entry count, entry length 0 or above 1,024, a format wider
+ * than an entry) or is shorter than its header; 23 it cannot be read; 3 the text file cannot be
+ * written; 12 a null path. Only on 0 is a text file written. */
+QUORVANEX_API(int32_t) UDiskCreateNameListFile(int32_t serialLow, int32_t serialHigh, const char* drive,
+                                               int32_t deviceNumber, int32_t entryLength, const char* format,
+                                               uint8_t listValue, const char* rootFolder);
+QUORVANEX_API(int32_t) UDiskWriteNameList(TNameListEntry entry);
+QUORVANEX_API(int32_t) UDiskCloseFile(void);
+QUORVANEX_API(int32_t) UDiskToFile(const char* udiskFile, const char* textFile);
+
+/* ---- Upload server ---------------------------------------------------------------------------
+ * Devices push logins, heartbeats and records to a server the host starts; the host learns about
+ * them through three callbacks, all called on the server's own thread. Every pointer handed to a
+ * callback is valid only during the call: copy what is kept. Serial texts are 16 lower-case hex
+ * digits and a NUL in 17 bytes; the peer address is dotted IPv4 text in 17 bytes.
+ *
+ * Login: `replyValue` is 10 on entry; the value left (0-65,535; above becomes 10) is sent to the
+ * device, a negative value sends no reply. State: -2 logged in, 1 online, 0 offline (60 s
+ * silent); `recordsReceived` counts since the device first logged in while the server ran. Data:
+ * the first `recordCount` records of the block are filled; set `*acknowledge` to 1 to have the
+ * packet acknowledged (left 0, the device sends it again). */
+typedef void (*TUpLoadLoginProc)(int32_t deviceNumber, const char* serial, const char* peerAddress, int32_t peerPort,
+                                 int32_t* replyValue);
+typedef void (*TUpLoadStateProc)(int32_t deviceNumber, const char* serial, int32_t state, int32_t recordsReceived);
+typedef void (*TUpLoadDataProc)(int32_t deviceNumber, const char* serial, int32_t packetNumber, int32_t recordCount,
+                                const TDeviceRecordBlock* records, uint8_t* acknowledge);
+
+/* StartUpLoad creates the server (its thread starts at once) and its UDP listener on `port`; with
+ * a server running it does nothing and answers 1. StartUpLoad_TCP creates the server when there
+ * is none and starts its TCP listener unless one runs. A host that wants both calls StartUpLoad
+ * first. 0 when the port cannot be bound (a server the call created is then gone again). */
+QUORVANEX_API(QvBool) StartUpLoad(int32_t port);
+QUORVANEX_API(QvBool) StartUpLoad_TCP(int32_t port);
+/* Stores the callbacks (each may be null) on a running server; without one it does nothing. */
+QUORVANEX_API(void) SetUpLoadProc(TUpLoadLoginProc loginProc, TUpLoadStateProc stateProc, TUpLoadDataProc dataProc);
+/* Stops and frees the server, leaving none; without one it does nothing. Called from a callback,
+ * the server stops when the callback has returned. */
+QUORVANEX_API(void) StopUpLoad(void);
+/* Stores a flag on a running server; it changes nothing else. */
+QUORVANEX_API(void) SetUpLoadPhoto(int32_t flag);
+/* Sends `count` (1-16) entries of `list` to the device with `serial` in its list format and
+ * waits up to 5 s for its acknowledgement: 0 acknowledged; 9 none in time, or called from a
+ * callback (at once); 12 no server, no such device, a bad count, an entry that cannot be sent
+ * (list type other than 0-3, card number not a whole number) or a record too long for one frame,
+ * or the device's list format is not known yet (it is then asked for it: try again). */
+QUORVANEX_API(int32_t) DownLoadListCardbySerial(const char* serial, const TNameListEntry* list, int32_t count);
 
 #endif /* QUORVANEX_DEVICEAPI_H */

@@ -6,6 +6,7 @@
 // otherwise the host program's folder (the folder of the running executable). Log and data
 // folders default to the settings folder ([Paths] LogDir, DataDir).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -35,6 +36,10 @@ std::string UsbReaderOldPassword();
 // The key an RF-SIM card sector is opened with when a key change names no old key
 // ([RfSim] FactoryKey, 12 hex digits; the cards' factory key by default).
 std::string RfSimFactoryKey();
+// The 6-byte pattern a device's firmware expects before it enters upgrade mode ([Upgrade]
+// ModeGuard, 12 hex digits). It belongs to the firmware and has no built-in value: none while
+// the setting is unset or is not 12 hex digits.
+std::optional<std::array<uint8_t, 6>> UpgradeModeGuard();
 
 // Tests and examples point the settings at a folder of their own (empty: back to the default).
 void SetSettingsDirOverride(const std::filesystem::path& dir);

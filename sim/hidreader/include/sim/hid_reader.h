@@ -174,6 +174,12 @@ class SimHidBus final : public platform::HidIo {
   std::string AddReader(SimHidReader& reader, std::string product = "Quorvanex USB Card Reader",
                         uint16_t vendor = 0x0483, uint16_t product_id = 0x5750);
   std::string AddDevice(SimHidKind kind, std::string product, uint16_t vendor = 0x1234, uint16_t product_id = 0x0001);
+  // The device at `node` drops off the bus: it is no longer listed and its path no longer
+  // opens (descriptors already open stay as they are).
+  void RemoveNode(const std::string& node);
+  // The device at `node` drops off and comes back under a new path, served by the same reader;
+  // returns the new path (empty when `node` is not on the bus).
+  std::string Replug(const std::string& node);
   const std::filesystem::path& root() const { return root_; }
   size_t open_count(const std::string& node) const;
 
@@ -189,6 +195,7 @@ class SimHidBus final : public platform::HidIo {
     platform::HidRawInfo ids;
     std::string product;
     size_t opens = 0;
+    bool gone = false;
     std::vector<platform::UniqueFd> silent_peers;  // ends nobody answers on
   };
   const Node* NodeOfFd(int fd) const;

@@ -4,6 +4,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ struct UpgradeStore {
   static constexpr uint8_t kNotInUpgradeMode = 0x01;
   static constexpr uint8_t kOutOfOrder = 0x02;
   static constexpr uint8_t kBadTotal = 0x03;
+  static constexpr uint8_t kWriteFailed = 0x04;  // a block the device failed to store
   // Final states.
   static constexpr uint8_t kComplete = 0x00;
   static constexpr uint8_t kIncomplete = 0x05;
@@ -33,7 +36,17 @@ struct UpgradeStore {
   std::vector<uint8_t> watchdog;  // values of the watchdog commands received
   int restarts = 0;               // normal-work commands received
 
-  uint8_t FinalState() const { return total != 0 && next_offset == total ? kComplete : kIncomplete; }
+  // Misbehaviour on demand: the next `failing_mode_tries` upgrade-mode requests (with the right
+  // guard) are answered without data; the block at an offset is refused with kWriteFailed as
+  // many times as `failing_blocks` says; `final_state` replaces the state the image gives.
+  int failing_mode_tries = 0;
+  std::map<uint32_t, int> failing_blocks;
+  std::optional<uint8_t> final_state;
+
+  uint8_t FinalState() const {
+    if (final_state) return *final_state;
+    return total != 0 && next_offset == total ? kComplete : kIncomplete;
+  }
 };
 
 void InstallUpgradeFamily(Device& device);
