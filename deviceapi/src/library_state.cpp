@@ -45,8 +45,21 @@ LibraryState::LibraryState() : controllers_(new DriverControllerList) {
 }
 
 LibraryState::~LibraryState() {
+  set_current_controller(nullptr);
   controllers_->Clear();
   delete controllers_;
+}
+
+std::shared_ptr<DriverController> LibraryState::current_controller() const {
+  std::lock_guard lock(current_mu_);
+  return current_;
+}
+
+void LibraryState::set_current_controller(std::shared_ptr<DriverController> controller) {
+  std::shared_ptr<DriverController> previous;  // released after the lock
+  std::lock_guard lock(current_mu_);
+  previous.swap(current_);
+  current_ = std::move(controller);
 }
 
 namespace {

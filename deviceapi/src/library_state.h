@@ -3,11 +3,14 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 namespace qv::deviceapi {
 
 class DriverControllerList;
+class DriverController;
 
 // The host program's folder: where Pantiler50.ini and DevicePram.ini are looked for. It is the
 // data folder of the settings ([Paths] DataDir, QV_PATHS_DATADIR), which defaults to the settings
@@ -37,9 +40,25 @@ class LibraryState {
   // Tests switch the flag the exports read; controllers keep the flag they were made with.
   void SetChangClockIdForTests(bool on) { is_chang_clock_id_ = on; }
 
+  // The current-device family's one controller, empty at load. It is shared with the list,
+  // which may drop a closed controller while a call of the family still uses it; it is read and
+  // replaced under its own lock (an upgrade worker and a window thread use it at once).
+  std::shared_ptr<DriverController> current_controller() const;
+  void set_current_controller(std::shared_ptr<DriverController> controller);
+  // The current controller; when none is set, `make()` becomes it (made under the lock, so two
+  // callers agree on one).
+  template <class Make>
+  std::shared_ptr<DriverController> current_controller_or(Make&& make) {
+    std::lock_guard lock(current_mu_);
+    if (!current_) current_ = make();
+    return current_;
+  }
+
  private:
   DriverControllerList* controllers_;
   bool is_chang_clock_id_ = false;
+  mutable std::mutex current_mu_;
+  std::shared_ptr<DriverController> current_;
 };
 
 LibraryState& Library();

@@ -101,6 +101,28 @@ static int DoorFamily(void) {
   return 0;
 }
 
+/* The handle-less family: the link record travels by value. No port 4000 exists, so the
+ * connect fails but makes that link's controller the current one. */
+static int CurrentDevice(void) {
+  QvConnectParams link;
+  int32_t mode = 7;
+  uint8_t identity[QV_CLOCK_IDENTITY_SIZE];
+  if (sizeof link != 136) return 70;
+  if (NewReadDeviceWorkMode(&mode) != 12 || mode != 7 || GetDevHandle() != 0) return 71;
+  if (NewSetManagerCard(1, 1, "12345678901", "") != 12 || NewReadDeviceMask(0, 0) != -1) return 72;
+  memset(&link, 0, sizeof link);
+  link.clockId = 1;
+  link.comPort = 4000;
+  link.baudRate = 9600;
+  link.linkKind = QV_LINK_SERIAL;
+  if (ConnectDevice(link) != -1 || ConnectNewDevice(link) != -1 || TestDevConnction(0, link) != 0) return 73;
+  if (CheckDeviceType(link, identity) != -1 || UpgradeProgram(link, "missing.bin", NULL) != 16) return 74;
+  memset(&link, 0, sizeof link);
+  if (GetDeviceCP(&link) != 0 || link.comPort != 4000 || link.linkKind != QV_LINK_SERIAL) return 75;
+  CloseDevice();
+  return 0;
+}
+
 int main(void) {
   int rc = CodePages();
   if (rc == 0) rc = LinksAndSessions();
@@ -109,6 +131,7 @@ int main(void) {
   if (rc == 0) rc = ReaderAndServer();
   if (rc == 0) rc = DoorFamily();
   if (rc == 0) rc = NameLists();
+  if (rc == 0) rc = CurrentDevice();
   if (rc == 0) rc = UDiskFiles();
   if (rc != 0) {
     printf("quorvanex C header: step %d failed\n", rc);

@@ -877,4 +877,7 @@ QUORVANEX_API(void) SetUpLoadPhoto(int32_t flag);
  * or the device's list format is not known yet (it is then asked for it: try again). */
 QUORVANEX_API(int32_t) DownLoadListCardbySerial(const char* serial, const TNameListEntry* list, int32_t count);
 
+/* ---- Current-device family (exports without a handle) ------------------------------------ */
+#include "deviceapi/current_device.h"
+
 #endif /* QUORVANEX_DEVICEAPI_H */
