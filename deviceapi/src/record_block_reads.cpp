@@ -195,7 +195,9 @@ int32_t DriverController::ReadAllRecord(int32_t, void* host_value, AllRecordCall
       if (on_progress != nullptr) on_progress(host_value, 1);
     }
   }
-  return last_error == kOk ? delivered : -last_error;
+  // A transport code that is already negative stays so: no failure reads as records delivered.
+  if (last_error == kOk) return delivered;
+  return last_error < 0 ? last_error : -last_error;
 }
 
 int32_t DriverController::ReadLastCard(TDeviceRecord* record) {
