@@ -22,6 +22,10 @@
 
 namespace qv::deviceapi {
 
+// The record callback of the record text file: the records written so far, the records stored,
+// the record (a TAllRecord), 0.
+using RecordFileCallback = void(QV_STDCALL*)(int32_t written, int32_t total, const void* record, int32_t zero);
+
 // Highest clock id a device can have.
 constexpr int32_t kMaxClockId = 65535;
 constexpr size_t kUsbPathLinesSize = kIdentifyUsbPathLinesSize;
@@ -250,6 +254,33 @@ class DriverController {
   int32_t DownLoadFontLibrary(int32_t font_param, const char* file_name, FontProgressCallback progress);
   // One scrambled page as 16 blocks from `address`: 0; 20 the first block failed, 21 a later one.
   int32_t WriteFontPage(uint32_t address, const uint8_t (&page)[kFontPageSize], FontProgress& progress);
+
+  // ---- Name-list strings, language texts, record text file, USB search ------------------------
+  // (name_list_strings.cpp, device_language_texts.cpp, record_text_file.cpp, usb_search.cpp)
+  //
+  // The first `count` lines of `text` (CR, LF or CR LF end a line) as entries sent with
+  // DownLoadNameList: 12 for a count outside 1..16, no text, or fewer lines than the count.
+  int32_t DownLoadNameListByString(int32_t count, const char* text);
+  // Entries from `start` as lines, each ended by CR LF, into `text` (kNameListTextSize bytes,
+  // zeroed first; only whole lines that fit with a NUL). The read's result.
+  int32_t ReadNameListByString(int32_t start, int32_t* count, char* text);
+  // The scheduling display string, the clock-in result text and display pages 1 to 3 converted
+  // between simplified (direction 1: to traditional) and traditional characters (any other
+  // direction: to simplified). A text whose read fails is not written. The result of the page-3
+  // write, or of its read when that failed.
+  int32_t ChangeDeviceLanguageTexts(int32_t direction);
+  // Every stored record (not removed) as a line of the record text file `file_name` (a relative
+  // name is taken in the data folder; an empty one writes no file) and, when given, to
+  // `on_record`. The records written, or a negative value for any failure (the totals not read:
+  // -1; three failed block reads in a row or a file that cannot be written: minus the code, a
+  // code that is already negative as it is). Lines already written stay.
+  int32_t WriteRecordTextFile(int32_t unused_clock_id, const char* file_name, int32_t unused1, int32_t unused2,
+                              RecordFileCallback on_record);
+  // The USB devices that answer with a device number and serial, one TLanDeviceInfo each (at
+  // most 256; `records` holds kLanSearchBufferSize bytes, zeroed first). Opens, calls and closes
+  // each listed path on this controller's own link: call it on a controller that holds no link
+  // of a host. The number found.
+  int32_t SearchUSBDevices(TLanDeviceInfo* records);
 
  private:
   enum class UsbSearch { kFound, kNoPaths, kNoMatch };

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/result_codes.h"
+#include "common/export_texts.h"
 #include "common/text_fields.h"
 #include "export_rows.h"
 #include "name_list_codec.h"
@@ -317,6 +318,20 @@ QV_CURRENT_ONLY_EXPORT(QvBool, BatchReadDelRecord,
                        dapi::ReadDeletedRecords(c, mode, count, records))
 QUORVANEX_API(QvBool) BatchReadDelRecordAsString(int32_t handle, int32_t mode, int32_t* count, char* text) {
   return dapi::DeletedRecordLines(handle, mode, count, text);
+}
+// The next records through the first-generation batch read, as lines; its count (the lines
+// written), or its answer when that is not above 0 (the text is then empty).
+QUORVANEX_API(int32_t) BatchReadRecordAsString(int32_t handle, char* text) {
+  return qv::Guarded(int32_t{0}, [&]() -> int32_t {
+    if (!dapi::Controllers().FindByHandle(handle)) return 0;
+    TOldBatchRecord records[QV_DEVICE_RECORDS_PER_BLOCK];
+    std::memset(records, 0, sizeof records);
+    const int32_t count = BatchReadRecord(handle, records, dapi::kRecordsOfTextRead);
+    const dapi::LineText lines =
+        dapi::OldRecordLines(records, std::min<int32_t>(count, QV_DEVICE_RECORDS_PER_BLOCK));
+    lines.WriteTo(text);
+    return count > 0 ? lines.lines() : count;
+  });
 }
 QV_CURRENT_ONLY_EXPORT(QvBool, BatchReadRecordNotDel,
                        (int32_t handle, int32_t start, int32_t* count, TOldBatchRecord* records, int32_t), 0,

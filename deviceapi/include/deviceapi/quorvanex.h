@@ -493,6 +493,209 @@ QUORVANEX_API(QvBool) RealAnswerLossInfo(int32_t handle, int32_t address, int32_
 QUORVANEX_API(QvBool) RealBackData(int32_t handle, int32_t kind, char* text);
 QUORVANEX_API(QvBool) RealFeedback(int32_t handle, int32_t address, int32_t value, int32_t error, int32_t unused);
 
+/* ---- First generation: cards, lists and records --------------------------------------------
+ * Each export works on the device called on the link. An old-protocol device gets the driver
+ * operation of the same name with the arguments unchanged (byte and flag values pass their low 8
+ * bits); its result is returned as it came. A current-protocol device is served by the exports
+ * below that say so; every other export answers its fixed value for it without device traffic:
+ * 0, or -1 for those returning int32_t other than the record reads. Results: 1 success, 0
+ * failure, unless stated; the unknown-handle value is the same fixed value (ReadAllRecord,
+ * ReadAllRecordAsFile and BatchReadRecordEx: -1; BatchReadRecord, BatchReadPrevRecord: 0). */
+
+/* Buffer sizes of these exports (the NUL included). */
+#define QV_BATCH_RECORD_BUFFER_SIZE 3696 /* BatchReadRecord, BatchReadPrevRecord: 16 TOldBatchRecord,
+                                          * whatever the maximum count (16 are always written) */
+#define QV_RECORD_LINES_SIZE 1024        /* BatchReadRecordEx on a current-protocol device (an
+                                          * old-protocol one: 3 x 255 x record size + 1) */
+#define QV_CARD_TEXT_SIZE 20             /* ReadManagerCard, ReadLastCard */
+#define QV_OLD_REAL_RECORD_SIZE 907      /* RealReadRecord's record; its first field, the size, is
+                                          * set by the caller */
+#define QV_GROUP_LIST_TEXT_SIZE 512      /* ReadGroupByteChecks (a longer text is not handed out) */
+
+/* The progress of the old-protocol list reads: 0, the page read and the percentage done. */
+typedef void (*QvListProgressCallback)(int32_t zero, int32_t page, int32_t percent);
+/* A record of the record text file: the records written so far, the records stored, the record
+ * (a TAllRecord; on an old-protocol device the driver's downloaded record), 0. */
+typedef void (*QvFileRecordCallback)(int32_t written, int32_t total, const void* record, int32_t zero);
+
+/* Allowed, black and door-pass cards. On a current-protocol device SetAllowedCard and
+ * SetBlackCard send one name-list entry (list type 1 with the three texts, or list type 0 with
+ * the card; a text longer than its field of TNameListEntry answers 0 and sends nothing);
+ * SetDoorPassCard reads the device's name-list format and sends the card under it for every time
+ * group; the deletions delete from the device's lists, door-pass cards from the allowed list. On
+ * an old-protocol device SetAllowedCard uses the plain allowed-card command on model K68 and the
+ * DE form (format 0) on every other model. */
+QUORVANEX_API(QvBool) SetAllowedCard(int32_t handle, const char* card, const char* empNo, const char* empName);
+QUORVANEX_API(QvBool) SetBlackCard(int32_t handle, const char* card);
+QUORVANEX_API(QvBool) SetDoorPassCard(int32_t handle, const char* start, const char* end, const char* card,
+                                      const char* empNo);
+QUORVANEX_API(QvBool) DeleteAllowedCard(int32_t handle, const char* card);
+QUORVANEX_API(QvBool) DeleteBlackCard(int32_t handle, const char* card);
+QUORVANEX_API(QvBool) DeleteDoorPassCard(int32_t handle, const char* card);
+QUORVANEX_API(QvBool) DeleteAllAllowedCard(int32_t handle);
+QUORVANEX_API(QvBool) DeleteAllBlackCard(int32_t handle);
+QUORVANEX_API(QvBool) DeleteAllDoorPassCard(int32_t handle);
+/* Old-protocol devices only. */
+QUORVANEX_API(QvBool) SetAllowedCardDE(int32_t handle, int32_t format, const char* card, const char* prefix,
+                                       const char* extra);
+QUORVANEX_API(QvBool) SetAllowedCardX(int32_t handle, const char* card, const char* prefix, const char* extra,
+                                      const char* version);
+QUORVANEX_API(QvBool) SetBlackCardDE(int32_t handle, int32_t format, const char* card);
+QUORVANEX_API(QvBool) SetBlackCardX(int32_t handle, const char* card, const char* version);
+QUORVANEX_API(QvBool) SetDoorPassCardDE(int32_t handle, int32_t format, const char* card, const char* doorText,
+                                        int32_t doorByte, const char* start, const char* end, const char* prefix);
+QUORVANEX_API(QvBool) DeleteAllowedCardDE(int32_t handle, int32_t format, const char* card);
+QUORVANEX_API(QvBool) DeleteBlackCardDE(int32_t handle, int32_t format, const char* card);
+QUORVANEX_API(QvBool) DeleteDoorPassCardDE(int32_t handle, int32_t format, const char* card);
+/* The list reads fill *count records of 39 bytes (card text 16, prefix text 11, 12 data bytes);
+ * *count is the room on entry and the number written on return. */
+QUORVANEX_API(QvBool) BatchReadAllowedCard(int32_t handle, void* records, int32_t unused, int32_t* count,
+                                           QvListProgressCallback progress);
+QUORVANEX_API(QvBool) BatchReadBlackCard(int32_t handle, void* records, int32_t unused, int32_t* count,
+                                         QvListProgressCallback progress);
+QUORVANEX_API(QvBool) BatchReadDoorPassCard(int32_t handle, void* records, int32_t unused, int32_t* count,
+                                            QvListProgressCallback progress);
+/* `window`: the old-protocol driver's event sink, or null. */
+QUORVANEX_API(QvBool) BroadCastAllCard(int32_t handle, void* window, int32_t listType, int32_t action, const char* card,
+                                       const char* prefix, const char* extra, const char* periods, int32_t* count,
+                                       int32_t delayMs);
+QUORVANEX_API(QvBool) CheckCardExists(int32_t handle, int32_t kind, const char* card, char* out);
+QUORVANEX_API(QvBool) GetCardListVer(int32_t handle, int32_t kind, char* out);
+QUORVANEX_API(QvBool) SetCardListVer(int32_t handle, int32_t kind, const char* version);
+QUORVANEX_API(QvBool) ReadSavedAllowedClockerCardNumber(int32_t handle, int32_t* count);
+QUORVANEX_API(QvBool) ReadSavedBlackCardNumber(int32_t handle, int32_t* count);
+QUORVANEX_API(QvBool) ReadSavedLockerPassCardNumber(int32_t handle, int32_t* count);
+/* -1 for an unknown handle and a current-protocol device; else the driver's number. */
+QUORVANEX_API(int32_t) RegisiterCardList(int32_t handle, int32_t kind, const char* text);
+QUORVANEX_API(int32_t) ReadRegisiterCardList(int32_t handle, int32_t kind, const char* text, char* out);
+QUORVANEX_API(int32_t) DelRegisiterCardList(int32_t handle, int32_t kind, const char* text);
+
+/* Manager and system cards, client code, card settings. Current-protocol device:
+ * SetManagerCard writes manager card group 1 with flag 0 when the text reads as the number 0,
+ * else 128 (also for a text that is no number), and the manager-card password setting
+ * ([Protocol] ManagerCardPassword, default FFFFFF); ReadManagerCard hands out the card text
+ * (QV_CARD_TEXT_SIZE; a longer text answers 0); SetClientCode writes the code as the first block
+ * parameter and sets the card-password scheme by its bit 6 (1 only when every write succeeded);
+ * ReadClientCode clears or sets bit 6 of *code by the scheme and keeps the other bits;
+ * SetSecurityCode writes the two card keys under the device's scheme; ReadCardLength gives the
+ * card length kept for the device to both values and answers 0; SetCardLength answers 1 without
+ * traffic; ReadGroupByteChecks and WriteGroupByteChecks exchange the group range text. */
+QUORVANEX_API(QvBool) SetManagerCard(int32_t handle, const char* card);
+QUORVANEX_API(QvBool) ReadManagerCard(int32_t handle, char* card);
+QUORVANEX_API(QvBool) SetClientCode(int32_t handle, int32_t code);
+QUORVANEX_API(QvBool) ReadClientCode(int32_t handle, int32_t* code);
+QUORVANEX_API(QvBool) SetSecurityCode(int32_t handle, const char* first, const char* second);
+QUORVANEX_API(QvBool) ReadCardLength(int32_t handle, int32_t* length1, int32_t* length2);
+QUORVANEX_API(QvBool) SetCardLength(int32_t handle, int32_t length1, int32_t length2);
+QUORVANEX_API(QvBool) ReadGroupByteChecks(int32_t handle, char* out, int32_t unused);
+QUORVANEX_API(QvBool) WriteGroupByteChecks(int32_t handle, const char* groups);
+/* Old-protocol devices only. */
+QUORVANEX_API(QvBool) ReadSystemCardRange(int32_t handle, char* first, char* last);
+QUORVANEX_API(QvBool) SetSystemCardRange(int32_t handle, const char* first, const char* last);
+QUORVANEX_API(QvBool) ReadCardParseStyle(int32_t handle, char* out);
+QUORVANEX_API(QvBool) SetCardParseStyle(int32_t handle, const char* text);
+QUORVANEX_API(QvBool) ReadProcessCardStyle(int32_t handle, char* out);
+QUORVANEX_API(QvBool) SetProcessCardStyle(int32_t handle, const char* text);
+QUORVANEX_API(QvBool) ReadGroupByteStation(int32_t handle, int32_t* station);
+QUORVANEX_API(QvBool) WriteGroupByteStation(int32_t handle, int32_t station);
+QUORVANEX_API(QvBool) ReadCardManyGroupChecks(int32_t handle, char* out, int32_t unused, int32_t block);
+QUORVANEX_API(QvBool) WriteCardManyGroupChecks(int32_t handle, const char* groups, int32_t block);
+QUORVANEX_API(QvBool) GetCardOnReader(int32_t handle, int32_t address, uint8_t* buffer);
+/* Sends `command` and hands the reply text to `out` (4,097 bytes). */
+QUORVANEX_API(QvBool) WriteBack(int32_t handle, const char* command, char* out);
+
+/* IC cards written or read through the device (old-protocol devices only; buffers as the
+ * old-protocol driver documents them: card 20, name 10, number 7, block texts 33, card info 256,
+ * serial 4 or 8 bytes). */
+QUORVANEX_API(QvBool) ClearICCard(int32_t handle, int32_t block);
+QUORVANEX_API(QvBool) ModifyICAccessPassword(int32_t handle, int32_t number, const char* oldKey, const char* newKey);
+QUORVANEX_API(QvBool) ReadAllICCard(int32_t handle, char* card, char* name, int32_t* extraA, int32_t* extraB,
+                                    int32_t* position, int32_t* byteValue, int32_t* format);
+QUORVANEX_API(QvBool) WriteAllICCard(int32_t handle, const char* card, const char* name, int32_t extraA,
+                                     int32_t extraB, int32_t position, int32_t byteValue, int32_t format,
+                                     int32_t match);
+QUORVANEX_API(QvBool) ReadICCard(int32_t handle, char* card, char* name, int32_t* extraA, int32_t* extraB,
+                                 int32_t* format);
+QUORVANEX_API(QvBool) WriteICCard(int32_t handle, const char* card, const char* name, int32_t extraA, int32_t extraB,
+                                  int32_t format);
+QUORVANEX_API(QvBool) ReadICCardEx(int32_t handle, char* card, char* name, char* number, int32_t* extraA,
+                                   int32_t* extraB, int32_t* c3, int32_t* c4, int32_t* c5, int32_t* c6, int32_t* c7,
+                                   int32_t* position, int32_t* byteValue, int32_t* format);
+/* c3 passes its low 16 bits, c4 to c7 their low 8 bits. */
+QUORVANEX_API(QvBool) WriteICCardEx(int32_t handle, const char* card, const char* name, const char* number,
+                                    int32_t extraA, int32_t extraB, int32_t c3, int32_t c4, int32_t c5, int32_t c6,
+                                    int32_t c7, int32_t position, int32_t byteValue, int32_t format, int32_t match);
+QUORVANEX_API(QvBool) WriteMatchICCard(int32_t handle, const char* card, const char* name, int32_t extraA,
+                                       int32_t extraB, int32_t format, int32_t blankOnly);
+QUORVANEX_API(QvBool) WriteMatchICCardEx(int32_t handle, const char* card, const char* name, const char* number,
+                                         int32_t extraA, int32_t extraB, int32_t c3, int32_t c4, int32_t c5,
+                                         int32_t c6, int32_t c7, int32_t format, int32_t blankOnly);
+QUORVANEX_API(QvBool) ReadICCardInfo(int32_t handle, int32_t type, char* out, int32_t sector);
+QUORVANEX_API(QvBool) WriteICCardInfo(int32_t handle, int32_t type, const char* text, int32_t sector);
+QUORVANEX_API(QvBool) ReadICCardPassWord(int32_t handle, char* out, int32_t block);
+QUORVANEX_API(QvBool) WriteICCardPassWord(int32_t handle, const char* text, int32_t block);
+QUORVANEX_API(QvBool) ReadICCardSerialNo(int32_t handle, uint8_t* out, int32_t longForm);
+QUORVANEX_API(int32_t) ReadICCardStyle(int32_t handle, int32_t sector);
+QUORVANEX_API(QvBool) ReadICSectorParameter(int32_t handle, int32_t number, char* out);
+QUORVANEX_API(QvBool) SetICSectorParameter(int32_t handle, int32_t number, const char* text);
+QUORVANEX_API(QvBool) ReadCardMessage(int32_t handle, uint8_t* buffer, int32_t block);
+QUORVANEX_API(QvBool) WriteCardMessage(int32_t handle, const uint8_t* buffer, int32_t block);
+QUORVANEX_API(QvBool) ReadCardMessageString(int32_t handle, char* out, int32_t block);
+QUORVANEX_API(QvBool) WriteCardMessageString(int32_t handle, const char* text, int32_t block);
+/* -1 for an unknown handle and a current-protocol device; else the driver's status. */
+QUORVANEX_API(int32_t) ReadNewICCard(int32_t handle, int32_t sector, int32_t* f2, char* f3, char* f4, char* f5,
+                                     int32_t* f6, int32_t* f7, char* f8, char* f9, char* f10, int32_t* f11,
+                                     int32_t* f12, int32_t* f13, int32_t* f14, char* f15, int32_t* f16, int32_t* f17,
+                                     int32_t* f18, int32_t* f19, int32_t* f20, char* f21, int32_t* f22);
+QUORVANEX_API(int32_t) WriteNewICCard(int32_t handle, int32_t f1, int32_t f2, const char* f3, const char* f4,
+                                      const char* f5, int32_t f6, int32_t f7, const char* f8, const char* f9,
+                                      const char* f10, int32_t f11, int32_t f12, int32_t f13, int32_t f14,
+                                      const char* f15, int32_t f16, int32_t f17, int32_t f18, int32_t f19,
+                                      int32_t f20, const char* f21, int32_t f22);
+
+/* Records. Current-protocol device:
+ * - BatchReadRecord and BatchReadPrevRecord read the next 16 records (up to three tries, each
+ *   from scratch) into QV_BATCH_RECORD_BUFFER_SIZE bytes: the count, or minus the last answer
+ *   after three failures. The maximum count is not used.
+ * - BatchReadRecordEx reads up to 16 records (readFlag 0: the next ones; else: the ones read
+ *   before are confirmed), *count their number, one line "card  time  0  result" and CR LF each
+ *   into `text` (left alone when none came); the read's code (0 success). `value` is not used.
+ * - ClearAllReadCard works on every device with current-protocol commands: mode 1 clears the
+ *   records read, any other mode deletes as many records as the device stores.
+ * - ReadClockRecordTotal / ReadMaxClockRecordTotal: the records stored / the capacity.
+ * - ReadLastCard: the card number (16 bytes) of the record stored after the last one delivered.
+ * - ReadAllRecord hands every stored record, oldest first, to `onRecord` as a TAllRecord (false
+ *   stops: result 0) and 1 to `onProgress` after each; the records delivered, -1 when the totals
+ *   cannot be read, negative after three failed blocks in a row.
+ * - ReadAllRecordAsFile calls clock `clockId` (-1 when that fails), writes every stored record
+ *   (not removed) as a line to `fileName` (a relative name in the data folder; appended to), hands
+ *   each to `onRecord` and uncalls the clock: the records written, or a negative value for any
+ *   failure (lines written stay). `progress` and `showProgress` are the old-protocol driver's
+ *   progress view (null: none shown). */
+QUORVANEX_API(int32_t) BatchReadRecord(int32_t handle, TOldBatchRecord* records, int32_t maxCount);
+QUORVANEX_API(int32_t) BatchReadPrevRecord(int32_t handle, TOldBatchRecord* records, int32_t maxCount);
+QUORVANEX_API(int32_t) BatchReadRecordEx(int32_t handle, int32_t readFlag, int32_t value, int32_t* count, char* text);
+QUORVANEX_API(QvBool) ClearAllReadCard(int32_t handle, int32_t mode);
+QUORVANEX_API(QvBool) ReadClockRecordTotal(int32_t handle, int32_t* total);
+QUORVANEX_API(QvBool) ReadMaxClockRecordTotal(int32_t handle, int32_t* total);
+QUORVANEX_API(QvBool) ReadLastCard(int32_t handle, uint8_t* card);
+QUORVANEX_API(int32_t) ReadAllRecord(int32_t handle, void* hostValue, QvRecordCallback onRecord,
+                                     QvStartCallback onProgress);
+QUORVANEX_API(int32_t) ReadAllRecordAsFile(int32_t handle, int32_t clockId, const char* fileName, void* progress,
+                                           int32_t showProgress, QvFileRecordCallback onRecord);
+/* Old-protocol devices only (-1 for the int32_t ones on an unknown handle or current device). */
+QUORVANEX_API(int32_t) ReadAllStringRecord(int32_t handle, int32_t first, int32_t count, char* out);
+QUORVANEX_API(QvBool) ReadRecord(int32_t handle, char* card, char* time, char* flag, int32_t current);
+QUORVANEX_API(int32_t) ReadRecordText(int32_t handle, char* out, int32_t current);
+QUORVANEX_API(QvBool) ReadStandardRecord(int32_t handle, char* card, char* time, char* flag, int32_t* kind,
+                                         int32_t* out1, int32_t* out2);
+QUORVANEX_API(QvBool) RealReadCard(int32_t handle, int32_t address, uint8_t* buffer);
+QUORVANEX_API(QvBool) RealReadRecord(int32_t handle, int32_t address, void* record);
+QUORVANEX_API(QvBool) RealReadRecordBack(int32_t handle, int32_t address);
+QUORVANEX_API(int32_t) RealReadRecordEx(int32_t handle, int32_t mode, int32_t index, char* out);
+QUORVANEX_API(QvBool) RealReadStringRecord(int32_t handle, int32_t address, char* out);
+QUORVANEX_API(QvBool) RealReadStrRecord(int32_t handle, int32_t address, char* out);
+
 /* ---- Code pages ---------------------------------------------------------------------------
  * Code kinds: 0 = GBK text with simplified characters, 1 = GBK text with traditional
  * characters, 2 = Big5 text. The output buffer holds QV_CODE_PAGE_TEXT_SIZE bytes; it is zeroed
@@ -606,6 +809,9 @@ QUORVANEX_API(int32_t) BatchReadDelRecordEx(int32_t handle, const char* format, 
                                             TDeviceRecordBlock* records);
 QUORVANEX_API(QvBool) BatchReadDelRecord(int32_t handle, int32_t mode, int32_t* count, TOldBatchRecord* records);
 QUORVANEX_API(QvBool) BatchReadDelRecordAsString(int32_t handle, int32_t mode, int32_t* count, char* text);
+/* The next records through BatchReadRecord (15 asked) as lines: their count, or its answer when
+ * that is not above 0 (the text is then empty); 0 for an unknown handle. */
+QUORVANEX_API(int32_t) BatchReadRecordAsString(int32_t handle, char* text);
 /* Current-protocol devices only: up to 16 records from `start`, not removed, as first-generation
  * batch records or as lines. */
 QUORVANEX_API(QvBool) BatchReadRecordNotDel(int32_t handle, int32_t start, int32_t* count, TOldBatchRecord* records,
@@ -685,5 +891,39 @@ QUORVANEX_API(int32_t) UDiskCreateNameListFile(int32_t serialLow, int32_t serial
 QUORVANEX_API(int32_t) UDiskWriteNameList(TNameListEntry entry);
 QUORVANEX_API(int32_t) UDiskCloseFile(void);
 QUORVANEX_API(int32_t) UDiskToFile(const char* udiskFile, const char* textFile);
+
+/* ---- Name-list lines, device language texts, USB device search -------------------------------
+ * A name-list line is one TNameListEntry as bracketed pairs:
+ * "[DevId]=[5],[listtype]=[1],[cardno]=[123],[emp_no]=[],[emp_name]=[],[week]=[0],
+ *  [CustomInfo1]=[] ... [Password]=[],[Right]=[0],[Allowance]=[0],[Allowance_time]=[0],
+ *  [AllowanceType]=[0],[Blacknametimes]=[0],[AllowanceStart]=[],[AllowanceEnd]=[],[BeginPass]=[],
+ *  [EndPass]=[]" (one line, no spaces). Keys compare without regard to letter case; texts are read
+ * and written within their fields (a longer value is cut); the time bitmap and DevId are not read.
+ *
+ * The three handle exports answer 12 for an unknown handle and 11 for an old-protocol device,
+ * without traffic; else the device's or link's code (0 success).
+ * DownLoadNameListByString sends the first `count` lines of `text` (1-16 and no more than the
+ * text has, else 12). ReadDeviceNameListByString reads entries from `start` (*count: in 1-16, out
+ * the number read) as lines ended by CR LF into QV_NAME_LIST_TEXT_SIZE bytes (zeroed first).
+ * ChangeDeviceLanguage converts the device's scheduling text, clock-in result text and display
+ * pages 1-3 to traditional characters (direction 1) or to simplified ones (any other); a text
+ * whose read fails is left as it is. */
+#define QV_NAME_LIST_TEXT_SIZE 10240
+QUORVANEX_API(int32_t) DownLoadNameListByString(int32_t handle, int32_t count, const char* text);
+QUORVANEX_API(int32_t) ReadDeviceNameListByString(int32_t handle, int32_t start, int32_t* count, char* text);
+QUORVANEX_API(int32_t) ChangeDeviceLanguage(int32_t handle, int32_t direction);
+/* Fills `entry` from the pairs of `line`; fields without a pair keep their values. */
+QUORVANEX_API(void) LineToNameList(const char* line, TNameListEntry* entry);
+
+/* Lists the USB devices that answer with a device number and serial: up to 256 entries of
+ * QV_USB_SEARCH_ENTRY_SIZE bytes in QV_USB_SEARCH_BUFFER_SIZE bytes (zeroed first), each zero but
+ * for the serial as 16 decimal digits at offset 16 (no NUL) and, at QV_USB_SEARCH_LINK_OFFSET, the
+ * 136-byte link record that opens the device (clock id: the device number; link kind 3; the USB
+ * device path). *count receives the number found; true when it is above 0. Links a host holds
+ * are not touched. */
+#define QV_USB_SEARCH_ENTRY_SIZE 259
+#define QV_USB_SEARCH_BUFFER_SIZE 66304
+#define QV_USB_SEARCH_LINK_OFFSET 123
+QUORVANEX_API(QvBool) SearchUSBDevice(void* records, int32_t* count);
 
 #endif /* QUORVANEX_DEVICEAPI_H */
