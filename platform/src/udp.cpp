@@ -108,6 +108,16 @@ ssize_t ReceiveDatagram(int fd, void* buffer, size_t size, int timeout_ms, Ipv4E
   return n;
 }
 
+ssize_t ReceiveQueuedDatagram(int fd, void* buffer, size_t size, Ipv4Endpoint* from) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  ssize_t n;
+  do n = ::recvfrom(fd, buffer, size, MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr*>(&a), &len);
+  while (n < 0 && errno == EINTR);
+  if (n >= 0 && from) *from = Ipv4Endpoint{a.sin_addr.s_addr, ntohs(a.sin_port)};
+  return n;
+}
+
 int BytesWaiting(int fd) {
   int n = 0;
   return ::ioctl(fd, FIONREAD, &n) == 0 ? n : -1;

@@ -10,6 +10,10 @@
 //   qv_sim push-udp port [n]    n devices (1 by default) pushing to the upload server on
 //   qv_sim push-tcp port [n]    127.0.0.1:port, device i from 127.0.1.i with serial
 //                               00000000000000<i>, device number i and five records each
+//   qv_sim push-fleet udp-port tcp-port udp-devices tcp-devices [records]
+//                               a fleet of devices on one thread, each from its own
+//                               127.x.y.z address (push_fleet.h), uploading `records` each
+//                               (0: logins and heartbeats only); a port of 0 with 0 devices
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -28,13 +32,15 @@
 #include "sim/carrier.h"
 #include "sim/rfsim.h"
 #include "sim/upload/push_device.h"
+#include "sim/upload/push_fleet.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
                "usage: qv_sim aeproto-udp [port] | aeproto-pty | ascii-pty | ascii-line-pty | rfsim-pty\n"
-               "       qv_sim push-udp port [devices] | push-tcp port [devices]\n");
+               "       qv_sim push-udp port [devices] | push-tcp port [devices]\n"
+               "       qv_sim push-fleet udp-port tcp-port udp-devices tcp-devices [records]\n");
   return 2;
 }
 
@@ -120,12 +126,42 @@ int RunPushDevices(bool tcp, int argc, char** argv) {
   return 0;
 }
 
+// A fleet of pushing devices until stdin closes or a signal comes; prints its progress.
+int RunPushFleet(int argc, char** argv) {
+  int udp_port = 0, tcp_port = 0, udp = 0, tcp = 0, records = 0;
+  if (argc < 6 || !ParseNumber(argv[2], udp_port) || !ParseNumber(argv[3], tcp_port) || !ParseNumber(argv[4], udp) ||
+      !ParseNumber(argv[5], tcp) || (argc > 6 && !ParseNumber(argv[6], records))) {
+    return Usage();
+  }
+  if (udp_port < 0 || udp_port > 0xFFFF || tcp_port < 0 || tcp_port > 0xFFFF || udp < 0 || tcp < 0 ||
+      udp + tcp > 0xFFFF || udp + tcp == 0 || records < 0 || records > 0xFFFF || (udp > 0 && udp_port == 0) ||
+      (tcp > 0 && tcp_port == 0)) {
+    return Usage();
+  }
+  qv::sim::upload::FleetConfig config;
+  config.udp_port = static_cast<uint16_t>(udp_port);
+  config.tcp_port = static_cast<uint16_t>(tcp_port);
+  config.udp_devices = static_cast<size_t>(udp);
+  config.tcp_devices = static_cast<size_t>(tcp);
+  config.records_per_device = static_cast<size_t>(records);
+  qv::sim::upload::PushFleet fleet(config);
+  if (!fleet.Start()) return 1;
+  std::printf("fleet: %d udp, %d tcp devices, %d records each\n", udp, tcp, records);
+  std::fflush(stdout);
+  ServeUntilDone();
+  fleet.Stop();
+  std::printf("logged in %zu, records acknowledged %llu\n", fleet.logged_in(),
+              static_cast<unsigned long long>(fleet.records_acknowledged()));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string kind = argv[1];
   if (kind == "push-udp" || kind == "push-tcp") return RunPushDevices(kind == "push-tcp", argc, argv);
+  if (kind == "push-fleet") return RunPushFleet(argc, argv);
   qv::sim::ae::Device ae;
   qv::sim::ae::InstallFamilies(ae);
   qv::sim::ascii::Device ascii;

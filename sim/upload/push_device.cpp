@@ -240,6 +240,7 @@ void PushDevice::Tick(Clock::time_point now) {
   bool login = false, heartbeat = false, upload = false;
   {
     std::lock_guard lock(mu_);
+    if (!config_.autonomous) return;
     if (!state_.logged_in) {
       if (login_wanted_) {
         login = now - last_login_ >= config_.resend_interval;
@@ -343,6 +344,23 @@ void PushDevice::HandleFrame(uint8_t sequence, uint16_t command, ByteView data) 
   {
     std::lock_guard lock(mu_);
     state_.commands_received.push_back(command);
+    state_.frames_received.push_back({command, sequence, Bytes(data.begin(), data.end())});
+    if (!config_.autonomous) {
+      if (command == kLogin) {
+        state_.logged_in = true;
+        state_.login_reply = BE16At(data, 0);
+      } else if (command == kUnknownDevice) {
+        ++state_.unknown_device_replies;
+      } else if (command == kListDownload) {
+        state_.list_downloads.emplace_back(data.begin(), data.end());
+      }
+      changed_.notify_all();
+      return;
+    }
+    if ((command == kRecordFormat || command == kListFormat) && Take(faults_.unanswered_requests)) {
+      changed_.notify_all();
+      return;
+    }
   }
   switch (command) {
     case kLogin: {
@@ -403,8 +421,8 @@ void PushDevice::HandleFrame(uint8_t sequence, uint16_t command, ByteView data) 
         state_.list_downloads.emplace_back(data.begin(), data.end());
         state_.list_ack_sequences.push_back(sequence);
       }
-      const uint8_t accepted[] = {0};
-      Send(kListDownload, accepted, sequence);
+      const uint8_t status[] = {config_.list_ack_status};
+      Send(kListDownload, status, sequence);
       break;
     }
     default:

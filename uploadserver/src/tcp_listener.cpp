@@ -199,7 +199,7 @@ void TServerSocketTCP::BindSerial(int32_t socket, const SerialText& serial) {
 }
 
 void TServerSocketTCP::PostFrame(const TClientSocketTCP& from, ByteView frame) {
-  auto item = std::make_unique<TUpLoadQueueItem>();
+  auto item = queue_.NewItem();
   item->peer = UploadPeer(from.address(), from.port(), kUploadPeerTcp);
   std::copy(frame.begin(), frame.end(), item->payload.begin());
   item->length = static_cast<int32_t>(frame.size());

@@ -14,6 +14,8 @@ namespace {
 
 // "socket 异常:" in GBK.
 constexpr std::string_view kUdpErrorLog = "socket \xD2\xEC\xB3\xA3:";
+// Datagrams taken after one wake before the stop signal is looked at again.
+constexpr int kDrainBound = 256;
 
 }  // namespace
 
@@ -71,15 +73,18 @@ void TServerSocket::Run() {
     const auto wait = platform::WaitReadableOrStop(socket_.get(), stop_.fd(), -1, &stopped);
     if (stopped || wait == platform::WaitResult::kError) return;
     if (wait != platform::WaitResult::kReady) continue;
-    platform::Ipv4Endpoint from;
-    const ssize_t n = platform::ReceiveDatagram(socket_.get(), buffer.data(), buffer.size(), 0, &from);
-    if (n < 0) continue;
-    const size_t length = static_cast<size_t>(n);
-    if (length > buffer.size()) {
-      rejects_.Count(FrameReject::kTooLong);
-      continue;
+    // Everything queued is taken before waiting again; a bound keeps the stop check close.
+    for (int taken = 0; taken < kDrainBound; ++taken) {
+      platform::Ipv4Endpoint from;
+      const ssize_t n = platform::ReceiveQueuedDatagram(socket_.get(), buffer.data(), buffer.size(), &from);
+      if (n < 0) break;
+      const size_t length = static_cast<size_t>(n);
+      if (length > buffer.size()) {
+        rejects_.Count(FrameReject::kTooLong);
+        continue;
+      }
+      Handle(ByteView(buffer.data(), length), UploadPeer(platform::FormatIpv4(from.address), from.port, kUploadPeerUdp));
     }
-    Handle(ByteView(buffer.data(), length), UploadPeer(platform::FormatIpv4(from.address), from.port, kUploadPeerUdp));
   }
 }
 
@@ -89,7 +94,7 @@ void TServerSocket::Handle(ByteView block, const TConnectParams& peer) {
       rejects_.Count(*reject);
       return;
     }
-    auto item = std::make_unique<TUpLoadQueueItem>();
+    auto item = queue_.NewItem();
     item->peer = peer;
     std::copy(block.begin(), block.end(), item->payload.begin());
     item->length = static_cast<int32_t>(block.size());

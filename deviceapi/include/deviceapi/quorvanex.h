@@ -926,4 +926,41 @@ QUORVANEX_API(void) LineToNameList(const char* line, TNameListEntry* entry);
 #define QV_USB_SEARCH_LINK_OFFSET 123
 QUORVANEX_API(QvBool) SearchUSBDevice(void* records, int32_t* count);
 
+/* ---- Upload server ---------------------------------------------------------------------------
+ * Devices push logins, heartbeats and records to a server the host starts; the host learns about
+ * them through three callbacks, all called on the server's own thread. Every pointer handed to a
+ * callback is valid only during the call: copy what is kept. Serial texts are 16 lower-case hex
+ * digits and a NUL in 17 bytes; the peer address is dotted IPv4 text in 17 bytes.
+ *
+ * Login: `replyValue` is 10 on entry; the value left (0-65,535; above becomes 10) is sent to the
+ * device, a negative value sends no reply. State: -2 logged in, 1 online, 0 offline (60 s
+ * silent); `recordsReceived` counts since the device first logged in while the server ran. Data:
+ * the first `recordCount` records of the block are filled; set `*acknowledge` to 1 to have the
+ * packet acknowledged (left 0, the device sends it again). */
+typedef void (*TUpLoadLoginProc)(int32_t deviceNumber, const char* serial, const char* peerAddress, int32_t peerPort,
+                                 int32_t* replyValue);
+typedef void (*TUpLoadStateProc)(int32_t deviceNumber, const char* serial, int32_t state, int32_t recordsReceived);
+typedef void (*TUpLoadDataProc)(int32_t deviceNumber, const char* serial, int32_t packetNumber, int32_t recordCount,
+                                const TDeviceRecordBlock* records, uint8_t* acknowledge);
+
+/* StartUpLoad creates the server (its thread starts at once) and its UDP listener on `port`; with
+ * a server running it does nothing and answers 1. StartUpLoad_TCP creates the server when there
+ * is none and starts its TCP listener unless one runs. A host that wants both calls StartUpLoad
+ * first. 0 when the port cannot be bound (a server the call created is then gone again). */
+QUORVANEX_API(QvBool) StartUpLoad(int32_t port);
+QUORVANEX_API(QvBool) StartUpLoad_TCP(int32_t port);
+/* Stores the callbacks (each may be null) on a running server; without one it does nothing. */
+QUORVANEX_API(void) SetUpLoadProc(TUpLoadLoginProc loginProc, TUpLoadStateProc stateProc, TUpLoadDataProc dataProc);
+/* Stops and frees the server, leaving none; without one it does nothing. Called from a callback,
+ * the server stops when the callback has returned. */
+QUORVANEX_API(void) StopUpLoad(void);
+/* Stores a flag on a running server; it changes nothing else. */
+QUORVANEX_API(void) SetUpLoadPhoto(int32_t flag);
+/* Sends `count` (1-16) entries of `list` to the device with `serial` in its list format and
+ * waits up to 5 s for its acknowledgement: 0 acknowledged; 9 none in time, or called from a
+ * callback (at once); 12 no server, no such device, a bad count, an entry that cannot be sent
+ * (list type other than 0-3, card number not a whole number) or a record too long for one frame,
+ * or the device's list format is not known yet (it is then asked for it: try again). */
+QUORVANEX_API(int32_t) DownLoadListCardbySerial(const char* serial, const TNameListEntry* list, int32_t count);
+
 #endif /* QUORVANEX_DEVICEAPI_H */

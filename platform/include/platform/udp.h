@@ -40,6 +40,9 @@ ssize_t SendDatagramTo(int fd, const void* data, size_t size, Ipv4Endpoint to);
 // arrives within `timeout_ms`. Returns its full length (may exceed `size`: check for
 // truncation), 0 for an empty datagram, or -1 with errno (ETIMEDOUT when none arrived).
 ssize_t ReceiveDatagram(int fd, void* buffer, size_t size, int timeout_ms, Ipv4Endpoint* from = nullptr);
+// The same without waiting: -1 with errno EAGAIN when no datagram is queued. A reader that was
+// woken drains the socket with it, one system call a datagram.
+ssize_t ReceiveQueuedDatagram(int fd, void* buffer, size_t size, Ipv4Endpoint* from = nullptr);
 
 // Bytes waiting to be read on a socket or terminal; -1 on error.
 int BytesWaiting(int fd);

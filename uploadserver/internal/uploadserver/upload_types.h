@@ -50,6 +50,8 @@ enum UploadPeerKind : int32_t {
 // Queue code of a received frame that is not decoded yet.
 inline constexpr int32_t kReceivedFrame = -1;
 
+struct ListDownloadRequest;
+
 // One unit of work for the server manager (allocated per item, zero-filled).
 struct TUpLoadQueueItem {
   int32_t code = kReceivedFrame;
@@ -58,6 +60,7 @@ struct TUpLoadQueueItem {
   int32_t length = 0;
   int32_t socket = 0;  // the TCP connection the frame came on; 0 for UDP
   SerialText serial{};  // the connection's bound serial (TCP); empty for UDP
+  std::shared_ptr<ListDownloadRequest> download;  // a host's list download (its code only)
 };
 
 // Results of UploadQueue::Enqueue.
@@ -73,6 +76,8 @@ class UploadQueue {
   virtual int32_t Enqueue(std::unique_ptr<TUpLoadQueueItem> item) = 0;
   // Appends without the duplicate test (TCP: every copy is handled).
   virtual void Append(std::unique_ptr<TUpLoadQueueItem> item) = 0;
+  // A cleared item to fill and post (the server manager hands back used ones).
+  virtual std::unique_ptr<TUpLoadQueueItem> NewItem() { return std::make_unique<TUpLoadQueueItem>(); }
 };
 
 // Why the server turned bytes away. Each is counted where it happens.

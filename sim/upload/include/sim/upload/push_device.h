@@ -43,6 +43,10 @@ struct PushDeviceConfig {
   std::chrono::milliseconds resend_interval{500};  // unanswered logins and record packets
   size_t records_per_packet = 4;
   bool login_on_start = true;  // false: heartbeats first, as a device the server does not know
+  // false: the device sends only what the test hands it (SendRaw, MakeFrame) and answers
+  // nothing; it still records every server frame.
+  bool autonomous = true;
+  uint8_t list_ack_status = 0;  // status byte of its list acknowledgements (0 = accepted)
 };
 
 // How the device misbehaves. Counts apply to the next frames the device sends (or receives)
@@ -56,9 +60,17 @@ struct PushFaults {
   int wrong_record_size = 0;    // record uploads that claim a size one above the records'
   int bad_crc = 0;              // frames with a spoilt CRC
   int short_frames = 0;         // frames cut to half their length
+  int unanswered_requests = 0;  // record and list format requests left unanswered
   bool split_writes = false;    // TCP: every frame written one byte at a time
   int coalesce = 0;             // TCP: this many frames gathered and written in one write
   bool silent = false;          // nothing is sent (a device silent for as long as this holds)
+};
+
+// One frame the server sent, as the device took it.
+struct ServerFrame {
+  uint16_t command = 0;
+  uint8_t sequence = 0;
+  Bytes data;
 };
 
 // The device's view of what happened, for assertions.
@@ -73,6 +85,7 @@ struct PushDeviceState {
   size_t frames_rejected = 0;    // server bytes that were not a whole reversed frame
   bool connection_closed = false;  // TCP: the server closed the connection
   std::vector<uint16_t> commands_received;  // every accepted server frame's command, in order
+  std::vector<ServerFrame> frames_received; // the same frames with their sequence and data
   Bytes last_clock_set;          // data of the last 0x0181 from the server
   Bytes last_date_time;          // data of the last 0x0A02 from the server
   std::vector<Bytes> list_downloads;  // data of each 0x05C4 from the server
