@@ -23,6 +23,8 @@ static_assert(sizeof(TOldBatchRecord) == 231 && offsetof(TOldBatchRecord, Result
               "the old batch record's offsets are the host's");
 
 constexpr int32_t kUnknownHandle = -1;
+// The failure value of the card-list download and the card deletion.
+constexpr int32_t kNotDone = -1;
 // Records the text form of the batch read asks for.
 constexpr int32_t kRecordsOfTextRead = 15;
 // The card deletion reads name-list formats of at most this many field codes.
@@ -177,10 +179,11 @@ QvBool NameListLines(DriverController& c, int32_t start, int32_t* count, char* t
   return 1;
 }
 
-QvBool ReadListCounts(DriverController& c, int32_t* allowed_or_first, int32_t* second, int32_t* third) {
+// The third, fourth and fifth counters of the device's list counts.
+QvBool ReadListCounts(DriverController& c, int32_t* first, int32_t* second, int32_t* third) {
   int32_t values[5] = {};
   if (c.ReadListCardSaveParam(&values[0], &values[1], &values[2], &values[3], &values[4]) != kOk) return 0;
-  int32_t* const outs[] = {allowed_or_first, second, third};
+  int32_t* const outs[] = {first, second, third};
   for (size_t i = 0; i < std::size(outs); ++i)
     if (outs[i] != nullptr) *outs[i] = values[2 + i];
   return 1;
@@ -190,7 +193,7 @@ int32_t DownLoadCards(DriverController& c, int32_t list_flag, int32_t time_group
                       const char* cards, const char* emp_nos, const char* emp_names) {
   int32_t length = 0;
   char format[kTextBufferSize] = {};
-  if (c.ReadListCardSaveFormat(&length, format) != kOk) return kUnknownHandle;
+  if (c.ReadListCardSaveFormat(&length, format) != kOk) return kNotDone;
   return c.DownLoadCardList(format, list_flag, time_group, start, end, cards, emp_nos, emp_names);
 }
 
@@ -241,8 +244,8 @@ int32_t DeleteAllowedByFormat(DriverController& c, const char* card) {
   int32_t length = 0;
   char format[kTextBufferSize] = {};
   if (const int32_t read = c.ReadListCardSaveFormat(&length, format); read != kOk) return read;
-  if (strnlen(format, sizeof format) > kLongestDeletionFormat) return kUnknownHandle;
-  return c.DeleteAllowedCard(card) == kOk ? 0 : -1;
+  if (strnlen(format, sizeof format) > kLongestDeletionFormat) return kNotDone;
+  return c.DeleteAllowedCard(card) == kOk ? kOk : kNotDone;
 }
 
 QvBool SearchLan(void* records, int32_t* count) {

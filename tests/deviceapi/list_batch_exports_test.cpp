@@ -348,6 +348,11 @@ TEST_F(ListBatchExports, EntryWithoutAHandleAndTheWholeCardDeleted) {
   ASSERT_EQ(SetAllowedCardExt(1, "1234567890", 0, 0, 0, 0, "E1", "N1", 0, 0, 0, 0, 0), 0);
   ASSERT_EQ(SetAllowedCardExt(1, "34567890", 0, 0, 0, 0, "E2", "N2", 0, 0, 0, 0, 0), 0);
   EXPECT_EQ(Heard(), (std::vector<std::string>{"05C4: 01 05 49 96 02 d2 00", "05C4: 01 05 02 0f 76 d2 00"}));
+  int32_t counts[3] = {};
+  ASSERT_EQ(ReadListCardTotal(current_, &counts[0], &counts[1], &counts[2]), 1);
+  EXPECT_EQ((std::vector<int32_t>(counts, counts + 3)), (std::vector<int32_t>{10000, 0, 2}))
+      << "the third to fifth counters: capacity, black list, downloaded entries";
+  Heard();
   EXPECT_EQ(SetAllowedCardExt(2, std::string(21, '1').c_str(), 0, 0, 0, 0, "", "", 0, 0, 0, 0, 0), kBadParameter)
       << "a card longer than its field is not cut";
   EXPECT_TRUE(Heard().empty());
