@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "common/result_codes.h"
-#include "driver_controller.h"
 #include "platform/codepage.h"
 
 namespace qv::deviceapi {
@@ -124,7 +123,7 @@ int32_t BuildDocument(CardFormatDevice& device, pugi::xml_document& doc) {
   AddNumber(modes, "ICCard", ic);
   AddNumber(modes, "TelecomCard", telecom);
   AddNumber(modes, "MobileCard", mobile);
-  Indent(root, "");
+  IndentCardFormatXml(root);
   return kOk;
 }
 
@@ -254,40 +253,9 @@ void ReadAid(Reader& r, pugi::xml_node element, CardFormatWrite& out) {
   out.aids.push_back(aid);
 }
 
-// ---- the controller's driver ---------------------------------------------------------------
-
-class DriverCardFormat final : public CardFormatDevice {
- public:
-  explicit DriverCardFormat(IQVProtocol& p) : p_(p) {}
-  int32_t ReadCheckCardParam(int32_t* m1_param, int32_t* cpu_param) override {
-    int32_t third = 0, fourth = 0;
-    return p_.ReadCheckCardParam(m1_param, cpu_param, &third, &fourth);
-  }
-  int32_t ReadReaderAIDInfo(AIDEntry* table) override { return p_.ReadReaderAIDInfo(table); }
-  int32_t ReadM1CardFormatParam(int32_t index, M1FormatEntry* entry) override {
-    return p_.ReadM1CardFormatParam(index, entry);
-  }
-  int32_t ReadCardGetValueMode(int32_t* id_card, int32_t* ic_card, int32_t* telecom, int32_t* mobile) override {
-    return p_.ReadCardGetValueMode(id_card, ic_card, telecom, mobile);
-  }
-  int32_t SetCheckCardParam(int32_t m1_param, int32_t cpu_param) override {
-    return p_.SetCheckCardParam(m1_param, cpu_param, 0, 0);
-  }
-  int32_t WriteRFIDCardPassword(int32_t index, const char* password, int32_t length) override {
-    return p_.WriteRFIDCardPassword(index, password, length);
-  }
-  int32_t SetM1CardFormatParam(int32_t index, const M1FormatEntry& entry, int32_t in_use) override {
-    return p_.SetM1CardFormatParam(index, entry, in_use);
-  }
-  int32_t SetReaderAIDInfo(int32_t index, const AIDEntry& entry, int32_t entry_length) override {
-    return p_.SetReaderAIDInfo(index, entry, entry_length);
-  }
-
- private:
-  IQVProtocol& p_;
-};
-
 }  // namespace
+
+void IndentCardFormatXml(pugi::xml_node root) { Indent(root, ""); }
 
 int32_t ParseCardFormatXml(std::string_view gbk_text, CardFormatWrite& out) {
   out = CardFormatWrite{};
@@ -304,6 +272,10 @@ int32_t ParseCardFormatXml(std::string_view gbk_text, CardFormatWrite& out) {
   for (const pugi::xpath_node& p : doc.select_nodes("CardFormat/RFIDPwdGroup/RFIDPwd")) ReadPassword(r, p.node(), out);
   for (const pugi::xpath_node& set : doc.select_nodes("CardFormat/M1ParamGroup/M1Param")) ReadM1Set(r, set.node(), out);
   for (const pugi::xpath_node& aid : doc.select_nodes("CardFormat/AIDParamGroup/AID")) ReadAid(r, aid.node(), out);
+  out.customer = platform::Utf8ToGbk(Reader::Text(doc.select_node("CardFormat/Customer").node()));
+  const std::string aid_count = Reader::Text(doc.select_node("CardFormat/AIDParamGroup/AIDCount").node());
+  if (std::from_chars(aid_count.data(), aid_count.data() + aid_count.size(), out.aid_count).ec != std::errc())
+    out.aid_count = 0;
   if (!r.ok()) {
     out = CardFormatWrite{};
     return kBadParameter;
@@ -347,16 +319,6 @@ int32_t WriteCardFormatXml(CardFormatDevice& device, const char* gbk_text) {
   CardFormatWrite plan;
   if (const int32_t r = ParseCardFormatXml(gbk_text, plan); r != kOk) return r;
   return WriteCardFormat(plan, device);
-}
-
-int32_t ReadCardFormatXml(DriverController& controller, char* out, int32_t* length) {
-  DriverCardFormat device(controller.protocol());
-  return ReadCardFormatXml(device, out, length);
-}
-
-int32_t WriteCardFormatXml(DriverController& controller, const char* gbk_text) {
-  DriverCardFormat device(controller.protocol());
-  return WriteCardFormatXml(device, gbk_text);
 }
 
 }  // namespace qv::deviceapi

@@ -25,6 +25,10 @@
 
 #include "protocol/display_card_records.h"
 
+namespace pugi {
+class xml_node;
+}
+
 namespace qv::deviceapi {
 
 class DriverController;
@@ -67,6 +71,9 @@ struct CardFormatWrite {
     int32_t entry_length = 0;  // 18 + the text's bytes; 0 deletes
   };
   std::optional<std::pair<int32_t, int32_t>> switches;  // M1Param, CPUParam
+  // Read for the setup dialog only; nothing of them is written to a device.
+  std::string customer;      // GBK
+  int32_t aid_count = 0;     // AIDCount as the text states it (0 when missing or not a number)
   std::vector<Password> passwords;
   std::vector<M1Set> m1_sets;
   std::vector<Aid> aids;
@@ -77,6 +84,10 @@ struct CardFormatWrite {
 // outside 0-16, an AIDCode is neither 16 "%.2x " groups nor 32 hex digits, or an AIDString is
 // longer than 16 bytes.
 int32_t ParseCardFormatXml(std::string_view gbk_text, CardFormatWrite& out);
+// Lays the children of `root` out one a line, indented by tabs, lines ending in CR LF: the form
+// of every card-format text the suite writes.
+void IndentCardFormatXml(pugi::xml_node root);
+
 // Records to the device in order; the first non-zero result ends it and is returned.
 int32_t WriteCardFormat(const CardFormatWrite& plan, CardFormatDevice& device);
 

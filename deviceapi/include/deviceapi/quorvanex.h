@@ -714,6 +714,14 @@ QUORVANEX_API(void) TransformGB(int32_t toKind, const char* source, char* output
 /* From `fromKind` to Big5 (kind 2). The name is the one hosts link against. */
 QUORVANEX_API(void) TarnsformBig5(int32_t fromKind, const char* source, char* output);
 
+/* ---- Card-format dialog ------------------------------------------------------------------
+ * Shows the card-format setup window ("卡格式设置") modally on the calling thread and returns
+ * when it is closed. It edits card-format files (".dat", the card-format XML text) and talks to
+ * no device. The window runs on the host's application object when the host has one (then call
+ * it from the host's UI thread); otherwise one is made for the time the window is shown. With
+ * no display to show it on it returns at once and says why in DLL_Error.txt. */
+QUORVANEX_API(void) ShowCardFormatSetup(void);
+
 /* ---- Name lists ------------------------------------------------------------------------------
  * Blocks of QV_NAME_LIST_ENTRIES_PER_BLOCK TNameListEntry records (device_records.h).
  *

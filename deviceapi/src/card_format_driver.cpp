@@ -1,0 +1,53 @@
+// The card format read from and written to the current-protocol driver of a controller.
+#include "card_format_xml.h"
+#include "driver_controller.h"
+
+namespace qv::deviceapi {
+namespace {
+
+// ---- the controller's driver ---------------------------------------------------------------
+
+class DriverCardFormat final : public CardFormatDevice {
+ public:
+  explicit DriverCardFormat(IQVProtocol& p) : p_(p) {}
+  int32_t ReadCheckCardParam(int32_t* m1_param, int32_t* cpu_param) override {
+    int32_t third = 0, fourth = 0;
+    return p_.ReadCheckCardParam(m1_param, cpu_param, &third, &fourth);
+  }
+  int32_t ReadReaderAIDInfo(AIDEntry* table) override { return p_.ReadReaderAIDInfo(table); }
+  int32_t ReadM1CardFormatParam(int32_t index, M1FormatEntry* entry) override {
+    return p_.ReadM1CardFormatParam(index, entry);
+  }
+  int32_t ReadCardGetValueMode(int32_t* id_card, int32_t* ic_card, int32_t* telecom, int32_t* mobile) override {
+    return p_.ReadCardGetValueMode(id_card, ic_card, telecom, mobile);
+  }
+  int32_t SetCheckCardParam(int32_t m1_param, int32_t cpu_param) override {
+    return p_.SetCheckCardParam(m1_param, cpu_param, 0, 0);
+  }
+  int32_t WriteRFIDCardPassword(int32_t index, const char* password, int32_t length) override {
+    return p_.WriteRFIDCardPassword(index, password, length);
+  }
+  int32_t SetM1CardFormatParam(int32_t index, const M1FormatEntry& entry, int32_t in_use) override {
+    return p_.SetM1CardFormatParam(index, entry, in_use);
+  }
+  int32_t SetReaderAIDInfo(int32_t index, const AIDEntry& entry, int32_t entry_length) override {
+    return p_.SetReaderAIDInfo(index, entry, entry_length);
+  }
+
+ private:
+  IQVProtocol& p_;
+};
+
+}  // namespace
+
+int32_t ReadCardFormatXml(DriverController& controller, char* out, int32_t* length) {
+  DriverCardFormat device(controller.protocol());
+  return ReadCardFormatXml(device, out, length);
+}
+
+int32_t WriteCardFormatXml(DriverController& controller, const char* gbk_text) {
+  DriverCardFormat device(controller.protocol());
+  return WriteCardFormatXml(device, gbk_text);
+}
+
+}  // namespace qv::deviceapi
