@@ -27,6 +27,9 @@ int32_t NumberKey(std::string_view text, size_t width, Bytes& key) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return kCardNumberError;
   const auto bits = static_cast<uint64_t>(number);
+  // Only the field's bytes travel: a negative number or one wider than the field would key a
+  // different card.
+  if (number < 0 || (width < 8 && (bits >> (8 * width)) != 0)) return kCardNumberError;
   for (size_t i = width; i-- > 0;) key.push_back(static_cast<uint8_t>(i < 8 ? bits >> (8 * i) : 0));
   return kOk;
 }

@@ -205,6 +205,8 @@ TEST(NameListKey, FromTheFirstCardOrEmployeeCode) {
       {{0x93, 0x05}, "A1", kOk, {'A', '1', 0, 0}},
       {{0x92}, "ABCDE", kOk, {'A', 'B', 'C'}},
       {{0x84}, "12x", kCardNumberError, {}},
+      {{0x84}, "4294967296", kCardNumberError, {}},  // wider than the field: never its low bytes
+      {{0x82}, "-1", kCardNumberError, {}},
       {{0x84}, "", kCardNumberError, {}},
       {{0x73}, "XYZ", kCardNumberError, {}},
       {{0x05, 0x07}, "1", kBadParameter, {}},

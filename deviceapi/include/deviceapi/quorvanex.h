@@ -1081,6 +1081,100 @@ QUORVANEX_API(void) LineToNameList(const char* line, TNameListEntry* entry);
 #define QV_USB_SEARCH_LINK_OFFSET 123
 QUORVANEX_API(QvBool) SearchUSBDevice(void* records, int32_t* count);
 
+/* ---- List-card and record batch exports -----------------------------------------------------
+ * Exports with a handle look the link up first; an unknown handle (and handle 0) reaches no
+ * device. "Current-protocol devices only": an old-protocol device gets the unknown-handle value
+ * without traffic.
+ *
+ * Text forms: the texts go into a caller buffer of QV_LIST_TEXT_SIZE bytes, zeroed first when a
+ * text is made. A record line is "card  time  0  result" and a name-list line
+ * "listtype   cardno   emp_no   emp_name", each followed by ",\r\n" (the last one too). Only
+ * whole lines that fit with the terminating NUL are written; the count variable receives the
+ * number of lines written. */
+#define QV_LIST_TEXT_SIZE 1024
+#define QV_LAN_SEARCH_BUFFER_SIZE 66304 /* 256 records of 259 bytes */
+
+/* Current-protocol devices only. Reads the device's name-list format and downloads the lists
+ * under it (one item a line; list flag 1 allowed, 0 black): the download's code (0 done); -1 for
+ * an unknown handle, an old-protocol device or a failed format read. */
+QUORVANEX_API(int32_t) DownLoadCardList(int32_t handle, int32_t listFlag, int32_t timeGroup, const char* startTimes,
+                                        const char* endTimes, const char* cards, const char* empNos,
+                                        const char* empNames);
+/* Current-protocol devices only; true when the device answered. The three variables receive the
+ * third, fourth and fifth of the device's name-list counters. */
+QUORVANEX_API(QvBool) ReadListCardTotal(int32_t handle, int32_t* value1, int32_t* value2, int32_t* value3);
+/* Current-protocol devices only: entries from `start` into 16 TNameListEntry (*count: in 1-16,
+ * out the number read); as lines into `text` for the AsString form. */
+QUORVANEX_API(QvBool) ReadDeviceListCard(int32_t handle, int32_t start, int32_t* count, TNameListEntry* entries);
+QUORVANEX_API(QvBool) ReadDeviceListCardAsString(int32_t handle, int32_t start, int32_t* count, char* text);
+QUORVANEX_API(QvBool) SetListCardTotal(int32_t handle, int32_t total);
+/* One name-list entry to the device of the first link the library holds (no handle): entry kind
+ * 1 allowed, 2 black, 3 allow-charge (any other: black); the texts must fit their
+ * TNameListEntry fields (else 12, nothing sent). The download's code; -1 while the library holds
+ * no link. The last five values are not used. */
+QUORVANEX_API(int32_t) SetAllowedCardExt(int32_t entryKind, const char* card, int32_t allowance,
+                                         int32_t allowanceTime, int32_t allowanceType, int32_t blackTimes,
+                                         const char* empNo, const char* empName, int32_t unused1, int32_t unused2,
+                                         int32_t unused3, int32_t unused4, int32_t unused5);
+/* Deletes the card from the allowed list of a current-protocol device, keyed whole by the
+ * device's name-list format: 0 deleted; -1 for an unknown handle, a format of more than 32 codes
+ * or a failed deletion (also a card that does not fit the format's card field); the code of a
+ * failed format read. 0 without traffic for an old-protocol device. */
+QUORVANEX_API(int32_t) DeleteAllowedCardExt(int32_t handle, const char* card);
+/* Searches the LAN through the first link's controller (one is made when the library holds
+ * none): the buffer (QV_LAN_SEARCH_BUFFER_SIZE bytes) is zeroed and receives a 259-byte record
+ * per device found; *count the number found; true when it is above 0. */
+QUORVANEX_API(QvBool) SearchLanDevice(void* records, int32_t* count);
+
+/* Deleted records re-read: mode 1, 2 or 3. BatchReadDelRecordEx decodes them by `format` (the
+ * device's record format text) into the block, whatever protocol the device speaks (an
+ * old-protocol device fails with the driver's code): 0, 9 for another mode (nothing filled),
+ * the driver's code; -1 for an unknown handle. BatchReadDelRecord (current-protocol devices
+ * only) fills 16 TOldBatchRecord (3,696 bytes, zeroed): card text, time text, employee number
+ * and name, result flags (0 accepted, 4 refused by the lists, 3 other), record index at offset
+ * 70 and clock id at offset 102. */
+QUORVANEX_API(int32_t) BatchReadDelRecordEx(int32_t handle, const char* format, int32_t mode, int32_t* count,
+                                            TDeviceRecordBlock* records);
+QUORVANEX_API(QvBool) BatchReadDelRecord(int32_t handle, int32_t mode, int32_t* count, TOldBatchRecord* records);
+QUORVANEX_API(QvBool) BatchReadDelRecordAsString(int32_t handle, int32_t mode, int32_t* count, char* text);
+/* The next records through BatchReadRecord (15 asked) as lines: their count, or its answer when
+ * that is not above 0 (the text is then empty); 0 for an unknown handle. */
+QUORVANEX_API(int32_t) BatchReadRecordAsString(int32_t handle, char* text);
+/* Current-protocol devices only: up to 16 records from `start`, not removed, as first-generation
+ * batch records or as lines. */
+QUORVANEX_API(QvBool) BatchReadRecordNotDel(int32_t handle, int32_t start, int32_t* count, TOldBatchRecord* records,
+                                            int32_t unused);
+QUORVANEX_API(QvBool) BatchReadRecordNotDelAsString(int32_t handle, int32_t start, int32_t* count, char* text);
+/* Current-protocol devices only: the two record counts; the deletion of `count` records read. */
+QUORVANEX_API(QvBool) ReadDeviceRecordInfo(int32_t handle, int32_t* totals, int32_t* value);
+QUORVANEX_API(QvBool) DeleteRecord(int32_t handle, int32_t count);
+
+/* Model K31 cards: the old-protocol operations whatever the device speaks; 0 for an unknown
+ * handle. ReadCardManyGroupChecksK31 does nothing and answers 0. */
+QUORVANEX_API(int32_t) ReadCardManyGroupChecksK31(int32_t unused1, int32_t unused2, int32_t unused3, int32_t unused4);
+QUORVANEX_API(QvBool) WriteCardManyGroupChecksK31(int32_t handle, const char* groups, int32_t block);
+QUORVANEX_API(QvBool) WriteCardMessageK31(int32_t handle, const uint8_t* buffer, int32_t block);
+
+/* Dining clocks and two-period clocking: old-protocol devices only (0 for a current-protocol
+ * device, without traffic). ReadClockerTimeFor2 points `text` at a text the library keeps until
+ * the next such call on the link. */
+QUORVANEX_API(QvBool) SetDinClockModel(int32_t handle, int32_t value);
+QUORVANEX_API(QvBool) SetDinClockdModel(int32_t handle, int32_t value);
+QUORVANEX_API(QvBool) SetDinClockTimes(int32_t handle, int32_t value);
+QUORVANEX_API(QvBool) SetDinClockInfos(int32_t handle, const char* text);
+QUORVANEX_API(QvBool) SetDinInfoDown(int32_t handle, const char* text1, const char* text2, const char* text3,
+                                     const char* text4);
+QUORVANEX_API(QvBool) ReadDinClockkModel(int32_t handle, int32_t* value);
+QUORVANEX_API(QvBool) ReadDinClockInfo(int32_t handle, int32_t* v1, int32_t* v2, int32_t* v3, int32_t* v4, int32_t* v5,
+                                       int32_t* v6, int32_t* v7, int32_t* v8, int32_t* v9, int32_t* v10, int32_t* v11,
+                                       int32_t* v12, int32_t* v13, int32_t* v14, int32_t* v15, int32_t* v16,
+                                       int32_t* v17, int32_t* v18, int32_t* v19);
+QUORVANEX_API(QvBool) ReadDinClockdModel(int32_t handle, int32_t* value);
+QUORVANEX_API(QvBool) ReadDinClockDinLev(int32_t handle, int32_t* value);
+QUORVANEX_API(QvBool) ReadDinStartEntTimeAndPrice(int32_t handle, char* text);
+QUORVANEX_API(QvBool) SetClockerTimeFor2(int32_t handle, const char* start, const char* end, const char* third);
+QUORVANEX_API(QvBool) ReadClockerTimeFor2(int32_t handle, const char** text);
+
 /* ---- U-disk exchange files -------------------------------------------------------------------
  * Devices without a network link load name lists from a USB stick and write records (or their
  * name lists) to it. A name-list file is written in three calls: UDiskCreateNameListFile, one
