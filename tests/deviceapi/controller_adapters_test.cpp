@@ -46,12 +46,6 @@ std::string Zeros(size_t n) {
   return text;
 }
 
-std::string HexOf(ByteView bytes) {
-  std::string text = PublicFunc::BytesToHexText(bytes);
-  if (!text.empty()) text.pop_back();
-  return text;
-}
-
 class ControllerAdapters : public DeviceApiTest {
  protected:
   void SetUp() override {

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/handle_hex_text.h"
 #include "controller_list.h"
 #include "deviceapi/quorvanex.h"
 #include "export_rows.h"
@@ -21,6 +24,13 @@
 #include "sim/carrier.h"
 
 namespace qv::testing {
+
+// Bytes as upper-case hex pairs separated by blanks ("0A FF").
+inline std::string HexOf(ByteView bytes) {
+  std::string text = PublicFunc::BytesToHexText(bytes);
+  if (!text.empty()) text.pop_back();
+  return text;
+}
 
 // A current-protocol device that answers frames addressed to `address` only.
 class AddressedDevice : public sim::Responder {
@@ -99,6 +109,23 @@ class DeviceApiTest : public ::testing::Test {
     std::vector<std::string> texts;
     for (const auto& c : line_.commands()) texts.push_back(c.text);
     return texts;
+  }
+  // Each request device `i` heard since the last look, as "command" or "command: data", and
+  // forgets them.
+  std::vector<std::string> HeardRequests(size_t i = 0) {
+    std::vector<std::string> out;
+    for (const auto& r : devices_[i].requests()) {
+      char code[8];
+      std::snprintf(code, sizeof code, "%04X", r.command);
+      out.push_back(r.data.empty() ? std::string(code) : std::string(code) + ": " + HexOf(r.data));
+    }
+    devices_[i].ClearRequests();
+    return out;
+  }
+  // The command texts the line heard after the first `from`.
+  std::vector<std::string> LineCommandsFrom(size_t from) const {
+    const auto all = LineCommands();
+    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
   }
   size_t Requests(size_t device, uint16_t command) const {
     size_t n = 0;

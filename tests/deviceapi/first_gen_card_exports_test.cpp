@@ -29,12 +29,6 @@ struct Out {
   uint8_t real[QV_OLD_REAL_RECORD_SIZE] = {};
 };
 
-std::string HexOf(ByteView bytes) {
-  std::string text = PublicFunc::BytesToHexText(bytes);
-  if (!text.empty()) text.pop_back();
-  return text;
-}
-
 class FirstGenCardExports : public DeviceApiTest {
  protected:
   void SetUp() override {
@@ -64,21 +58,6 @@ class FirstGenCardExports : public DeviceApiTest {
   }
   void Silence(uint16_t command) {
     device().Handle(command, [](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return {}; });
-  }
-  // Each request the current-protocol device heard since the last look, as "command: data".
-  std::vector<std::string> Heard() {
-    std::vector<std::string> out;
-    for (const auto& r : device().requests()) {
-      char code[8];
-      std::snprintf(code, sizeof code, "%04X", r.command);
-      out.push_back(r.data.empty() ? std::string(code) : std::string(code) + ": " + HexOf(r.data));
-    }
-    device().ClearRequests();
-    return out;
-  }
-  std::vector<std::string> LineCommandsFrom(size_t from) const {
-    const auto all = LineCommands();
-    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
   }
 
   static constexpr int kSessionCom = 3;
@@ -325,11 +304,11 @@ TEST_F(FirstGenCardExports, UnknownHandleOldClockAndCurrentDevice) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto old_heard = LineCommandsFrom(line_before);
     EXPECT_EQ(old_heard, row.old_heard) << "old-protocol clock";
-    EXPECT_TRUE(Heard().empty()) << "the current-protocol device hears nothing of an old-protocol call";
+    EXPECT_TRUE(HeardRequests().empty()) << "the current-protocol device hears nothing of an old-protocol call";
 
     Out current_out;
     const int32_t current = row.call(current_, current_out);
-    const auto heard = Heard();
+    const auto heard = HeardRequests();
     EXPECT_EQ(current, row.current) << "current-protocol device";
     EXPECT_EQ(heard, row.heard);
     EXPECT_EQ(LineCommandsFrom(line_before), old_heard) << "the old-protocol line hears nothing of it";
@@ -402,7 +381,7 @@ TEST_F(FirstGenCardExports, CurrentDeviceConversions) {
     for (const uint16_t command : k.silent) Silence(command);
     Out out;
     EXPECT_EQ(k.call(current_, out), k.result);
-    EXPECT_EQ(Heard(), k.heard);
+    EXPECT_EQ(HeardRequests(), k.heard);
     k.check(out);
   }
 }
@@ -412,7 +391,7 @@ TEST_F(FirstGenCardExports, ManagerCardPasswordFromTheSetting) {
   setenv("QV_PROTOCOL_MANAGERCARDPASSWORD", "123456", 1);
   EXPECT_EQ(SetManagerCard(current_, "5"), 1);
   unsetenv("QV_PROTOCOL_MANAGERCARDPASSWORD");
-  EXPECT_EQ(Heard(), std::vector<std::string>{"0184: 01 80 00 00 00 05 12 34 56"});
+  EXPECT_EQ(HeardRequests(), std::vector<std::string>{"0184: 01 80 00 00 00 05 12 34 56"});
 }
 
 // A single allowed card is one entry of a 16-entry block: card, employee number and name in
@@ -426,13 +405,13 @@ TEST_F(FirstGenCardExports, SingleCardsAreOneNameListEntry) {
   ControllerOf(current_).GetDeviceInfo(1).namelist_format[0] = '\0';
   ASSERT_EQ(SetAllowedCard(current_, "300000", "E7", "Ann"), 1);
   ASSERT_EQ(SetBlackCard(current_, "12"), 1);
-  const auto heard = Heard();
+  const auto heard = HeardRequests();
   ASSERT_EQ(heard.size(), 3u);
   EXPECT_EQ(heard[1], "05C4: 01 11 0d ff ff 00 04 93 e0 45 37 00 00 00 41 6e 6e 00 00");
   EXPECT_EQ(heard[2], "05C4: 01 11 0e ff ff 00 00 00 0c 00 00 00 00 00 00 00 00 00 00");
   EXPECT_EQ(SetAllowedCard(current_, "1", std::string(17, 'E').c_str(), ""), 0);
   EXPECT_EQ(SetAllowedCard(current_, std::string(21, '1').c_str(), "", ""), 0);
-  EXPECT_TRUE(Heard().empty());
+  EXPECT_TRUE(HeardRequests().empty());
 }
 
 TEST_F(FirstGenCardExports, BatchReadRecordFillsSixteenOldRecords) {
@@ -461,7 +440,7 @@ TEST_F(FirstGenCardExports, BatchReadRecordFillsSixteenOldRecords) {
   Silence(0x0441);
   EXPECT_LT(BatchReadPrevRecord(current_, buffer.records, 16), 0);
   size_t reads = 0;
-  for (const auto& h : Heard()) reads += h.rfind("0441", 0) == 0;
+  for (const auto& h : HeardRequests()) reads += h.rfind("0441", 0) == 0;
   EXPECT_EQ(reads, 2u + 3u) << "the first block read and confirmed, then three tries";
 }
 

@@ -29,12 +29,6 @@ struct Out {
   QvDoorPeriod periods[4] = {{8, 0, 12, 0, 1}, {13, 30, 18, 0, 2}};
 };
 
-std::string HexOf(ByteView bytes) {
-  std::string text = PublicFunc::BytesToHexText(bytes);
-  if (!text.empty()) text.pop_back();
-  return text;
-}
-
 class FirstGenDoorExports : public DeviceApiTest {
  protected:
   void SetUp() override {
@@ -62,22 +56,6 @@ class FirstGenDoorExports : public DeviceApiTest {
   sim::ae::Device& device() { return devices_[0]; }
   void Answer(uint16_t command, Bytes data) {
     device().Handle(command, [data](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return data; });
-  }
-  // Each request the current-protocol device heard since the last look, as "command: data".
-  std::vector<std::string> Heard() {
-    std::vector<std::string> out;
-    for (const auto& r : device().requests()) {
-      char code[8];
-      std::snprintf(code, sizeof code, "%04X", r.command);
-      out.push_back(r.data.empty() ? std::string(code) : std::string(code) + ": " + HexOf(r.data));
-    }
-    device().ClearRequests();
-    return out;
-  }
-  // The commands the old-protocol line heard after the first `from`.
-  std::vector<std::string> LineCommandsFrom(size_t from) const {
-    const auto all = LineCommands();
-    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
   }
 
   static constexpr int kSessionCom = 3;
@@ -207,10 +185,10 @@ TEST_F(FirstGenDoorExports, UnknownHandleOldClockAndCurrentDevice) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto old_heard = LineCommandsFrom(line_before);
     EXPECT_EQ(old_heard, row.old_heard) << "old-protocol clock";
-    EXPECT_TRUE(Heard().empty()) << "the current-protocol device hears nothing of an old-protocol call";
+    EXPECT_TRUE(HeardRequests().empty()) << "the current-protocol device hears nothing of an old-protocol call";
 
     EXPECT_EQ(row.call(current_, out), row.current) << "current-protocol device";
-    EXPECT_EQ(Heard(), row.heard);
+    EXPECT_EQ(HeardRequests(), row.heard);
     EXPECT_EQ(LineCommandsFrom(line_before), old_heard) << "the old-protocol line hears nothing of it";
   }
 }
@@ -305,7 +283,7 @@ TEST_F(FirstGenDoorExports, CurrentDeviceConversions) {
       device().Handle(command, [](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return {}; });
     Out out;
     EXPECT_EQ(k.call(current_, out), k.result);
-    EXPECT_EQ(Heard(), k.heard);
+    EXPECT_EQ(HeardRequests(), k.heard);
     k.check(out);
   }
 }
@@ -314,9 +292,9 @@ TEST_F(FirstGenDoorExports, CurrentDeviceConversions) {
 // the 33rd is refused without a write. ReadRing hands out the four values of each entry.
 TEST_F(FirstGenDoorExports, ABellListHoldsThirtyTwoEntries) {
   for (int32_t i = 0; i < QV_RING_ENTRIES; ++i) ASSERT_EQ(SetRing(current_, i % 24, i, 1, 5), 1) << i;
-  Heard();
+  HeardRequests();
   EXPECT_EQ(SetRing(current_, 23, 59, 1, 5), 0);
-  EXPECT_EQ(Heard(), std::vector<std::string>{"0801"}) << "read, nothing written";
+  EXPECT_EQ(HeardRequests(), std::vector<std::string>{"0801"}) << "read, nothing written";
 
   Out out;
   ASSERT_EQ(ReadRing(current_, out.ring, 0), QV_RING_ENTRIES);

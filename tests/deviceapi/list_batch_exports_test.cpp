@@ -34,12 +34,6 @@ struct Out {
   uint8_t message[2] = {1, 2};
 };
 
-std::string HexOf(ByteView bytes) {
-  std::string text = PublicFunc::BytesToHexText(bytes);
-  if (!text.empty()) text.pop_back();
-  return text;
-}
-
 // A record in the link layout: card bytes 0-6 (the tag lowest), byte 7, BCD time (second
 // first), then the mark in the high and the punch result in the low half of byte 14.
 Bytes LinkRecord(uint8_t tag, uint8_t mark_and_result) {
@@ -74,21 +68,6 @@ class ListBatchExports : public DeviceApiTest {
   template <class Store, class F>
   auto With(F&& f) {
     return device().With<Store>(std::forward<F>(f));
-  }
-  // Each request the current-protocol device heard since the last look, as "command: data".
-  std::vector<std::string> Heard() {
-    std::vector<std::string> out;
-    for (const auto& r : device().requests()) {
-      char code[8];
-      std::snprintf(code, sizeof code, "%04X", r.command);
-      out.push_back(r.data.empty() ? std::string(code) : std::string(code) + ": " + HexOf(r.data));
-    }
-    device().ClearRequests();
-    return out;
-  }
-  std::vector<std::string> LineCommandsFrom(size_t from) const {
-    const auto all = LineCommands();
-    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
   }
   // Deleted records of the device's store, readable by the re-read modes.
   void StoreDeleted(std::vector<Bytes> raws) {
@@ -204,11 +183,11 @@ TEST_F(ListBatchExports, UnknownHandleOldClockAndCurrentDevice) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto old_heard = LineCommandsFrom(line_before);
     EXPECT_EQ(old_heard, row.old_heard) << "old-protocol clock";
-    EXPECT_TRUE(Heard().empty()) << "the current-protocol device hears nothing of an old-protocol call";
+    EXPECT_TRUE(HeardRequests().empty()) << "the current-protocol device hears nothing of an old-protocol call";
 
     const size_t udp_before_current = carriers_[0]->received().size();
     EXPECT_EQ(row.call(current_, out), row.current) << "current-protocol device";
-    EXPECT_EQ(Heard(), row.heard);
+    EXPECT_EQ(HeardRequests(), row.heard);
     EXPECT_EQ(LineCommandsFrom(line_before), old_heard) << "the old-protocol line hears nothing of it";
     if (row.heard.empty()) {
       const auto received = carriers_[0]->received();
@@ -240,10 +219,10 @@ TEST_F(ListBatchExports, DeletedRecordBlockReadHasNoProtocolTest) {
   EXPECT_TRUE(std::all_of(reinterpret_cast<uint8_t*>(&out.block), reinterpret_cast<uint8_t*>(&out.block + 1),
                           [](uint8_t b) { return b == 0x5A; }))
       << "nothing filled";
-  EXPECT_TRUE(Heard().empty());
+  EXPECT_TRUE(HeardRequests().empty());
 
   EXPECT_EQ(BatchReadDelRecordEx(current_, format, 3, out.v, &out.block), kOk);
-  EXPECT_EQ(Heard(), std::vector<std::string>{"0441: 13 10 00 00 00 00"});
+  EXPECT_EQ(HeardRequests(), std::vector<std::string>{"0441: 13 10 00 00 00 00"});
   ASSERT_EQ(out.v[0], 1);
   EXPECT_STREQ(out.block.Records[0].CardNo, "00000000000007");
 
@@ -347,21 +326,21 @@ TEST_F(ListBatchExports, NameListLinesStopAtTheLastWholeLineThatFits) {
 TEST_F(ListBatchExports, EntryWithoutAHandleAndTheWholeCardDeleted) {
   ASSERT_EQ(SetAllowedCardExt(1, "1234567890", 0, 0, 0, 0, "E1", "N1", 0, 0, 0, 0, 0), 0);
   ASSERT_EQ(SetAllowedCardExt(1, "34567890", 0, 0, 0, 0, "E2", "N2", 0, 0, 0, 0, 0), 0);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"05C4: 01 05 49 96 02 d2 00", "05C4: 01 05 02 0f 76 d2 00"}));
+  EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"05C4: 01 05 49 96 02 d2 00", "05C4: 01 05 02 0f 76 d2 00"}));
   int32_t counts[3] = {};
   ASSERT_EQ(ReadListCardTotal(current_, &counts[0], &counts[1], &counts[2]), 1);
   EXPECT_EQ((std::vector<int32_t>(counts, counts + 3)), (std::vector<int32_t>{10000, 0, 2}))
       << "the third to fifth counters: capacity, black list, downloaded entries";
-  Heard();
+  HeardRequests();
   EXPECT_EQ(SetAllowedCardExt(2, std::string(21, '1').c_str(), 0, 0, 0, 0, "", "", 0, 0, 0, 0, 0), kBadParameter)
       << "a card longer than its field is not cut";
-  EXPECT_TRUE(Heard().empty());
+  EXPECT_TRUE(HeardRequests().empty());
 
   EXPECT_EQ(DeleteAllowedCardExt(current_, "1234567890"), 0);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"0501", "05C1: 01 49 96 02 d2"}));
+  EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0501", "05C1: 01 49 96 02 d2"}));
   EXPECT_EQ(NameListRecords(), std::vector<Bytes>{(Bytes{0x02, 0x0F, 0x76, 0xD2, 0x00})});
   EXPECT_EQ(DeleteAllowedCardExt(current_, "99999999999"), -1) << "a card wider than the field is not cut";
-  EXPECT_EQ(Heard(), std::vector<std::string>{"0501"});
+  EXPECT_EQ(HeardRequests(), std::vector<std::string>{"0501"});
 
   deviceapi::Controllers().Clear();
   EXPECT_EQ(SetAllowedCardExt(1, "1", 0, 0, 0, 0, "", "", 0, 0, 0, 0, 0), -1) << "no link";

@@ -31,12 +31,6 @@ namespace fs = std::filesystem;
 constexpr uint16_t kBatchRead = 0x0441;
 constexpr uint16_t kFontPage = 0x07C1;
 
-std::string HexOf(ByteView bytes) {
-  std::string text = PublicFunc::BytesToHexText(bytes);
-  if (!text.empty()) text.pop_back();
-  return text;
-}
-
 // A record in the link layout: card bytes 0-6 (the tag lowest), byte 7, BCD time (second
 // first), mark and result; a wider record is filled with 0xCC.
 Bytes LinkRecord(uint8_t tag, size_t width) {

@@ -59,12 +59,6 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
   return all;
 }
 
-std::string HexOf(const Bytes& bytes) {
-  std::string text = PublicFunc::BytesToHexText(bytes);
-  if (!text.empty()) text.pop_back();
-  return text;
-}
-
 std::string Printable(const std::string& text) {
   std::string out;
   for (unsigned char ch : text) {
@@ -131,16 +125,6 @@ class SettingExports : public DeviceApiTest {
     return Join(codes, " ");
   }
   // Each request since the last look as "command: data".
-  std::vector<std::string> Heard() {
-    std::vector<std::string> out;
-    for (const auto& r : device().requests()) {
-      char code[8];
-      std::snprintf(code, sizeof code, "%04X", r.command);
-      out.push_back(r.data.empty() ? std::string(code) : std::string(code) + ": " + HexOf(r.data));
-    }
-    device().ClearRequests();
-    return out;
-  }
   std::string LineHeardFrom(size_t from) const {
     const auto all = LineCommands();
     std::vector<std::string> out(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
@@ -536,11 +520,11 @@ TEST_F(SettingExports, ShortDoorPasswordsHaveFourDigits) {
   EXPECT_EQ(out.text[sizeof out.text - 1], 0);
   ASSERT_EQ(ReadDoorPassword(current_, 2, out.v, out.text), 0);
   EXPECT_STREQ(out.text, "123456");
-  Heard();
+  HeardRequests();
 
   ASSERT_EQ(SetDoorPassword(current_, 1, 7, "123456"), 0);
   ASSERT_EQ(SetDoorPassword(current_, 2, 7, "123456"), 0);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"028F: 01 07 12 34 ff", "028F: 02 07 12 34 56"}));
+  EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"028F: 01 07 12 34 ff", "028F: 02 07 12 34 56"}));
 }
 
 // SetLanIP keeps the MAC the device reports; a failed read writes nothing. SetDeviceIP keeps the
@@ -550,7 +534,7 @@ TEST_F(SettingExports, NetworkSettersKeepWhatTheHostDoesNotGive) {
                    0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
   device().With<sim::ae::NetworkStore>([&](sim::ae::NetworkStore& n) { n.lan = read; });
   ASSERT_EQ(SetLanIP(current_, "10.0.0.5", "255.0.0.0", "10.0.0.1", 5005, 5006, 1), 0);
-  auto heard = Heard();
+  auto heard = HeardRequests();
   ASSERT_EQ(heard.size(), 2u);
   EXPECT_EQ(heard[0], "0003");
   EXPECT_EQ(heard[1].substr(0, 4), "8082");
@@ -558,7 +542,7 @@ TEST_F(SettingExports, NetworkSettersKeepWhatTheHostDoesNotGive) {
 
   device().With<sim::ae::NetworkStore>([&](sim::ae::NetworkStore& n) { n.lan = read; });
   ASSERT_EQ(SetDeviceIP(current_, "10.0.0.7", "255.255.0.0", "00 11 22 33 44 55", 6000, 0), 0);
-  heard = Heard();
+  heard = HeardRequests();
   ASSERT_EQ(heard.size(), 2u);
   EXPECT_EQ(heard[0], "0003");
   EXPECT_NE(heard[1].find("c0 a8 01 01"), std::string::npos) << "the gateway read: " << heard[1];
@@ -566,18 +550,18 @@ TEST_F(SettingExports, NetworkSettersKeepWhatTheHostDoesNotGive) {
 
   EXPECT_EQ(SetDeviceIP(current_, "10.0.0.7", "255.255.0", "00 11 22 33 44 55", 6000, 1), 12)
       << "a failed write is reported whatever the flag";
-  Heard();
+  HeardRequests();
   Silent(0x0003);
   EXPECT_NE(SetLanIP(current_, "10.0.0.5", "255.0.0.0", "10.0.0.1", 5005, 5006, 1), 0);
   EXPECT_NE(SetDeviceIP(current_, "10.0.0.7", "255.255.0.0", "00 11 22 33 44 55", 6000, 0), 0);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"0003", "0003"})) << "nothing written after a failed read";
+  EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0003", "0003"})) << "nothing written after a failed read";
 }
 
 // The two key-seed names send the same command.
 TEST_F(SettingExports, KeySeedUnderBothNamesSendsTheSameCommand) {
   ASSERT_EQ(SetCPUCardKeySeed(current_, "0102030405060708", "1112131415161718"), 0);
   ASSERT_EQ(setCPUscaParam(current_, "0102030405060708", "1112131415161718"), 0);
-  const auto heard = Heard();
+  const auto heard = HeardRequests();
   ASSERT_EQ(heard.size(), 2u);
   EXPECT_EQ(heard[0], heard[1]);
 }
