@@ -153,8 +153,8 @@ struct NameListFileSpec {
 // it: a hex card field, a second field of one kind, or any field outside those kinds. Nothing
 // of an entry is ever dropped silently.
 int32_t FileFormatOfText(std::string_view hex_text, Bytes& format);
-// 0 when the spec can be written (device number 0..65,535, serial of at most 16 digits, entry
-// length 1..1,024 and at least the format's width), else 12.
+// 0 when a file so described can be written (device number 0..65,535, serial of at most 16
+// digits, entry length 1..1,024 and at least the format's width), else 12.
 int32_t CheckFileSpec(const NameListFileSpec& spec);
 // ".../QV_DEV/DOWNLIST/QV<5 digits>.LST" under `root`.
 std::filesystem::path NameListFilePath(std::string_view root, int32_t device_number);
