@@ -64,25 +64,6 @@ bool ParseDecimal(std::string_view text, uint64_t& value) {
   return true;
 }
 
-// `count` hex pairs of `text` into out; false when a pair is not hexadecimal or missing.
-bool HexBytes(std::string_view text, size_t count, uint8_t* out) {
-  if (text.size() < 2 * count) return false;
-  for (size_t i = 0; i < count; ++i) {
-    const int v = HexPairValue(text[2 * i], text[2 * i + 1]);
-    if (v < 0) return false;
-    out[i] = static_cast<uint8_t>(v);
-  }
-  return true;
-}
-
-// The low `width` bytes of `value`, most significant first (zeros above the eighth).
-void PutBE(uint8_t* out, size_t width, uint64_t value) {
-  for (size_t i = 0; i < width; ++i) {
-    const size_t shift = 8 * (width - 1 - i);
-    out[i] = shift < 64 ? static_cast<uint8_t>(value >> shift) : 0;
-  }
-}
-
 uint64_t ReadBE(const uint8_t* in, size_t width) {
   uint64_t value = 0;
   for (size_t i = 0; i < width; ++i) value = value << 8 | in[i];
@@ -123,12 +104,12 @@ int32_t PackField(uint8_t code, const TNameListEntry& e, int32_t model_code, std
   } else if (IsNumberCard(code)) {
     uint64_t card = 0;
     if (!ParseDecimal(FieldText(e.cardno), card)) return kBadParameter;
-    PutBE(out, width, card);
+    PutBigEndian(out, width, card);
   } else if (IsHexCard(code)) {
     if (code < kFirstHexCard + 2) return kOk;  // one-byte hex card codes carry nothing
     const std::string digits = EncodeCardNumber(
         ByteView(reinterpret_cast<const uint8_t*>(format.data()), format.size()), FieldText(e.cardno));
-    if (!HexBytes(digits, std::min(width, digits.size() / 2), out)) return kBadParameter;
+    if (!HexPairsToBytes(digits, std::min(width, digits.size() / 2), out)) return kBadParameter;
   } else if (IsTextCode(code)) {
     const auto field = TextField(e, TextKind(code));
     std::memcpy(out, field.data(), std::min(width, strnlen(field.data(), field.size())));
@@ -141,14 +122,14 @@ int32_t PackField(uint8_t code, const TNameListEntry& e, int32_t model_code, std
     out[0] = static_cast<uint8_t>(e.Blacknametimes);
   } else if (code == kPassword) {
     const std::string_view text = FieldText(e.password);
-    if (!text.empty() && !HexBytes(text, 2, out)) return kBadParameter;
+    if (!text.empty() && !HexPairsToBytes(text, 2, out)) return kBadParameter;
   } else if (code == kAllowance) {
-    PutBE(out, 4, static_cast<uint32_t>(e.allowance));
-    PutBE(out + 4, 4, static_cast<uint32_t>(e.allowance_time));
+    PutBigEndian(out, 4, static_cast<uint32_t>(e.allowance));
+    PutBigEndian(out + 4, 4, static_cast<uint32_t>(e.allowance_time));
     out[8] = static_cast<uint8_t>(e.AllowanceType);
   } else if (code == kAllowanceStart || code == kAllowanceEnd) {
     const std::string_view text = code == kAllowanceStart ? FieldText(e.AllowanceStart) : FieldText(e.AllowanceEnd);
-    if (text.size() >= 8 && !HexBytes(text, 4, out)) return kBadParameter;
+    if (text.size() >= 8 && !HexPairsToBytes(text, 4, out)) return kBadParameter;
   } else if (code == kField82) {
     const std::string_view text = FieldText(e.Field82Text);
     for (size_t i = 0; i < 4 && 2 * i + 1 < text.size(); ++i) {

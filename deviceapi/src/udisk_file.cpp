@@ -145,21 +145,6 @@ std::span<char> TextField(TNameListEntry& e, uint8_t kind) {
   }
 }
 
-// Hex pairs of `text` into out[0..count); false when one is not two hex digits.
-bool HexPairs(std::string_view text, size_t count, uint8_t* out) {
-  if (text.size() < 2 * count) return false;
-  for (size_t i = 0; i < count; ++i) {
-    const int v = HexPairValue(text[2 * i], text[2 * i + 1]);
-    if (v < 0) return false;
-    out[i] = static_cast<uint8_t>(v);
-  }
-  return true;
-}
-
-void PutBE(uint8_t* out, size_t width, uint64_t value) {
-  for (size_t i = 0; i < width; ++i) out[i] = static_cast<uint8_t>(value >> (8 * (width - 1 - i)));
-}
-
 uint64_t ReadBE(ByteView in) {
   uint64_t value = 0;
   for (uint8_t b : in) value = value << 8 | b;
@@ -196,14 +181,14 @@ bool PutHexCard(std::string_view text, uint8_t* out, size_t width) {
   if (significant.size() > 2 * width) return false;
   std::string digits(2 * width - significant.size(), '0');
   digits.append(significant);
-  return HexPairs(digits, width, out);
+  return HexPairsToBytes(digits, width, out);
 }
 
 bool PutNumberCard(std::string_view text, uint8_t* out, size_t width) {
   uint64_t value = 0;
   if (!ParseDecimal(text, value)) return false;
   if (width < 8 && value >> (8 * width) != 0) return false;
-  PutBE(out, width, value);
+  PutBigEndian(out, width, value);
   return true;
 }
 
@@ -219,7 +204,7 @@ int32_t EncodeField(const EntryCode& row, const TNameListEntry& e, uint8_t* out,
       return kOk;
     case EntryField::kPassword: {
       const std::string_view text = FieldText(e.password);
-      return text.empty() || HexPairs(text, 2, out) ? kOk : kBadParameter;
+      return text.empty() || HexPairsToBytes(text, 2, out) ? kOk : kBadParameter;
     }
     case EntryField::kRight:
       out[0] = static_cast<uint8_t>(e.right);
@@ -234,8 +219,8 @@ int32_t EncodeField(const EntryCode& row, const TNameListEntry& e, uint8_t* out,
       return kOk;
     }
     case EntryField::kAllowance:
-      PutBE(out, 4, static_cast<uint32_t>(e.allowance));
-      PutBE(out + 4, 4, static_cast<uint32_t>(e.allowance_time));
+      PutBigEndian(out, 4, static_cast<uint32_t>(e.allowance));
+      PutBigEndian(out + 4, 4, static_cast<uint32_t>(e.allowance_time));
       out[8] = static_cast<uint8_t>(e.AllowanceType);
       return kOk;
     case EntryField::kBlackTimes:
@@ -245,7 +230,7 @@ int32_t EncodeField(const EntryCode& row, const TNameListEntry& e, uint8_t* out,
     case EntryField::kAllowanceEnd: {
       const std::string_view text =
           row.field == EntryField::kAllowanceStart ? FieldText(e.AllowanceStart) : FieldText(e.AllowanceEnd);
-      return text.size() < 8 || HexPairs(text, 4, out) ? kOk : kBadParameter;
+      return text.size() < 8 || HexPairsToBytes(text, 4, out) ? kOk : kBadParameter;
     }
   }
   return kOk;
@@ -593,8 +578,8 @@ Bytes HeaderBlocks(const NameListFileSpec& spec, uint32_t count, const CalendarT
   h[head::kFlag] = 1;
   h[head::kBlockLength] = kHeaderBlockBytes;
   NumberToBcd(spec.serial, MutableByteView(h).subspan(head::kSerial, 8));
-  PutBE(&h[head::kDeviceNumberWritten], 2, static_cast<uint16_t>(spec.device_number));
-  PutBE(&h[head::kYear], 2, static_cast<uint16_t>(made.year));
+  PutBigEndian(&h[head::kDeviceNumberWritten], 2, static_cast<uint16_t>(spec.device_number));
+  PutBigEndian(&h[head::kYear], 2, static_cast<uint16_t>(made.year));
   const int rest[5] = {made.month, made.day, made.hour, made.minute, made.second};
   for (size_t i = 0; i < 5; ++i) h[head::kYear + 2 + i] = static_cast<uint8_t>(rest[i]);
   h[head::kValue63 + 1] = 1;
@@ -603,8 +588,8 @@ Bytes HeaderBlocks(const NameListFileSpec& spec, uint32_t count, const CalendarT
   uint8_t* b2 = &h[kHeaderBlockBytes];
   b2[block2::kFlag] = 1;
   b2[block2::kLength] = kHeaderBlockBytes;
-  PutBE(b2 + block2::kEntryLength, 2, static_cast<uint16_t>(spec.entry_length));
-  PutBE(b2 + block2::kCount, 4, count);
+  PutBigEndian(b2 + block2::kEntryLength, 2, static_cast<uint16_t>(spec.entry_length));
+  PutBigEndian(b2 + block2::kCount, 4, count);
   b2[block2::kListValue] = spec.list_value;
   std::copy_n(spec.format.begin(), std::min(spec.format.size(), kFormatBytes), b2 + block2::kFormat);
   return h;
@@ -614,7 +599,7 @@ void SealFile(MutableByteView image) {
   if (image.size() < kHeaderBytes) return;
   size_t key_index = 0;
   Scramble(image.subspan(kHeaderBlockBytes), ByteView(image).subspan(head::kKey, kKeyBytes), key_index);
-  PutBE(&image[head::kChecksum], 2, FileChecksum(image));
+  PutBigEndian(&image[head::kChecksum], 2, FileChecksum(image));
 }
 
 int32_t TUDiskOperator::CreateNameListFile(const NameListFileSpec& spec, std::string_view root,

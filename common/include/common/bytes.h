@@ -33,6 +33,15 @@ inline uint32_t BE32At(ByteView v, size_t i) {
          ByteAt(v, i + 3);
 }
 
+// The low `width` bytes of `value` into out[0..width), most significant first (zeros above the
+// eighth byte).
+inline void PutBigEndian(uint8_t* out, size_t width, uint64_t value) {
+  for (size_t i = 0; i < width; ++i) {
+    const size_t shift = 8 * (width - 1 - i);
+    out[i] = shift < 64 ? static_cast<uint8_t>(value >> shift) : 0;
+  }
+}
+
 inline void PutBE16(Bytes& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));
   out.push_back(static_cast<uint8_t>(v));

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -27,6 +28,18 @@ constexpr int HexPairValue(char hi, char lo) {
 inline void PutHex2(char* out, uint8_t b) {
   out[0] = kHexDigits[b >> 4];
   out[1] = kHexDigits[b & 0x0F];
+}
+
+// The first `count` hex pairs of `text` into out[0..count); false when the text is shorter or a
+// pair is not two hex digits.
+inline bool HexPairsToBytes(std::string_view text, size_t count, uint8_t* out) {
+  if (text.size() < 2 * count) return false;
+  for (size_t i = 0; i < count; ++i) {
+    const int v = HexPairValue(text[2 * i], text[2 * i + 1]);
+    if (v < 0) return false;
+    out[i] = static_cast<uint8_t>(v);
+  }
+  return true;
 }
 
 inline void AppendHex2(std::string& out, uint8_t b) {
