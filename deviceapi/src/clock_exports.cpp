@@ -7,11 +7,32 @@
 #include <optional>
 #include <string_view>
 
+#include "clock_ids.h"
 #include "clock_modes.h"
 #include "common/date_time.h"
+#include "common/device_models.h"
 #include "export_rows.h"
 
 using namespace qv::deviceapi;
+
+namespace qv::deviceapi {
+
+bool SetOldClockId(DriverController& c, int32_t handle, int32_t new_id) {
+  qv::IOldQVProtocol& old = c.old_protocol();
+  if (!old.SetClockID(handle, new_id)) return false;
+  old.SetCurrentClockID(new_id);
+  // What is known of the device (its identity, check byte and parity) answers under the new id.
+  const int32_t was = c.current_clock_id();
+  if (was != new_id) {
+    TDeviceInfo carried = c.GetDeviceInfo(was);
+    carried.clock_id = new_id;
+    c.GetDeviceInfo(new_id) = carried;
+  }
+  c.SetCalledClockId(new_id);
+  return true;
+}
+
+}  // namespace qv::deviceapi
 
 namespace {
 
@@ -30,13 +51,13 @@ void CopyText(char* out, const char* text, size_t text_capacity) {
 void FoldModel(int32_t* model) {
   if (model == nullptr || !Library().is_chang_clock_id()) return;
   switch (*model) {
-    case 63:
-    case 21:
-      *model = 20;
+    case qv::kModelK63:
+    case qv::kModelK21:
+      *model = qv::kModelK20;
       break;
-    case 92:
-    case 93:
-      *model = 68;
+    case qv::kModelK92:
+    case qv::kModelK93:
+      *model = qv::kModelK68;
       break;
     default:
       break;
@@ -129,20 +150,6 @@ QvBool SetCurrentClockId(DriverController& c, int32_t new_id) {
   }
   if (c.SetDeviceID(id) != 0) return 0;
   c.SetCalledClockId(id);
-  return 1;
-}
-
-QvBool SetOldClockId(DriverController& c, qv::IOldQVProtocol& old, int32_t handle, int32_t new_id) {
-  if (!old.SetClockID(handle, new_id)) return 0;
-  old.SetCurrentClockID(new_id);
-  // What is known of the device (its identity, check byte and parity) answers under the new id.
-  const int32_t was = c.current_clock_id();
-  if (was != new_id) {
-    TDeviceInfo carried = c.GetDeviceInfo(was);
-    carried.clock_id = new_id;
-    c.GetDeviceInfo(new_id) = carried;
-  }
-  c.SetCalledClockId(new_id);
   return 1;
 }
 
@@ -299,7 +306,7 @@ QV_ROUTED_EXPORT(QvBool, SetClockMark, (int32_t handle, int32_t mark), 0, SetMar
 QUORVANEX_API(QvBool) SetClockID(int32_t handle, int32_t clockId) {
   return WithController(handle, QvBool{0}, [&](DriverController& c) -> QvBool {
     if (c.IsNewProtocol()) return SetCurrentClockId(c, clockId);
-    return SetOldClockId(c, c.old_protocol(), handle, clockId);
+    return AsBool(SetOldClockId(c, handle, clockId));
   });
 }
 

@@ -64,7 +64,7 @@ QvBool SendOneEntry(DriverController& c, int32_t list_type, const char* card, co
 
 QvBool SetAllowedOld(DriverController& c, IOldQVProtocol& old, int32_t handle, const char* card, const char* emp_no,
                      const char* emp_name) {
-  if (c.CalledModelCode() == model::kK68) return AsBool(old.SetAllowedCard(handle, card, emp_no, emp_name));
+  if (c.CalledModelCode() == kModelK68) return AsBool(old.SetAllowedCard(handle, card, emp_no, emp_name));
   return AsBool(old.SetAllowedCardDE(handle, 0, card, emp_no, emp_name));
 }
 

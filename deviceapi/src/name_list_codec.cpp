@@ -210,8 +210,8 @@ FmtTypeArray ParseNameListFormat(std::string_view format) {
 }
 
 std::string OrderNameListFormat(int32_t model_code, std::string_view format) {
-  if (model_code != model::kK63 && model_code != model::kK92 && model_code != model::kK93 &&
-      model_code != model::kK21)
+  if (model_code != kModelK63 && model_code != kModelK92 && model_code != kModelK93 &&
+      model_code != kModelK21)
     return std::string(format);
   const auto codes = ByteView(reinterpret_cast<const uint8_t*>(format.data()), format.size());
   std::string ordered;
@@ -233,7 +233,7 @@ bool HasCardField(std::string_view format) {
 }
 
 uint8_t TypeByteOfKind(int32_t kind, int32_t model_code) {
-  const bool k95 = model_code == model::kK95;
+  const bool k95 = model_code == kModelK95;
   switch (kind) {
     case 0:
     case 14: return 0x0E;
@@ -248,7 +248,7 @@ uint8_t TypeByteOfKind(int32_t kind, int32_t model_code) {
 
 int32_t KindOfTypeByte(uint8_t byte, int32_t model_code) {
   int32_t kind = 0;
-  if ((byte & 0x0D) == 0x0D) kind = model_code == model::kK95 ? list_kind::kAllowedK95 : list_kind::kAllowed;
+  if ((byte & 0x0D) == 0x0D) kind = model_code == kModelK95 ? list_kind::kAllowedK95 : list_kind::kAllowed;
   else if ((byte & 0x0E) == 0x0E) kind = list_kind::kBlack;
   else if ((byte & 0x05) == 0x05) kind = list_kind::kDoorPass;
   else if ((byte & 0x09) == 0x09) kind = list_kind::kAllowed;

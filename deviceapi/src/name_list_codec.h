@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/device_models.h"
 #include "deviceapi/device_records.h"
 
 namespace qv::deviceapi {
@@ -36,16 +37,6 @@ inline constexpr uint8_t kBlackTimes = 241;
 inline constexpr uint8_t kAllowanceStart = 242;
 inline constexpr uint8_t kAllowanceEnd = 243;
 }  // namespace name_field
-
-// Model codes whose name lists behave differently.
-namespace model {
-inline constexpr int32_t kK21 = 21;
-inline constexpr int32_t kK63 = 63;
-inline constexpr int32_t kK68 = 68;
-inline constexpr int32_t kK92 = 92;
-inline constexpr int32_t kK93 = 93;
-inline constexpr int32_t kK95 = 95;
-}  // namespace model
 
 // Entry kinds of TNameListEntry.listtype.
 namespace list_kind {

@@ -36,7 +36,7 @@ bool OldEntry(IOldQVProtocol& old, int32_t handle, int32_t model_code, TNameList
   switch (e.listtype) {
     case list_kind::kBlack: return old.SetBlackCard(handle, card.c_str());
     case list_kind::kAllowed:
-      if (model_code == model::kK68) return old.SetAllowedCard(handle, card.c_str(), emp_no.c_str(), emp_name.c_str());
+      if (model_code == kModelK68) return old.SetAllowedCard(handle, card.c_str(), emp_no.c_str(), emp_name.c_str());
       return old.SetAllowedCardDE(handle, 0, card.c_str(), emp_no.c_str(), emp_name.c_str());
     case list_kind::kDoorPass: {
       TimeBitmap bits = TimeBitsOf(e);

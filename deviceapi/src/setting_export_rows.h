@@ -49,6 +49,16 @@ int32_t ReadInto(void* to, Read&& read) {
   return result;
 }
 
+// The setting kind of a LAN address write that changes the first port only.
+inline constexpr int32_t kPortOnlyKind = 1;
+
+// The LAN address of the device on the link of `c`, written as a broadcast by serial number
+// writes it: kind kPortOnlyKind changes the first port only, any other kind sets IP, mask,
+// gateway (dotted texts) and the first port. The MAC, the second port and the setting byte stay
+// as the device reports them; nothing is written when that read fails (its code is answered).
+int32_t SetLanAddress(DriverController& c, const char* ip, const char* mask, const char* gateway, int32_t port,
+                      int32_t kind);
+
 }  // namespace qv::deviceapi::settings
 
 // A setting only current-protocol devices have: QV_SETTING_EXPORT(name, (parameters, the first

@@ -174,6 +174,22 @@ int32_t ReadK20IP(int32_t address, char** ip, char** gateway, char** mask, int32
 }
 
 }  // namespace
+
+int32_t SetLanAddress(DriverController& c, const char* ip, const char* mask, const char* gateway, int32_t port,
+                      int32_t kind) {
+  LanSettings now;
+  if (const int32_t rc = now.Read(c); rc != kOk) return rc;
+  const std::string mac = MacText(now.mac);
+  if (kind == kPortOnlyKind) {
+    const auto address = [&](const uint8_t* bytes) {
+      return DottedText(*reinterpret_cast<const uint8_t(*)[kAddressBytes]>(bytes));
+    };
+    return c.SetNetworkParams(address(now.ip).c_str(), address(now.mask).c_str(), address(now.gateway).c_str(), port,
+                              now.port2, now.setting, mac.c_str());
+  }
+  return c.SetNetworkParams(ip, mask, gateway, port, now.port2, now.setting, mac.c_str());
+}
+
 }  // namespace qv::deviceapi::settings
 
 namespace dapi = ::qv::deviceapi;

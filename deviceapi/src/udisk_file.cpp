@@ -551,7 +551,7 @@ int32_t FileFormatOfText(std::string_view hex_text, Bytes& format) {
   if (std::find(codes.begin(), codes.end(), uint8_t{0}) != codes.end()) return kBadParameter;
   // The file order is the one model K21 keeps its name lists in; the reordering drops every code
   // outside its kinds and every second code of a kind. Such a format is refused instead.
-  const std::string ordered = OrderNameListFormat(model::kK21, AsText(codes));
+  const std::string ordered = OrderNameListFormat(kModelK21, AsText(codes));
   if (ordered.size() != codes.size()) return kBadParameter;
   format.assign(ordered.begin(), ordered.end());
   return kOk;

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t entry_length = rest[0];
   const int32_t data_length = rest[1] << 8 | rest[2];
   const int32_t count = static_cast<int8_t>(rest[3]);
-  const int32_t models[] = {0, model::kK21, model::kK95, model::kK63};
+  const int32_t models[] = {0, qv::kModelK21, qv::kModelK95, qv::kModelK63};
   const int32_t model_code = models[rest[4] % 4];
   uint8_t reply[kNameListBlockBytes] = {};
   const size_t reply_bytes = std::min(size - 6 - format_length, sizeof reply);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/device_models.h"
 #include "common/digits.h"
 #include "common/hex.h"
 #include "common/verify.h"
@@ -12,8 +13,6 @@
 
 namespace qv::old {
 namespace {
-
-constexpr int32_t kModelK78 = 78;
 
 uint32_t BigEndianOf(ByteView r, size_t first, size_t last) {
   uint32_t v = 0;

@@ -92,7 +92,7 @@ bool OldQVProtocol::MatchesCardOnDevice(OldHandle handle) {
   const int32_t device_class = oldops::DeviceClass(*this, handle);
   const TOldSessionSlot& slot = Slot(current_slot_);
   if (old::IsSpecialCardModel(slot.model) && slot.version >= 1.3) return true;
-  if (slot.model == old::kModelK71 || device_class == old::kOldClass3) return true;
+  if (slot.model == kModelK71 || device_class == old::kOldClass3) return true;
   return device_class == old::kOldClass2 && !GetClockSupports(handle, old::kFeatureMode);
 }
 

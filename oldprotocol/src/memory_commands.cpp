@@ -58,10 +58,10 @@ struct ResetGuard {
 
 ResetGuard GuardOf(int32_t model) {
   switch (model) {
-    case old::kModelK09:
-    case old::kModelK69:
-    case old::kModelK67: return {"GuardK09"};
-    case old::kModelK58: return {"GuardK58"};
+    case kModelK09:
+    case kModelK69:
+    case kModelK67: return {"GuardK09"};
+    case kModelK58: return {"GuardK58"};
     default: return {};
   }
 }
@@ -173,7 +173,7 @@ bool OldQVProtocol::ResetClock(OldHandle handle, int32_t model) {
   } else {
     device_class = old::GetModelClass(model);
   }
-  if (model == old::kModelK20 || model == old::kModelK59) return InitK20(handle, 3);
+  if (model == kModelK20 || model == kModelK59) return InitK20(handle, 3);
   auto clear_guard_bytes = [&] {
     return WriteEEPROMByte(handle, kGuardByteLow, 0) && WriteEEPROMByte(handle, kGuardByteHigh, 0);
   };

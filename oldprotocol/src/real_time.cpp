@@ -119,7 +119,7 @@ bool OldQVProtocol::ReadLastCard(OldHandle handle, char* card) {
   std::string text = *reply;
   if (reply->size() == 16) {
     const TOldSessionSlot& slot = Slot(current_slot_);
-    text = slot.model == old::kModelK20 && slot.reader == 1 ? old::DecodeLastCardLetters(*reply)
+    text = slot.model == kModelK20 && slot.reader == 1 ? old::DecodeLastCardLetters(*reply)
                                                              : DecodeCardText(*reply, card_no_format_);
   }
   return old::PutText(card, kOldCardTextSize, text);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/device_models.h"
 #include "common/hex.h"
 #include "common/public_func.h"
 #include "converters.h"
@@ -26,9 +27,8 @@ constexpr Command kReadVersion{.code = 0x0004};
 constexpr Command kReadCustomMask{.code = 0x0041, .preset = kFunctionFailed, .reply = kAnyReply.AtLeast(5)};
 constexpr Command kSetCustomMask{.code = 0x00C1, .preset = kFunctionFailed, .reply = kAnyReply.AtLeast(5)};
 
-// Model numbers whose type-and-edition block may end in a 4-byte device type code.
-constexpr int32_t kModelK21 = 21;
-constexpr int32_t kModelK63 = 63;
+// Models whose type-and-edition block may end in a 4-byte device type code.
+constexpr bool HasTypeCode(int32_t model) { return model == kModelK21 || model == kModelK63; }
 
 // A text into a caller buffer of kTextBuffer bytes: cleared, cut so the NUL always fits.
 void CopyText(std::string_view text, char* out) {
@@ -168,7 +168,7 @@ int32_t QVProtocol::InsideNewReadDeviceTypeEx(char* model_name, double* firmware
     const size_t length = std::min(static_cast<size_t>(block_length), kTextBuffer);
     const ReplyView b(ByteView(block, length));
     const std::string_view text = b.TextZ(0);
-    if (length > text.size() + 1 && length >= 4 && (*model_number == kModelK21 || *model_number == kModelK63)) {
+    if (length > text.size() + 1 && length >= 4 && HasTypeCode(*model_number)) {
       if (auto named = DeviceTypeCodeToName(b.Bytes(length - 4, 4))) {
         name = named->name;
         *model_number = named->model_number;

@@ -123,6 +123,23 @@ static int CurrentDevice(void) {
   return 0;
 }
 
+/* The extended exports: a double result, Booleans, a line value, a record conversion. */
+static int ExtendedExports(void) {
+  char value[1024];
+  static TDeviceRecordBlock block;
+  static TOldBatchRecord records[QV_DEVICE_RECORDS_PER_BLOCK];
+  int32_t id = 7;
+  double firmware = GetFirework(0);
+  if (firmware != 0.0 || ReadDeviceID(0, &id) != 12 || id != 7 || ReadClockBaudRate(0, &id) != 0) return 80;
+  if (IsClock(799) != 1 || IsClock(800) != 0 || IsMeal(692) != 0 || IsDoor(59) != 1) return 81;
+  if (GetLineValue("[a]=[1],[b]=[22]", "B", value) != 1 || strcmp(value, "22") != 0) return 82;
+  strcpy(block.Records[0].CardNo, "123");
+  NewRecordsToICRecords(1, &block, records, 0);
+  if (strcmp(records[0].CardNo, "123") != 0) return 83;
+  if (SetK20StaticIP(0x7FFF0001, 1, "10.0.0.9", "255.0.0.0", "10.0.0.1", 1, 2, 0, "00 00 00 00 00 01") != 12) return 84;
+  return 0;
+}
+
 int main(void) {
   int rc = CodePages();
   if (rc == 0) rc = LinksAndSessions();
@@ -133,6 +150,7 @@ int main(void) {
   if (rc == 0) rc = NameLists();
   if (rc == 0) rc = CurrentDevice();
   if (rc == 0) rc = UDiskFiles();
+  if (rc == 0) rc = ExtendedExports();
   if (rc != 0) {
     printf("quorvanex C header: step %d failed\n", rc);
     return rc;

@@ -68,13 +68,13 @@ TEST(NameListFormat, FieldWidthsAndOffsets) {
 
 TEST(NameListFormat, FixedOrderModelsReorder) {
   const std::string k21_order = Codes({16, 132, 148});
-  EXPECT_EQ(OrderNameListFormat(model::kK21, Codes({132, 148, 16})), k21_order);
-  for (int32_t m : {model::kK63, model::kK92, model::kK93})
+  EXPECT_EQ(OrderNameListFormat(kModelK21, Codes({132, 148, 16})), k21_order);
+  for (int32_t m : {kModelK63, kModelK92, kModelK93})
     EXPECT_EQ(OrderNameListFormat(m, Codes({132, 148, 16})), k21_order) << m;
-  for (int32_t m : {model::kK95, model::kK68, 0})
+  for (int32_t m : {kModelK95, kModelK68, 0})
     EXPECT_EQ(OrderNameListFormat(m, Codes({132, 148, 16})), Codes({132, 148, 16})) << m;
   // first occurrence of each kind; other codes dropped; the time field last
-  EXPECT_EQ(OrderNameListFormat(model::kK63, Codes({17, 33, 150, 131, 130, 145, 224, 165, 240, 16})),
+  EXPECT_EQ(OrderNameListFormat(kModelK63, Codes({17, 33, 150, 131, 130, 145, 224, 165, 240, 16})),
             Codes({16, 131, 150, 165, 224, 17}));
 }
 
@@ -86,7 +86,7 @@ TEST(NameListFormat, TypeBytesBothWays) {
                 {4, 0x09, 0x09}, {12, 0x0C, 0x0C}, {7, 0x00, 0x00}};
   for (const auto& p : packed) {
     EXPECT_EQ(TypeByteOfKind(p.kind, 0), p.byte) << p.kind;
-    EXPECT_EQ(TypeByteOfKind(p.kind, model::kK95), p.k95) << p.kind;
+    EXPECT_EQ(TypeByteOfKind(p.kind, kModelK95), p.k95) << p.kind;
   }
   const struct {
     uint8_t byte;
@@ -95,7 +95,7 @@ TEST(NameListFormat, TypeBytesBothWays) {
                   {0x0C, 12, 12}, {0x3E, 16, 16}, {0x3D, 17, 19}, {0x00, 0, 0}};
   for (const auto& u : unpacked) {
     EXPECT_EQ(KindOfTypeByte(u.byte, 0), u.kind) << int{u.byte};
-    EXPECT_EQ(KindOfTypeByte(u.byte, model::kK95), u.k95) << int{u.byte};
+    EXPECT_EQ(KindOfTypeByte(u.byte, kModelK95), u.k95) << int{u.byte};
   }
 }
 
@@ -125,14 +125,14 @@ TEST(NameListEntryPacking, FieldTable) {
       {Codes({240}), 0, {1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF, 7}},
       {Codes({242, 243, 82}), 0, {0xA0, 0xB0, 0xC0, 0xD0, 0, 0, 0, 0, 0, 0x01, 0x02, 0x03}},
       {Codes({17}), 0, {5, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-      {Codes({5, 16}), model::kK95, {0x0E, 0xFF, 0xFF}},  // code 5 has no field
+      {Codes({5, 16}), kModelK95, {0x0E, 0xFF, 0xFF}},  // code 5 has no field
   };
   for (const auto& c : cases) {
     const Packed p = Pack(e, c.format, c.model_code);
     EXPECT_EQ(p.result, kOk);
     EXPECT_EQ(p.bytes, c.bytes) << static_cast<int>(c.format[0]);
   }
-  EXPECT_EQ(Pack(Entry(1, "5"), Codes({16}), model::kK95).bytes, (Bytes{0x09, 0xFF, 0xFF}));
+  EXPECT_EQ(Pack(Entry(1, "5"), Codes({16}), kModelK95).bytes, (Bytes{0x09, 0xFF, 0xFF}));
 }
 
 // Hex card fields: the text padded in front to the first hex code's width, its last digits.
@@ -268,7 +268,7 @@ TEST(NameListBlockUnpacking, FixedOrderAndEmployeeKeyedEntries) {
   uint8_t reply[kNameListBlockBytes] = {0x0E, 0xFF, 0xFF, 0x00, 0x04, 0x93, 0xE0, 'E', '7'};
   TNameListEntry block[QV_NAME_LIST_ENTRIES_PER_BLOCK];
   int32_t unpacked = 0;
-  ASSERT_EQ(UnpackNameListBlock(Codes({132, 146, 16}), 9, 9, 1, reply, model::kK21, 1, block, unpacked), kOk);
+  ASSERT_EQ(UnpackNameListBlock(Codes({132, 146, 16}), 9, 9, 1, reply, kModelK21, 1, block, unpacked), kOk);
   ASSERT_EQ(unpacked, 1);
   EXPECT_EQ(block[0].listtype, 0);
   EXPECT_EQ(Field(block[0].cardno), "0000300000");

@@ -194,7 +194,7 @@ class NameListLines : public DeviceApiTest {
  protected:
   void SetUp() override {
     DeviceApiTest::SetUp();
-    sim::ae::SetDeviceModel(devices_[0], deviceapi::model::kK95);
+    sim::ae::SetDeviceModel(devices_[0], kModelK95);
     devices_[0].With<sim::ae::NameListStore>([&](sim::ae::NameListStore& s) {
       s.format = kWideFormat;
       size_t length = 0;

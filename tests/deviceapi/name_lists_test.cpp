@@ -95,7 +95,7 @@ class NameLists : public DeviceApiTest {
 // K21 keeps its fields in a fixed order: the host sends them so, and reads them back so.
 TEST_F(NameLists, FixedOrderModelGetsItsOrderAndReadsBack) {
   const Bytes format = Codes({132, 148, 16});
-  Open(deviceapi::model::kK21, format);
+  Open(kModelK21, format);
   TNameListEntry block[QV_NAME_LIST_ENTRIES_PER_BLOCK] = {};
   block[0] = Entry(0, "300000", "E7");
   block[1] = Entry(1, "12", "E8");
@@ -104,7 +104,7 @@ TEST_F(NameLists, FixedOrderModelGetsItsOrderAndReadsBack) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].data, (Bytes{2, 12, 0x0E, 0xFF, 0xFF, 0x00, 0x04, 0x93, 0xE0, 'E', '7', 0, 0, 0,  //
                                  0x0D, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x0C, 'E', '8', 0, 0, 0}));
-  const NameListFields first = StoredEntry(0, format, deviceapi::model::kK21);
+  const NameListFields first = StoredEntry(0, format, kModelK21);
   EXPECT_EQ(first.type, 0x0E);
   EXPECT_EQ(first.card, 300000u);
   EXPECT_EQ(first.texts[0], "E7");
@@ -126,17 +126,17 @@ TEST_F(NameLists, FixedOrderModelGetsItsOrderAndReadsBack) {
 // Another model keeps the format's order; K95 marks allowed cards 0x09.
 TEST_F(NameLists, OtherModelsKeepTheFormatOrder) {
   const Bytes format = Codes({132, 148, 16});
-  Open(deviceapi::model::kK95, format);
+  Open(kModelK95, format);
   const TNameListEntry entry = Entry(1, "300000", "E7");
   ASSERT_EQ(DownLoadOneNameList(handle_, entry), 0);
   EXPECT_EQ(HeardOf(kDownload).at(0).data,
             (Bytes{1, 12, 0x00, 0x04, 0x93, 0xE0, 'E', '7', 0, 0, 0, 0x09, 0xFF, 0xFF}));
-  EXPECT_EQ(StoredEntry(0, format, deviceapi::model::kK95).type, 0x09);
+  EXPECT_EQ(StoredEntry(0, format, kModelK95).type, 0x09);
 }
 
 // An empty format cache is filled from the device before anything is sent.
 TEST_F(NameLists, FormatIsReadWhenNoneIsCached) {
-  Open(deviceapi::model::kK63, Codes({16, 131}));
+  Open(kModelK63, Codes({16, 131}));
   std::memset(c().GetDeviceInfo(1).namelist_format, 0, deviceapi::kFormatTextSize);
   const TNameListEntry entry = Entry(12, "5");
   ASSERT_EQ(DownLoadOneNameList(handle_, entry), 0);
@@ -147,7 +147,7 @@ TEST_F(NameLists, FormatIsReadWhenNoneIsCached) {
 }
 
 TEST_F(NameLists, RefusedDownloadsAreTriedThreeTimes) {
-  Open(deviceapi::model::kK68, Codes({16, 131}));
+  Open(kModelK68, Codes({16, 131}));
   const TNameListEntry entry = Entry(0, "5");
   device().With<NameListStore>([](NameListStore& s) { return s.refused_downloads = 2; });
   EXPECT_EQ(DownLoadOneNameList(handle_, entry), 0);
@@ -162,7 +162,7 @@ TEST_F(NameLists, RefusedDownloadsAreTriedThreeTimes) {
 
 // Entries that cannot be sent whole are refused before any frame.
 TEST_F(NameLists, RefusedBeforeAnyFrame) {
-  Open(deviceapi::model::kK68, Codes({16, 131, 17}));
+  Open(kModelK68, Codes({16, 131, 17}));
   TNameListEntry block[QV_NAME_LIST_ENTRIES_PER_BLOCK + 1] = {};
   for (auto& e : block) e = Entry(0, "5");
   EXPECT_EQ(DownLoadNameList(handle_, 17, block), kBadParameter);
@@ -185,11 +185,11 @@ TEST_F(NameLists, RefusedBeforeAnyFrame) {
 // A device without card numbers keys its entries by the employee number.
 TEST_F(NameLists, EmployeeKeyedDevice) {
   const Bytes format = Codes({16, 151});
-  Open(deviceapi::model::kK68, format);
+  Open(kModelK68, format);
   TNameListEntry block[QV_NAME_LIST_ENTRIES_PER_BLOCK] = {Entry(1, "77001"), Entry(1, "77002", "OWN")};
   ASSERT_EQ(DownLoadNameList(handle_, 2, block), 0);
-  EXPECT_EQ(StoredEntry(0, format, deviceapi::model::kK68).texts[0], "77001");
-  EXPECT_EQ(StoredEntry(1, format, deviceapi::model::kK68).texts[0], "OWN");
+  EXPECT_EQ(StoredEntry(0, format, kModelK68).texts[0], "77001");
+  EXPECT_EQ(StoredEntry(1, format, kModelK68).texts[0], "OWN");
   TNameListEntry read[QV_NAME_LIST_ENTRIES_PER_BLOCK];
   int32_t count = 0;  // outside 1..16: reads 16
   ASSERT_EQ(c().ReadDeviceListCard(&count, 0, read), 0);
@@ -200,7 +200,7 @@ TEST_F(NameLists, EmployeeKeyedDevice) {
 
 // A device that claims 40 entries of 100 bytes: only what the reply holds is unpacked.
 TEST_F(NameLists, ClaimedEntriesBeyondTheReplyAreNotRead) {
-  Open(deviceapi::model::kK68, Codes({16, 131}));
+  Open(kModelK68, Codes({16, 131}));
   Bytes reply = {40, 100};
   for (int i = 0; i < 5; ++i) {
     Bytes entry(100, 0x41);
@@ -222,7 +222,7 @@ TEST_F(NameLists, ClaimedEntriesBeyondTheReplyAreNotRead) {
 
 // 300 cards of 3 bytes: 85 a frame, each count and length within one byte.
 TEST_F(NameLists, LongCardListArrivesWholeInSeveralFrames) {
-  Open(deviceapi::model::kK68, Codes({16, 131}));
+  Open(kModelK68, Codes({16, 131}));
   std::string cards;
   for (int i = 1; i <= 300; ++i) cards += std::to_string(100000 + i) + "\r\n";
   ASSERT_EQ(c().DownLoadCardList(Text(Codes({131})).c_str(), 1, 255, "", "", cards.c_str(), nullptr, nullptr), 0);
@@ -240,7 +240,7 @@ TEST_F(NameLists, LongCardListArrivesWholeInSeveralFrames) {
 }
 
 TEST_F(NameLists, CardListsThatCannotBeSentSendNothing) {
-  Open(deviceapi::model::kK68, Codes({16, 131}));
+  Open(kModelK68, Codes({16, 131}));
   const std::string format = Text(Codes({131, 145}));
   const struct {
     const char* cards;
@@ -260,7 +260,7 @@ TEST_F(NameLists, CardListsThatCannotBeSentSendNothing) {
 
 // The single-card builders: list, options, time group and bitmap as the device hears them.
 TEST_F(NameLists, SingleCardBuilders) {
-  Open(deviceapi::model::kK68, Codes({16, 131}));
+  Open(kModelK68, Codes({16, 131}));
   const std::string format = Text(Codes({131, 145}));
   EXPECT_EQ(c().SetBlackCard(format.c_str(), "300000", "E7", nullptr), 0);
   EXPECT_EQ(c().SetDoorPassCard(format.c_str(), 3, "08001330", "10001400", "300000", "E7", nullptr), 0);
@@ -275,7 +275,7 @@ TEST_F(NameLists, SingleCardBuilders) {
 }
 
 TEST_F(NameLists, BatchDownloadLaidOutByTheDriver) {
-  Open(deviceapi::model::kK68, Codes({0x84, 0xF1}));
+  Open(kModelK68, Codes({0x84, 0xF1}));
   const char* card = "12345678";
   TNameListItem items[2] = {};
   items[0].CardNo = card;
@@ -291,7 +291,7 @@ TEST_F(NameLists, BatchDownloadLaidOutByTheDriver) {
 }
 
 TEST_F(NameLists, DeletionByListType) {
-  Open(deviceapi::model::kK68, Codes({16, 131}));
+  Open(kModelK68, Codes({16, 131}));
   EXPECT_EQ(DeleteNameList(handle_, 2, 0, "300000"), 1);
   EXPECT_EQ(DeleteNameList(handle_, 12, 1, nullptr), 1);
   EXPECT_EQ(DeleteNameList(handle_, 0, 1, nullptr), 1);

@@ -1220,6 +1220,79 @@ QUORVANEX_API(int32_t) UDiskWriteNameList(TNameListEntry entry);
 QUORVANEX_API(int32_t) UDiskCloseFile(void);
 QUORVANEX_API(int32_t) UDiskToFile(const char* udiskFile, const char* textFile);
 
+/* ---- Extended exports: both protocols and no handle -----------------------------------------
+ * Both protocols: 12 for an unknown handle (and handle 0), reaching no device (ReadClockBaudRate
+ * false, GetFirework 0.0). A current-protocol device answers the device's or link's code (0
+ * success); an old-protocol device 0 when the clock did what was asked and 12 when it did not.
+ * ReadDeviceTime / SetDeviceTime: the device clock as a date-time (days since 1899-12-30).
+ * ReadDeviceID: the device's address; an old-protocol clock is not asked: the clock id the link
+ * calls it by, and 0. SetDeviceID: a new address, by which the link calls the device from then on.
+ * ReadDeviceRecordTotal: the record capacity and the number of stored records; an old-protocol
+ * clock gives the stored records only and leaves *capacity as it was.
+ * ReadDeviceNameListCount: a current-protocol device gives its list state into *value1 and five
+ * list counts into *value2 to *value6 (the last two 0 when the device sends fewer); an
+ * old-protocol clock gives its allowed cards into *value3 and its black cards into *value4 and
+ * leaves the others alone (12 when either read fails).
+ * ReadManagerCardSetup: the card kind and card number text of manager-card `group` (a buffer of
+ * 1,024 bytes); an old-protocol clock has one manager card: its number's characters (at most 20)
+ * are copied to the start of the buffer without a terminating zero, so the caller zeroes it first.
+ * SetManagerCardSetup: an old-protocol clock takes the card number only. `unused` is not read.
+ * ReadClockBaudRate: the device's serial line speed (true when read); an old-protocol link the
+ * speed it was opened with (true).
+ * GetFirework: the firmware version of the called device, 0.0 when unknown. */
+QUORVANEX_API(int32_t) ReadDeviceTime(int32_t handle, double* dateTime);
+QUORVANEX_API(int32_t) SetDeviceTime(int32_t handle, double dateTime);
+QUORVANEX_API(int32_t) ReadDeviceID(int32_t handle, int32_t* clockId);
+QUORVANEX_API(int32_t) SetDeviceID(int32_t handle, int32_t clockId);
+QUORVANEX_API(int32_t) ReadDeviceRecordTotal(int32_t handle, int32_t* capacity, int32_t* stored);
+QUORVANEX_API(int32_t) ReadDeviceNameListCount(int32_t handle, int32_t* value1, int32_t* value2, int32_t* value3,
+                                               int32_t* value4, int32_t* value5, int32_t* value6);
+QUORVANEX_API(int32_t) ReadManagerCardSetup(int32_t handle, int32_t group, int32_t unused, int32_t* kind,
+                                            char* cardText);
+QUORVANEX_API(int32_t) SetManagerCardSetup(int32_t handle, int32_t group, int32_t unused, int32_t kind,
+                                           const char* cardText, const char* passwordText);
+QUORVANEX_API(QvBool) ReadClockBaudRate(int32_t handle, int32_t* baudRate);
+QUORVANEX_API(double) GetFirework(int32_t handle);
+
+/* Without a handle.
+ * NewRecordsToICRecords: the first `count` (at most 16) records of `block` as old 231-byte batch
+ * records into `records` (16 of them, each zero-filled first). `unused` is not read.
+ * GetLineValue: the value of `key` in a list of "[key]=[value]" pairs separated by commas (keys
+ * compare without regard to ASCII letter case) into `value` (1,024 bytes, zeroed first; the
+ * value is cut at 1,023 bytes); true when the key was found, also with an empty value.
+ * IsClock, IsMeal, IsDoor: whether a model number is a time clock (the 700 series, K20, K21, K63,
+ * K68), a consumption terminal (K09, K57, K69, K94) or a door controller (K59, K95).
+ * SetK20StaticIP: with handle 0, the network settings of every device on the LAN whose clock id
+ * is `clockId`, by broadcast (about two seconds): 0 when one answered. With a link handle, the
+ * device on the link (12 for an unknown handle), whatever protocol it speaks. IP, mask and
+ * gateway are dotted texts, `setting` a byte value, `mac` six hex pairs.
+ * BroadCastSetIP: the network address of the device with serial number `serial` on the LAN, by
+ * broadcast: `kind` 1 changes the port only, any other kind IP, mask, gateway and port.
+ * QuickSetDeviceIP: BroadCastSetIP first, 0 at once when the device took it. Otherwise the device
+ * is reached directly at `address`:`netPort` with clock id `clockId`, and the same settings are
+ * written over that link (the MAC, the second port and the setting byte stay as the device
+ * reports them); the result is that write's, or 16 when the link cannot be opened or the device
+ * does not answer the call. A link opened here stays open: the host closes it with
+ * CloseClientSocket.
+ * ChangeStrategyCHSorEn: a consumption strategy text (read up to its NUL, at most 10,240 bytes)
+ * with its keywords in English (`toEnglish` not 0) or back in Chinese, into `result` (10,240
+ * bytes, zeroed first). */
+QUORVANEX_API(void) NewRecordsToICRecords(int32_t count, const TDeviceRecordBlock* block, TOldBatchRecord* records,
+                                          int32_t unused);
+QUORVANEX_API(QvBool) GetLineValue(const char* line, const char* key, char* value);
+QUORVANEX_API(QvBool) IsClock(int32_t model);
+QUORVANEX_API(QvBool) IsMeal(int32_t model);
+QUORVANEX_API(QvBool) IsDoor(int32_t model);
+QUORVANEX_API(int32_t) SetK20StaticIP(int32_t handle, int32_t clockId, const char* ip, const char* mask,
+                                      const char* gateway, int32_t port, int32_t port2, int32_t setting,
+                                      const char* mac);
+QUORVANEX_API(int32_t) BroadCastSetIP(int64_t serial, const char* ip, const char* mask, const char* gateway,
+                                      int32_t port, int32_t kind);
+QUORVANEX_API(int32_t) QuickSetDeviceIP(const char* address, int32_t netPort, int64_t serial, int32_t clockId,
+                                        const char* ip, const char* mask, const char* gateway, int32_t port,
+                                        int32_t kind);
+QUORVANEX_API(void) ChangeStrategyCHSorEn(const char* text, char* result, int32_t toEnglish);
+
 /* ---- Upload server ---------------------------------------------------------------------------
  * Devices push logins, heartbeats and records to a server the host starts; the host learns about
  * them through three callbacks, all called on the server's own thread. Every pointer handed to a

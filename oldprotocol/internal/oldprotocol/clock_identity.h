@@ -8,24 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/device_models.h"
+
 namespace qv::old {
 
-// Model numbers the driver treats specially.
-inline constexpr int32_t kModelK08 = 8;
-inline constexpr int32_t kModelK09 = 9;
-inline constexpr int32_t kModelK20 = 20;
-inline constexpr int32_t kModelK58 = 58;
-inline constexpr int32_t kModelK59 = 59;
-inline constexpr int32_t kModelK61 = 61;
-inline constexpr int32_t kModelK64 = 64;
-inline constexpr int32_t kModelK65 = 65;
-inline constexpr int32_t kModelK66 = 66;
-inline constexpr int32_t kModelK67 = 67;
-inline constexpr int32_t kModelK68 = 68;
-inline constexpr int32_t kModelK69 = 69;
-inline constexpr int32_t kModelK71 = 71;
-inline constexpr int32_t kModelK74 = 74;
-inline constexpr int32_t kModelK77 = 77;
+// Model numbers come from the drivers' one model table (common/device_models.h).
 
 // Device classes: 1 the first generation, 2 the common one, 3 devices whose commands carry
 // the check byte. 0 while unknown.
