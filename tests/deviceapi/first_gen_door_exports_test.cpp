@@ -29,39 +29,7 @@ struct Out {
   QvDoorPeriod periods[4] = {{8, 0, 12, 0, 1}, {13, 30, 18, 0, 2}};
 };
 
-class FirstGenDoorExports : public DeviceApiTest {
- protected:
-  void SetUp() override {
-    DeviceApiTest::SetUp();
-    current_ = OpenDevice(0);
-    ASSERT_NE(current_, 0);
-    ASSERT_EQ(CallClock(current_, 1), 1);
-    device().ClearRequests();
-  }
-
-  // A clock of the newest old-protocol class, which takes every command of the family, on a
-  // port the old-protocol driver keeps a session for (COM1 to COM10).
-  void OpenOldClock() {
-    clocks_[1]->SetIdentity("QV,K20C,Ver 2.10,1");
-    setenv(ComSetting(kSessionCom).c_str(), line_carrier_->slave_path().c_str(), 1);
-    old_ = OpenCommPort(kSessionCom, 9600);
-    ASSERT_NE(old_, 0);
-    ASSERT_EQ(CallClock(old_, 2), 1);
-  }
-  void TearDown() override {
-    DeviceApiTest::TearDown();
-    unsetenv(ComSetting(kSessionCom).c_str());
-  }
-
-  sim::ae::Device& device() { return devices_[0]; }
-  void Answer(uint16_t command, Bytes data) {
-    device().Handle(command, [data](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return data; });
-  }
-
-  static constexpr int kSessionCom = 3;
-  int32_t current_ = 0;
-  int32_t old_ = 0;
-};
+using FirstGenDoorExports = ExportTableTest;
 
 // One export: its result for an unknown handle; the commands the old-protocol clock hears (the
 // call already stands); and for the current-protocol device either a fixed result without
@@ -171,25 +139,11 @@ TEST_F(FirstGenDoorExports, UnknownHandleOldClockAndCurrentDevice) {
 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const size_t line_before = LineCommands().size();
-    const size_t udp_before = carriers_[0]->received().size();
     Out out;
-    EXPECT_EQ(row.call(0x7FFF, out), row.unknown) << "unknown handle";
-    EXPECT_EQ(row.call(0, out), row.unknown) << "handle 0";
-    EXPECT_EQ(LineCommands().size(), line_before) << "an unknown handle reaches no device";
-    EXPECT_EQ(carriers_[0]->received().size(), udp_before);
-
-    row.call(old_, out);
-    // A command that waits for no answer may reach the line after the call returned.
-    for (int i = 0; i < 100 && LineCommands().size() == line_before; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const auto old_heard = LineCommandsFrom(line_before);
-    EXPECT_EQ(old_heard, row.old_heard) << "old-protocol clock";
-    EXPECT_TRUE(HeardRequests().empty()) << "the current-protocol device hears nothing of an old-protocol call";
-
-    EXPECT_EQ(row.call(current_, out), row.current) << "current-protocol device";
-    EXPECT_EQ(HeardRequests(), row.heard);
-    EXPECT_EQ(LineCommandsFrom(line_before), old_heard) << "the old-protocol line hears nothing of it";
+    const auto call = [&](int32_t handle) { return row.call(handle, out); };
+    ExpectUnknownHandlesReachNoDevice(call, row.unknown);
+    EXPECT_EQ(CallOldClock(call, !row.old_heard.empty()).second, row.old_heard) << "old-protocol clock";
+    EXPECT_EQ(CallCurrentDevice(call), std::pair(row.current, row.heard)) << "current-protocol device";
   }
 }
 
