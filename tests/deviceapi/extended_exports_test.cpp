@@ -18,7 +18,6 @@
 namespace qv::testing {
 namespace {
 
-constexpr int32_t kUnknownHandle = 0x7FFF0001;
 constexpr int32_t kUntouched = -7;
 
 // Caller variables and buffers of one export call.
@@ -28,33 +27,7 @@ struct Out {
   char text[1024] = {};
 };
 
-class ExtendedExports : public DeviceApiTest {
- protected:
-  void SetUp() override {
-    DeviceApiTest::SetUp();
-    current_ = OpenDevice(0);
-    ASSERT_NE(current_, 0);
-    ASSERT_EQ(CallClock(current_, 1), 1);
-    HeardRequests();
-  }
-  void TearDown() override {
-    DeviceApiTest::TearDown();
-    unsetenv(ComSetting(kSessionCom).c_str());
-  }
-  // A clock of the newest old-protocol class at address 2, on a port the old-protocol driver
-  // keeps a session for.
-  void OpenOldClock() {
-    clocks_[1]->SetIdentity("QV,K20C,Ver 2.10,1");
-    setenv(ComSetting(kSessionCom).c_str(), line_carrier_->slave_path().c_str(), 1);
-    old_ = OpenCommPort(kSessionCom, 9600);
-    ASSERT_NE(old_, 0);
-    ASSERT_EQ(CallClock(old_, 2), 1);
-  }
-
-  static constexpr int kSessionCom = 3;
-  int32_t current_ = 0;
-  int32_t old_ = 0;
-};
+using ExtendedExports = ExportTableTest;
 
 // One member: its result for an unknown handle, the commands the old-protocol clock hears (the
 // call already stands) and its result, the requests the current-protocol device hears and its
@@ -98,20 +71,14 @@ TEST_F(ExtendedExports, EachMemberOnBothProtocols) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Out unknown_out;
-    const size_t line_before = LineCommands().size();
-    EXPECT_EQ(row.call(kUnknownHandle, unknown_out), row.unknown);
-    EXPECT_EQ(row.call(0, unknown_out), row.unknown) << "handle 0";
-    EXPECT_EQ(LineCommandsFrom(line_before), std::vector<std::string>{});
-    EXPECT_EQ(HeardRequests(), std::vector<std::string>{});
-
-    Out old_out;
-    EXPECT_EQ(row.call(old_, old_out), row.old_result);
-    EXPECT_EQ(LineCommandsFrom(line_before), row.old_heard);
-
-    Out current_out;
-    EXPECT_EQ(row.call(current_, current_out), row.current_result);
-    EXPECT_EQ(HeardRequests(), row.current_heard);
+    ExpectUnknownHandlesReachNoDevice([&](int32_t h) { Out o; return row.call(h, o); }, row.unknown);
+    const auto [old_result, old_heard] =
+        CallOldClock([&](int32_t h) { Out o; return row.call(h, o); }, !row.old_heard.empty());
+    EXPECT_EQ(old_result, row.old_result);
+    EXPECT_EQ(old_heard, row.old_heard);
+    const auto [current_result, current_heard] = CallCurrentDevice([&](int32_t h) { Out o; return row.call(h, o); });
+    EXPECT_EQ(current_result, row.current_result);
+    EXPECT_EQ(current_heard, row.current_heard);
   }
 }
 
@@ -179,9 +146,7 @@ TEST_F(ExtendedExports, FirmwareVersionAsADouble) {
 
 // The current device's list counts: its second value is not handed out.
 TEST_F(ExtendedExports, CurrentDeviceNameListCounts) {
-  devices_[0].Handle(0x0502, [](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> {
-    return Bytes{0x21, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0, 6};
-  });
+  Answer(0x0502, Bytes{0x21, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0, 6});
   Out o;
   int32_t* v = o.v;
   ASSERT_EQ(ReadDeviceNameListCount(current_, v, v + 1, v + 2, v + 3, v + 4, v + 5), 0);
@@ -292,6 +257,7 @@ class ExtendedExportsLan : public DeviceApiTest {
   sim::TwoDeviceLan lan_{a_, b_};
 };
 
+constexpr int32_t kNoSuchLink = 0x7FFF0001;
 const Bytes kNewLan{10, 0, 0, 9, 255, 255, 255, 0, 10, 0, 0, 1, 0x13, 0x8D, 0x07, 0xD0, 0x01, 0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5F};
 
 TEST_F(ExtendedExportsLan, SetK20StaticIPByClockIdReachesThatDeviceOnly) {
@@ -302,7 +268,7 @@ TEST_F(ExtendedExportsLan, SetK20StaticIPByClockIdReachesThatDeviceOnly) {
 
   EXPECT_NE(SetK20StaticIP(0, 7, "10.0.0.9", "255.255.255.0", "10.0.0.1", 1, 2, 1, "00-1A-2B-3C-4D-5F"), 0)
       << "no device with that clock id";
-  EXPECT_EQ(SetK20StaticIP(kUnknownHandle, 2, "10.0.0.9", "255.255.255.0", "10.0.0.1", 1, 2, 1, "00-1A-2B-3C-4D-5F"), 12);
+  EXPECT_EQ(SetK20StaticIP(kNoSuchLink, 2, "10.0.0.9", "255.255.255.0", "10.0.0.1", 1, 2, 1, "00-1A-2B-3C-4D-5F"), 12);
   EXPECT_EQ(Lan(b_), kNewLan);
 }
 
