@@ -29,6 +29,8 @@ constexpr int32_t OldResult(bool done) { return done ? kOk : kBadParameter; }
 constexpr int32_t kFirstSerialPort = 1;
 // The old driver's manager-card text: up to 20 bytes with its NUL.
 constexpr size_t kOldManagerCardSize = 20;
+// The highest clock id a broadcast by clock id can address.
+constexpr int32_t kMaxOneByteClockId = 255;
 // Consumption strategy texts, in and out.
 constexpr size_t kStrategyTextSize = 10240;
 
@@ -187,6 +189,8 @@ QUORVANEX_API(int32_t) SetK20StaticIP(int32_t handle, int32_t clockId, const cha
                                       const char* gateway, int32_t port, int32_t port2, int32_t setting,
                                       const char* mac) {
   if (handle == 0) {
+    // The broadcast carries the clock id in one byte: a larger id would reach another device.
+    if (clockId < 1 || clockId > kMaxOneByteClockId) return kBadParameter;
     return qv::Guarded(int32_t{qv::kFunctionFailed}, [&] {
       return OnOwnProtocol(qv::kFunctionFailed, [&](qv::IQVProtocol& protocol) {
         return protocol.BroadCastSetK20StaticIP(clockId, ip, mask, gateway, port, port2, setting, mac);

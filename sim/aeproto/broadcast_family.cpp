@@ -8,22 +8,18 @@ namespace {
 
 constexpr size_t kLanSize = 23;
 
-// A serial-number address names one device; so does a one-byte device address, which the device
-// of that address only takes.
-bool ForThisDevice(const Request& r, Device& d) {
-  if (!AddressedHere(r, d)) return false;
-  return r.address.size() != 1 || r.address[0] == static_cast<uint8_t>(d.Store<IdentityStore>().device_id);
-}
-
 }  // namespace
 
 void InstallBroadcastFamily(Device& device) {
   device.Handle(0x8002, [](const Request& r, Device& d) -> std::optional<Bytes> {
-    if (!ForThisDevice(r, d)) return std::nullopt;
+    if (!AddressedHere(r, d)) return std::nullopt;
+    // A one-byte device address is answered by the device of that address only.
+    if (r.address.size() == 1 && r.address[0] != static_cast<uint8_t>(d.Store<IdentityStore>().device_id))
+      return std::nullopt;
     return d.Store<NetworkStore>().lan;
   });
   device.Handle(0x8082, [](const Request& r, Device& d) -> std::optional<Bytes> {
-    if (!ForThisDevice(r, d)) return std::nullopt;
+    if (!AddressedHere(r, d)) return std::nullopt;
     if (r.data.size() == kLanSize) d.Store<NetworkStore>().lan = r.data;
     return r.data;
   });

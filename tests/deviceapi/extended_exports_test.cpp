@@ -230,6 +230,9 @@ std::array<uint8_t, 8> SerialBytes(int64_t serial) {
 
 Bytes Lan(sim::ae::Device& d) { return d.Store<sim::ae::NetworkStore>().lan; }
 
+constexpr int32_t kNoSuchLink = 0x7FFF0001;
+const Bytes kNewLan{10, 0, 0, 9, 255, 255, 255, 0, 10, 0, 0, 1, 0x13, 0x8D, 0x07, 0xD0, 0x01, 0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5F};
+
 // Two devices on the loopback LAN (clock ids 1 and 2, serials A and B) and the fixture's devices
 // on their own links.
 class ExtendedExportsLan : public DeviceApiTest {
@@ -246,6 +249,16 @@ class ExtendedExportsLan : public DeviceApiTest {
       id.serial = SerialBytes(kSerialB);
     });
     devices_[0].With<sim::ae::IdentityStore>([](sim::ae::IdentityStore& id) { id.serial = SerialBytes(kSerialNobody + 1); });
+    // A device takes a network record sent to a one-byte device address only when the address
+    // is its own, as it answers the read of that record.
+    for (auto* device : {&a_, &b_}) {
+      device->Handle(0x8082, [](const sim::ae::Request& r, sim::ae::Device& d) -> std::optional<Bytes> {
+        const auto own = static_cast<uint8_t>(d.Store<sim::ae::IdentityStore>().device_id);
+        if (!sim::ae::AddressedHere(r, d) || (r.address.size() == 1 && r.address[0] != own)) return std::nullopt;
+        if (r.data.size() == kNewLan.size()) d.Store<sim::ae::NetworkStore>().lan = r.data;
+        return r.data;
+      });
+    }
     ASSERT_TRUE(lan_.Start());
   }
   void TearDown() override {
@@ -257,8 +270,6 @@ class ExtendedExportsLan : public DeviceApiTest {
   sim::TwoDeviceLan lan_{a_, b_};
 };
 
-constexpr int32_t kNoSuchLink = 0x7FFF0001;
-const Bytes kNewLan{10, 0, 0, 9, 255, 255, 255, 0, 10, 0, 0, 1, 0x13, 0x8D, 0x07, 0xD0, 0x01, 0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5F};
 
 TEST_F(ExtendedExportsLan, SetK20StaticIPByClockIdReachesThatDeviceOnly) {
   const Bytes a_before = Lan(a_);
@@ -268,6 +279,9 @@ TEST_F(ExtendedExportsLan, SetK20StaticIPByClockIdReachesThatDeviceOnly) {
 
   EXPECT_NE(SetK20StaticIP(0, 7, "10.0.0.9", "255.255.255.0", "10.0.0.1", 1, 2, 1, "00-1A-2B-3C-4D-5F"), 0)
       << "no device with that clock id";
+  // One byte carries the clock id: 258 would reach the device with id 2.
+  for (int32_t id : {0, 256 + 2, -1})
+    EXPECT_EQ(SetK20StaticIP(0, id, "10.0.0.8", "255.255.255.0", "10.0.0.1", 1, 2, 1, "00-1A-2B-3C-4D-5F"), 12) << id;
   EXPECT_EQ(SetK20StaticIP(kNoSuchLink, 2, "10.0.0.9", "255.255.255.0", "10.0.0.1", 1, 2, 1, "00-1A-2B-3C-4D-5F"), 12);
   EXPECT_EQ(Lan(b_), kNewLan);
 }

@@ -1263,7 +1263,8 @@ QUORVANEX_API(double) GetFirework(int32_t handle);
  * IsClock, IsMeal, IsDoor: whether a model number is a time clock (the 700 series, K20, K21, K63,
  * K68), a consumption terminal (K09, K57, K69, K94) or a door controller (K59, K95).
  * SetK20StaticIP: with handle 0, the network settings of every device on the LAN whose clock id
- * is `clockId`, by broadcast (about two seconds): 0 when one answered. With a link handle, the
+ * is `clockId` (1-255, else 12), by broadcast (about two seconds): 0 when one answered. With a
+ * link handle, the
  * device on the link (12 for an unknown handle), whatever protocol it speaks. IP, mask and
  * gateway are dotted texts, `setting` a byte value, `mac` six hex pairs.
  * BroadCastSetIP: the network address of the device with serial number `serial` on the LAN, by
