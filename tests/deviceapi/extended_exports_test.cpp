@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "device_api_fixture.h"
+#include "sim/aeproto/namelist.h"
 
 namespace qv::testing {
 namespace {
@@ -221,6 +222,123 @@ TEST_F(ExtendedExports, UnknownHandleOldClockAndCurrentDevice) {
   for (const auto& name : covered) EXPECT_TRUE(listed.contains(name)) << name << " is not on the export list";
   for (const auto& name : listed)
     EXPECT_TRUE(covered.contains(name) || kOtherShapes.contains(name)) << name << " has no row";
+}
+
+// A format reads as "%.2x " text of its bytes and their terminating zero: two bytes and the zero
+// are 9 characters, and the rest of the 1,024-byte buffer is zeros.
+TEST_F(ExtendedExports, FormatReadsGiveNineCharactersForATwoByteFormat) {
+  struct Read {
+    const char* name;
+    uint16_t command;
+    int32_t (*read)(int32_t, int32_t*, char*);
+  };
+  const Read reads[] = {{"ReadRecordStorageFormatEx", 0x0401, ReadRecordStorageFormatEx},
+                        {"ReadRecordReturnFormatEx", 0x0402, ReadRecordReturnFormatEx},
+                        {"ReadNameListFormatEx", 0x0501, ReadNameListFormatEx}};
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.name);
+    Answer(r.command, Bytes{0x20, 0x8A, 0xF1});  // entry length 32, the format 8a f1
+    char text[QV_SETTING_TEXT_SIZE];
+    std::memset(text, 'x', sizeof text);
+    int32_t length = 0;
+    ASSERT_EQ(r.read(current_, &length, text), 0);
+    EXPECT_EQ(std::string(text), "8a f1 00 ");
+    EXPECT_EQ(length, 32);
+    EXPECT_EQ(std::string(text, sizeof text).find_first_not_of('\0', 9), std::string::npos) << "zeros behind the text";
+
+    // 400 format bytes need 1,200 characters: refused, the buffer left zeroed.
+    Bytes long_format(401, 0x41);
+    long_format[0] = 0x20;
+    Answer(r.command, long_format);
+    std::memset(text, 'x', sizeof text);
+    EXPECT_EQ(r.read(current_, &length, text), 9);
+    EXPECT_EQ(std::string(text, sizeof text), std::string(sizeof text, '\0'));
+  }
+}
+
+// The setters send the bytes of "%.2x " text; text that is not such pairs is 12 and nothing is
+// sent.
+TEST_F(ExtendedExports, FormatSettersSendHexPairsAndRefuseOtherText) {
+  struct Set {
+    const char* name;
+    const char* command;
+    int32_t (*set)(int32_t, const char*);
+  };
+  const Set setters[] = {{"SetRecordStorageFormatEx", "0481", SetRecordStorageFormatEx},
+                         {"SetRecordReturnFormatEx", "0482", SetRecordReturnFormatEx},
+                         {"SetNameListFormatEx", "0581", SetNameListFormatEx}};
+  const char* const bad[] = {"8g 01 ", "8", "0x8a", "8a 01 z", "8a\n01 0"};
+  for (const Set& s : setters) {
+    SCOPED_TRACE(s.name);
+    for (const char* text : bad) {
+      EXPECT_EQ(s.set(current_, text), 12) << text;
+      EXPECT_TRUE(HeardRequests().empty()) << text;
+    }
+    EXPECT_EQ(s.set(current_, "8A f1"), 0) << "upper-case digits, no blank at the end";
+    EXPECT_EQ(HeardRequests(), std::vector<std::string>{std::string(s.command) + ": 8a f1 00"})
+        << "the format bytes and the zero that ends them";
+  }
+}
+
+// The AID and M1 records travel by value and reach the device field by field.
+TEST_F(ExtendedExports, RecordsPassedByValueReachTheDevice) {
+  QvAIDEntry aid{};
+  aid.length = 99;  // the record's own length is not sent: the state argument is
+  aid.aidType = 2;
+  aid.select = 1;
+  aid.cardType = 3;
+  aid.paramIndex = 5;
+  for (uint8_t i = 0; i < 16; ++i) aid.aidCode[i] = static_cast<uint8_t>(0xA0 + i);
+  std::memcpy(aid.aidString, "QV-AID-TEXT-0123", 16);
+  ASSERT_EQ(SetReaderAIDInfo(current_, 3, aid, 34), 0);
+  EXPECT_EQ(HeardRequests(), std::vector<std::string>{
+                                 "0685: 03 22 a3 05 a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 aa ab ac ad ae af "
+                                 "51 56 2d 41 49 44 2d 54 45 58 54 2d 30 31 32 33"});
+
+  QvM1FormatEntry m1{};
+  m1.length = 17;
+  m1.dataFormatType = 4;
+  m1.sectionCount = 3;
+  m1.sections[0] = {8, 1, 0, 2, 1, 0};
+  m1.sections[1] = {9, 0x7F, 1, 3, 2, 1};
+  m1.sections[2] = {10, 5, 1, 4, 3, 2};
+  m1.sections[15] = {0xEE, 0xEE, 1, 0xEE, 0xEE, 0xEE};  // beyond the count: not sent
+  ASSERT_EQ(SetM1CardFormatParam(current_, 1, m1, 1), 0);
+  EXPECT_EQ(HeardRequests(), std::vector<std::string>{"0688: 01 11 04 03 08 01 02 01 00 09 ff 03 02 01 0a 85 04 03 02"});
+  QvM1FormatEntry back;
+  std::memset(&back, 0x55, sizeof back);
+  ASSERT_EQ(ReadM1CardFormatParam(current_, 1, &back), 0);
+  m1.sections[15] = {};
+  EXPECT_EQ(std::memcmp(&back, &m1, sizeof m1), 0) << "the set read back as written";
+}
+
+// The output table is the host's whole 256 entries: the last one reaches the device.
+TEST_F(ExtendedExports, RealControlDeviceSendsFromTheWholeTable) {
+  auto table = std::make_unique<QvOutputControl[]>(QV_OUTPUT_CONTROLS);
+  table[0] = {1, {10, 11, 12, 13, 14, 15}};
+  table[7] = {99, {1, 2, 3, 4, 5, 6}};  // a kind the device does not know: skipped
+  table[QV_OUTPUT_CONTROLS - 1] = {48, {0, 0, 0, 0, 0, 0x35}};
+  ASSERT_EQ(RealControlDevice(current_, QV_OUTPUT_CONTROLS, table.get()), 0);
+  EXPECT_EQ(HeardRequests(), std::vector<std::string>{"08C1: 02 01 0a 0b 0e 30 35"});
+  EXPECT_EQ(RealControlDevice(current_, QV_OUTPUT_CONTROLS + 1, table.get()), 12);
+  EXPECT_TRUE(HeardRequests().empty());
+}
+
+// The list test hands back the list state and the value; the rest of the answer stays inside
+// and the last argument is not written.
+TEST_F(ExtendedExports, TestListCardGivesTheListStateAndValueOnly) {
+  device().With<sim::ae::NameListStore>([](sim::ae::NameListStore& s) {
+    s.cards.push_back({14, 0, {}, {0x00, 0x00, 0x04, 0xD2, 0x01, 0x02}});
+    return 0;
+  });
+  int32_t state = -1, value = -1;
+  uint8_t untouched[8];
+  std::memset(untouched, 0x77, sizeof untouched);
+  ASSERT_EQ(TestListCard(current_, "1234", &state, &value, untouched), 0);
+  EXPECT_EQ(state, 2) << "black list";
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(untouched), sizeof untouched), std::string(8, '\x77'));
+  EXPECT_EQ(TestListCard(current_, "1234", nullptr, &value, nullptr), 12) << "a variable missing";
 }
 
 }  // namespace
