@@ -1,8 +1,6 @@
 // The extended exports with a link handle: every export for an unknown handle, an old-protocol
 // clock on a pseudo-terminal and a current-protocol device on UDP loopback; then the formats as
 // hex text, the records passed by value, the output table and the list test.
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -51,7 +49,6 @@ struct Row {
   int32_t old_result = 0;
 };
 
-constexpr int32_t kUnknownHandle = 0x7FFF;
 constexpr char kCardKeyVariable[] = "QV_KEYS_CARDKEYTEXT";
 
 std::vector<Row> Rows() {
@@ -60,51 +57,68 @@ std::vector<Row> Rows() {
   constexpr auto C = OnOld::kSent;
   return {
       // card-reading parameters
-      {"ReadCardGetValueMode", [](int32_t h, Out& o) { return ReadCardGetValueMode(h, &o.v[0], &o.v[1], &o.v[2], &o.v[3]); }, A, 0, {"0609"}},
+      {"ReadCardGetValueMode", [](int32_t h, Out& o) { return ReadCardGetValueMode(h, &o.v[0], &o.v[1], &o.v[2], &o.v[3]); }, A, 0,
+       {"0609"}},
       {"SetCardGetValueMode", [](int32_t h, Out&) { return SetCardGetValueMode(h, 1, 2); }, A, 0, {"0689: 01 02"}},
       {"ReadReaderAIDInfo", [](int32_t h, Out& o) { return ReadReaderAIDInfo(h, o.aid); }, A, 0, {"0605"}},
       {"SetReaderAIDInfo", [](int32_t h, Out& o) { return SetReaderAIDInfo(h, 1, o.aid[0], 0); }, A, 0, {"0685: 01 00"}},
-      {"ReadCheckCardParam", [](int32_t h, Out& o) { return ReadCheckCardParam(h, &o.v[0], &o.v[1], &o.v[2], &o.v[3]); }, A, 0, {"0607"}},
+      {"ReadCheckCardParam", [](int32_t h, Out& o) { return ReadCheckCardParam(h, &o.v[0], &o.v[1], &o.v[2], &o.v[3]); }, A, 0,
+       {"0607"}},
       {"SetCheckCardParam", [](int32_t h, Out&) { return SetCheckCardParam(h, 1, 0, 2, 3); }, A, 0, {"0687: 01 00 02 03"}},
       {"ReadM1CardFormatParam", [](int32_t h, Out& o) { return ReadM1CardFormatParam(h, 2, &o.m1); }, A, 0, {"0608: 02"}},
       {"SetM1CardFormatParam", [](int32_t h, Out& o) { return SetM1CardFormatParam(h, 2, o.m1, 0); }, A, 0, {"0688: 02 00"}},
-      {"WriteRFIDCardPassword", [](int32_t h, Out&) { return WriteRFIDCardPassword(h, 1, "FFFFFFFFFFFF", 12); }, A, 0, {"06C4: 01 06 ae 89 d2 8b 9a 8c"}},
+      {"WriteRFIDCardPassword", [](int32_t h, Out&) { return WriteRFIDCardPassword(h, 1, "FFFFFFFFFFFF", 12); }, A, 0,
+       {"06C4: 01 06 ae 89 d2 8b 9a 8c"}},
       // upload server and network
       {"DisableDeviceUpLoad", [](int32_t h, Out&) { return DisableDeviceUpLoad(h); }, B, 0, {"0085: 00 00 00 00 00 00 00"}},
-      {"SetUpLoadRemoteIP", [](int32_t h, Out&) { return SetUpLoadRemoteIP(h, "127.0.0.9", 9000, 1, 1, 77); }, B, 0, {"0085: 7f 00 00 09 23 28 43"}},
+      {"SetUpLoadRemoteIP", [](int32_t h, Out&) { return SetUpLoadRemoteIP(h, "127.0.0.9", 9000, 1, 1, 77); }, B, 0,
+       {"0085: 7f 00 00 09 23 28 43"}},
       {"SetUpLoadRemoteDNS",
-       [](int32_t h, Out&) { return SetUpLoadRemoteDNS(h, "upload.example", 9000, 0, 1, 0, "127.0.0.7", "127.0.0.8"); }, B, 0, {"0085: 00 00 00 00 23 28 23 03 7f 00 00 07 7f 00 00 08 75 70 6c 6f 61 64 2e 65 78 61 6d 70 6c 65 00"}},
+       [](int32_t h, Out&) { return SetUpLoadRemoteDNS(h, "upload.example", 9000, 0, 1, 0, "127.0.0.7", "127.0.0.8"); }, B, 0,
+       {"0085: 00 00 00 00 23 28 23 03 7f 00 00 07 7f 00 00 08 75 70 6c 6f 61 64 2e 65 78 61 6d 70 6c 65 00"}},
       {"ReadRemoteIPorDNS",
        [](int32_t h, Out& o) {
          return ReadRemoteIPorDNS(h, &o.v[0], o.text[0], &o.v[1], &o.v[2], &o.v[3], &o.v[4], o.text[1], &o.v[5], o.text[2],
                                   o.text[3]);
        },
        B, 0, {"0005"}},
-      {"SetOnlineIP", [](int32_t h, Out&) { return SetOnlineIP(h, "127.0.0.9", 9001); }, B, 0, {"0086: 7f 00 00 09 23 29 00"}},
-      {"ReadClockWIFI", [](int32_t h, Out& o) { return ReadClockWIFI(h, &o.b[0], &o.b[1], o.text[0], o.text[1]); }, B, 0, {"0007: 00"}},
-      {"SetClockWIFI", [](int32_t h, Out&) { return SetClockWIFI(h, 1, 2, "net", "secret"); }, B, 0, {"0087: 01 6e 65 74 00 02 73 65 63 72 65 74 00"}},
+      {"SetOnlineIP", [](int32_t h, Out&) { return SetOnlineIP(h, "127.0.0.9", 9001); }, B, 0,
+       {"0086: 7f 00 00 09 23 29 00"}},
+      {"ReadClockWIFI", [](int32_t h, Out& o) { return ReadClockWIFI(h, &o.b[0], &o.b[1], o.text[0], o.text[1]); }, B, 0,
+       {"0007: 00"}},
+      {"SetClockWIFI", [](int32_t h, Out&) { return SetClockWIFI(h, 1, 2, "net", "secret"); }, B, 0,
+       {"0087: 01 6e 65 74 00 02 73 65 63 72 65 74 00"}},
       {"GetClockWIFIID", [](int32_t h, Out& o) { return GetClockWIFIID(h, &o.b[0]); }, B, 0, {"0008"}},
       {"SetClockWIFIID", [](int32_t h, Out&) { return SetClockWIFIID(h, 2); }, B, 0, {"0088: 02"}},
       // application mode, formats, keys
       {"ReadClockApplicationMode", [](int32_t h, Out& o) { return ReadClockApplicationMode(h, &o.v[0]); }, B, 0, {"010C"}},
       {"SetClockApplicationMode", [](int32_t h, Out&) { return SetClockApplicationMode(h, 1); }, B, 0, {"018C: 01"}},
-      {"ReadRecordStorageFormatEx", [](int32_t h, Out& o) { return ReadRecordStorageFormatEx(h, &o.v[0], o.text[0]); }, B, 0, {"0401"}},
-      {"ReadRecordReturnFormatEx", [](int32_t h, Out& o) { return ReadRecordReturnFormatEx(h, &o.v[0], o.text[0]); }, B, 0, {"0402"}},
-      {"ReadNameListFormatEx", [](int32_t h, Out& o) { return ReadNameListFormatEx(h, &o.v[0], o.text[0]); }, B, 0, {"0501"}},
-      {"SetRecordStorageFormatEx", [](int32_t h, Out&) { return SetRecordStorageFormatEx(h, "8a 01 00 "); }, B, 0, {"0481: 8a 01 00"}},
-      {"SetRecordReturnFormatEx", [](int32_t h, Out&) { return SetRecordReturnFormatEx(h, "8a 01 00 "); }, B, 0, {"0482: 8a 01 00"}},
+      {"ReadRecordStorageFormatEx", [](int32_t h, Out& o) { return ReadRecordStorageFormatEx(h, &o.v[0], o.text[0]); }, B, 0,
+       {"0401"}},
+      {"ReadRecordReturnFormatEx", [](int32_t h, Out& o) { return ReadRecordReturnFormatEx(h, &o.v[0], o.text[0]); }, B, 0,
+       {"0402"}},
+      {"ReadNameListFormatEx", [](int32_t h, Out& o) { return ReadNameListFormatEx(h, &o.v[0], o.text[0]); }, B, 0,
+       {"0501"}},
+      {"SetRecordStorageFormatEx", [](int32_t h, Out&) { return SetRecordStorageFormatEx(h, "8a 01 00 "); }, B, 0,
+       {"0481: 8a 01 00"}},
+      {"SetRecordReturnFormatEx", [](int32_t h, Out&) { return SetRecordReturnFormatEx(h, "8a 01 00 "); }, B, 0,
+       {"0482: 8a 01 00"}},
       {"SetNameListFormatEx", [](int32_t h, Out&) { return SetNameListFormatEx(h, "8a 01 00 "); }, B, 0, {"0581: 8a 01 00"}},
       {"ReadEMAPKey", [](int32_t h, Out& o) { return ReadEMAPKey(h, o.bytes, &o.v[0]); }, B, 0, {"80D0"}},
       {"SetEMAPKey", [](int32_t h, Out& o) { return SetEMAPKey(h, o.bytes, 4); }, B, 0, {"80D1: 00 00 00 00"}},
       // consumption
       {"ReadConsumeStrategy",
        [](int32_t h, Out& o) { return ReadConsumeStrategy(h, 1, 2, 3, &o.v[0], &o.v[1], o.strategy); }, B, 0, {"021E: 01 00 02 03"}},
-      {"SetConsumeStrategy", [](int32_t h, Out& o) { return SetConsumeStrategy(h, "", &o.v[0], &o.v[1]); }, B, 0, {"029E: 00"}},
-      {"ReadWhiteCardControl", [](int32_t h, Out& o) { return ReadWhiteCardControl(h, &o.v[0], &o.v[1], &o.v[2]); }, B, 0, {"0222"}},
+      {"SetConsumeStrategy", [](int32_t h, Out& o) { return SetConsumeStrategy(h, "", &o.v[0], &o.v[1]); }, B, 0,
+       {"029E: 00"}},
+      {"ReadWhiteCardControl", [](int32_t h, Out& o) { return ReadWhiteCardControl(h, &o.v[0], &o.v[1], &o.v[2]); }, B, 0,
+       {"0222"}},
       {"SetWhiteCardControl", [](int32_t h, Out&) { return SetWhiteCardControl(h, 1, 2, 3); }, B, 0, {"02A2: 10 07 00 00"}},
       {"ReadDinnerParam", [](int32_t h, Out& o) { return ReadDinnerParam(h, o.dinner); }, B, 0, {"021F"}},
-      {"SetDinnerParam", [](int32_t h, Out& o) { return SetDinnerParam(h, o.dinner); }, B, 0, {"029F: 07 30 09 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 05 00 00 00 00 00 00 00 00 00 00 00 00"}},
-      {"ReadReserveMode", [](int32_t h, Out& o) { return ReadReserveMode(h, &o.v[0], &o.v[1], &o.v[2], &o.v[3]); }, B, 0, {"0220"}},
+      {"SetDinnerParam", [](int32_t h, Out& o) { return SetDinnerParam(h, o.dinner); }, B, 0,
+       {"029F: 07 30 09 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 05 00 00 00 00 00 00 00 00 00 00 00 00"}},
+      {"ReadReserveMode", [](int32_t h, Out& o) { return ReadReserveMode(h, &o.v[0], &o.v[1], &o.v[2], &o.v[3]); }, B, 0,
+       {"0220"}},
       {"WriteReserveMode", [](int32_t h, Out&) { return WriteReserveMode(h, 1, 2, 3, 4); }, B, 0, {"02A0: 01 02 03 04"}},
       {"ReadVerifyMode", [](int32_t h, Out& o) { return ReadVerifyMode(h, &o.v[0], &o.v[1], &o.v[2]); }, B, 0, {"0221"}},
       {"WriteVerifyMode", [](int32_t h, Out&) { return WriteVerifyMode(h, 1, 2, 3); }, B, 0, {"02A1: 01 02 03"}},
@@ -113,10 +127,12 @@ std::vector<Row> Rows() {
       {"ReadPhotoStorageInfo",
        [](int32_t h, Out& o) { return ReadPhotoStorageInfo(h, &o.v[0], &o.v[1], &o.v[2], &o.v[3]); }, B, 0, {"0443"}},
       {"ReadPhotoInfo", [](int32_t h, Out& o) { return ReadPhotoInfo(h, 1, &o.v[0]); }, B, 0, {"0444: 00 00 00 01"}},
-      {"ReadPhotoData", [](int32_t h, Out& o) { return ReadPhotoData(h, 1, 2, 3, o.bytes); }, B, 0, {"0445: 00 00 00 01 00 00 00 02 00 00 00 03"}},
+      {"ReadPhotoData", [](int32_t h, Out& o) { return ReadPhotoData(h, 1, 2, 3, o.bytes); }, B, 0,
+       {"0445: 00 00 00 01 00 00 00 02 00 00 00 03"}},
       {"ReadPhotoType", [](int32_t h, Out& o) { return ReadPhotoType(h, &o.v[0]); }, B, 0, {"0103"}},
       {"SetPhotoType", [](int32_t h, Out&) { return SetPhotoType(h, 1); }, B, 0, {"0103", "0183: 01 00 02 00 02 00 10 00"}},
-      {"TestListCard", [](int32_t h, Out& o) { return TestListCard(h, "1234", &o.v[0], &o.v[1], o.bytes); }, B, 0, {"05C3: 00 00 04 d2"}},
+      {"TestListCard", [](int32_t h, Out& o) { return TestListCard(h, "1234", &o.v[0], &o.v[1], o.bytes); }, B, 0,
+       {"05C3: 00 00 04 d2"}},
       // either protocol
       {"PrivateReadMemory",
        [](int32_t h, Out& o) {
@@ -124,11 +140,14 @@ std::vector<Row> Rows() {
          return PrivateReadMemory(h, 4, 0x100, &o.v[0], &o.block, &o.b[0]);
        },
        C, 0, {"8004: 04 00 00 01 00 00 10"}, 7},
-      {"ReadDisplayBackLight", [](int32_t h, Out& o) { return ReadDisplayBackLight(h, &o.v[0], o.light); }, C, 0, {"0304"}, 7},
-      {"SetDisplayBackLight", [](int32_t h, Out& o) { return SetDisplayBackLight(h, 1, o.light); }, C, 0, {"0384: 01 03 01 e0 04 38"}, 7},
+      {"ReadDisplayBackLight", [](int32_t h, Out& o) { return ReadDisplayBackLight(h, &o.v[0], o.light); }, C, 0,
+       {"0304"}, 7},
+      {"SetDisplayBackLight", [](int32_t h, Out& o) { return SetDisplayBackLight(h, 1, o.light); }, C, 0,
+       {"0384: 01 03 01 e0 04 38"}, 7},
       {"ReadDeviceWorkTime",
        [](int32_t h, Out& o) { return ReadDeviceWorkTime(h, &o.v[0], &o.v[1], &o.v[2], &o.v[3], &o.v[4], &o.v[5]); }, C, 0, {"0202"}, 7},
-      {"WriteDeviceWorkTime", [](int32_t h, Out&) { return WriteDeviceWorkTime(h, 1, 2, 3, 4, 5, 6); }, C, 0, {"0282: 01 02 03 04 05 06"}, 7},
+      {"WriteDeviceWorkTime", [](int32_t h, Out&) { return WriteDeviceWorkTime(h, 1, 2, 3, 4, 5, 6); }, C, 0,
+       {"0282: 01 02 03 04 05 06"}, 7},
       {"SetTypeAndMode", [](int32_t h, Out&) { return SetTypeAndMode(h, 3); }, C, 0, {"8085: 03"}, 7},
       {"GetTypeAndMode", [](int32_t h, Out& o) { return GetTypeAndMode(h, &o.v[0]); }, C, 0, {"8005"}, 7},
   };
@@ -151,7 +170,7 @@ std::set<std::string> ExtendedNames() {
 
 // The extended members with both routes or without a handle; their tests are their own.
 const std::set<std::string> kOtherShapes = {
-    "ReadDeviceTime",  "SetDeviceTime",  "ReadDeviceID",          "SetDeviceID",       "ReadDeviceRecordTotal",
+    "ReadDeviceTime", "SetDeviceTime", "ReadDeviceID", "SetDeviceID", "ReadDeviceRecordTotal",
     "ReadDeviceNameListCount", "ReadManagerCardSetup", "SetManagerCardSetup", "ReadClockBaudRate", "GetFirework",
     "NewRecordsToICRecords", "GetLineValue", "IsClock", "IsMeal", "IsDoor", "SetK20StaticIP", "BroadCastSetIP",
     "QuickSetDeviceIP", "ChangeStrategyCHSorEn"};
@@ -169,37 +188,19 @@ Bytes LineBytesFrom(const sim::Carrier& line, size_t from) {
 TEST_F(ExtendedExports, UnknownHandleOldClockAndCurrentDevice) {
   ASSERT_NO_FATAL_FAILURE(OpenOldClock());
   setenv(kCardKeyVariable, "Qv-test-9", 1);  // the RFID password write needs a card key
-  const bool learn = std::getenv("QV_LEARN_ROWS") != nullptr;
   std::set<std::string> covered;
   for (const Row& row : Rows()) {
     SCOPED_TRACE(row.name);
     covered.insert(row.name);
+    const auto call = [&](int32_t handle) { return row.call(handle, *std::make_unique<Out>()); };
     // A frame of an earlier row may have left the old clock's call.
     ASSERT_EQ(CallClock(old_, 2), 1);
     device().ClearRequests();
+    ExpectUnknownHandlesReachNoDevice(call, 12);
+
     const size_t line_before = line_carrier_->received().size();
-    const size_t udp_before = carriers_[0]->received().size();
-    for (const int32_t unknown : {kUnknownHandle, 0}) {
-      auto out = std::make_unique<Out>();
-      EXPECT_EQ(row.call(unknown, *out), 12) << "handle " << unknown;
-    }
-    EXPECT_EQ(line_carrier_->received().size(), line_before) << "an unknown handle reaches no device";
-    EXPECT_EQ(carriers_[0]->received().size(), udp_before);
-
-    auto old_out = std::make_unique<Out>();
-    const int32_t old_result = row.call(old_, *old_out);
+    const auto [old_result, old_commands] = CallOldClock(call, false);
     const Bytes old_bytes = LineBytesFrom(*line_carrier_, line_before);
-    EXPECT_TRUE(HeardRequests().empty()) << "the current-protocol device hears nothing of an old-protocol call";
-
-    auto out = std::make_unique<Out>();
-    const int32_t current_result = row.call(current_, *out);
-    const auto heard = HeardRequests();
-    if (learn) {
-      std::printf("LEARN %s | old %d (%zu bytes) | current %d {", row.name, old_result, old_bytes.size(), current_result);
-      for (const auto& h : heard) std::printf("\"%s\", ", h.c_str());
-      std::printf("}\n");
-      continue;
-    }
     switch (row.on_old) {
       case OnOld::kNotSupported:
       case OnOld::kRefused:
@@ -212,12 +213,13 @@ TEST_F(ExtendedExports, UnknownHandleOldClockAndCurrentDevice) {
         EXPECT_EQ(old_bytes.back(), 0xAE) << "a current-protocol frame (sent last byte first)";
         break;
     }
+
+    const auto [current_result, heard] = CallCurrentDevice(call);
     EXPECT_EQ(current_result, row.current) << "current-protocol device";
     EXPECT_EQ(heard, row.heard) << "current-protocol device";
     EXPECT_EQ(LineBytesFrom(*line_carrier_, line_before), old_bytes) << "the old-protocol line hears nothing of it";
   }
   unsetenv(kCardKeyVariable);
-  if (learn) return;
   const auto listed = ExtendedNames();
   for (const auto& name : covered) EXPECT_TRUE(listed.contains(name)) << name << " is not on the export list";
   for (const auto& name : listed)
