@@ -142,4 +142,47 @@ class DeviceApiTest : public ::testing::Test {
   std::unique_ptr<sim::PtyCarrier> addressed_carrier_;
 };
 
+// The endpoints of an export-table test: a called current-protocol device on UDP loopback
+// (`current_`, its requests cleared), and on demand a called old-protocol clock of the newest
+// class (`old_`) on a port the old-protocol driver keeps a session for (COM1 to COM10). Unknown
+// handles need no set-up.
+class ExportTableTest : public DeviceApiTest {
+ protected:
+  static constexpr int kSessionCom = 3;
+
+  void SetUp() override {
+    DeviceApiTest::SetUp();
+    current_ = OpenDevice(0);
+    ASSERT_NE(current_, 0);
+    ASSERT_EQ(CallClock(current_, 1), 1);
+    device().ClearRequests();
+  }
+  void TearDown() override {
+    DeviceApiTest::TearDown();
+    unsetenv(ComSetting(kSessionCom).c_str());
+  }
+
+  // The newest class takes every command of the first-generation families.
+  void OpenOldClock(const char* identity = "QV,K20C,Ver 2.10,1") {
+    clocks_[1]->SetIdentity(identity);
+    setenv(ComSetting(kSessionCom).c_str(), line_carrier_->slave_path().c_str(), 1);
+    old_ = OpenCommPort(kSessionCom, 9600);
+    ASSERT_NE(old_, 0);
+    ASSERT_EQ(CallClock(old_, 2), 1);
+  }
+
+  sim::ae::Device& device() { return devices_[0]; }
+  // The current device answers `command` with `data` from now on.
+  void Answer(uint16_t command, Bytes data) {
+    device().Handle(command, [data](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return data; });
+  }
+  // The current device leaves `command` unanswered from now on.
+  void Silence(uint16_t command) {
+    device().Handle(command, [](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return {}; });
+  }
+
+  int32_t current_ = 0;
+  int32_t old_ = 0;
+};
+
 }  // namespace qv::testing

@@ -29,39 +29,7 @@ struct Out {
   QvDoorPeriod periods[4] = {{8, 0, 12, 0, 1}, {13, 30, 18, 0, 2}};
 };
 
-class FirstGenDoorExports : public DeviceApiTest {
- protected:
-  void SetUp() override {
-    DeviceApiTest::SetUp();
-    current_ = OpenDevice(0);
-    ASSERT_NE(current_, 0);
-    ASSERT_EQ(CallClock(current_, 1), 1);
-    device().ClearRequests();
-  }
-
-  // A clock of the newest old-protocol class, which takes every command of the family, on a
-  // port the old-protocol driver keeps a session for (COM1 to COM10).
-  void OpenOldClock() {
-    clocks_[1]->SetIdentity("QV,K20C,Ver 2.10,1");
-    setenv(ComSetting(kSessionCom).c_str(), line_carrier_->slave_path().c_str(), 1);
-    old_ = OpenCommPort(kSessionCom, 9600);
-    ASSERT_NE(old_, 0);
-    ASSERT_EQ(CallClock(old_, 2), 1);
-  }
-  void TearDown() override {
-    DeviceApiTest::TearDown();
-    unsetenv(ComSetting(kSessionCom).c_str());
-  }
-
-  sim::ae::Device& device() { return devices_[0]; }
-  void Answer(uint16_t command, Bytes data) {
-    device().Handle(command, [data](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return data; });
-  }
-
-  static constexpr int kSessionCom = 3;
-  int32_t current_ = 0;
-  int32_t old_ = 0;
-};
+using FirstGenDoorExports = ExportTableTest;
 
 // One export: its result for an unknown handle; the commands the old-protocol clock hears (the
 // call already stands); and for the current-protocol device either a fixed result without

@@ -40,31 +40,8 @@ Bytes LinkRecord(uint8_t tag, uint8_t mark_and_result) {
   return {tag, 0, 0, 0, 0, 0, 0, 0x51, 0x05, 0x04, 0x03, 0x02, 0x01, 0x24, mark_and_result};
 }
 
-class ListBatchExports : public DeviceApiTest {
+class ListBatchExports : public ExportTableTest {
  protected:
-  void SetUp() override {
-    DeviceApiTest::SetUp();
-    current_ = OpenDevice(0);
-    ASSERT_NE(current_, 0);
-    ASSERT_EQ(CallClock(current_, 1), 1);
-    device().ClearRequests();
-  }
-  void TearDown() override {
-    DeviceApiTest::TearDown();
-    unsetenv(ComSetting(kSessionCom).c_str());
-  }
-
-  // A clock of the newest old-protocol class on a port the old-protocol driver keeps a session
-  // for.
-  void OpenOldClock() {
-    clocks_[1]->SetIdentity("QV,K20C,Ver 2.10,1");
-    setenv(ComSetting(kSessionCom).c_str(), line_carrier_->slave_path().c_str(), 1);
-    old_ = OpenCommPort(kSessionCom, 9600);
-    ASSERT_NE(old_, 0);
-    ASSERT_EQ(CallClock(old_, 2), 1);
-  }
-
-  sim::ae::Device& device() { return devices_[0]; }
   template <class Store, class F>
   auto With(F&& f) {
     return device().With<Store>(std::forward<F>(f));
@@ -80,10 +57,6 @@ class ListBatchExports : public DeviceApiTest {
   std::vector<Bytes> NameListRecords() {
     return With<NameListStore>([](NameListStore& s) { return s.records; });
   }
-
-  static constexpr int kSessionCom = 3;
-  int32_t current_ = 0;
-  int32_t old_ = 0;
 };
 
 // One export: its result for an unknown handle; the commands the old-protocol clock hears and

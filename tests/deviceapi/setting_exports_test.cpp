@@ -74,9 +74,8 @@ std::string Printable(const std::string& text) {
 }
 
 constexpr int32_t kUnknownHandle = 0x7FFF0001;
-constexpr int kSessionCom = 3;
 
-class SettingExports : public DeviceApiTest {
+class SettingExports : public ExportTableTest {
  protected:
   void SetUp() override {
     // Broadcasts stay on the loopback LAN; nothing listens on the discard port.
@@ -84,35 +83,13 @@ class SettingExports : public DeviceApiTest {
     setenv("QV_TRANSPORT_BROADCASTPORT", "9", 1);
     // The delete-all command waits up to 120 s for a device that does not answer.
     protocol::testing::SetLongTimeoutScale(0.01);
-    DeviceApiTest::SetUp();
-    current_ = OpenDevice(0);
-    ASSERT_NE(current_, 0);
-    ASSERT_EQ(CallClock(current_, 1), 1);
-    device().ClearRequests();
+    ExportTableTest::SetUp();
   }
   void TearDown() override {
-    DeviceApiTest::TearDown();
-    unsetenv(ComSetting(kSessionCom).c_str());
+    ExportTableTest::TearDown();
     protocol::testing::SetLongTimeoutScale(1);
-    unsetenv("QV_TRANSPORT_BROADCASTADDRESS");
+    // The loopback broadcast address stays: every test of the process keeps broadcasts there.
     unsetenv("QV_TRANSPORT_BROADCASTPORT");
-  }
-  // A clock of the newest old-protocol class on a port the old-protocol driver keeps a session
-  // for (COM1 to COM10).
-  void OpenOldClock() {
-    clocks_[1]->SetIdentity("QV,K20C,Ver 2.10,1");
-    setenv(ComSetting(kSessionCom).c_str(), line_carrier_->slave_path().c_str(), 1);
-    old_ = OpenCommPort(kSessionCom, 9600);
-    ASSERT_NE(old_, 0);
-    ASSERT_EQ(CallClock(old_, 2), 1);
-  }
-
-  sim::ae::Device& device() { return devices_[0]; }
-  void Answer(uint16_t command, Bytes data) {
-    device().Handle(command, [data](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return data; });
-  }
-  void Silent(uint16_t command) {
-    device().Handle(command, [](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return {}; });
   }
   std::string CurrentHeard() {
     std::vector<std::string> codes;
@@ -130,9 +107,6 @@ class SettingExports : public DeviceApiTest {
     std::vector<std::string> out(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
     return Join(out, " | ");
   }
-
-  int32_t current_ = 0;
-  int32_t old_ = 0;
 };
 
 const uint16_t kAidText[] = {'A', 'I', 'D', 0};
@@ -504,7 +478,7 @@ TEST_F(SettingExports, FormatReadsGiveHexTextWithTheTerminatingZero) {
   EXPECT_STREQ(out.text, "f1 00 ");
   EXPECT_EQ(out.v[0], 32);
 
-  Silent(0x0402);
+  Silence(0x0402);
   std::memset(out.text, 'x', sizeof out.text);
   EXPECT_NE(ReadRecordFmt(current_, out.text, out.v), 0);
   EXPECT_EQ(out.text[0], 0) << "a failed read leaves the buffer zeroed";
@@ -551,7 +525,7 @@ TEST_F(SettingExports, NetworkSettersKeepWhatTheHostDoesNotGive) {
   EXPECT_EQ(SetDeviceIP(current_, "10.0.0.7", "255.255.0", "00 11 22 33 44 55", 6000, 1), 12)
       << "a failed write is reported whatever the flag";
   HeardRequests();
-  Silent(0x0003);
+  Silence(0x0003);
   EXPECT_NE(SetLanIP(current_, "10.0.0.5", "255.0.0.0", "10.0.0.1", 5005, 5006, 1), 0);
   EXPECT_NE(SetDeviceIP(current_, "10.0.0.7", "255.255.0.0", "00 11 22 33 44 55", 6000, 0), 0);
   EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0003", "0003"})) << "nothing written after a failed read";

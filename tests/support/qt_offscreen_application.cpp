@@ -1,5 +1,6 @@
-// One QApplication for the whole test program, made before the first test and ended after the
-// last (test listing makes none, so discovering the tests needs no display either).
+// One QApplication for a whole Qt test program, made before the first test and ended after the
+// last (test listing makes none, so discovering the tests needs no display either). Linked into
+// every test program of Qt widgets.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,7 +19,7 @@ class QtEnvironment : public testing::Environment {
 
  private:
   int argc_ = 1;
-  char name_[16] = "controls_test";
+  char name_[16] = "qt_test";
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<QApplication> app_;
 };
