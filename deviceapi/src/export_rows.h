@@ -72,3 +72,13 @@ constexpr bool LowByteSet(int32_t value) { return LowByte(value) != 0; }
         handle, Unknown, [&]([[maybe_unused]] ::qv::deviceapi::DriverController& c) -> Result { return CurrentExpr; }, \
         [&]([[maybe_unused]] ::qv::IOldQVProtocol& old) -> Result { return OldExpr; });              \
   }
+
+// Rows of exports that a current-protocol device does not serve: Result, Name, Params, the
+// value for an unknown handle and for a current device, and the old-protocol call.
+#define QV_OLD_ONLY_EXPORT(Result, Name, Params, Unknown, OldExpr) \
+  QV_ROUTED_EXPORT(Result, Name, Params, Unknown, Unknown, OldExpr)
+// The old-protocol operation of the export's name: its flag as a Boolean (0 elsewhere), or its
+// number (-1 elsewhere).
+#define QV_OLD_FLAG(Name, Params, Args) \
+  QV_OLD_ONLY_EXPORT(QvBool, Name, Params, 0, ::qv::deviceapi::AsBool(old.Name Args))
+#define QV_OLD_NUMBER(Name, Params, Args) QV_OLD_ONLY_EXPORT(int32_t, Name, Params, -1, old.Name Args)

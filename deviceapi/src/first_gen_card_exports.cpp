@@ -258,14 +258,6 @@ OldRecord* OldRecords(TOldBatchRecord* records) { return reinterpret_cast<OldRec
 }  // namespace
 }  // namespace qv::deviceapi
 
-// Rows of exports that a current-protocol device does not serve: Result, Name, Params, the
-// value for an unknown handle and for a current device, and the old-protocol call.
-#define QV_OLD_ONLY_EXPORT(Result, Name, Params, Unknown, OldExpr) \
-  QV_ROUTED_EXPORT(Result, Name, Params, Unknown, Unknown, OldExpr)
-#define QV_OLD_FLAG(Name, Params, Args) \
-  QV_OLD_ONLY_EXPORT(QvBool, Name, Params, 0, ::qv::deviceapi::AsBool(old.Name Args))
-#define QV_OLD_NUMBER(Name, Params, Args) QV_OLD_ONLY_EXPORT(int32_t, Name, Params, -1, old.Name Args)
-
 namespace dapi = ::qv::deviceapi;
 
 // ---- name lists: allowed, black and door-pass cards ---------------------------------------------

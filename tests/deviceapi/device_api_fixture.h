@@ -7,9 +7,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/handle_hex_text.h"
@@ -181,6 +184,40 @@ class ExportTableTest : public DeviceApiTest {
     device().Handle(command, [](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return {}; });
   }
 
+  // The three steps of an export-table row. `call` takes a handle and answers the export's result.
+  //
+  // Handle 0 and an unknown handle both give `unknown` and reach no device.
+  template <class Call>
+  void ExpectUnknownHandlesReachNoDevice(Call&& call, int32_t unknown) {
+    const size_t line_before = LineCommands().size();
+    const size_t udp_before = carriers_[0]->received().size();
+    EXPECT_EQ(call(kUnknownHandle), unknown) << "unknown handle";
+    EXPECT_EQ(call(0), unknown) << "handle 0";
+    EXPECT_EQ(LineCommands().size(), line_before) << "an unknown handle reaches no device";
+    EXPECT_EQ(carriers_[0]->received().size(), udp_before);
+  }
+  // The old clock's result and the commands its line heard; the current device hears nothing.
+  // A command that waits for no answer may reach the line after the call returned, so a call
+  // expected to be heard is waited for a little.
+  template <class Call>
+  std::pair<int32_t, std::vector<std::string>> CallOldClock(Call&& call, bool expect_heard = true) {
+    const size_t line_before = LineCommands().size();
+    const int32_t result = call(old_);
+    for (int i = 0; i < 100 && expect_heard && LineCommands().size() == line_before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(HeardRequests().empty()) << "the current-protocol device hears nothing of an old-protocol call";
+    return {result, LineCommandsFrom(line_before)};
+  }
+  // The current device's result and the requests it heard; the old clock's line hears nothing.
+  template <class Call>
+  std::pair<int32_t, std::vector<std::string>> CallCurrentDevice(Call&& call) {
+    const size_t line_before = LineCommands().size();
+    const int32_t result = call(current_);
+    EXPECT_EQ(LineCommands().size(), line_before) << "the old-protocol line hears nothing of it";
+    return {result, HeardRequests()};
+  }
+
+  static constexpr int32_t kUnknownHandle = 0x7FFF0001;
   int32_t current_ = 0;
   int32_t old_ = 0;
 };

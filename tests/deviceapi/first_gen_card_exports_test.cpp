@@ -256,28 +256,13 @@ TEST_F(FirstGenCardExports, UnknownHandleOldClockAndCurrentDevice) {
 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const size_t line_before = LineCommands().size();
-    const size_t udp_before = carriers_[0]->received().size();
-    Out out;
-    EXPECT_EQ(row.call(0x7FFF, out), row.unknown) << "unknown handle";
-    EXPECT_EQ(row.call(0, out), row.unknown) << "handle 0";
-    EXPECT_EQ(LineCommands().size(), line_before) << "an unknown handle reaches no device";
-    EXPECT_EQ(carriers_[0]->received().size(), udp_before);
-
-    Out old_out;
-    row.call(old_, old_out);
-    for (int i = 0; i < 100 && LineCommands().size() == line_before; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const auto old_heard = LineCommandsFrom(line_before);
-    EXPECT_EQ(old_heard, row.old_heard) << "old-protocol clock";
-    EXPECT_TRUE(HeardRequests().empty()) << "the current-protocol device hears nothing of an old-protocol call";
-
-    Out current_out;
-    const int32_t current = row.call(current_, current_out);
-    const auto heard = HeardRequests();
-    EXPECT_EQ(current, row.current) << "current-protocol device";
-    EXPECT_EQ(heard, row.heard);
-    EXPECT_EQ(LineCommandsFrom(line_before), old_heard) << "the old-protocol line hears nothing of it";
+    const auto call = [&](int32_t handle) {
+      Out out;  // each endpoint fills its own
+      return row.call(handle, out);
+    };
+    ExpectUnknownHandlesReachNoDevice(call, row.unknown);
+    EXPECT_EQ(CallOldClock(call, !row.old_heard.empty()).second, row.old_heard) << "old-protocol clock";
+    EXPECT_EQ(CallCurrentDevice(call), std::pair(row.current, row.heard)) << "current-protocol device";
   }
 }
 

@@ -143,25 +143,14 @@ TEST_F(ListBatchExports, UnknownHandleOldClockAndCurrentDevice) {
 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const size_t line_before = LineCommands().size();
-    const size_t udp_before = carriers_[0]->received().size();
     Out out;
-    EXPECT_EQ(row.call(0x7FFF, out), row.unknown) << "unknown handle";
-    EXPECT_EQ(row.call(0, out), row.unknown) << "handle 0";
-    EXPECT_EQ(LineCommands().size(), line_before) << "an unknown handle reaches no device";
-    EXPECT_EQ(carriers_[0]->received().size(), udp_before);
-
-    EXPECT_EQ(row.call(old_, out), row.old_result) << "old-protocol clock";
-    for (int i = 0; i < 100 && LineCommands().size() == line_before && !row.old_heard.empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const auto old_heard = LineCommandsFrom(line_before);
-    EXPECT_EQ(old_heard, row.old_heard) << "old-protocol clock";
-    EXPECT_TRUE(HeardRequests().empty()) << "the current-protocol device hears nothing of an old-protocol call";
+    const auto call = [&](int32_t handle) { return row.call(handle, out); };
+    ExpectUnknownHandlesReachNoDevice(call, row.unknown);
+    EXPECT_EQ(CallOldClock(call, !row.old_heard.empty()), std::pair(row.old_result, row.old_heard))
+        << "old-protocol clock";
 
     const size_t udp_before_current = carriers_[0]->received().size();
-    EXPECT_EQ(row.call(current_, out), row.current) << "current-protocol device";
-    EXPECT_EQ(HeardRequests(), row.heard);
-    EXPECT_EQ(LineCommandsFrom(line_before), old_heard) << "the old-protocol line hears nothing of it";
+    EXPECT_EQ(CallCurrentDevice(call), std::pair(row.current, row.heard)) << "current-protocol device";
     if (row.heard.empty()) {
       const auto received = carriers_[0]->received();
       if (row.old_link_text) {
@@ -182,7 +171,7 @@ TEST_F(ListBatchExports, DeletedRecordBlockReadHasNoProtocolTest) {
   StoreDeleted({LinkRecord(7, 0x3F)});
   const char format[] = {0x05, 0x70, 0};
   Out out;
-  EXPECT_EQ(BatchReadDelRecordEx(0x7FFF, format, 1, out.v, &out.block), -1);
+  EXPECT_EQ(BatchReadDelRecordEx(kUnknownHandle, format, 1, out.v, &out.block), -1);
   EXPECT_EQ(BatchReadDelRecordEx(0, format, 1, out.v, &out.block), -1);
 
   std::memset(&out.block, 0x5A, sizeof out.block);

@@ -73,8 +73,6 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
-constexpr int32_t kUnknownHandle = 0x7FFF0001;
-
 class SettingExports : public ExportTableTest {
  protected:
   void SetUp() override {
