@@ -10,9 +10,9 @@
 #include <string>
 
 #include "adapter_texts.h"
-#include "common/handle_hex_text.h"
 #include "current_device.h"
 #include "export_rows.h"
+#include "format_hex_text.h"
 #include "deviceapi/current_device.h"
 
 namespace qv::deviceapi {
@@ -88,30 +88,6 @@ std::optional<std::string> DeviceTypeDigits(std::string_view type_text) {
   if (index == 16) return out + "16";
   return out + "0123456789ABCDEF"[index];
 }
-
-// A format read into a caller's text buffer as "%.2x " text of its bytes and terminating zero.
-template <class Read>
-int32_t ReadFormatText(int32_t* length, char* text, Read&& read) {
-  IntoTextBuffer(text, {});
-  char format[kTextBufferSize] = {};
-  const int32_t result = read(length, format);
-  if (result != kOk) return result;
-  const size_t bytes = std::min(strnlen(format, sizeof format - 1) + 1, sizeof format);
-  IntoTextBuffer(text, PublicFunc::BytesToHexText(format, bytes));
-  return result;
-}
-
-// A "%.2x " text sent as format bytes; a text without a byte sends nothing.
-template <class Write>
-int32_t WriteFormatText(DriverController& c, const char* text, Write&& write) {
-  Bytes bytes;
-  if (const int32_t read = c.HexTextToBytes(text, bytes); read != kOk) return read;
-  if (bytes.empty()) return kOk;
-  const int32_t count = static_cast<int32_t>(bytes.size());
-  bytes.push_back(0);  // the driver sends the bytes as a text
-  return write(reinterpret_cast<const char*>(bytes.data()), count);
-}
-
 
 int32_t CopyLinkParams(DriverController& c, QvConnectParams* params) {
   if (params == nullptr) return kBadParameter;
@@ -287,15 +263,9 @@ QV_CURRENT_FORWARD(NewSetDoorPassword, (int32_t index, int32_t value, const char
 
 // ---- format texts ------------------------------------------------------------------------------
 
-QV_CURRENT_FORWARD(NewReadRecordStorageFormatEx, (int32_t* length, char* text),
-                   dapi::ReadFormatText(length, text, [&](int32_t* l, char* f) { return c.ReadRecordSaveFormat(l, f); }))
-QV_CURRENT_FORWARD(NewReadRecordReturnFormatEx, (int32_t* length, char* text),
-                   dapi::ReadFormatText(length, text, [&](int32_t* l, char* f) { return c.ReadRecordReturnFormat(l, f); }))
-QV_CURRENT_FORWARD(NewReadNameListFormatEx, (int32_t* length, char* text),
-                   dapi::ReadFormatText(length, text, [&](int32_t* l, char* f) { return c.ReadListCardSaveFormat(l, f); }))
-QV_CURRENT_FORWARD(NewSetRecordStorageFormatEx, (const char* text),
-                   dapi::WriteFormatText(c, text, [&](const char* f, int32_t n) { return c.SetRecordSaveFormat(f, n); }))
-QV_CURRENT_FORWARD(NewSetRecordReturnFormatEx, (const char* text),
-                   dapi::WriteFormatText(c, text, [&](const char* f, int32_t n) { return c.SetRecordReturnFormat(n, f); }))
-QV_CURRENT_FORWARD(NewSetNameListFormatEx, (const char* text),
-                   dapi::WriteFormatText(c, text, [&](const char* f, int32_t n) { return c.SetListCardSaveFormat(f, n); }))
+QV_CURRENT_FORWARD(NewReadRecordStorageFormatEx, (int32_t* length, char* text), dapi::ReadRecordStorageFormatText(c, length, text))
+QV_CURRENT_FORWARD(NewReadRecordReturnFormatEx, (int32_t* length, char* text), dapi::ReadRecordReturnFormatText(c, length, text))
+QV_CURRENT_FORWARD(NewReadNameListFormatEx, (int32_t* length, char* text), dapi::ReadNameListFormatText(c, length, text))
+QV_CURRENT_FORWARD(NewSetRecordStorageFormatEx, (const char* text), dapi::SetRecordStorageFormatText(c, text))
+QV_CURRENT_FORWARD(NewSetRecordReturnFormatEx, (const char* text), dapi::SetRecordReturnFormatText(c, text))
+QV_CURRENT_FORWARD(NewSetNameListFormatEx, (const char* text), dapi::SetNameListFormatText(c, text))

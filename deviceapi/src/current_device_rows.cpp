@@ -26,7 +26,6 @@ static_assert(sizeof(QvAidRecord) == sizeof(AIDDataRec) && offsetof(QvAidRecord,
 static_assert(QV_AID_RECORDS == kAIDRecords);
 
 constexpr int32_t kNotServed = -1;
-constexpr int32_t kWorkTimeValues = 6;
 constexpr int32_t kCardControlValues = 7;
 constexpr int32_t kMenuPrices = 10;
 
@@ -41,22 +40,6 @@ template <class T>
 T* As(void* block) { return static_cast<T*>(block); }
 template <class T>
 const T* As(const void* block) { return static_cast<const T*>(block); }
-
-// Values the caller passes one by one, handed to the driver as one table, and back.
-void Spread(const int32_t* values, std::initializer_list<int32_t*> variables) {
-  size_t i = 0;
-  for (int32_t* v : variables) {
-    if (v != nullptr) *v = values[i];
-    ++i;
-  }
-}
-
-int32_t ReadWorkTime(DriverController& c, std::initializer_list<int32_t*> variables) {
-  int32_t values[kWorkTimeValues] = {};
-  const int32_t result = c.ReadDeviceWorkTime(values);
-  Spread(values, variables);
-  return result;
-}
 
 int32_t ReadCardControl(DriverController& c, int32_t selector, std::initializer_list<int32_t*> variables) {
   int32_t values[kCardControlValues] = {};
@@ -204,7 +187,7 @@ FWD(NewSetCardTimeInterval, (int32_t first, int32_t second), c.SetCardTimeInterv
 FWD(NewReadDeviceWorkTime, (int32_t* v1, int32_t* v2, int32_t* v3, int32_t* v4, int32_t* v5, int32_t* v6),
     dapi::ReadWorkTime(c, {v1, v2, v3, v4, v5, v6}))
 FWD(NewSetDeviceWorkTime, (int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t v5, int32_t v6),
-    c.SetDeviceWorkTime(std::array<int32_t, dapi::kWorkTimeValues>{v1, v2, v3, v4, v5, v6}.data()))
+    dapi::WriteWorkTime(c, v1, v2, v3, v4, v5, v6))
 FWD(NewSetWholeTimeClock, (void), c.SetWholeTimeClock())
 FWD(NewReadDeviceScheduling, (int32_t* value, uint8_t* block), c.ReadDeviceScheduling(value, block))
 FWD(NewSetDeviceScheduling, (int32_t value), c.SetDeviceScheduling(value))

@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "common/bytes.h"
@@ -25,6 +26,12 @@ namespace qv::deviceapi {
 // The record callback of the record text file: the records written so far, the records stored,
 // the record (a TAllRecord), 0.
 using RecordFileCallback = void(QV_STDCALL*)(int32_t written, int32_t total, const void* record, int32_t zero);
+
+// What the stored-record walk hands on for each record: the record in the first-generation form,
+// its ordinal (1 for the oldest) and the number of records the totals counted. Nothing to go on,
+// or the walk's result to end it there.
+using StoredRecordVisitor =
+    std::function<std::optional<int32_t>(const TAllRecord& record, int32_t ordinal, int32_t stored)>;
 
 // Highest clock id a device can have.
 constexpr int32_t kMaxClockId = 65535;
@@ -311,6 +318,11 @@ class DriverController {
                         const char* start, const char* end, const char* const* lists);
   // The called clock id's record format: read from the device when the cache is empty.
   int32_t EnsureRecordFormat();
+  // Every record the totals count, oldest first, none removed, to `visit`: blocks of 16 from
+  // index 0 until the count is reached or a block comes back empty. A failed block is read
+  // again; three failures in a row end the walk. Result: the records visited; -1 when the
+  // totals cannot be read; minus the last block error; or what `visit` ended the walk with.
+  int32_t WalkStoredRecords(const StoredRecordVisitor& visit);
   int32_t DecodeRead(int32_t count, int32_t width, const uint8_t* raw, TDeviceRecordBlock& block, int32_t& decoded);
 
   const bool compatibility_;

@@ -4,7 +4,9 @@
 // boundary guard, so no exception reaches the host, and finds its controller through the one
 // list; the list's lock is held for the lookup only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <type_traits>
 
 #include "common/guard.h"
@@ -52,6 +54,30 @@ R OnDefaultLink(R unknown, Old&& old) noexcept {
 // The low 8 bits of a byte-value argument, and as a flag.
 constexpr uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
 constexpr bool LowByteSet(int32_t value) { return LowByte(value) != 0; }
+
+// Values a caller passes one by one, handed to the driver as one table, and back (a null
+// variable is skipped).
+inline void Spread(const int32_t* values, std::initializer_list<int32_t*> variables) {
+  size_t i = 0;
+  for (int32_t* v : variables) {
+    if (v != nullptr) *v = values[i];
+    ++i;
+  }
+}
+
+// The device's six work-time values, one variable each.
+inline constexpr size_t kWorkTimeValues = 6;
+inline int32_t ReadWorkTime(DriverController& c, std::initializer_list<int32_t*> variables) {
+  int32_t values[kWorkTimeValues] = {};
+  const int32_t result = c.ReadDeviceWorkTime(values);
+  Spread(values, variables);
+  return result;
+}
+inline int32_t WriteWorkTime(DriverController& c, int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t v5,
+                             int32_t v6) {
+  const int32_t values[kWorkTimeValues] = {v1, v2, v3, v4, v5, v6};
+  return c.SetDeviceWorkTime(values);
+}
 
 }  // namespace qv::deviceapi
 

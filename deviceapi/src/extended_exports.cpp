@@ -1,236 +1,196 @@
-// The extended exports that serve both protocols, and those without a link handle. The routed
-// members answer result codes: 12 for an unknown handle, a current-protocol device the adapter's
-// code, an old-protocol device 0 when the driver's operation succeeded and 12 when it did not.
-// The members without a handle convert records and name-list lines, classify model numbers and
-// set network addresses by broadcast on a short-lived current-protocol object of their own.
-#include <algorithm>
-#include <cstring>
-#include <memory>
-#include <span>
-#include <string_view>
+// The extended exports with a link handle: card-reading parameters of card readers (11 on an
+// old-protocol device), the settings of current-protocol devices (12 there) and the few members
+// that send their current-protocol command on either protocol. Each is one row on a
+// current-protocol operation or a controller adapter; the arguments go on unchanged unless the
+// row converts them.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 
-#include "clock_ids.h"
-#include "common/com_base.h"
-#include "common/device_models.h"
-#include "common/result_codes.h"
-#include "export_rows.h"
-#include "list_texts.h"
-#include "protocol/iqvprotocol.h"
-#include "record_conversion.h"
-#include "setting_export_rows.h"
+#include "deviceapi/quorvanex.h"
+#include "extended_export_rows.h"
+#include "format_hex_text.h"
+#include "protocol/display_card_records.h"
+#include "protocol/setting_records.h"
 
-namespace qv::deviceapi {
+namespace qv::deviceapi::extended {
 namespace {
 
-// The driver's Boolean answer as a result code.
-constexpr int32_t OldResult(bool done) { return done ? kOk : kBadParameter; }
+// The host's records are the driver's, byte for byte.
+static_assert(sizeof(QvAIDEntry) == sizeof(AIDEntry) && QV_AID_ENTRIES == kAIDEntries);
+static_assert(offsetof(QvAIDEntry, paramIndex) == offsetof(AIDEntry, ParamIndex) &&
+              offsetof(QvAIDEntry, aidCode) == offsetof(AIDEntry, AIDCode) &&
+              offsetof(QvAIDEntry, aidString) == offsetof(AIDEntry, AIDString));
+static_assert(sizeof(QvM1Section) == sizeof(M1Section) && QV_M1_SECTIONS == kM1Sections);
+static_assert(sizeof(QvM1FormatEntry) == sizeof(M1FormatEntry) &&
+              offsetof(QvM1FormatEntry, sections) == offsetof(M1FormatEntry, sections));
+static_assert(sizeof(QvDinnerEntry) == sizeof(DinnerEntry) && QV_DINNER_ENTRIES == kDinnerEntries);
+static_assert(offsetof(QvDinnerEntry, begin) == offsetof(DinnerEntry, begin) &&
+              offsetof(QvDinnerEntry, value) == offsetof(DinnerEntry, amount));
+static_assert(sizeof(QvOutputControl) == sizeof(OutputControl) && QV_OUTPUT_CONTROLS == kOutputControls);
+static_assert(sizeof(QvBackLightPeriod) == sizeof(BackLightPeriod) && QV_BACKLIGHT_PERIODS == kBackLightPeriods);
+static_assert(QV_WIFI_TEXT_SIZE == 32 && QV_STRATEGY_TEXT_SIZE == 10240);
 
-// The port the baud-rate read asks for.
-constexpr int32_t kFirstSerialPort = 1;
-// The old driver's manager-card text: up to 20 bytes with its NUL.
-constexpr size_t kOldManagerCardSize = 20;
-// The highest clock id a broadcast by clock id can address.
-constexpr int32_t kMaxOneByteClockId = 255;
-// Consumption strategy texts, in and out.
-constexpr size_t kStrategyTextSize = 10240;
+using OutputTable = settings::HostBlock<OutputControl, kOutputControls>;
+using DinnerTable = settings::HostBlock<DinnerEntry, kDinnerEntries>;
+using BackLightTable = settings::HostBlock<BackLightPeriod, kBackLightPeriods>;
+using settings::ReadInto;
 
-int32_t ReadOldManagerCard(IOldQVProtocol& old, int32_t handle, char* text) {
-  char card[kOldManagerCardSize + 1] = {};
-  if (!old.ReadManagerCard(handle, card)) return kBadParameter;
-  // The characters only: the caller's byte after them is left as it is.
-  if (text != nullptr) std::memcpy(text, card, strnlen(card, kOldManagerCardSize));
-  return kOk;
-}
-
-// An old-protocol device keeps two list counts: allowed cards into the third variable, black
-// cards into the fourth. Both are asked; 0 only when both answered.
-int32_t ReadOldNameListCounts(IOldQVProtocol& old, int32_t handle, int32_t* allowed, int32_t* black) {
-  const bool allowed_read = old.ReadSavedAllowedClockerCardNumber(handle, allowed);
-  const bool black_read = old.ReadSavedBlackCardNumber(handle, black);
-  return OldResult(allowed_read && black_read);
-}
-
-QvBool ReadCurrentBaudRate(DriverController& c, int32_t* baud_rate) {
-  int32_t value = 0;
-  if (c.ReadCommBaudRate(kFirstSerialPort, &value) != kOk) return 0;
-  if (baud_rate != nullptr) *baud_rate = value;
-  return 1;
-}
-
-// A current-protocol object of its own for one operation, released when the operation ends
-// (also when it throws); `failed` when none can be made.
-template <class Operation>
-int32_t OnOwnProtocol(int32_t failed, Operation&& operation) {
-  ComPtr<IQVProtocol> protocol;
-  CreateIQVProtocol(protocol.put());
-  if (!protocol) return failed;
-  return operation(*protocol.get());
-}
-
-int32_t BroadcastLanAddress(int64_t serial, const char* ip, const char* mask, const char* gateway, int32_t port,
-                            int32_t kind) {
-  return OnOwnProtocol(kFunctionFailed, [&](IQVProtocol& protocol) {
-    return protocol.BroadCastSetIP(ip, mask, serial, gateway, port, kind);
-  });
+// The device answers the list state and a value, then further bytes that the driver hands out
+// in a block of its own; hosts get the first two, and the block is freed here.
+int32_t TestListCard(DriverController& c, const char* card, int32_t* state, int32_t* value) {
+  uint8_t* rest = nullptr;
+  const int32_t result = c.protocol().TestListCard(card, state, value, &rest);
+  std::free(rest);
+  return result;
 }
 
 }  // namespace
-}  // namespace qv::deviceapi
+}  // namespace qv::deviceapi::extended
 
-using namespace qv::deviceapi;
+namespace dapi = ::qv::deviceapi;
+namespace ext = ::qv::deviceapi::extended;
 using qv::kBadParameter;
-using qv::kOk;
 
-// ---- both protocols ------------------------------------------------------------------------
+// ---- card-reading parameters ----------------------------------------------------------------------
+QV_SETTING_EXPORT(ReadCardGetValueMode,
+                  (int32_t handle, int32_t* idCard, int32_t* icCard, int32_t* telecomCard, int32_t* mobileCard),
+                  kBadParameter, c.protocol().ReadCardGetValueMode(idCard, icCard, telecomCard, mobileCard))
+QV_SETTING_EXPORT(SetCardGetValueMode, (int32_t handle, int32_t first, int32_t second), kBadParameter,
+                  c.protocol().SetCardGetValueMode(first, second))
+QV_SETTING_EXPORT(ReadReaderAIDInfo, (int32_t handle, QvAIDEntry* table), kBadParameter,
+                  (ext::ReadInto<qv::AIDEntry, qv::kAIDEntries>(table, [&](qv::AIDEntry* t) {
+                    return c.protocol().ReadReaderAIDInfo(t);
+                  })))
+QV_SETTING_EXPORT(SetReaderAIDInfo, (int32_t handle, int32_t index, QvAIDEntry entry, int32_t state), kBadParameter,
+                  c.protocol().SetReaderAIDInfo(index, std::bit_cast<qv::AIDEntry>(entry), state))
+QV_SETTING_EXPORT(ReadCheckCardParam,
+                  (int32_t handle, int32_t* m1Switch, int32_t* cpuSwitch, int32_t* third, int32_t* fourth),
+                  kBadParameter, c.protocol().ReadCheckCardParam(m1Switch, cpuSwitch, third, fourth))
+QV_SETTING_EXPORT(SetCheckCardParam,
+                  (int32_t handle, int32_t m1Switch, int32_t cpuSwitch, int32_t third, int32_t fourth), kBadParameter,
+                  c.protocol().SetCheckCardParam(m1Switch, cpuSwitch, third, fourth))
+QV_SETTING_EXPORT(ReadM1CardFormatParam, (int32_t handle, int32_t index, QvM1FormatEntry* entry), kBadParameter,
+                  (ext::ReadInto<qv::M1FormatEntry, 1>(entry, [&](qv::M1FormatEntry* e) {
+                    return c.protocol().ReadM1CardFormatParam(index, e);
+                  })))
+QV_SETTING_EXPORT(SetM1CardFormatParam, (int32_t handle, int32_t index, QvM1FormatEntry entry, int32_t length),
+                  kBadParameter,
+                  c.protocol().SetM1CardFormatParam(index, std::bit_cast<qv::M1FormatEntry>(entry), length))
+QV_SETTING_EXPORT(WriteRFIDCardPassword, (int32_t handle, int32_t index, const char* passwordHex, int32_t length),
+                  kBadParameter, c.protocol().WriteRFIDCardPassword(index, passwordHex, length))
 
-QV_ROUTED_EXPORT(int32_t, ReadDeviceTime, (int32_t handle, double* dateTime), kBadParameter,
-                 c.ReadClockTime(dateTime), OldResult(old.ReadClockTime(handle, dateTime)))
+// ---- upload server and network --------------------------------------------------------------------
+QV_CURRENT_ONLY_EXPORT(DisableDeviceUpLoad, (int32_t handle), c.protocol().DisableDeviceUpLoad())
+QV_CURRENT_ONLY_EXPORT(SetUpLoadRemoteIP,
+                       (int32_t handle, const char* serverIP, int32_t port, int32_t firstFlag, int32_t secondFlag,
+                        int32_t unused),
+                       c.protocol().SetUpLoadRemoteIP(serverIP, port, firstFlag, secondFlag, unused))
+QV_CURRENT_ONLY_EXPORT(SetUpLoadRemoteDNS,
+                       (int32_t handle, const char* serverName, int32_t port, int32_t firstFlag, int32_t secondFlag,
+                        int32_t nameOnly, const char* firstAddress, const char* secondAddress),
+                       c.protocol().SetUpLoadRemoteDNS(serverName, port, firstFlag, secondFlag, nameOnly, firstAddress,
+                                                       secondAddress))
+QV_CURRENT_ONLY_EXPORT(ReadRemoteIPorDNS,
+                       (int32_t handle, int32_t* configured, char* serverAddress, int32_t* port, int32_t* firstFlag,
+                        int32_t* secondFlag, int32_t* nameFlag, char* serverName, int32_t* nameOnly, char* firstAddress,
+                        char* secondAddress),
+                       c.protocol().ReadRemoteIPorDNS(configured, serverAddress, port, firstFlag, secondFlag, nameFlag,
+                                                      serverName, nameOnly, firstAddress, secondAddress))
+QV_CURRENT_ONLY_EXPORT(SetOnlineIP, (int32_t handle, const char* ip, int32_t port), c.protocol().SetOnlineIP(ip, port))
+QV_CURRENT_ONLY_EXPORT(ReadClockWIFI,
+                       (int32_t handle, uint8_t* index, uint8_t* security, char* network, char* password),
+                       c.protocol().ReadClockWIFI(index, security, network, password))
+QV_CURRENT_ONLY_EXPORT(SetClockWIFI,
+                       (int32_t handle, int32_t index, int32_t security, const char* network, const char* password),
+                       c.protocol().SetClockWIFI(index, security, network, password))
+QV_CURRENT_ONLY_EXPORT(GetClockWIFIID, (int32_t handle, uint8_t* id), c.protocol().GetClockWIFIID(id))
+QV_CURRENT_ONLY_EXPORT(SetClockWIFIID, (int32_t handle, int32_t id), c.protocol().SetClockWIFIID(id))
 
-QV_ROUTED_EXPORT(int32_t, SetDeviceTime, (int32_t handle, double dateTime), kBadParameter,
-                 c.SetClockTime(dateTime), OldResult(old.SetClockTime(handle, dateTime)))
+// ---- application mode, formats as hex text, keys --------------------------------------------------
+QV_CURRENT_ONLY_EXPORT(ReadClockApplicationMode, (int32_t handle, int32_t* mode),
+                       c.protocol().ReadClockApplicationMode(mode))
+QV_CURRENT_ONLY_EXPORT(SetClockApplicationMode, (int32_t handle, int32_t mode),
+                       c.protocol().SetClockApplicationMode(mode))
+QV_CURRENT_ONLY_EXPORT(ReadRecordStorageFormatEx, (int32_t handle, int32_t* length, char* text),
+                       dapi::ReadRecordStorageFormatText(c, length, text))
+QV_CURRENT_ONLY_EXPORT(ReadRecordReturnFormatEx, (int32_t handle, int32_t* length, char* text),
+                       dapi::ReadRecordReturnFormatText(c, length, text))
+QV_CURRENT_ONLY_EXPORT(ReadNameListFormatEx, (int32_t handle, int32_t* length, char* text),
+                       dapi::ReadNameListFormatText(c, length, text))
+QV_CURRENT_ONLY_EXPORT(SetRecordStorageFormatEx, (int32_t handle, const char* text),
+                       dapi::SetRecordStorageFormatText(c, text))
+QV_CURRENT_ONLY_EXPORT(SetRecordReturnFormatEx, (int32_t handle, const char* text),
+                       dapi::SetRecordReturnFormatText(c, text))
+QV_CURRENT_ONLY_EXPORT(SetNameListFormatEx, (int32_t handle, const char* text), dapi::SetNameListFormatText(c, text))
+QV_CURRENT_ONLY_EXPORT(ReadEMAPKey, (int32_t handle, uint8_t* key, int32_t* length),
+                       c.protocol().ReadEMAPKey(key, length))
+QV_CURRENT_ONLY_EXPORT(SetEMAPKey, (int32_t handle, const uint8_t* key, int32_t length),
+                       c.protocol().SetEMAPKey(key, length))
 
-QUORVANEX_API(int32_t) ReadDeviceID(int32_t handle, int32_t* clockId) {
-  return WithController(handle, int32_t{kBadParameter}, [&](DriverController& c) -> int32_t {
-    if (c.IsNewProtocol()) return c.ReadDeviceID(clockId);
-    // An old-protocol clock is known by the clock id its link calls: no device traffic.
-    qv::TConnectParams link{};
-    c.GetLinkParams(link);
-    if (clockId != nullptr) *clockId = link.clock_id;
-    return kOk;
-  });
-}
+// ---- consumption ----------------------------------------------------------------------------------
+QV_CURRENT_ONLY_EXPORT(ReadConsumeStrategy,
+                       (int32_t handle, int32_t kind, int32_t start, int32_t amount, int32_t* ruleCount, int32_t* value,
+                        char* text),
+                       c.protocol().ReadConsumeStrategy(kind, start, amount, ruleCount, value, text))
+QV_CURRENT_ONLY_EXPORT(SetConsumeStrategy, (int32_t handle, const char* text, int32_t* first, int32_t* second),
+                       c.protocol().SetConsumeStrategy(text, first, second))
+QV_CURRENT_ONLY_EXPORT(ReadWhiteCardControl, (int32_t handle, int32_t* first, int32_t* second, int32_t* third),
+                       c.protocol().ReadWhiteCardControl(first, second, third))
+QV_CURRENT_ONLY_EXPORT(SetWhiteCardControl, (int32_t handle, int32_t first, int32_t second, int32_t third),
+                       c.protocol().SetWhiteCardControl(first, second, third))
+QV_CURRENT_ONLY_EXPORT(ReadDinnerParam, (int32_t handle, QvDinnerEntry* table),
+                       (ext::ReadInto<qv::DinnerEntry, qv::kDinnerEntries>(table, [&](qv::DinnerEntry* t) {
+                         return c.protocol().ReadDinnerParam(t);
+                       })))
+QV_CURRENT_ONLY_EXPORT_OF_COPY(SetDinnerParam, (int32_t handle, const QvDinnerEntry* table), ext::DinnerTable, table,
+                               c.protocol().SetDinnerParam(copy.get()))
+QV_CURRENT_ONLY_EXPORT(ReadReserveMode,
+                       (int32_t handle, int32_t* first, int32_t* second, int32_t* third, int32_t* fourth),
+                       c.protocol().ReadReserveMode(first, second, third, fourth))
+QV_CURRENT_ONLY_EXPORT(WriteReserveMode, (int32_t handle, int32_t first, int32_t second, int32_t third, int32_t fourth),
+                       c.protocol().WriteReserveMode(first, second, third, fourth))
+QV_CURRENT_ONLY_EXPORT(ReadVerifyMode, (int32_t handle, int32_t* first, int32_t* second, int32_t* third),
+                       c.protocol().ReadVerifyMode(first, second, third))
+QV_CURRENT_ONLY_EXPORT(WriteVerifyMode, (int32_t handle, int32_t first, int32_t second, int32_t third),
+                       c.protocol().WriteVerifyMode(first, second, third))
 
-QUORVANEX_API(int32_t) SetDeviceID(int32_t handle, int32_t clockId) {
-  return WithController(handle, int32_t{kBadParameter}, [&](DriverController& c) -> int32_t {
-    if (c.IsNewProtocol()) return c.SetDeviceID(clockId);
-    return OldResult(SetOldClockId(c, handle, clockId));
-  });
-}
+// ---- outputs, photos, list test -------------------------------------------------------------------
+QV_CURRENT_ONLY_EXPORT_OF_COPY(RealControlDevice, (int32_t handle, int32_t count, const QvOutputControl* table),
+                               ext::OutputTable, table, c.protocol().RealControlDevice(count, copy.get()))
+QV_CURRENT_ONLY_EXPORT(ReadPhotoStorageInfo,
+                       (int32_t handle, int32_t* recordMax, int32_t* recordStorage, int32_t* lastPhoto,
+                        int32_t* photoType),
+                       c.protocol().ReadPhotoStorageInfo(recordMax, recordStorage, lastPhoto, photoType))
+QV_CURRENT_ONLY_EXPORT(ReadPhotoInfo, (int32_t handle, int32_t photo, int32_t* value),
+                       c.protocol().ReadPhotoInfo(photo, value))
+QV_CURRENT_ONLY_EXPORT(ReadPhotoData, (int32_t handle, int32_t first, int32_t second, int32_t third, uint8_t* data),
+                       c.protocol().ReadPhotoData(first, second, third, data))
+QV_CURRENT_ONLY_EXPORT(ReadPhotoType, (int32_t handle, int32_t* type), c.protocol().ReadPhotoType(type))
+QV_CURRENT_ONLY_EXPORT(SetPhotoType, (int32_t handle, int32_t type), c.protocol().SetPhotoType(type))
+QV_CURRENT_ONLY_EXPORT(TestListCard,
+                       (int32_t handle, const char* cardNumber, int32_t* listState, int32_t* value,
+                        [[maybe_unused]] void* unused),
+                       ext::TestListCard(c, cardNumber, listState, value))
 
-// An old-protocol clock reports the stored records only; the capacity is left as it was.
-QV_ROUTED_EXPORT(int32_t, ReadDeviceRecordTotal, (int32_t handle, int32_t* capacity, int32_t* stored), kBadParameter,
-                 c.ReadClockRecordTotal(capacity, stored), OldResult(old.ReadClockRecordTotal(handle, stored)))
-
-// The device's second count (reply bytes 1 to 4) is not handed out.
-QV_ROUTED_EXPORT(int32_t, ReadDeviceNameListCount,
-                 (int32_t handle, int32_t* value1, int32_t* value2, int32_t* value3, int32_t* value4,
-                  int32_t* value5, int32_t* value6),
-                 kBadParameter,
-                 [&] {
-                   int32_t kept = 0;
-                   return c.protocol().ReadDeviceNameListCount(value1, &kept, value2, value3, value4, value5, value6);
-                 }(),
-                 ReadOldNameListCounts(old, handle, value3, value4))
-
-QV_ROUTED_EXPORT(int32_t, ReadManagerCardSetup,
-                 (int32_t handle, int32_t group, int32_t unused, int32_t* kind, char* cardText), kBadParameter,
-                 ((void)unused, c.ReadManagerCard(group, kind, cardText)), ReadOldManagerCard(old, handle, cardText))
-
-QV_ROUTED_EXPORT(int32_t, SetManagerCardSetup,
-                 (int32_t handle, int32_t group, int32_t unused, int32_t kind, const char* cardText,
-                  const char* passwordText),
-                 kBadParameter, ((void)unused, c.SetManagerCard(group, kind, cardText, passwordText)),
-                 OldResult(old.SetManagerCard(handle, cardText)))
-
-QUORVANEX_API(QvBool) ReadClockBaudRate(int32_t handle, int32_t* baudRate) {
-  return WithController(handle, QvBool{0}, [&](DriverController& c) -> QvBool {
-    if (c.IsNewProtocol()) return ReadCurrentBaudRate(c, baudRate);
-    // An old-protocol link runs at the speed it was opened with.
-    qv::TConnectParams link{};
-    c.GetLinkParams(link);
-    if (baudRate != nullptr) *baudRate = link.baud_rate;
-    return 1;
-  });
-}
-
-// The firmware version: the called device's identity, or what the old driver's model read
-// gives (0 when it gives nothing).
-QV_ROUTED_EXPORT(double, GetFirework, (int32_t handle), 0.0,
-                 [&] {
-                   qv::TClockIdentity identity{};
-                   c.GetClockIdentity(identity);
-                   return identity.firmware_version;
-                 }(),
-                 [&] {
-                   int32_t model = 0;
-                   int32_t value = 0;
-                   double version = 0.0;
-                   old.GetClockModel(handle, &model, &version, &value);
-                   return version;
-                 }())
-
-// ---- without a handle ----------------------------------------------------------------------
-
-QUORVANEX_API(void) NewRecordsToICRecords(int32_t count, const TDeviceRecordBlock* block, TOldBatchRecord* records,
-                                          int32_t unused) {
-  (void)unused;
-  qv::Guarded([&] {
-    if (block == nullptr) return;
-    // The block is the host's until the copy is made; the conversion reads the copy.
-    const auto copy = std::make_unique<TDeviceRecordBlock>(*block);
-    NewRecordsToOldRecords(count, *copy, records);
-  });
-}
-
-QUORVANEX_API(QvBool) GetLineValue(const char* line, const char* key, char* value) {
-  return qv::Guarded(QvBool{0}, [&]() -> QvBool {
-    if (value == nullptr) return 0;
-    const std::string_view list = line != nullptr ? std::string_view(line) : std::string_view();
-    const std::string_view name = key != nullptr ? std::string_view(key) : std::string_view();
-    return AsBool(ParseLineValue(list, name, std::span<char, kLineValueSize>(value, kLineValueSize)));
-  });
-}
-
-QUORVANEX_API(QvBool) IsClock(int32_t model) { return AsBool(qv::IsClockModel(model)); }
-QUORVANEX_API(QvBool) IsMeal(int32_t model) { return AsBool(qv::IsMealModel(model)); }
-QUORVANEX_API(QvBool) IsDoor(int32_t model) { return AsBool(qv::IsDoorModel(model)); }
-
-QUORVANEX_API(int32_t) SetK20StaticIP(int32_t handle, int32_t clockId, const char* ip, const char* mask,
-                                      const char* gateway, int32_t port, int32_t port2, int32_t setting,
-                                      const char* mac) {
-  if (handle == 0) {
-    // The broadcast carries the clock id in one byte: a larger id would reach another device.
-    if (clockId < 1 || clockId > kMaxOneByteClockId) return kBadParameter;
-    return qv::Guarded(int32_t{qv::kFunctionFailed}, [&] {
-      return OnOwnProtocol(qv::kFunctionFailed, [&](qv::IQVProtocol& protocol) {
-        return protocol.BroadCastSetK20StaticIP(clockId, ip, mask, gateway, port, port2, setting, mac);
-      });
-    });
-  }
-  return WithController(handle, int32_t{kBadParameter}, [&](DriverController& c) {
-    return c.protocol().SetK20StaticIP(ip, mask, gateway, port, port2, setting, mac);
-  });
-}
-
-QUORVANEX_API(int32_t) BroadCastSetIP(int64_t serial, const char* ip, const char* mask, const char* gateway,
-                                      int32_t port, int32_t kind) {
-  return qv::Guarded(int32_t{qv::kFunctionFailed},
-                     [&] { return BroadcastLanAddress(serial, ip, mask, gateway, port, kind); });
-}
-
-QUORVANEX_API(int32_t) QuickSetDeviceIP(const char* address, int32_t netPort, int64_t serial, int32_t clockId,
-                                        const char* ip, const char* mask, const char* gateway, int32_t port,
-                                        int32_t kind) {
-  return qv::Guarded(int32_t{qv::kFunctionFailed}, [&]() -> int32_t {
-    if (BroadcastLanAddress(serial, ip, mask, gateway, port, kind) == kOk) return kOk;
-    // Nobody took the broadcast: the device at `address` directly. The link stays open.
-    const int32_t link = OpenClientSocket(address, netPort);
-    if (link == 0 || CallClock(link, clockId) == 0) return qv::kConnectFailed;
-    const int32_t result = WithController(link, int32_t{qv::kConnectFailed}, [&](DriverController& c) {
-      return settings::SetLanAddress(c, ip, mask, gateway, port, kind);
-    });
-    UnCallClock(link);
-    return result;
-  });
-}
-
-QUORVANEX_API(void) ChangeStrategyCHSorEn(const char* text, char* result, int32_t toEnglish) {
-  qv::Guarded([&] {
-    // The text is the host's until the copy is made; it is read up to its NUL.
-    auto copy = std::make_unique<char[]>(kStrategyTextSize + 1);
-    if (text != nullptr) std::memcpy(copy.get(), text, strnlen(text, kStrategyTextSize));
-    OnOwnProtocol(qv::kFunctionFailed, [&](qv::IQVProtocol& protocol) {
-      return protocol.ChangeStrategyCHSorEn(copy.get(), result, toEnglish);
-    });
-  });
-}
+// ---- either protocol ------------------------------------------------------------------------------
+QV_ANY_PROTOCOL_EXPORT(PrivateReadMemory,
+                       (int32_t handle, int32_t area, uint32_t address, int32_t* length, uint8_t** block,
+                        uint8_t* check),
+                       c.PrivateReadMemory(area, address, length, block, check))
+QV_ANY_PROTOCOL_EXPORT(ReadDisplayBackLight, (int32_t handle, int32_t* count, QvBackLightPeriod* periods),
+                       (ext::ReadInto<qv::BackLightPeriod, qv::kBackLightPeriods>(periods, [&](qv::BackLightPeriod* p) {
+                         return c.ReadDisplayBackLight(count, p);
+                       })))
+QV_ANY_PROTOCOL_EXPORT_OF_COPY(SetDisplayBackLight, (int32_t handle, int32_t count, const QvBackLightPeriod* periods),
+                               ext::BackLightTable, periods, c.SetDisplayBackLight(count, copy.get()))
+QV_ANY_PROTOCOL_EXPORT(ReadDeviceWorkTime,
+                       (int32_t handle, int32_t* v1, int32_t* v2, int32_t* v3, int32_t* v4, int32_t* v5, int32_t* v6),
+                       dapi::ReadWorkTime(c, {v1, v2, v3, v4, v5, v6}))
+QV_ANY_PROTOCOL_EXPORT(WriteDeviceWorkTime,
+                       (int32_t handle, int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t v5, int32_t v6),
+                       dapi::WriteWorkTime(c, v1, v2, v3, v4, v5, v6))
+// The operation receives the address of this export's own copy of the value.
+QV_ANY_PROTOCOL_EXPORT(SetTypeAndMode, (int32_t handle, int32_t typeAndMode), c.SetLcdTypeAndMode(&typeAndMode))
+QV_ANY_PROTOCOL_EXPORT(GetTypeAndMode, (int32_t handle, int32_t* typeAndMode), c.ReadLcdTypeAndMode(typeAndMode))

@@ -161,19 +161,20 @@ int32_t DriverController::FetchRecordsByFormat(int32_t mode, int32_t* count, TDe
   return BatchReadDelRecord(format, mode, count, block);
 }
 
-int32_t DriverController::ReadAllRecord(int32_t, void* host_value, AllRecordCallback on_record,
-                                        AllRecordProgress on_progress) {
-  int32_t first_count = 0;
-  int32_t to_deliver = 0;
-  if (protocol_->ReadDeviceRecordTotal(&first_count, &to_deliver) != kOk) return -1;
+int32_t DriverController::WalkStoredRecords(const StoredRecordVisitor& visit) {
+  int32_t capacity = 0;
+  int32_t stored = 0;
+  if (protocol_->ReadDeviceRecordTotal(&capacity, &stored) != kOk) return -1;
   const double firmware = GetDeviceInfo(link_.clock_id).identity.firmware_version;
   TDeviceRecordBlock block{};
   int32_t index = 0;
-  int32_t delivered = 0;
+  int32_t visited = 0;
   int32_t failures = 0;
   int32_t last_error = kOk;
   int32_t block_count = QV_DEVICE_RECORDS_PER_BLOCK;
-  while (block_count > 0 && failures < kFailedBlocksInARow && delivered < to_deliver) {
+  while (block_count > 0 && failures < kFailedBlocksInARow && visited < stored) {
+    // A failed read leaves its own count at 0: the walk keeps the last good block's count, so
+    // only the third failure in a row ends it.
     int32_t n = QV_DEVICE_RECORDS_PER_BLOCK;
     const int32_t read = ReadRecordsBySize(index, &n, &block);
     if (read != kOk) {
@@ -185,19 +186,25 @@ int32_t DriverController::ReadAllRecord(int32_t, void* host_value, AllRecordCall
     last_error = kOk;
     block_count = n;
     index += n;
-    // Records that came after the totals were read wait for the next read.
-    for (int32_t i = 0; i < n && delivered < to_deliver; ++i) {
-      ++delivered;
+    // Records that came after the totals were read wait for the next walk.
+    for (int32_t i = 0; i < n && visited < stored; ++i) {
+      ++visited;
       TAllRecord record;
       std::memset(&record, 0, sizeof record);
-      NewRecordToOldRecord(block.Records[i], to_deliver, record, delivered, firmware);
-      if (on_record != nullptr && !on_record(host_value, &record)) return 0;
-      if (on_progress != nullptr) on_progress(host_value, 1);
+      NewRecordToOldRecord(block.Records[i], stored, record, visited, firmware);
+      if (const std::optional<int32_t> ended = visit(record, visited, stored)) return *ended;
     }
   }
-  // A transport code that is already negative stays so: no failure reads as records delivered.
-  if (last_error == kOk) return delivered;
-  return last_error < 0 ? last_error : -last_error;
+  return last_error == kOk ? visited : AsFailure(last_error);
+}
+
+int32_t DriverController::ReadAllRecord(int32_t, void* host_value, AllRecordCallback on_record,
+                                        AllRecordProgress on_progress) {
+  return WalkStoredRecords([&](const TAllRecord& record, int32_t, int32_t) -> std::optional<int32_t> {
+    if (on_record != nullptr && !on_record(host_value, &record)) return 0;
+    if (on_progress != nullptr) on_progress(host_value, 1);
+    return std::nullopt;
+  });
 }
 
 int32_t DriverController::ReadLastCard(TDeviceRecord* record) {

@@ -39,7 +39,12 @@ constexpr int32_t RecordsPerRead(int32_t wanted, int32_t record_length) {
 using AllRecordCallback = bool(QV_STDCALL*)(void* host_value, const TAllRecord* record);
 using AllRecordProgress = void(QV_STDCALL*)(void* host_value, int32_t step);
 
-// The whole-store read gives up after this many failed blocks in a row.
+// The stored-record walk (the whole-store read, the record text file) gives up after this many
+// failed blocks in a row.
 inline constexpr int32_t kFailedBlocksInARow = 3;
+
+// A failure as a walk's result: negative whatever sign its code has, so that no failure reads as
+// a count of records.
+constexpr int32_t AsFailure(int32_t code) { return code < 0 ? code : -code; }
 
 }  // namespace qv::deviceapi

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/com_base.h"
-#include "common/handle_hex_text.h"
+#include "format_hex_text.h"
 #include "oldprotocol/old_record.h"
 #include "protocol/iqvprotocol.h"
 #include "protocol/realtime_records.h"
@@ -105,22 +105,6 @@ int32_t SetDeviceIP(DriverController& c, const char* ip, const char* mask, const
   LanSettings now;
   if (const int32_t rc = now.Read(c); rc != kOk) return rc;
   return c.SetNetworkParams(ip, mask, DottedText(now.GatewayBytes()).c_str(), port, now.port2, now.setting, mac);
-}
-
-// A format read (length and format bytes into a 1,024-byte buffer) as "%.2x " text of the format
-// bytes with their terminating zero. The host's buffer (1,024 bytes) is zeroed first; a text
-// that would not fit in it with its NUL gives 9 and stays out.
-template <class Read>
-int32_t FormatAsHex(char* text, int32_t* length, Read&& read) {
-  if (text != nullptr) std::memset(text, 0, kTextBufferSize);
-  char format[kTextBufferSize] = {};
-  const int32_t result = read(length, format);
-  if (result != kOk || text == nullptr) return result;
-  const size_t bytes = strnlen(format, sizeof(format) - 1) + 1;
-  const std::string hex = PublicFunc::BytesToHexText(format, bytes);
-  if (hex.size() >= kTextBufferSize) return kFunctionFailed;
-  std::memcpy(text, hex.data(), hex.size());
-  return result;
 }
 
 // An old-protocol device reads one block of its records (the driver fills up to 16).
@@ -263,8 +247,7 @@ QUORVANEX_API(int32_t) SetDeviceIP(int32_t handle, const char* ip, const char* m
 
 // ---- records, record formats, real-time records ---------------------------------------------------
 QV_SETTING_EXPORT(ReadRecordFmt, (int32_t handle, char* text, int32_t* recordLength), kUnknownMinusOne,
-                  set::FormatAsHex(text, recordLength,
-                                   [&](int32_t* length, char* format) { return c.ReadRecordReturnFormat(length, format); }))
+                  dapi::ReadRecordReturnFormatText(c, recordLength, text))
 QV_SETTING_EXPORT(ReadRecordReturnFormat, (int32_t handle, int32_t* recordLength, char* format), kUnknownTwelve,
                   c.ReadRecordReturnFormat(recordLength, format))
 QV_SETTING_EXPORT(SetRecordReturnFormat, (int32_t handle, int32_t recordLength, const char* format), kUnknownTwelve,
@@ -301,8 +284,7 @@ QUORVANEX_API(int32_t) RealFeedBack_4G(int32_t handle, int32_t clockId, int32_t 
 
 // ---- name lists and list formats ------------------------------------------------------------------
 QV_SETTING_EXPORT(ReadNameListFmt, (int32_t handle, char* text, int32_t* entryLength), kUnknownMinusOne,
-                  set::FormatAsHex(text, entryLength,
-                                   [&](int32_t* length, char* format) { return c.ReadListCardSaveFormat(length, format); }))
+                  dapi::ReadNameListFormatText(c, entryLength, text))
 QV_SETTING_EXPORT(ReadListCardSaveFormat, (int32_t handle, int32_t* entryLength, char* format), kUnknownTwelve,
                   c.ReadListCardSaveFormat(entryLength, format))
 QV_SETTING_EXPORT(SetListCardSaveForamt, (int32_t handle, const char* format, int32_t entryLength), kUnknownTwelve,

@@ -123,8 +123,30 @@ static int CurrentDevice(void) {
   return 0;
 }
 
-/* The extended exports: a double result, Booleans, a line value, a record conversion. */
-static int ExtendedExports(void) {
+/* The extended family's records as a C host declares them; the AID and M1 records travel by
+ * value. No link is open, so every handle is unknown. */
+static int ExtendedFamily(void) {
+  QvAIDEntry aid;
+  QvM1FormatEntry m1;
+  QvOutputControl outputs[QV_OUTPUT_CONTROLS];
+  char text[QV_SETTING_TEXT_SIZE];
+  int32_t length = 5;
+  if (sizeof aid != 52 || sizeof m1 != 396 || sizeof outputs != 7168) return 100;
+  if (sizeof(QvDinnerEntry) * QV_DINNER_ENTRIES != 64 || sizeof(QvBackLightPeriod) * QV_BACKLIGHT_PERIODS != 96) return 101;
+  memset(&aid, 0x5A, sizeof aid);
+  memset(&m1, 0xA5, sizeof m1);
+  memset(outputs, 0, sizeof outputs);
+  if (SetReaderAIDInfo(0, 1, aid, 1) != 12 || SetM1CardFormatParam(12345, 0, m1, 1) != 12) return 102;
+  memset(text, 'x', sizeof text);
+  if (ReadNameListFormatEx(0, &length, text) != 12 || text[0] != 'x' || length != 5) return 103;
+  if (RealControlDevice(0, 1, outputs) != 12 || SetTypeAndMode(-1, 3) != 12 || TestListCard(0, "1", NULL, NULL, NULL) != 12)
+    return 104;
+  return 0;
+}
+
+/* The extended members on both protocols and without a handle: a double result, Booleans, a
+ * line value, a record conversion. */
+static int ExtendedRoutedAndLinkless(void) {
   char value[1024];
   static TDeviceRecordBlock block;
   static TOldBatchRecord records[QV_DEVICE_RECORDS_PER_BLOCK];
@@ -150,7 +172,8 @@ int main(void) {
   if (rc == 0) rc = NameLists();
   if (rc == 0) rc = CurrentDevice();
   if (rc == 0) rc = UDiskFiles();
-  if (rc == 0) rc = ExtendedExports();
+  if (rc == 0) rc = ExtendedFamily();
+  if (rc == 0) rc = ExtendedRoutedAndLinkless();
   if (rc != 0) {
     printf("quorvanex C header: step %d failed\n", rc);
     return rc;

@@ -1,367 +1,346 @@
-// The extended exports: the members that route by protocol, over an unknown handle, an
-// old-protocol clock on a pseudo-terminal and a current-protocol device on UDP loopback; the
-// members without a handle; and the network setters that broadcast on the loopback LAN.
+// The extended exports with a link handle: every export for an unknown handle, an old-protocol
+// clock on a pseudo-terminal and a current-protocol device on UDP loopback; then the formats as
+// hex text, the records passed by value, the output table and the list test.
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "common/device_models.h"
-#include "common/result_codes.h"
-#include "platform/codepage.h"
 #include "device_api_fixture.h"
-#include "sim/aeproto/identity.h"
-#include "sim/aeproto/network.h"
-#include "sim/udp_lan.h"
+#include "sim/aeproto/namelist.h"
 
 namespace qv::testing {
 namespace {
 
-constexpr int32_t kUntouched = -7;
-
 // Caller variables and buffers of one export call.
 struct Out {
-  int32_t v[8] = {kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched};
-  double time = 0;
-  char text[1024] = {};
+  ~Out() { std::free(block); }
+  int32_t v[8] = {};
+  uint8_t b[2] = {};
+  uint8_t bytes[1024] = {};
+  char text[4][1024] = {};
+  char strategy[QV_STRATEGY_TEXT_SIZE] = {};
+  QvAIDEntry aid[QV_AID_ENTRIES] = {};
+  QvM1FormatEntry m1 = {};
+  QvDinnerEntry dinner[QV_DINNER_ENTRIES] = {{0, {'0', '7', '3', '0'}, {'0', '9', '0', '0'}, 5}};
+  QvOutputControl outputs[QV_OUTPUT_CONTROLS] = {};
+  QvBackLightPeriod light[QV_BACKLIGHT_PERIODS] = {{3, 480, 1080}};
+  uint8_t* block = nullptr;
 };
 
-using ExtendedExports = ExportTableTest;
+// How a member treats an old-protocol device: card-reading parameters answer 11, the settings
+// of current-protocol devices 12, both without traffic; the members of either protocol send
+// their current-protocol command over the old device's link.
+enum class OnOld { kNotSupported, kRefused, kSent };
 
-// One member: its result for an unknown handle, the commands the old-protocol clock hears (the
-// call already stands) and its result, the requests the current-protocol device hears and its
-// result. Boolean members answer 1 or 0.
+// One export: what an old-protocol device gets, and for the current-protocol device its result
+// and the requests it heard ("command: data"). `old_result` is the answer over the old link for
+// the members that send there.
 struct Row {
   const char* name;
   std::function<int32_t(int32_t handle, Out&)> call;
-  int32_t unknown;
-  std::vector<std::string> old_heard;
-  int32_t old_result;
-  std::vector<std::string> current_heard;
-  int32_t current_result;
+  OnOld on_old;
+  int32_t current;
+  std::vector<std::string> heard;
+  int32_t old_result = 0;
 };
 
-TEST_F(ExtendedExports, EachMemberOnBothProtocols) {
-  ASSERT_NO_FATAL_FAILURE(OpenOldClock());
-  clocks_[1]->SetValue("CO", "0012345678");
-  // 2025-01-01 12:00:00.
-  constexpr double kNoon = 45658.5;
-  const Row rows[] = {
-      {"ReadDeviceTime", [](int32_t h, Out& o) { return ReadDeviceTime(h, &o.time); }, 12, {"CD"}, 0, {"0101"}, 0},
-      {"SetDeviceTime", [&](int32_t h, Out&) { return SetDeviceTime(h, kNoon); }, 12, {"CD202501011200003"}, 0,
-       {"0181: 07 e9 01 01 0c 00 00 03"}, 0},
-      {"ReadDeviceID", [](int32_t h, Out& o) { return ReadDeviceID(h, o.v); }, 12, {}, 0, {"0001"}, 0},
-      {"SetDeviceID", [](int32_t h, Out&) { return SetDeviceID(h, h == 0 ? 0 : 2); }, 12, {"CX02"}, 0,
-       {"0081: 00 02"}, 0},
-      {"ReadDeviceRecordTotal", [](int32_t h, Out& o) { return ReadDeviceRecordTotal(h, &o.v[0], &o.v[1]); }, 12,
-       {"CI01"}, 0, {"0442"}, 0},
-      {"ReadDeviceNameListCount",
+constexpr char kCardKeyVariable[] = "QV_KEYS_CARDKEYTEXT";
+
+std::vector<Row> Rows() {
+  constexpr auto A = OnOld::kNotSupported;
+  constexpr auto B = OnOld::kRefused;
+  constexpr auto C = OnOld::kSent;
+  return {
+      // card-reading parameters
+      {"ReadCardGetValueMode", [](int32_t h, Out& o) { return ReadCardGetValueMode(h, &o.v[0], &o.v[1], &o.v[2], &o.v[3]); }, A, 0,
+       {"0609"}},
+      {"SetCardGetValueMode", [](int32_t h, Out&) { return SetCardGetValueMode(h, 1, 2); }, A, 0, {"0689: 01 02"}},
+      {"ReadReaderAIDInfo", [](int32_t h, Out& o) { return ReadReaderAIDInfo(h, o.aid); }, A, 0, {"0605"}},
+      {"SetReaderAIDInfo", [](int32_t h, Out& o) { return SetReaderAIDInfo(h, 1, o.aid[0], 0); }, A, 0, {"0685: 01 00"}},
+      {"ReadCheckCardParam", [](int32_t h, Out& o) { return ReadCheckCardParam(h, &o.v[0], &o.v[1], &o.v[2], &o.v[3]); }, A, 0,
+       {"0607"}},
+      {"SetCheckCardParam", [](int32_t h, Out&) { return SetCheckCardParam(h, 1, 0, 2, 3); }, A, 0, {"0687: 01 00 02 03"}},
+      {"ReadM1CardFormatParam", [](int32_t h, Out& o) { return ReadM1CardFormatParam(h, 2, &o.m1); }, A, 0, {"0608: 02"}},
+      {"SetM1CardFormatParam", [](int32_t h, Out& o) { return SetM1CardFormatParam(h, 2, o.m1, 0); }, A, 0, {"0688: 02 00"}},
+      {"WriteRFIDCardPassword", [](int32_t h, Out&) { return WriteRFIDCardPassword(h, 1, "FFFFFFFFFFFF", 12); }, A, 0,
+       {"06C4: 01 06 ae 89 d2 8b 9a 8c"}},
+      // upload server and network
+      {"DisableDeviceUpLoad", [](int32_t h, Out&) { return DisableDeviceUpLoad(h); }, B, 0, {"0085: 00 00 00 00 00 00 00"}},
+      {"SetUpLoadRemoteIP", [](int32_t h, Out&) { return SetUpLoadRemoteIP(h, "127.0.0.9", 9000, 1, 1, 77); }, B, 0,
+       {"0085: 7f 00 00 09 23 28 43"}},
+      {"SetUpLoadRemoteDNS",
+       [](int32_t h, Out&) { return SetUpLoadRemoteDNS(h, "upload.example", 9000, 0, 1, 0, "127.0.0.7", "127.0.0.8"); }, B, 0,
+       {"0085: 00 00 00 00 23 28 23 03 7f 00 00 07 7f 00 00 08 75 70 6c 6f 61 64 2e 65 78 61 6d 70 6c 65 00"}},
+      {"ReadRemoteIPorDNS",
        [](int32_t h, Out& o) {
-         int32_t* v = o.v;
-         return ReadDeviceNameListCount(h, v, v + 1, v + 2, v + 3, v + 4, v + 5);
+         return ReadRemoteIPorDNS(h, &o.v[0], o.text[0], &o.v[1], &o.v[2], &o.v[3], &o.v[4], o.text[1], &o.v[5], o.text[2],
+                                  o.text[3]);
        },
-       12, {"CI03", "CI04"}, 0, {"0502"}, 0},
-      {"ReadManagerCardSetup", [](int32_t h, Out& o) { return ReadManagerCardSetup(h, 1, 0, o.v, o.text); }, 12,
-       {"CO"}, 0, {"0104: 01"}, 0},
-      {"SetManagerCardSetup",
-       [](int32_t h, Out&) { return SetManagerCardSetup(h, 1, 0, 2, "12345678", "123456"); }, 12,
-       {"CO12345678"}, 0, {"0184: 01 02 00 bc 61 4e 12 34 56"}, 0},
-      {"ReadClockBaudRate", [](int32_t h, Out& o) { return ReadClockBaudRate(h, o.v); }, 0, {}, 1, {"0002: 01"}, 1},
+       B, 0, {"0005"}},
+      {"SetOnlineIP", [](int32_t h, Out&) { return SetOnlineIP(h, "127.0.0.9", 9001); }, B, 0,
+       {"0086: 7f 00 00 09 23 29 00"}},
+      {"ReadClockWIFI", [](int32_t h, Out& o) { return ReadClockWIFI(h, &o.b[0], &o.b[1], o.text[0], o.text[1]); }, B, 0,
+       {"0007: 00"}},
+      {"SetClockWIFI", [](int32_t h, Out&) { return SetClockWIFI(h, 1, 2, "net", "secret"); }, B, 0,
+       {"0087: 01 6e 65 74 00 02 73 65 63 72 65 74 00"}},
+      {"GetClockWIFIID", [](int32_t h, Out& o) { return GetClockWIFIID(h, &o.b[0]); }, B, 0, {"0008"}},
+      {"SetClockWIFIID", [](int32_t h, Out&) { return SetClockWIFIID(h, 2); }, B, 0, {"0088: 02"}},
+      // application mode, formats, keys
+      {"ReadClockApplicationMode", [](int32_t h, Out& o) { return ReadClockApplicationMode(h, &o.v[0]); }, B, 0, {"010C"}},
+      {"SetClockApplicationMode", [](int32_t h, Out&) { return SetClockApplicationMode(h, 1); }, B, 0, {"018C: 01"}},
+      {"ReadRecordStorageFormatEx", [](int32_t h, Out& o) { return ReadRecordStorageFormatEx(h, &o.v[0], o.text[0]); }, B, 0,
+       {"0401"}},
+      {"ReadRecordReturnFormatEx", [](int32_t h, Out& o) { return ReadRecordReturnFormatEx(h, &o.v[0], o.text[0]); }, B, 0,
+       {"0402"}},
+      {"ReadNameListFormatEx", [](int32_t h, Out& o) { return ReadNameListFormatEx(h, &o.v[0], o.text[0]); }, B, 0,
+       {"0501"}},
+      {"SetRecordStorageFormatEx", [](int32_t h, Out&) { return SetRecordStorageFormatEx(h, "8a 01 00 "); }, B, 0,
+       {"0481: 8a 01 00"}},
+      {"SetRecordReturnFormatEx", [](int32_t h, Out&) { return SetRecordReturnFormatEx(h, "8a 01 00 "); }, B, 0,
+       {"0482: 8a 01 00"}},
+      {"SetNameListFormatEx", [](int32_t h, Out&) { return SetNameListFormatEx(h, "8a 01 00 "); }, B, 0, {"0581: 8a 01 00"}},
+      {"ReadEMAPKey", [](int32_t h, Out& o) { return ReadEMAPKey(h, o.bytes, &o.v[0]); }, B, 0, {"80D0"}},
+      {"SetEMAPKey", [](int32_t h, Out& o) { return SetEMAPKey(h, o.bytes, 4); }, B, 0, {"80D1: 00 00 00 00"}},
+      // consumption
+      {"ReadConsumeStrategy",
+       [](int32_t h, Out& o) { return ReadConsumeStrategy(h, 1, 2, 3, &o.v[0], &o.v[1], o.strategy); }, B, 0, {"021E: 01 00 02 03"}},
+      {"SetConsumeStrategy", [](int32_t h, Out& o) { return SetConsumeStrategy(h, "", &o.v[0], &o.v[1]); }, B, 0,
+       {"029E: 00"}},
+      {"ReadWhiteCardControl", [](int32_t h, Out& o) { return ReadWhiteCardControl(h, &o.v[0], &o.v[1], &o.v[2]); }, B, 0,
+       {"0222"}},
+      {"SetWhiteCardControl", [](int32_t h, Out&) { return SetWhiteCardControl(h, 1, 2, 3); }, B, 0, {"02A2: 10 07 00 00"}},
+      {"ReadDinnerParam", [](int32_t h, Out& o) { return ReadDinnerParam(h, o.dinner); }, B, 0, {"021F"}},
+      {"SetDinnerParam", [](int32_t h, Out& o) { return SetDinnerParam(h, o.dinner); }, B, 0,
+       {"029F: 07 30 09 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 05 00 00 00 00 00 00 00 00 00 00 00 00"}},
+      {"ReadReserveMode", [](int32_t h, Out& o) { return ReadReserveMode(h, &o.v[0], &o.v[1], &o.v[2], &o.v[3]); }, B, 0,
+       {"0220"}},
+      {"WriteReserveMode", [](int32_t h, Out&) { return WriteReserveMode(h, 1, 2, 3, 4); }, B, 0, {"02A0: 01 02 03 04"}},
+      {"ReadVerifyMode", [](int32_t h, Out& o) { return ReadVerifyMode(h, &o.v[0], &o.v[1], &o.v[2]); }, B, 0, {"0221"}},
+      {"WriteVerifyMode", [](int32_t h, Out&) { return WriteVerifyMode(h, 1, 2, 3); }, B, 0, {"02A1: 01 02 03"}},
+      // outputs, photos, list test
+      {"RealControlDevice", [](int32_t h, Out& o) { return RealControlDevice(h, 0, o.outputs); }, B, 0, {"08C1: 00"}},
+      {"ReadPhotoStorageInfo",
+       [](int32_t h, Out& o) { return ReadPhotoStorageInfo(h, &o.v[0], &o.v[1], &o.v[2], &o.v[3]); }, B, 0, {"0443"}},
+      {"ReadPhotoInfo", [](int32_t h, Out& o) { return ReadPhotoInfo(h, 1, &o.v[0]); }, B, 0, {"0444: 00 00 00 01"}},
+      {"ReadPhotoData", [](int32_t h, Out& o) { return ReadPhotoData(h, 1, 2, 3, o.bytes); }, B, 0,
+       {"0445: 00 00 00 01 00 00 00 02 00 00 00 03"}},
+      {"ReadPhotoType", [](int32_t h, Out& o) { return ReadPhotoType(h, &o.v[0]); }, B, 0, {"0103"}},
+      {"SetPhotoType", [](int32_t h, Out&) { return SetPhotoType(h, 1); }, B, 0, {"0103", "0183: 01 00 02 00 02 00 10 00"}},
+      {"TestListCard", [](int32_t h, Out& o) { return TestListCard(h, "1234", &o.v[0], &o.v[1], o.bytes); }, B, 0,
+       {"05C3: 00 00 04 d2"}},
+      // either protocol
+      {"PrivateReadMemory",
+       [](int32_t h, Out& o) {
+         o.v[0] = 16;
+         return PrivateReadMemory(h, 4, 0x100, &o.v[0], &o.block, &o.b[0]);
+       },
+       C, 0, {"8004: 04 00 00 01 00 00 10"}, 7},
+      {"ReadDisplayBackLight", [](int32_t h, Out& o) { return ReadDisplayBackLight(h, &o.v[0], o.light); }, C, 0,
+       {"0304"}, 7},
+      {"SetDisplayBackLight", [](int32_t h, Out& o) { return SetDisplayBackLight(h, 1, o.light); }, C, 0,
+       {"0384: 01 03 01 e0 04 38"}, 7},
+      {"ReadDeviceWorkTime",
+       [](int32_t h, Out& o) { return ReadDeviceWorkTime(h, &o.v[0], &o.v[1], &o.v[2], &o.v[3], &o.v[4], &o.v[5]); }, C, 0, {"0202"}, 7},
+      {"WriteDeviceWorkTime", [](int32_t h, Out&) { return WriteDeviceWorkTime(h, 1, 2, 3, 4, 5, 6); }, C, 0,
+       {"0282: 01 02 03 04 05 06"}, 7},
+      {"SetTypeAndMode", [](int32_t h, Out&) { return SetTypeAndMode(h, 3); }, C, 0, {"8085: 03"}, 7},
+      {"GetTypeAndMode", [](int32_t h, Out& o) { return GetTypeAndMode(h, &o.v[0]); }, C, 0, {"8005"}, 7},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    ExpectUnknownHandlesReachNoDevice([&](int32_t h) { Out o; return row.call(h, o); }, row.unknown);
-    const auto [old_result, old_heard] =
-        CallOldClock([&](int32_t h) { Out o; return row.call(h, o); }, !row.old_heard.empty());
-    EXPECT_EQ(old_result, row.old_result);
-    EXPECT_EQ(old_heard, row.old_heard);
-    const auto [current_result, current_heard] = CallCurrentDevice([&](int32_t h) { Out o; return row.call(h, o); });
-    EXPECT_EQ(current_result, row.current_result);
-    EXPECT_EQ(current_heard, row.current_heard);
-  }
 }
 
-// What an old-protocol clock gives back: its clock id without asking it, only the variables it
-// has values for, the manager card's characters without a terminating zero.
-TEST_F(ExtendedExports, OldClockAnswers) {
-  ASSERT_NO_FATAL_FAILURE(OpenOldClock());
-  const size_t before = LineCommands().size();
-  int32_t id = kUntouched;
-  ASSERT_EQ(ReadDeviceID(old_, &id), 0);
-  EXPECT_EQ(id, 2);
-  EXPECT_EQ(LineCommandsFrom(before), std::vector<std::string>{}) << "no device traffic";
-
-  for (const char* card : {"1111", "2222"}) ASSERT_EQ(SetAllowedCard(old_, card, "E1", "Ann"), 1);
-  ASSERT_EQ(SetBlackCard(old_, "3333"), 1);
-  Out counts;
-  int32_t* v = counts.v;
-  ASSERT_EQ(ReadDeviceNameListCount(old_, v, v + 1, v + 2, v + 3, v + 4, v + 5), 0);
-  EXPECT_EQ(std::vector<int32_t>(v, v + 6), (std::vector<int32_t>{kUntouched, kUntouched, 2, 1, kUntouched, kUntouched}));
-  // Either count failing fails the read.
-  for (const char* failing : {"CI03", "CI04"}) {
-    SCOPED_TRACE(failing);
-    sim::ascii::OldClock& clock = *clocks_[1];
-    clock.Handle(failing, [](const sim::ascii::Command&, sim::ascii::Device&) -> std::optional<std::string> {
-      return "ERROR";
-    });
-    EXPECT_EQ(ReadDeviceNameListCount(old_, v, v + 1, v + 2, v + 3, v + 4, v + 5), 12);
-    clock.Handle(failing, [](const sim::ascii::Command&, sim::ascii::Device&) -> std::optional<std::string> {
-      return "5";
-    });
-  }
-
-  clocks_[1]->SetValue("CO", "0012345678");
-  Out card;
-  std::memset(card.text, 'Z', sizeof card.text);
-  ASSERT_EQ(ReadManagerCardSetup(old_, 1, 0, card.v, card.text), 0);
-  EXPECT_EQ(std::string(card.text, 11), "0012345678Z") << "the byte after the text survives";
-  EXPECT_EQ(card.v[0], kUntouched) << "an old clock has no card kind";
-
-  for (int i = 0; i < 3; ++i) clocks_[1]->AddRecord(Bytes(64, '1'));
-  int32_t capacity = kUntouched, stored = kUntouched;
-  ASSERT_EQ(ReadDeviceRecordTotal(old_, &capacity, &stored), 0);
-  EXPECT_EQ(capacity, kUntouched);
-  EXPECT_EQ(stored, 3);
-
-  int32_t baud = 0;
-  ASSERT_EQ(ReadClockBaudRate(old_, &baud), 1);
-  EXPECT_EQ(baud, 9600) << "the speed the link was opened with";
-
-  // A new address: the clock is reached by it from then on.
-  ASSERT_EQ(SetDeviceID(old_, 5), 0);
-  ASSERT_EQ(ReadDeviceID(old_, &id), 0);
-  EXPECT_EQ(id, 5);
-}
-
-// The firmware version as a double: from the current device's identity, from the old clock's
-// identification text; 0.0 for an unknown handle.
-TEST_F(ExtendedExports, FirmwareVersionAsADouble) {
-  ASSERT_NO_FATAL_FAILURE(OpenOldClock());
-  EXPECT_DOUBLE_EQ(GetFirework(current_), 2.100517);
-  EXPECT_DOUBLE_EQ(GetFirework(old_), 2.10);
-  EXPECT_EQ(GetFirework(kUnknownHandle), 0.0);
-  EXPECT_EQ(GetFirework(0), 0.0);
-}
-
-// The current device's list counts: its second value is not handed out.
-TEST_F(ExtendedExports, CurrentDeviceNameListCounts) {
-  Answer(0x0502, Bytes{0x21, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0, 6});
-  Out o;
-  int32_t* v = o.v;
-  ASSERT_EQ(ReadDeviceNameListCount(current_, v, v + 1, v + 2, v + 3, v + 4, v + 5), 0);
-  EXPECT_EQ(std::vector<int32_t>(v, v + 6), (std::vector<int32_t>{0x21, 2, 3, 4, 5, 6}));
-}
-
-TEST(ExtendedExportsModels, ModelClasses) {
-  struct Case {
-    int32_t model;
-    bool clock, meal, door;
-  };
-  const Case cases[] = {
-      {699, false, false, false}, {700, true, false, false},  {799, true, false, false},
-      {800, false, false, false}, {kModelK63, true, false, false}, {kModelK68, true, false, false},
-      {kModelK20, true, false, false}, {kModelK21, true, false, false}, {kModelK09, false, true, false},
-      {kModelK69, false, true, false}, {kModelK57, false, true, false}, {kModelK94, false, true, false},
-      {692, false, false, false},  {kModelK59, false, false, true}, {kModelK59 + 1, false, false, false},
-      {kModelK95, false, false, true}, {0, false, false, false},  {-1, false, false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.model);
-    EXPECT_EQ(IsClock(c.model), c.clock ? 1 : 0);
-    EXPECT_EQ(IsMeal(c.model), c.meal ? 1 : 0);
-    EXPECT_EQ(IsDoor(c.model), c.door ? 1 : 0);
-  }
-  EXPECT_EQ(kModelK63, 63);
-  EXPECT_EQ(kModelK59, 59);
-}
-
-TEST(ExtendedExportsLines, LineValue) {
-  char value[1024];
-  std::memset(value, 'Z', sizeof value);
-  EXPECT_EQ(GetLineValue("[DevId]=[5],[CardNo]=[123]", "cardno", value), 1);
-  EXPECT_STREQ(value, "123");
-  std::memset(value, 'Z', sizeof value);
-  EXPECT_EQ(GetLineValue("[DevId]=[5]", "CardNo", value), 0);
-  EXPECT_EQ(value[0], 0) << "zeroed";
-  EXPECT_EQ(value[1023], 0);
-  EXPECT_EQ(GetLineValue("[DevId]=[5]", "DevId", nullptr), 0);
-  EXPECT_EQ(GetLineValue(nullptr, "DevId", value), 0);
-}
-
-TEST(ExtendedExportsRecords, NewRecordsAsOldRecords) {
-  auto block = std::make_unique<TDeviceRecordBlock>();
-  std::memset(block.get(), 0, sizeof *block);
-  std::strcpy(block->Records[0].CardNo, "0012345678");
-  std::strcpy(block->Records[0].DateTime, "250101120000");
-  std::strcpy(block->Records[1].EmpNo, "E77");
-  block->Records[1].CardResult = 15;
-  TOldBatchRecord records[QV_DEVICE_RECORDS_PER_BLOCK];
-  std::memset(records, 0xEE, sizeof records);
-  NewRecordsToICRecords(2, block.get(), records, 0);
-  EXPECT_STREQ(records[0].CardNo, "0012345678");
-  EXPECT_STREQ(records[0].DateTime, "250101120000");
-  EXPECT_EQ(std::string(records[1].EmpNo), "E77");
-  const int32_t flags = records[1].ResultFlags;
-  EXPECT_EQ(flags, 0) << "an accepted punch";
-  EXPECT_EQ(static_cast<uint8_t>(records[2].CardNo[0]), 0xEE) << "only `count` records are written";
-
-  NewRecordsToICRecords(2, nullptr, records, 0);
-  NewRecordsToICRecords(2, block.get(), nullptr, 0);
-}
-
-// ---- network settings on the loopback LAN ---------------------------------------------------
-
-constexpr int64_t kSerialA = 2024051700000001;
-constexpr int64_t kSerialB = 2024051700000002;
-constexpr int64_t kSerialNobody = 2024051700000009;
-
-std::array<uint8_t, 8> SerialBytes(int64_t serial) {
-  std::array<uint8_t, 8> bytes{};
-  for (int i = 7; i >= 0; --i) {
-    const int low = static_cast<int>(serial % 10);
-    serial /= 10;
-    const int high = static_cast<int>(serial % 10);
-    serial /= 10;
-    bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(high << 4 | low);
-  }
-  return bytes;
-}
-
-Bytes Lan(sim::ae::Device& d) { return d.Store<sim::ae::NetworkStore>().lan; }
-
-constexpr int32_t kNoSuchLink = 0x7FFF0001;
-const Bytes kNewLan{10, 0, 0, 9, 255, 255, 255, 0, 10, 0, 0, 1, 0x13, 0x8D, 0x07, 0xD0, 0x01, 0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5F};
-
-// Two devices on the loopback LAN (clock ids 1 and 2, serials A and B) and the fixture's devices
-// on their own links.
-class ExtendedExportsLan : public DeviceApiTest {
- protected:
-  void SetUp() override {
-    DeviceApiTest::SetUp();
-    for (auto* d : {&a_, &b_}) sim::ae::InstallFamilies(*d);
-    a_.With<sim::ae::IdentityStore>([](sim::ae::IdentityStore& id) {
-      id.device_id = 1;
-      id.serial = SerialBytes(kSerialA);
-    });
-    b_.With<sim::ae::IdentityStore>([](sim::ae::IdentityStore& id) {
-      id.device_id = 2;
-      id.serial = SerialBytes(kSerialB);
-    });
-    devices_[0].With<sim::ae::IdentityStore>([](sim::ae::IdentityStore& id) { id.serial = SerialBytes(kSerialNobody + 1); });
-    // A device takes a network record sent to a one-byte device address only when the address
-    // is its own, as it answers the read of that record.
-    for (auto* device : {&a_, &b_}) {
-      device->Handle(0x8082, [](const sim::ae::Request& r, sim::ae::Device& d) -> std::optional<Bytes> {
-        const auto own = static_cast<uint8_t>(d.Store<sim::ae::IdentityStore>().device_id);
-        if (!sim::ae::AddressedHere(r, d) || (r.address.size() == 1 && r.address[0] != own)) return std::nullopt;
-        if (r.data.size() == kNewLan.size()) d.Store<sim::ae::NetworkStore>().lan = r.data;
-        return r.data;
-      });
+// The names of the family on the library's export list.
+std::set<std::string> ExtendedNames() {
+  std::ifstream list(QV_EXPORT_LIST);
+  std::set<std::string> names;
+  bool inside = false;
+  for (std::string line; std::getline(list, line);) {
+    if (line.starts_with("#")) {
+      inside = line == "# Extended exports";
+      continue;
     }
-    ASSERT_TRUE(lan_.Start());
+    if (inside && !line.empty()) names.insert(line);
   }
-  void TearDown() override {
-    lan_.Stop();
-    DeviceApiTest::TearDown();
+  return names;
+}
+
+// The extended members with both routes or without a handle; their tests are their own.
+const std::set<std::string> kOtherShapes = {
+    "ReadDeviceTime", "SetDeviceTime", "ReadDeviceID", "SetDeviceID", "ReadDeviceRecordTotal",
+    "ReadDeviceNameListCount", "ReadManagerCardSetup", "SetManagerCardSetup", "ReadClockBaudRate", "GetFirework",
+    "NewRecordsToICRecords", "GetLineValue", "IsClock", "IsMeal", "IsDoor", "SetK20StaticIP", "BroadCastSetIP",
+    "QuickSetDeviceIP", "ChangeStrategyCHSorEn"};
+
+using ExtendedExports = ExportTableTest;
+
+// The bytes the old-protocol line received after the first `from` pieces.
+Bytes LineBytesFrom(const sim::Carrier& line, size_t from) {
+  Bytes out;
+  const auto pieces = line.received();
+  for (size_t i = from; i < pieces.size(); ++i) out.insert(out.end(), pieces[i].begin(), pieces[i].end());
+  return out;
+}
+
+TEST_F(ExtendedExports, UnknownHandleOldClockAndCurrentDevice) {
+  ASSERT_NO_FATAL_FAILURE(OpenOldClock());
+  setenv(kCardKeyVariable, "Qv-test-9", 1);  // the RFID password write needs a card key
+  std::set<std::string> covered;
+  for (const Row& row : Rows()) {
+    SCOPED_TRACE(row.name);
+    covered.insert(row.name);
+    const auto call = [&](int32_t handle) { return row.call(handle, *std::make_unique<Out>()); };
+    // A frame of an earlier row may have left the old clock's call.
+    ASSERT_EQ(CallClock(old_, 2), 1);
+    device().ClearRequests();
+    ExpectUnknownHandlesReachNoDevice(call, 12);
+
+    const size_t line_before = line_carrier_->received().size();
+    const auto [old_result, old_commands] = CallOldClock(call, false);
+    const Bytes old_bytes = LineBytesFrom(*line_carrier_, line_before);
+    switch (row.on_old) {
+      case OnOld::kNotSupported:
+      case OnOld::kRefused:
+        EXPECT_EQ(old_result, row.on_old == OnOld::kNotSupported ? 11 : 12) << "old-protocol clock";
+        EXPECT_TRUE(old_bytes.empty()) << "nothing is sent to an old-protocol clock";
+        break;
+      case OnOld::kSent:
+        EXPECT_EQ(old_result, row.old_result) << "the operation's answer over the old link";
+        ASSERT_FALSE(old_bytes.empty());
+        EXPECT_EQ(old_bytes.back(), 0xAE) << "a current-protocol frame (sent last byte first)";
+        break;
+    }
+
+    const auto [current_result, heard] = CallCurrentDevice(call);
+    EXPECT_EQ(current_result, row.current) << "current-protocol device";
+    EXPECT_EQ(heard, row.heard) << "current-protocol device";
+    EXPECT_EQ(LineBytesFrom(*line_carrier_, line_before), old_bytes) << "the old-protocol line hears nothing of it";
   }
-
-  sim::ae::Device a_, b_;
-  sim::TwoDeviceLan lan_{a_, b_};
-};
-
-
-TEST_F(ExtendedExportsLan, SetK20StaticIPByClockIdReachesThatDeviceOnly) {
-  const Bytes a_before = Lan(a_);
-  ASSERT_EQ(SetK20StaticIP(0, 2, "10.0.0.9", "255.255.255.0", "10.0.0.1", 0x07D0, 0x138D, 1, "00-1A-2B-3C-4D-5F"), 0);
-  EXPECT_EQ(Lan(b_), kNewLan);
-  EXPECT_EQ(Lan(a_), a_before);
-
-  EXPECT_NE(SetK20StaticIP(0, 7, "10.0.0.9", "255.255.255.0", "10.0.0.1", 1, 2, 1, "00-1A-2B-3C-4D-5F"), 0)
-      << "no device with that clock id";
-  // One byte carries the clock id: 258 would reach the device with id 2.
-  for (int32_t id : {0, 256 + 2, -1})
-    EXPECT_EQ(SetK20StaticIP(0, id, "10.0.0.8", "255.255.255.0", "10.0.0.1", 1, 2, 1, "00-1A-2B-3C-4D-5F"), 12) << id;
-  EXPECT_EQ(SetK20StaticIP(kNoSuchLink, 2, "10.0.0.9", "255.255.255.0", "10.0.0.1", 1, 2, 1, "00-1A-2B-3C-4D-5F"), 12);
-  EXPECT_EQ(Lan(b_), kNewLan);
+  unsetenv(kCardKeyVariable);
+  const auto listed = ExtendedNames();
+  for (const auto& name : covered) EXPECT_TRUE(listed.contains(name)) << name << " is not on the export list";
+  for (const auto& name : listed)
+    EXPECT_TRUE(covered.contains(name) || kOtherShapes.contains(name)) << name << " has no row";
 }
 
-// With a link handle the called device on the link is set; the clock id argument is not used.
-TEST_F(ExtendedExportsLan, SetK20StaticIPOverALink) {
-  const int32_t link = OpenDevice(0);
-  ASSERT_NE(link, 0);
-  ASSERT_EQ(CallClock(link, 1), 1);
-  ASSERT_EQ(SetK20StaticIP(link, 99, "10.0.0.9", "255.255.255.0", "10.0.0.1", 0x07D0, 0x138D, 1, "00 1a 2b 3c 4d 5f"), 0);
-  EXPECT_EQ(Lan(devices_[0]), kNewLan);
+// A format reads as "%.2x " text of its bytes and their terminating zero: two bytes and the zero
+// are 9 characters, and the rest of the 1,024-byte buffer is zeros.
+TEST_F(ExtendedExports, FormatReadsGiveNineCharactersForATwoByteFormat) {
+  struct Read {
+    const char* name;
+    uint16_t command;
+    int32_t (*read)(int32_t, int32_t*, char*);
+  };
+  const Read reads[] = {{"ReadRecordStorageFormatEx", 0x0401, ReadRecordStorageFormatEx},
+                        {"ReadRecordReturnFormatEx", 0x0402, ReadRecordReturnFormatEx},
+                        {"ReadNameListFormatEx", 0x0501, ReadNameListFormatEx}};
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.name);
+    Answer(r.command, Bytes{0x20, 0x8A, 0xF1});  // entry length 32, the format 8a f1
+    char text[QV_SETTING_TEXT_SIZE];
+    std::memset(text, 'x', sizeof text);
+    int32_t length = 0;
+    ASSERT_EQ(r.read(current_, &length, text), 0);
+    EXPECT_EQ(std::string(text), "8a f1 00 ");
+    EXPECT_EQ(length, 32);
+    EXPECT_EQ(std::string(text, sizeof text).find_first_not_of('\0', 9), std::string::npos) << "zeros behind the text";
+
+    // 400 format bytes need 1,200 characters: refused, the buffer left zeroed.
+    Bytes long_format(401, 0x41);
+    long_format[0] = 0x20;
+    Answer(r.command, long_format);
+    std::memset(text, 'x', sizeof text);
+    EXPECT_EQ(r.read(current_, &length, text), 9);
+    EXPECT_EQ(std::string(text, sizeof text), std::string(sizeof text, '\0'));
+  }
 }
 
-TEST_F(ExtendedExportsLan, BroadCastSetIPBySerialNumber) {
-  const Bytes a_before = Lan(a_);
-  ASSERT_EQ(BroadCastSetIP(kSerialB, "10.0.0.9", "255.255.255.0", "10.0.0.1", 0x1388, 0), 0);
-  const Bytes b_after = Lan(b_);
-  EXPECT_EQ(Bytes(b_after.begin(), b_after.begin() + 14), (Bytes{10, 0, 0, 9, 255, 255, 255, 0, 10, 0, 0, 1, 0x13, 0x88}));
-  EXPECT_EQ(Lan(a_), a_before);
-  EXPECT_NE(BroadCastSetIP(kSerialNobody, "10.0.0.9", "255.255.255.0", "10.0.0.1", 0x1388, 0), 0);
+// The setters send the bytes of "%.2x " text; text that is not such pairs is 12 and nothing is
+// sent.
+TEST_F(ExtendedExports, FormatSettersSendHexPairsAndRefuseOtherText) {
+  struct Set {
+    const char* name;
+    const char* command;
+    int32_t (*set)(int32_t, const char*);
+  };
+  const Set setters[] = {{"SetRecordStorageFormatEx", "0481", SetRecordStorageFormatEx},
+                         {"SetRecordReturnFormatEx", "0482", SetRecordReturnFormatEx},
+                         {"SetNameListFormatEx", "0581", SetNameListFormatEx}};
+  const char* const bad[] = {"8g 01 ", "8", "0x8a", "8a 01 z", "8a\n01 0"};
+  for (const Set& s : setters) {
+    SCOPED_TRACE(s.name);
+    for (const char* text : bad) {
+      EXPECT_EQ(s.set(current_, text), 12) << text;
+      EXPECT_TRUE(HeardRequests().empty()) << text;
+    }
+    EXPECT_EQ(s.set(current_, "8A f1"), 0) << "upper-case digits, no blank at the end";
+    EXPECT_EQ(HeardRequests(), std::vector<std::string>{std::string(s.command) + ": 8a f1 00"})
+        << "the format bytes and the zero that ends them";
+  }
 }
 
-TEST_F(ExtendedExportsLan, QuickSetDeviceIPTakesTheBroadcastWhenItIsAnswered) {
-  const size_t links = deviceapi::Controllers().size();
-  ASSERT_EQ(QuickSetDeviceIP("127.0.0.1", port(0), kSerialA, 1, "10.0.0.9", "255.255.255.0", "10.0.0.1", 0x1388, 0), 0);
-  const Bytes a_after = Lan(a_);
-  EXPECT_EQ(Bytes(a_after.begin(), a_after.begin() + 4), (Bytes{10, 0, 0, 9}));
-  EXPECT_EQ(deviceapi::Controllers().size(), links) << "no link opened";
-  EXPECT_EQ(HeardRequests(0), std::vector<std::string>{});
+// The AID and M1 records travel by value and reach the device field by field.
+TEST_F(ExtendedExports, RecordsPassedByValueReachTheDevice) {
+  QvAIDEntry aid{};
+  aid.length = 99;  // the record's own length is not sent: the state argument is
+  aid.aidType = 2;
+  aid.select = 1;
+  aid.cardType = 3;
+  aid.paramIndex = 5;
+  for (uint8_t i = 0; i < 16; ++i) aid.aidCode[i] = static_cast<uint8_t>(0xA0 + i);
+  std::memcpy(aid.aidString, "QV-AID-TEXT-0123", 16);
+  ASSERT_EQ(SetReaderAIDInfo(current_, 3, aid, 34), 0);
+  EXPECT_EQ(HeardRequests(), std::vector<std::string>{
+                                 "0685: 03 22 a3 05 a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 aa ab ac ad ae af "
+                                 "51 56 2d 41 49 44 2d 54 45 58 54 2d 30 31 32 33"});
+
+  QvM1FormatEntry m1{};
+  m1.length = 17;
+  m1.dataFormatType = 4;
+  m1.sectionCount = 3;
+  m1.sections[0] = {8, 1, 0, 2, 1, 0};
+  m1.sections[1] = {9, 0x7F, 1, 3, 2, 1};
+  m1.sections[2] = {10, 5, 1, 4, 3, 2};
+  m1.sections[15] = {0xEE, 0xEE, 1, 0xEE, 0xEE, 0xEE};  // beyond the count: not sent
+  ASSERT_EQ(SetM1CardFormatParam(current_, 1, m1, 1), 0);
+  EXPECT_EQ(HeardRequests(), std::vector<std::string>{"0688: 01 11 04 03 08 01 02 01 00 09 ff 03 02 01 0a 85 04 03 02"});
+  QvM1FormatEntry back;
+  std::memset(&back, 0x55, sizeof back);
+  ASSERT_EQ(ReadM1CardFormatParam(current_, 1, &back), 0);
+  m1.sections[15] = {};
+  EXPECT_EQ(std::memcmp(&back, &m1, sizeof m1), 0) << "the set read back as written";
 }
 
-// Nobody takes the broadcast: the device is set over a link of its own, which stays open; the MAC
-// and the second port stay as the device had them.
-TEST_F(ExtendedExportsLan, QuickSetDeviceIPFallsBackToALink) {
-  const Bytes before = Lan(devices_[0]);
-  ASSERT_EQ(QuickSetDeviceIP("127.0.0.1", port(0), kSerialNobody, 1, "10.0.0.9", "255.255.255.0", "10.0.0.1", 0x1388, 0),
-            0);
-  Bytes expected = before;
-  const Bytes address{10, 0, 0, 9, 255, 255, 255, 0, 10, 0, 0, 1, 0x13, 0x88};
-  std::copy(address.begin(), address.end(), expected.begin());
-  EXPECT_EQ(Lan(devices_[0]), expected);
-
-  TConnectParams key{};
-  key.link_kind = kLinkUdpDatagram;
-  std::strcpy(key.address, "127.0.0.1");
-  key.net_port = port(0);
-  const int index = deviceapi::Controllers().IndexOfLink(key);
-  ASSERT_GE(index, 0);
-  EXPECT_TRUE(deviceapi::Controllers().GetDefault(index)->opened()) << "the link stays open";
-
-  // Setting kind 1 changes the port only.
-  ASSERT_EQ(QuickSetDeviceIP("127.0.0.1", port(0), kSerialNobody, 1, "1.2.3.4", "255.0.0.0", "1.2.3.1", 0x1389, 1), 0);
-  expected[13] = 0x89;
-  EXPECT_EQ(Lan(devices_[0]), expected);
+// The output table is the host's whole 256 entries: the last one reaches the device.
+TEST_F(ExtendedExports, RealControlDeviceSendsFromTheWholeTable) {
+  auto table = std::make_unique<QvOutputControl[]>(QV_OUTPUT_CONTROLS);
+  table[0] = {1, {10, 11, 12, 13, 14, 15}};
+  table[7] = {99, {1, 2, 3, 4, 5, 6}};  // a kind the device does not know: skipped
+  table[QV_OUTPUT_CONTROLS - 1] = {48, {0, 0, 0, 0, 0, 0x35}};
+  ASSERT_EQ(RealControlDevice(current_, QV_OUTPUT_CONTROLS, table.get()), 0);
+  EXPECT_EQ(HeardRequests(), std::vector<std::string>{"08C1: 02 01 0a 0b 0e 30 35"});
+  EXPECT_EQ(RealControlDevice(current_, QV_OUTPUT_CONTROLS + 1, table.get()), 12);
+  EXPECT_TRUE(HeardRequests().empty());
 }
 
-// Neither the broadcast nor the call is answered (nothing listens on the discard port): 16.
-TEST_F(ExtendedExportsLan, QuickSetDeviceIPWithoutAnswerIsAFailedConnection) {
-  EXPECT_EQ(QuickSetDeviceIP("127.0.0.1", 9, kSerialNobody, 1, "10.0.0.9", "255.255.255.0", "10.0.0.1", 1, 0),
-            kConnectFailed);
-}
-
-// The strategy text goes through a current-protocol object of the export's own, both ways; a
-// text that fills the whole block is read up to the block's end only.
-TEST(ExtendedExportsStrategy, KeywordsBothWays) {
-  const std::string chinese = platform::Utf8ToGbk("<客户代码 3><结束>");
-  std::vector<char> out(10240, 'Z');
-  ChangeStrategyCHSorEn(chinese.c_str(), out.data(), 1);
-  EXPECT_STREQ(out.data(), "<CustomCode 3><Finish>");
-  std::vector<char> back(10240, 'Z');
-  ChangeStrategyCHSorEn(out.data(), back.data(), 0);
-  EXPECT_EQ(std::string(back.data()), chinese);
-
-  std::vector<char> full(10240, 'A');
-  std::fill(out.begin(), out.end(), 'Z');
-  ChangeStrategyCHSorEn(full.data(), out.data(), 1);
-  EXPECT_EQ(std::string(out.data(), strnlen(out.data(), out.size())).size(), 10239u);
-  ChangeStrategyCHSorEn(nullptr, out.data(), 0);
-  EXPECT_EQ(out[0], 0);
-  ChangeStrategyCHSorEn("x", nullptr, 0);
+// The list test hands back the list state and the value; the rest of the answer stays inside
+// and the last argument is not written.
+TEST_F(ExtendedExports, TestListCardGivesTheListStateAndValueOnly) {
+  device().With<sim::ae::NameListStore>([](sim::ae::NameListStore& s) {
+    s.cards.push_back({14, 0, {}, {0x00, 0x00, 0x04, 0xD2, 0x01, 0x02}});
+    return 0;
+  });
+  int32_t state = -1, value = -1;
+  uint8_t untouched[8];
+  std::memset(untouched, 0x77, sizeof untouched);
+  ASSERT_EQ(TestListCard(current_, "1234", &state, &value, untouched), 0);
+  EXPECT_EQ(state, 2) << "black list";
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(untouched), sizeof untouched), std::string(8, '\x77'));
+  EXPECT_EQ(TestListCard(current_, "1234", nullptr, &value, nullptr), 12) << "a variable missing";
 }
 
 }  // namespace

@@ -111,6 +111,37 @@ TEST_F(RecordFile, AFailingReadIsNegativeAndKeepsTheLinesWritten) {
   EXPECT_FALSE(fs::exists(folder_ / "none.txt"));
 }
 
+// A failed block read is read again: one or two failures in a row still give every record, the
+// third ends the file. The same walk as the whole-store read, so both give the same counts.
+TEST_F(RecordFile, FailedBlockReadsAreRetriedLikeTheWholeStoreRead) {
+  struct {
+    size_t failing_reads;
+    int32_t result;
+    size_t lines;
+  } const rows[] = {{1, 20, 20}, {2, 20, 20}, {3, -kFunctionFailed, 0}};
+  for (const auto& r : rows) {
+    const std::string tag = std::to_string(r.failing_reads) + " failing reads";
+    devices_[0].With<sim::ae::RecordStore>([](sim::ae::RecordStore& s) { return (s = sim::ae::RecordStore{}, 0); });
+    Store(20);
+    const auto fail_next = [&] {
+      devices_[0].With<sim::ae::RecordStore>([&](sim::ae::RecordStore& s) { return s.failing_reads = r.failing_reads; });
+    };
+    fail_next();
+    const fs::path file = folder_ / ("retry_" + std::to_string(r.failing_reads) + ".txt");
+    EXPECT_EQ(ReadAllRecordAsFile(handle_, 1, file.c_str(), nullptr, 0, nullptr), r.result) << tag;
+    const auto lines = FileLines(file);
+    ASSERT_EQ(lines.size(), r.lines) << tag;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      char card[16];
+      std::snprintf(card, sizeof card, "%014zX", i + 1);  // record i + 1 carries card i + 1
+      EXPECT_EQ(lines[i].substr(0, 14), card) << tag;
+    }
+
+    fail_next();
+    EXPECT_EQ(ReadAllRecord(handle_, nullptr, nullptr, nullptr), r.result) << tag;
+  }
+}
+
 TEST_F(RecordFile, AFileThatCannotBeWrittenIsNegative) {
   Store(2);
   std::ofstream(folder_ / "blocker") << "a file where a folder would be";

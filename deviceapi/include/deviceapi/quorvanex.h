@@ -1220,6 +1220,165 @@ QUORVANEX_API(int32_t) UDiskWriteNameList(TNameListEntry entry);
 QUORVANEX_API(int32_t) UDiskCloseFile(void);
 QUORVANEX_API(int32_t) UDiskToFile(const char* udiskFile, const char* textFile);
 
+/* ---- Extended exports: card-reading parameters and current-protocol settings ----------------
+ * Each takes the link handle first and works on the device called on that link. Results: 0
+ * success; 12 for an unknown handle (and handle 0), which reaches no device; else the code of the
+ * device operation. Card-reading parameters answer 11 for a device that speaks the old protocol;
+ * the settings answer 12 there; both send it nothing. The members marked "either protocol" send
+ * their current-protocol command whatever the device speaks. Blocks are the caller's; blocks an
+ * export sends are copied whole (at the size given here) before anything else happens. */
+
+/* One entry of a card reader's AID table (52 bytes). */
+#define QV_AID_ENTRIES 8 /* ReadReaderAIDInfo fills this many (416 bytes) */
+typedef struct QvAIDEntry {
+  int32_t length; /* 0: an empty entry */
+  int32_t aidType;
+  int32_t select;
+  int32_t cardType;
+  int32_t paramIndex;
+  uint8_t aidCode[16];
+  uint8_t aidString[16];
+} QvAIDEntry;
+/* One M1 card format (396 bytes): the sections of up to 16 sectors. */
+#define QV_M1_SECTIONS 16
+typedef struct QvM1Section {
+  int32_t blockIndex;
+  int32_t pwdType;
+  int32_t pwdAorB; /* 0 or 1: which of the card's two keys */
+  int32_t pwdIndex;
+  int32_t sectionType;
+  int32_t sectorParam;
+} QvM1Section;
+typedef struct QvM1FormatEntry {
+  int32_t length; /* 0: the set is not in use */
+  int32_t dataFormatType;
+  int32_t sectionCount; /* at most QV_M1_SECTIONS */
+  QvM1Section sections[QV_M1_SECTIONS];
+} QvM1FormatEntry;
+
+/* Card-reading parameters. ReadCardGetValueMode: ID, IC, telecom and mobile card. The AID and M1
+ * records travel by value. WriteRFIDCardPassword: the password as hex digits. */
+QUORVANEX_API(int32_t) ReadCardGetValueMode(int32_t handle, int32_t* idCard, int32_t* icCard, int32_t* telecomCard,
+                                            int32_t* mobileCard);
+QUORVANEX_API(int32_t) SetCardGetValueMode(int32_t handle, int32_t first, int32_t second);
+QUORVANEX_API(int32_t) ReadReaderAIDInfo(int32_t handle, QvAIDEntry* table /* QV_AID_ENTRIES */);
+QUORVANEX_API(int32_t) SetReaderAIDInfo(int32_t handle, int32_t index, QvAIDEntry entry, int32_t state);
+QUORVANEX_API(int32_t) ReadCheckCardParam(int32_t handle, int32_t* m1Switch, int32_t* cpuSwitch, int32_t* third,
+                                          int32_t* fourth);
+QUORVANEX_API(int32_t) SetCheckCardParam(int32_t handle, int32_t m1Switch, int32_t cpuSwitch, int32_t third,
+                                         int32_t fourth);
+QUORVANEX_API(int32_t) ReadM1CardFormatParam(int32_t handle, int32_t index, QvM1FormatEntry* entry);
+QUORVANEX_API(int32_t) SetM1CardFormatParam(int32_t handle, int32_t index, QvM1FormatEntry entry, int32_t length);
+QUORVANEX_API(int32_t) WriteRFIDCardPassword(int32_t handle, int32_t index, const char* passwordHex, int32_t length);
+
+/* Upload server and network. ReadRemoteIPorDNS fills four text buffers of QV_SETTING_TEXT_SIZE
+ * bytes (server address, server name, first and second address); SetUpLoadRemoteDNS takes a
+ * server name of at least 10 characters. The last argument of SetUpLoadRemoteIP is not used. */
+QUORVANEX_API(int32_t) DisableDeviceUpLoad(int32_t handle);
+QUORVANEX_API(int32_t) SetUpLoadRemoteIP(int32_t handle, const char* serverIP, int32_t port, int32_t firstFlag,
+                                         int32_t secondFlag, int32_t unused);
+QUORVANEX_API(int32_t) SetUpLoadRemoteDNS(int32_t handle, const char* serverName, int32_t port, int32_t firstFlag,
+                                          int32_t secondFlag, int32_t nameOnly, const char* firstAddress,
+                                          const char* secondAddress);
+QUORVANEX_API(int32_t) ReadRemoteIPorDNS(int32_t handle, int32_t* configured, char* serverAddress, int32_t* port,
+                                         int32_t* firstFlag, int32_t* secondFlag, int32_t* nameFlag, char* serverName,
+                                         int32_t* nameOnly, char* firstAddress, char* secondAddress);
+QUORVANEX_API(int32_t) SetOnlineIP(int32_t handle, const char* ip, int32_t port);
+/* WIFI: the network name and password buffers of ReadClockWIFI hold QV_WIFI_TEXT_SIZE bytes; its
+ * first variable also tells the device which entry to read. */
+#define QV_WIFI_TEXT_SIZE 32
+QUORVANEX_API(int32_t) ReadClockWIFI(int32_t handle, uint8_t* index, uint8_t* security, char* network, char* password);
+QUORVANEX_API(int32_t) SetClockWIFI(int32_t handle, int32_t index, int32_t security, const char* network,
+                                    const char* password);
+QUORVANEX_API(int32_t) GetClockWIFIID(int32_t handle, uint8_t* id);
+QUORVANEX_API(int32_t) SetClockWIFIID(int32_t handle, int32_t id);
+
+/* Application mode, formats and keys. A format travels as text of "%.2x " groups (lower-case
+ * hex pairs each followed by a blank): the reads give the format's bytes and their terminating
+ * zero byte (a two-byte format reads "8a 01 00 ") in a buffer of QV_SETTING_TEXT_SIZE bytes,
+ * zeroed first (9 when the text would not fit); the setters send the bytes of such text and
+ * their count, and answer 12 without sending anything for text that is not such pairs. The EMAP
+ * key buffer holds QV_SETTING_TEXT_SIZE bytes. */
+QUORVANEX_API(int32_t) ReadClockApplicationMode(int32_t handle, int32_t* mode);
+QUORVANEX_API(int32_t) SetClockApplicationMode(int32_t handle, int32_t mode);
+QUORVANEX_API(int32_t) ReadRecordStorageFormatEx(int32_t handle, int32_t* length, char* text);
+QUORVANEX_API(int32_t) ReadRecordReturnFormatEx(int32_t handle, int32_t* length, char* text);
+QUORVANEX_API(int32_t) ReadNameListFormatEx(int32_t handle, int32_t* length, char* text);
+QUORVANEX_API(int32_t) SetRecordStorageFormatEx(int32_t handle, const char* text);
+QUORVANEX_API(int32_t) SetRecordReturnFormatEx(int32_t handle, const char* text);
+QUORVANEX_API(int32_t) SetNameListFormatEx(int32_t handle, const char* text);
+QUORVANEX_API(int32_t) ReadEMAPKey(int32_t handle, uint8_t* key, int32_t* length);
+QUORVANEX_API(int32_t) SetEMAPKey(int32_t handle, const uint8_t* key, int32_t length);
+
+/* Consumption: the strategy text buffer holds QV_STRATEGY_TEXT_SIZE bytes. A dinner entry is a
+ * number (0-3), begin and end times as four characters each ("0730") and a value; the tables
+ * hold QV_DINNER_ENTRIES. */
+#define QV_STRATEGY_TEXT_SIZE 10240
+#define QV_DINNER_ENTRIES 4
+typedef struct QvDinnerEntry {
+  int32_t index;
+  char begin[4];
+  char end[4];
+  int32_t value;
+} QvDinnerEntry;
+QUORVANEX_API(int32_t) ReadConsumeStrategy(int32_t handle, int32_t kind, int32_t start, int32_t amount, int32_t* ruleCount,
+                                           int32_t* value, char* text);
+QUORVANEX_API(int32_t) SetConsumeStrategy(int32_t handle, const char* text, int32_t* first, int32_t* second);
+QUORVANEX_API(int32_t) ReadWhiteCardControl(int32_t handle, int32_t* first, int32_t* second, int32_t* third);
+QUORVANEX_API(int32_t) SetWhiteCardControl(int32_t handle, int32_t first, int32_t second, int32_t third);
+QUORVANEX_API(int32_t) ReadDinnerParam(int32_t handle, QvDinnerEntry* table /* QV_DINNER_ENTRIES */);
+QUORVANEX_API(int32_t) SetDinnerParam(int32_t handle, const QvDinnerEntry* table /* QV_DINNER_ENTRIES */);
+QUORVANEX_API(int32_t) ReadReserveMode(int32_t handle, int32_t* first, int32_t* second, int32_t* third, int32_t* fourth);
+QUORVANEX_API(int32_t) WriteReserveMode(int32_t handle, int32_t first, int32_t second, int32_t third, int32_t fourth);
+QUORVANEX_API(int32_t) ReadVerifyMode(int32_t handle, int32_t* first, int32_t* second, int32_t* third);
+QUORVANEX_API(int32_t) WriteVerifyMode(int32_t handle, int32_t first, int32_t second, int32_t third);
+
+/* Outputs switched at once: `count` entries of a table of QV_OUTPUT_CONTROLS, each an output kind
+ * and the values that kind takes (7,168 bytes, copied whole). */
+#define QV_OUTPUT_CONTROLS 256
+typedef struct QvOutputControl {
+  int32_t kind;
+  int32_t values[6];
+} QvOutputControl;
+QUORVANEX_API(int32_t) RealControlDevice(int32_t handle, int32_t count, const QvOutputControl* table);
+
+/* Photos: the photo data buffer holds QV_SETTING_TEXT_SIZE bytes. */
+QUORVANEX_API(int32_t) ReadPhotoStorageInfo(int32_t handle, int32_t* recordMax, int32_t* recordStorage,
+                                            int32_t* lastPhoto, int32_t* photoType);
+QUORVANEX_API(int32_t) ReadPhotoInfo(int32_t handle, int32_t photo, int32_t* value);
+QUORVANEX_API(int32_t) ReadPhotoData(int32_t handle, int32_t first, int32_t second, int32_t third, uint8_t* data);
+QUORVANEX_API(int32_t) ReadPhotoType(int32_t handle, int32_t* type);
+QUORVANEX_API(int32_t) SetPhotoType(int32_t handle, int32_t type);
+
+/* Tests one card number (decimal text) against the device's lists: the list state and a value.
+ * The last argument is not written: the rest of the device's answer is not handed out. */
+QUORVANEX_API(int32_t) TestListCard(int32_t handle, const char* cardNumber, int32_t* listState, int32_t* value,
+                                    void* unused);
+
+/* Either protocol. PrivateReadMemory reads `*length` bytes of memory `area` from `address`:
+ * `*length` becomes the count delivered and `*block` a block the library allocates (free() it;
+ * null on failure); `check` receives the answer's check byte. The back-light tables hold
+ * QV_BACKLIGHT_PERIODS periods (96 bytes, copied whole). Work time: six values. SetTypeAndMode
+ * sends the value; GetTypeAndMode reads it. */
+#define QV_BACKLIGHT_PERIODS 8
+typedef struct QvBackLightPeriod {
+  int32_t light;
+  int32_t startMinute; /* 0-1440 */
+  int32_t endMinute;   /* 0-1440 */
+} QvBackLightPeriod;
+QUORVANEX_API(int32_t) PrivateReadMemory(int32_t handle, int32_t area, uint32_t address, int32_t* length,
+                                         uint8_t** block, uint8_t* check);
+QUORVANEX_API(int32_t) ReadDisplayBackLight(int32_t handle, int32_t* count,
+                                            QvBackLightPeriod* periods /* QV_BACKLIGHT_PERIODS */);
+QUORVANEX_API(int32_t) SetDisplayBackLight(int32_t handle, int32_t count,
+                                           const QvBackLightPeriod* periods /* QV_BACKLIGHT_PERIODS */);
+QUORVANEX_API(int32_t) ReadDeviceWorkTime(int32_t handle, int32_t* v1, int32_t* v2, int32_t* v3, int32_t* v4,
+                                          int32_t* v5, int32_t* v6);
+QUORVANEX_API(int32_t) WriteDeviceWorkTime(int32_t handle, int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t v5,
+                                           int32_t v6);
+QUORVANEX_API(int32_t) SetTypeAndMode(int32_t handle, int32_t typeAndMode);
+QUORVANEX_API(int32_t) GetTypeAndMode(int32_t handle, int32_t* typeAndMode);
+
 /* ---- Extended exports: both protocols and no handle -----------------------------------------
  * Both protocols: 12 for an unknown handle (and handle 0), reaching no device (ReadClockBaudRate
  * false, GetFirework 0.0). A current-protocol device answers the device's or link's code (0
