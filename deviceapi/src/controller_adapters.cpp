@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "adapter_texts.h"
+#include "common/export_texts.h"
 #include "common/handle_hex_text.h"
 #include "common/ostring.h"
 #include "common/result_codes.h"
@@ -62,8 +63,6 @@ constexpr size_t kFlushTestText = 16;
 constexpr size_t kKeyBytes = 6;
 constexpr size_t kEditionBytes = 5;
 constexpr size_t kEditionDigits = 8;
-
-std::string_view TextOf(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
 
 // A text of the caller's buffer handed back NUL-terminated with zeros behind it.
 void TextBackIntoZeroedBuffer(char* buffer) {

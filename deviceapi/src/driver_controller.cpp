@@ -97,21 +97,22 @@ bool DriverController::OpenAndBind() {
   return true;
 }
 
+std::vector<std::string> DriverController::UsbDevicePaths() {
+  std::string lines(kUsbPathLinesSize, '\0');
+  if (identify_->GetUSBDevPathLines(lines.data()) <= 0) return {};
+  lines.resize(strnlen(lines.data(), lines.size()));
+  std::vector<std::string> paths;
+  for (const std::string_view path : SplitLines(lines))
+    if (!path.empty() && path.size() < sizeof(TConnectParams::usb_path)) paths.emplace_back(path);
+  return paths;
+}
+
 DriverController::UsbSearch DriverController::FindUsbPath(char (&first_path)[sizeof(TConnectParams::usb_path)]) {
   std::memset(first_path, 0, sizeof first_path);
-  std::string lines(kUsbPathLinesSize, '\0');
-  if (identify_->GetUSBDevPathLines(lines.data()) <= 0) return UsbSearch::kNoPaths;
-  lines.resize(strnlen(lines.data(), lines.size()));
-  bool any = false;
-  for (size_t at = 0; at < lines.size();) {
-    size_t end = lines.find_first_of("\r\n", at);
-    if (end == std::string::npos) end = lines.size();
-    const std::string_view path(lines.data() + at, end - at);
-    at = lines.find_first_not_of("\r\n", end);
-    if (at == std::string::npos) at = lines.size();
-    if (path.empty() || path.size() >= sizeof(TConnectParams::usb_path)) continue;
-    if (!any) CopyField(first_path, path);
-    any = true;
+  const std::vector<std::string> paths = UsbDevicePaths();
+  if (paths.empty()) return UsbSearch::kNoPaths;
+  CopyField(first_path, paths.front());
+  for (const std::string& path : paths) {
     TConnectParams probe{};
     probe.link_kind = kLinkUsb;
     CopyField(probe.usb_path, path);
@@ -130,7 +131,7 @@ DriverController::UsbSearch DriverController::FindUsbPath(char (&first_path)[siz
       return UsbSearch::kFound;
     }
   }
-  return any ? UsbSearch::kNoMatch : UsbSearch::kNoPaths;
+  return UsbSearch::kNoMatch;
 }
 
 bool DriverController::Connect(const TConnectParams& given) {

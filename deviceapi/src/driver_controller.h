@@ -294,6 +294,8 @@ class DriverController {
   // Finds the path of the USB device whose number the link record holds; kNoPaths when the
   // identify component lists none. The first listed path is reported through `first_path`.
   UsbSearch FindUsbPath(char (&first_path)[sizeof(TConnectParams::usb_path)]);
+  // The USB device paths the identify component lists that fit a link record, in its order.
+  std::vector<std::string> UsbDevicePaths();
   bool OpenAndBind();
   void Bind();
   void SetHandle(int32_t h) { handle_.store(h, std::memory_order_release); }

@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/export_texts.h"
 #include "common/result_codes.h"
+#include "common/text_fields.h"
 #include "export_rows.h"
 #include "name_list_codec.h"
 #include "platform/settings.h"
@@ -41,15 +43,6 @@ constexpr int32_t kClearModeReadCards = 1;
 constexpr int32_t kDeleteReadRecords = 2;
 constexpr int32_t kRecordReadTries = 3;
 
-// Copies `text` into a fixed-width field (no NUL when it fills it); false when it is longer.
-template <size_t N>
-bool PutField(char (&field)[N], const char* text) {
-  const std::string_view t = text != nullptr ? std::string_view(text) : std::string_view();
-  if (t.size() > N) return false;
-  if (!t.empty()) std::memcpy(field, t.data(), t.size());
-  return true;
-}
-
 // One entry in a zeroed block of 16, sent alone: list type 1 with card, employee number and
 // name, or list type 0 with the card only. A text longer than its field sends nothing.
 QvBool SendOneEntry(DriverController& c, int32_t list_type, const char* card, const char* emp_no,
@@ -58,7 +51,8 @@ QvBool SendOneEntry(DriverController& c, int32_t list_type, const char* card, co
   std::memset(block, 0, sizeof block);
   TNameListEntry& e = block[0];
   e.listtype = list_type;
-  if (!PutField(e.cardno, card) || !PutField(e.emp_no, emp_no) || !PutField(e.emp_name, emp_name)) return 0;
+  if (!PutWholeFieldText(e.cardno, TextOf(card)) || !PutWholeFieldText(e.emp_no, TextOf(emp_no)) ||
+        !PutWholeFieldText(e.emp_name, TextOf(emp_name))) return 0;
   return Succeeded(c.DownLoadNameList(1, block));
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/result_codes.h"
 #include "common/export_texts.h"
+#include "common/result_codes.h"
 #include "common/text_fields.h"
 #include "export_rows.h"
 #include "name_list_codec.h"
@@ -197,16 +197,6 @@ int32_t DownLoadCards(DriverController& c, int32_t list_flag, int32_t time_group
   return c.DownLoadCardList(format, list_flag, time_group, start, end, cards, emp_nos, emp_names);
 }
 
-// Copies `text` into a fixed-width field (without a NUL when it fills it); false when it is
-// longer: a card number or name is never cut to fit.
-template <size_t N>
-bool PutField(char (&field)[N], const char* text) {
-  const std::string_view t = TextOf(text);
-  if (t.size() > N) return false;
-  std::memcpy(field, t.data(), t.size());
-  return true;
-}
-
 int32_t ListTypeOfEntryKind(int32_t kind) {
   switch (kind) {
     case kEntryAllowed: return list_kind::kAllowed;
@@ -227,7 +217,8 @@ int32_t SendEntryOnFirstController(int32_t kind, const char* card, int32_t allow
     std::memset(block, 0, sizeof block);
     TNameListEntry& e = block[0];
     e.listtype = ListTypeOfEntryKind(kind);
-    if (!PutField(e.cardno, card) || !PutField(e.emp_no, emp_no) || !PutField(e.emp_name, emp_name))
+    if (!PutWholeFieldText(e.cardno, TextOf(card)) || !PutWholeFieldText(e.emp_no, TextOf(emp_no)) ||
+        !PutWholeFieldText(e.emp_name, TextOf(emp_name)))
       return kBadParameter;
     e.allowance = allowance;
     e.allowance_time = allowance_time;

@@ -46,12 +46,6 @@ auto TextField(Entry& e, int kind) -> std::span<std::remove_reference_t<decltype
   }
 }
 
-template <size_t N>
-void PutText(char (&field)[N], std::string_view text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), std::min(N, text.size()));
-}
-
 bool ParseDecimal(std::string_view text, uint64_t& value) {
   if (text.empty() || text.size() > 20) return false;
   value = 0;
@@ -149,17 +143,17 @@ void UnpackField(uint8_t code, const uint8_t* in, size_t width, int32_t model_co
     for (size_t i = 0; i < kTimeBitmapBytes; ++i) e.TimeBits[i] = in[1 + i];
   } else if (IsNumberCard(code)) {
     std::snprintf(text, sizeof text, "%.10llu", static_cast<unsigned long long>(ReadBE(in, width)));
-    PutText(e.cardno, text);
+    PutFieldText(e.cardno, text);
   } else if (IsHexCard(code)) {
     LowerHex(in, width, text);
-    PutText(e.cardno, text);
+    PutFieldText(e.cardno, text);
   } else if (IsTextCode(code)) {
     const auto field = TextField(e, TextKind(code));
     std::fill(field.begin(), field.end(), char{0});
     std::memcpy(field.data(), in, std::min(width, field.size()));
   } else if (code == kPassword) {
     LowerHex(in, 2, text);
-    PutText(e.password, text);
+    PutFieldText(e.password, text);
   } else if (code == kRight) {
     e.right = in[0];
   } else if (code == kBlackTimes) {
@@ -170,9 +164,9 @@ void UnpackField(uint8_t code, const uint8_t* in, size_t width, int32_t model_co
     e.AllowanceType = in[8];
   } else if (code == kAllowanceStart || code == kAllowanceEnd || code == kField82) {
     LowerHex(in, 4, text);
-    if (code == kAllowanceStart) PutText(e.AllowanceStart, text);
-    else if (code == kAllowanceEnd) PutText(e.AllowanceEnd, text);
-    else PutText(e.Field82Text, text);
+    if (code == kAllowanceStart) PutFieldText(e.AllowanceStart, text);
+    else if (code == kAllowanceEnd) PutFieldText(e.AllowanceEnd, text);
+    else PutFieldText(e.Field82Text, text);
   }
 }
 
@@ -356,8 +350,8 @@ void UnpackNameListEntry(ByteView bytes, const FmtTypeArray& fields, int32_t mod
   }
   std::string start, end;
   TimeBitsToPeriods(TimeBitsOf(out), start, end);
-  PutText(out.BeginPass, start);
-  PutText(out.EndPass, end);
+  PutFieldText(out.BeginPass, start);
+  PutFieldText(out.EndPass, end);
   out.DevId = clock_id;
 }
 

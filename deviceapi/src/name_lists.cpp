@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/export_texts.h"
 #include "common/result_codes.h"
 #include "common/text_fields.h"
 #include "driver_controller.h"
@@ -22,8 +23,6 @@ constexpr int32_t kBlackFlag = 0;
 // A card-list frame carries its entry count and data length in one byte each.
 constexpr size_t kCardFrameBytes = 0xFF;
 constexpr size_t kCardLists = 7;  // cards, employee numbers, names, CustomInfo1..4
-
-std::string_view TextOf(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
 
 }  // namespace
 

@@ -117,12 +117,6 @@ int32_t FileListKind(uint8_t c) {
   return kind;
 }
 
-template <size_t N>
-void PutText(char (&field)[N], std::string_view text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), std::min(N, text.size()));
-}
-
 std::span<const char> TextField(const TNameListEntry& e, uint8_t kind) {
   switch (kind) {
     case 0: return e.emp_no;
@@ -246,16 +240,16 @@ void DecodeField(const EntryCode& row, ByteView in, TNameListEntry& e) {
       for (size_t i = 0; i < kTimeBitmapBytes; ++i) e.TimeBits[i] = in[1 + i];
       return;
     case EntryField::kPassword:
-      PutText(e.password, LowerHex(in.first(2)));
+      PutFieldText(e.password, LowerHex(in.first(2)));
       return;
     case EntryField::kRight:
       e.right = in[0];
       return;
     case EntryField::kHexCard:
-      PutText(e.cardno, LowerHex(in));
+      PutFieldText(e.cardno, LowerHex(in));
       return;
     case EntryField::kNumberCard:
-      PutText(e.cardno, FormatDecimalPadded(ReadBE(in), 10));
+      PutFieldText(e.cardno, FormatDecimalPadded(ReadBE(in), 10));
       return;
     case EntryField::kText: {
       const std::span<char> text = TextField(e, row.text_kind);

@@ -29,19 +29,9 @@ void PutSerial(int64_t serial, char (&field)[16]) {
 int32_t DriverController::SearchUSBDevices(TLanDeviceInfo* records) {
   if (records == nullptr) return 0;
   std::memset(records, 0, kLanSearchBufferSize);
-  std::string lines(kUsbPathLinesSize, '\0');
-  if (identify_->GetUSBDevPathLines(lines.data()) <= 0) return 0;
-  lines.resize(strnlen(lines.data(), lines.size()));
-
   int32_t count = 0;
-  for (size_t at = 0; at < lines.size() && count < kLanSearchRecords;) {
-    size_t end = lines.find_first_of("\r\n", at);
-    if (end == std::string::npos) end = lines.size();
-    const std::string_view path(lines.data() + at, end - at);
-    at = lines.find_first_not_of("\r\n", end);
-    if (at == std::string::npos) at = lines.size();
-    if (path.empty() || path.size() >= sizeof(TConnectParams::usb_path)) continue;
-
+  for (const std::string& path : UsbDevicePaths()) {
+    if (count >= kLanSearchRecords) break;
     TConnectParams probe{};
     probe.clock_id = kProbeClockId;
     probe.link_kind = kLinkUsb;

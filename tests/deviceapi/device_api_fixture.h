@@ -19,9 +19,11 @@
 #include "controller_list.h"
 #include "deviceapi/quorvanex.h"
 #include "export_rows.h"
+#include "name_list_codec.h"
 #include "oldprotocol/old_timing.h"
-#include "sim/aeproto/identity.h"
 #include "sim/aeproto/device.h"
+#include "sim/aeproto/identity.h"
+#include "sim/aeproto/namelist.h"
 #include "sim/ascii/multidrop.h"
 #include "sim/ascii/old_clock.h"
 #include "sim/carrier.h"
@@ -129,6 +131,18 @@ class DeviceApiTest : public ::testing::Test {
   std::vector<std::string> LineCommandsFrom(size_t from) const {
     const auto all = LineCommands();
     return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
+  }
+  // Device `i` reports `model` and keeps name-list entries of `format`, each as long as the
+  // format's fields together.
+  void KeepNameLists(size_t i, int32_t model, const Bytes& format) {
+    sim::ae::SetDeviceModel(devices_[i], model);
+    devices_[i].With<sim::ae::NameListStore>([&](sim::ae::NameListStore& s) {
+      s.format = format;
+      size_t length = 0;
+      for (uint8_t c : format) length += static_cast<size_t>(deviceapi::NameListFieldWidth(c));
+      s.record_length = static_cast<uint8_t>(length);
+      return 0;
+    });
   }
   size_t Requests(size_t device, uint16_t command) const {
     size_t n = 0;

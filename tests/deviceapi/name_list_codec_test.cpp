@@ -19,21 +19,10 @@ std::string Codes(std::initializer_list<int> codes) {
   return text;
 }
 
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), std::min(N, text.size()));
-}
-
-template <size_t N>
-std::string Field(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
 TNameListEntry Entry(int32_t kind, const std::string& card) {
   TNameListEntry e{};
   e.listtype = kind;
-  Put(e.cardno, card);
+  PutFieldText(e.cardno, card);
   for (int32_t& w : e.TimeBits) w = 0xFF;
   return e;
 }
@@ -101,17 +90,17 @@ TEST(NameListFormat, TypeBytesBothWays) {
 
 TEST(NameListEntryPacking, FieldTable) {
   TNameListEntry e = Entry(0, "300000");
-  Put(e.emp_no, "E7");
-  Put(e.emp_name, "NAME-LONGER-THAN-FIELD");
-  Put(e.password, "12ab");
+  PutFieldText(e.emp_no, "E7");
+  PutFieldText(e.emp_name, "NAME-LONGER-THAN-FIELD");
+  PutFieldText(e.password, "12ab");
   e.right = 0x1234;
   e.allowance = 0x01020304;
   e.allowance_time = -1;
   e.AllowanceType = 7;
   e.Blacknametimes = 3;
-  Put(e.AllowanceStart, "a0b0c0d0");
-  Put(e.AllowanceEnd, "0102");  // shorter than 8: stays zero
-  Put(e.Field82Text, "zz010203");
+  PutFieldText(e.AllowanceStart, "a0b0c0d0");
+  PutFieldText(e.AllowanceEnd, "0102");  // shorter than 8: stays zero
+  PutFieldText(e.Field82Text, "zz010203");
   e.week = 5;
   const struct {
     std::string format;
@@ -145,13 +134,13 @@ TEST(NameListEntryPacking, HexCards) {
 
 TEST(NameListEntryPacking, TextsThatDoNotReadGive12) {
   TNameListEntry bad_password = Entry(0, "1");
-  Put(bad_password.password, "12g0");
+  PutFieldText(bad_password.password, "12g0");
   TNameListEntry bad_start = Entry(0, "1");
-  Put(bad_start.AllowanceStart, "0102030g");
+  PutFieldText(bad_start.AllowanceStart, "0102030g");
   TNameListEntry bad_periods = Entry(2, "1");
   std::memset(bad_periods.TimeBits, 0, sizeof bad_periods.TimeBits);
-  Put(bad_periods.BeginPass, "0815");
-  Put(bad_periods.EndPass, "0900");
+  PutFieldText(bad_periods.BeginPass, "0815");
+  PutFieldText(bad_periods.EndPass, "0900");
   const struct {
     TNameListEntry entry;
     std::string format;
@@ -160,7 +149,7 @@ TEST(NameListEntryPacking, TextsThatDoNotReadGive12) {
       {Entry(0, "xy"), Codes({115})},       {bad_password, Codes({33})},     {bad_start, Codes({242})},
       {bad_periods, Codes({17})},
   };
-  for (const auto& c : cases) EXPECT_EQ(Pack(c.entry, c.format).result, kBadParameter) << Field(c.entry.cardno);
+  for (const auto& c : cases) EXPECT_EQ(Pack(c.entry, c.format).result, kBadParameter) << FieldText(c.entry.cardno);
   // the fields before the card stay, the rest is zero
   EXPECT_EQ(Pack(Entry(0, "12x"), Codes({16, 131})).bytes, (Bytes{0x0E, 0xFF, 0xFF, 0, 0, 0}));
 }
@@ -170,12 +159,12 @@ TEST(NameListEntryPacking, BitmapFromPeriodTexts) {
   TNameListEntry e = Entry(2, "1");
   e.week = 3;
   std::memset(e.TimeBits, 0, sizeof e.TimeBits);
-  Put(e.BeginPass, "08001330");
-  Put(e.EndPass, "10001400");
+  PutFieldText(e.BeginPass, "08001330");
+  PutFieldText(e.EndPass, "10001400");
   EXPECT_EQ(Pack(e, Codes({17})).bytes, (Bytes{3, 0, 0, 0x0F, 0x08, 0, 0}));
   // a full 20-character text has no NUL
-  Put(e.BeginPass, "00000100020003000400");
-  Put(e.EndPass, "00300130023003300430");
+  PutFieldText(e.BeginPass, "00000100020003000400");
+  PutFieldText(e.EndPass, "00300130023003300430");
   EXPECT_EQ(Pack(e, Codes({17})).bytes, (Bytes{3, 0x55, 0x01, 0, 0, 0, 0}));
 }
 
@@ -214,9 +203,9 @@ TEST(PeriodTexts, InvalidTexts) {
 
 TEST(NameListEntryUnpacking, RoundTrip) {
   TNameListEntry e = Entry(0, "300000");
-  Put(e.emp_no, "E7");
-  Put(e.password, "12ab");
-  Put(e.AllowanceEnd, "0a0b0c0d");
+  PutFieldText(e.emp_no, "E7");
+  PutFieldText(e.password, "12ab");
+  PutFieldText(e.AllowanceEnd, "0a0b0c0d");
   e.week = 4;
   const int32_t bits[6] = {0, 0, 0x0F, 0x08, 0, 0};
   std::memcpy(e.TimeBits, bits, sizeof bits);
@@ -226,22 +215,22 @@ TEST(NameListEntryUnpacking, RoundTrip) {
   TNameListEntry out;
   UnpackNameListEntry(p.bytes, ParseNameListFormat(format), 0, 9, out);
   EXPECT_EQ(out.listtype, 0);
-  EXPECT_EQ(Field(out.cardno), "0000300000");
-  EXPECT_EQ(Field(out.emp_no), "E7");
-  EXPECT_EQ(Field(out.password), "12ab");
-  EXPECT_EQ(Field(out.AllowanceEnd), "0a0b0c0d");
+  EXPECT_EQ(FieldText(out.cardno), "0000300000");
+  EXPECT_EQ(FieldText(out.emp_no), "E7");
+  EXPECT_EQ(FieldText(out.password), "12ab");
+  EXPECT_EQ(FieldText(out.AllowanceEnd), "0a0b0c0d");
   EXPECT_EQ(out.week, 4);
   EXPECT_EQ(std::vector<int32_t>(out.TimeBits, out.TimeBits + 6), std::vector<int32_t>(bits, bits + 6));
-  EXPECT_EQ(Field(out.BeginPass), "08001330");
-  EXPECT_EQ(Field(out.EndPass), "10001400");
+  EXPECT_EQ(FieldText(out.BeginPass), "08001330");
+  EXPECT_EQ(FieldText(out.EndPass), "10001400");
   EXPECT_EQ(out.DevId, 9);
 
   // a format without a time field: no time group, no restriction
   UnpackNameListEntry(p.bytes, ParseNameListFormat(Codes({16})), 0, 9, out);
   EXPECT_EQ(out.week, kNoTimeGroup);
   EXPECT_EQ(out.TimeBits[5], 0xFF);
-  EXPECT_EQ(Field(out.BeginPass), "0000");
-  EXPECT_EQ(Field(out.EndPass), "2400");
+  EXPECT_EQ(FieldText(out.BeginPass), "0000");
+  EXPECT_EQ(FieldText(out.EndPass), "2400");
 }
 
 // The device's count, entry length and data length all bound the entries unpacked.
@@ -271,12 +260,12 @@ TEST(NameListBlockUnpacking, FixedOrderAndEmployeeKeyedEntries) {
   ASSERT_EQ(UnpackNameListBlock(Codes({132, 146, 16}), 9, 9, 1, reply, kModelK21, 1, block, unpacked), kOk);
   ASSERT_EQ(unpacked, 1);
   EXPECT_EQ(block[0].listtype, 0);
-  EXPECT_EQ(Field(block[0].cardno), "0000300000");
-  EXPECT_EQ(Field(block[0].emp_no), "E7");
+  EXPECT_EQ(FieldText(block[0].cardno), "0000300000");
+  EXPECT_EQ(FieldText(block[0].emp_no), "E7");
 
   const uint8_t keyed[kNameListBlockBytes] = {'A', '1', '2', 0, 0, 0x0D, 0xFF, 0xFF};
   ASSERT_EQ(UnpackNameListBlock(Codes({148, 16}), 8, 8, 1, keyed, 0, 1, block, unpacked), kOk);
-  EXPECT_EQ(Field(block[0].cardno), "A12");
+  EXPECT_EQ(FieldText(block[0].cardno), "A12");
   EXPECT_EQ(block[0].listtype, 1);
 }
 

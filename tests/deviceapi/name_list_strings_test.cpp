@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/result_codes.h"
+#include "common/text_fields.h"
 #include "device_api_fixture.h"
 #include "name_list_codec.h"
 #include "name_list_strings.h"
@@ -18,15 +19,6 @@ namespace {
 using deviceapi::BuildNameListString;
 using deviceapi::ParseNameListString;
 
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), std::min(N, text.size()));
-}
-template <size_t N>
-std::string Field(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
 // A text of exactly `n` characters starting with `c`.
 std::string Full(char c, size_t n) {
   std::string t(n, 'x');
@@ -37,24 +29,24 @@ std::string Full(char c, size_t n) {
 // Every field of the line (all but DevId, the time bitmap and the field-82 text) equal.
 void ExpectSameLineFields(const TNameListEntry& a, const TNameListEntry& b) {
   EXPECT_EQ(a.listtype, b.listtype);
-  EXPECT_EQ(Field(a.cardno), Field(b.cardno));
-  EXPECT_EQ(Field(a.emp_no), Field(b.emp_no));
-  EXPECT_EQ(Field(a.emp_name), Field(b.emp_name));
+  EXPECT_EQ(FieldText(a.cardno), FieldText(b.cardno));
+  EXPECT_EQ(FieldText(a.emp_no), FieldText(b.emp_no));
+  EXPECT_EQ(FieldText(a.emp_name), FieldText(b.emp_name));
   EXPECT_EQ(a.week, b.week);
-  EXPECT_EQ(Field(a.CustomInfo1), Field(b.CustomInfo1));
-  EXPECT_EQ(Field(a.CustomInfo2), Field(b.CustomInfo2));
-  EXPECT_EQ(Field(a.CustomInfo3), Field(b.CustomInfo3));
-  EXPECT_EQ(Field(a.CustomInfo4), Field(b.CustomInfo4));
-  EXPECT_EQ(Field(a.password), Field(b.password));
+  EXPECT_EQ(FieldText(a.CustomInfo1), FieldText(b.CustomInfo1));
+  EXPECT_EQ(FieldText(a.CustomInfo2), FieldText(b.CustomInfo2));
+  EXPECT_EQ(FieldText(a.CustomInfo3), FieldText(b.CustomInfo3));
+  EXPECT_EQ(FieldText(a.CustomInfo4), FieldText(b.CustomInfo4));
+  EXPECT_EQ(FieldText(a.password), FieldText(b.password));
   EXPECT_EQ(a.right, b.right);
   EXPECT_EQ(a.allowance, b.allowance);
   EXPECT_EQ(a.allowance_time, b.allowance_time);
   EXPECT_EQ(a.AllowanceType, b.AllowanceType);
   EXPECT_EQ(a.Blacknametimes, b.Blacknametimes);
-  EXPECT_EQ(Field(a.AllowanceStart), Field(b.AllowanceStart));
-  EXPECT_EQ(Field(a.AllowanceEnd), Field(b.AllowanceEnd));
-  EXPECT_EQ(Field(a.BeginPass), Field(b.BeginPass));
-  EXPECT_EQ(Field(a.EndPass), Field(b.EndPass));
+  EXPECT_EQ(FieldText(a.AllowanceStart), FieldText(b.AllowanceStart));
+  EXPECT_EQ(FieldText(a.AllowanceEnd), FieldText(b.AllowanceEnd));
+  EXPECT_EQ(FieldText(a.BeginPass), FieldText(b.BeginPass));
+  EXPECT_EQ(FieldText(a.EndPass), FieldText(b.EndPass));
 }
 
 // An entry whose every text fills its field and whose numbers are the widest there are.
@@ -63,25 +55,25 @@ TNameListEntry FullEntry(int i) {
   std::memset(&e, 0, sizeof e);
   e.listtype = 1;
   e.DevId = INT_MIN;
-  Put(e.cardno, std::string(20, static_cast<char>('0' + i % 10)));
-  Put(e.emp_no, Full('E', 16));
-  Put(e.emp_name, Full('N', 16));
+  PutFieldText(e.cardno, std::string(20, static_cast<char>('0' + i % 10)));
+  PutFieldText(e.emp_no, Full('E', 16));
+  PutFieldText(e.emp_name, Full('N', 16));
   e.week = INT_MIN;
-  Put(e.CustomInfo1, Full('1', 32));
-  Put(e.CustomInfo2, Full('2', 32));
-  Put(e.CustomInfo3, Full('3', 32));
-  Put(e.CustomInfo4, Full('4', 32));
-  Put(e.password, "12AB");
+  PutFieldText(e.CustomInfo1, Full('1', 32));
+  PutFieldText(e.CustomInfo2, Full('2', 32));
+  PutFieldText(e.CustomInfo3, Full('3', 32));
+  PutFieldText(e.CustomInfo4, Full('4', 32));
+  PutFieldText(e.password, "12AB");
   e.right = INT_MIN;
   e.allowance = INT_MIN;
   e.allowance_time = INT_MIN;
   e.AllowanceType = INT_MIN;
   e.Blacknametimes = INT_MIN;
-  Put(e.AllowanceStart, "20260101");
-  Put(e.AllowanceEnd, "20261231");
-  Put(e.BeginPass, Full('B', 20));
-  Put(e.EndPass, Full('F', 20));
-  Put(e.Field82Text, "DEADBEEF");
+  PutFieldText(e.AllowanceStart, "20260101");
+  PutFieldText(e.AllowanceEnd, "20261231");
+  PutFieldText(e.BeginPass, Full('B', 20));
+  PutFieldText(e.EndPass, Full('F', 20));
+  PutFieldText(e.Field82Text, "DEADBEEF");
   return e;
 }
 
@@ -89,7 +81,7 @@ TEST(NameListStrings, TheLineOfAPlainEntry) {
   TNameListEntry e{};
   e.listtype = 1;
   e.DevId = 5;
-  Put(e.cardno, "123");
+  PutFieldText(e.cardno, "123");
   EXPECT_EQ(BuildNameListString(e),
             "[DevId]=[5],[listtype]=[1],[cardno]=[123],[emp_no]=[],[emp_name]=[],[week]=[0],[CustomInfo1]=[],"
             "[CustomInfo2]=[],[CustomInfo3]=[],[CustomInfo4]=[],[Password]=[],[Right]=[0],[Allowance]=[0],"
@@ -117,8 +109,8 @@ TEST(NameListStrings, FullFieldsRoundTripWithinTheirWidths) {
   TNameListEntry plain{};
   plain.listtype = 12;
   plain.week = 3;
-  Put(plain.cardno, "4567");
-  Put(plain.emp_name, "\xD5\xC5\xC8\xFD");  // a GBK name
+  PutFieldText(plain.cardno, "4567");
+  PutFieldText(plain.emp_name, "\xD5\xC5\xC8\xFD");  // a GBK name
   plain.allowance = -250;
   TNameListEntry plain_back{};
   ParseNameListString(BuildNameListString(plain), plain_back);
@@ -137,12 +129,12 @@ TEST(NameListStrings, ParseEdgeCases) {
       {"WEEK in capitals fills week", "[WEEK]=[6]", [](const TNameListEntry& e) { EXPECT_EQ(e.week, 6); }},
       {"no cardno pair keeps the card", "[listtype]=[0],[emp_no]=[E1]",
        [](const TNameListEntry& e) {
-         EXPECT_EQ(Field(e.cardno), "999");
+         EXPECT_EQ(FieldText(e.cardno), "999");
          EXPECT_EQ(e.listtype, 0);
-         EXPECT_EQ(Field(e.emp_no), "E1");
+         EXPECT_EQ(FieldText(e.emp_no), "E1");
        }},
       {"the last pair of a key wins", "[cardno]=[1],[CARDNO]=[2]",
-       [](const TNameListEntry& e) { EXPECT_EQ(Field(e.cardno), "2"); }},
+       [](const TNameListEntry& e) { EXPECT_EQ(FieldText(e.cardno), "2"); }},
       {"a number that is no number is 0", "[Right]=[7x],[Allowance]=[ 5],[allowance_time]=[-12]",
        [](const TNameListEntry& e) {
          EXPECT_EQ(e.right, 0);
@@ -152,11 +144,11 @@ TEST(NameListStrings, ParseEdgeCases) {
       {"an over-long card is cut to its field", "[cardno]=[1234567890123456789012345]",
        [](const TNameListEntry& e) {
          EXPECT_EQ(std::string(e.cardno, 20), "12345678901234567890");
-         EXPECT_EQ(Field(e.emp_no), "keep") << "the next field is not touched";
+         EXPECT_EQ(FieldText(e.emp_no), "keep") << "the next field is not touched";
        }},
       {"a cut never splits a two-byte character", "[Password]=[1\xD5\xC5\xC8\xFD]",
        [](const TNameListEntry& e) { EXPECT_EQ(std::string(e.password, 4), std::string("1\xD5\xC5", 3) + '\0'); }},
-      {"an empty value empties a text", "[emp_no]=[]", [](const TNameListEntry& e) { EXPECT_EQ(Field(e.emp_no), ""); }},
+      {"an empty value empties a text", "[emp_no]=[]", [](const TNameListEntry& e) { EXPECT_EQ(FieldText(e.emp_no), ""); }},
       {"DevId is not read", "[DevId]=[9]", [](const TNameListEntry& e) { EXPECT_EQ(e.DevId, 1); }},
   };
   for (const ParseCase& k : cases) {
@@ -164,8 +156,8 @@ TEST(NameListStrings, ParseEdgeCases) {
     TNameListEntry e{};
     e.DevId = 1;
     e.listtype = 1;
-    Put(e.cardno, "999");
-    Put(e.emp_no, "keep");
+    PutFieldText(e.cardno, "999");
+    PutFieldText(e.emp_no, "keep");
     ParseNameListString(k.line, e);
     k.check(e);
   }
@@ -175,7 +167,7 @@ TEST(NameListStrings, ParseEdgeCases) {
 TEST(NameListStrings, APlaceholderInAValueIsReplacedInItsTurn) {
   TNameListEntry e{};
   e.week = 4;
-  Put(e.emp_name, "{WEEK}");
+  PutFieldText(e.emp_name, "{WEEK}");
   EXPECT_NE(BuildNameListString(e).find("[emp_name]=[4]"), std::string::npos);
 }
 
@@ -194,14 +186,7 @@ class NameListLines : public DeviceApiTest {
  protected:
   void SetUp() override {
     DeviceApiTest::SetUp();
-    sim::ae::SetDeviceModel(devices_[0], kModelK95);
-    devices_[0].With<sim::ae::NameListStore>([&](sim::ae::NameListStore& s) {
-      s.format = kWideFormat;
-      size_t length = 0;
-      for (uint8_t c : kWideFormat) length += static_cast<size_t>(deviceapi::NameListFieldWidth(c));
-      s.record_length = static_cast<uint8_t>(length);
-      return 0;
-    });
+    KeepNameLists(0, kModelK95, kWideFormat);
     handle_ = OpenDevice(0);
     ASSERT_NE(handle_, 0);
     ASSERT_EQ(CallClock(handle_, 1), 1);
@@ -210,9 +195,9 @@ class NameListLines : public DeviceApiTest {
   static std::string Line(int i) {
     TNameListEntry e{};
     e.listtype = 1;
-    Put(e.cardno, "123456789012345" + std::to_string(i % 10));
-    Put(e.emp_no, Full('E', 15) + std::to_string(i % 10));
-    Put(e.password, "1234");
+    PutFieldText(e.cardno, "123456789012345" + std::to_string(i % 10));
+    PutFieldText(e.emp_no, Full('E', 15) + std::to_string(i % 10));
+    PutFieldText(e.password, "1234");
     e.right = 3;
     return BuildNameListString(e);
   }
@@ -297,11 +282,11 @@ TEST_F(NameListLines, CountsThatAreNotSentAndFailedReads) {
 
 TEST(NameListLineExport, LineToNameListFillsAndKeeps) {
   TNameListEntry e{};
-  Put(e.emp_no, "keep");
+  PutFieldText(e.emp_no, "keep");
   LineToNameList("[cardno]=[77],[listtype]=[2]", &e);
-  EXPECT_EQ(Field(e.cardno), "77");
+  EXPECT_EQ(FieldText(e.cardno), "77");
   EXPECT_EQ(e.listtype, 2);
-  EXPECT_EQ(Field(e.emp_no), "keep");
+  EXPECT_EQ(FieldText(e.emp_no), "keep");
   LineToNameList(nullptr, &e);
   LineToNameList("[cardno]=[1]", nullptr);
 }

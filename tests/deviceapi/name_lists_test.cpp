@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/result_codes.h"
+#include "common/text_fields.h"
 #include "device_api_fixture.h"
 #include "name_list_codec.h"
 #include "sim/aeproto/namelist.h"
@@ -32,21 +33,11 @@ Bytes Codes(std::initializer_list<int> codes) {
 }
 std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), std::min(N, text.size()));
-}
-template <size_t N>
-std::string Field(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
 TNameListEntry Entry(int32_t kind, const std::string& card, const std::string& emp_no = "") {
   TNameListEntry e{};
   e.listtype = kind;
-  Put(e.cardno, card);
-  Put(e.emp_no, emp_no);
+  PutFieldText(e.cardno, card);
+  PutFieldText(e.emp_no, emp_no);
   for (int32_t& w : e.TimeBits) w = 0xFF;
   return e;
 }
@@ -55,14 +46,7 @@ class NameLists : public DeviceApiTest {
  protected:
   // Opens the first simulated device as `model` keeping entries of `format`.
   void Open(int32_t model, const Bytes& format) {
-    sim::ae::SetDeviceModel(device(), model);
-    device().With<NameListStore>([&](NameListStore& s) {
-      s.format = format;
-      size_t length = 0;
-      for (uint8_t c : format) length += static_cast<size_t>(deviceapi::NameListFieldWidth(c));
-      s.record_length = static_cast<uint8_t>(length);
-      return 0;
-    });
+    KeepNameLists(0, model, format);
     handle_ = OpenDevice(0);
     ASSERT_NE(handle_, 0);
     ASSERT_EQ(CallClock(handle_, 1), 1);
@@ -116,11 +100,11 @@ TEST_F(NameLists, FixedOrderModelGetsItsOrderAndReadsBack) {
   ASSERT_EQ(c().ReadDeviceListCard(&count, 0, read), 0);
   ASSERT_EQ(count, 2);
   EXPECT_EQ(read[0].listtype, 0);
-  EXPECT_EQ(Field(read[0].cardno), "0000300000");
-  EXPECT_EQ(Field(read[0].emp_no), "E7");
+  EXPECT_EQ(FieldText(read[0].cardno), "0000300000");
+  EXPECT_EQ(FieldText(read[0].emp_no), "E7");
   EXPECT_EQ(read[0].DevId, 1);
   EXPECT_EQ(read[1].listtype, 1);
-  EXPECT_EQ(Field(read[1].cardno), "0000000012");
+  EXPECT_EQ(FieldText(read[1].cardno), "0000000012");
 }
 
 // Another model keeps the format's order; K95 marks allowed cards 0x09.
@@ -171,8 +155,8 @@ TEST_F(NameLists, RefusedBeforeAnyFrame) {
   EXPECT_EQ(DownLoadNameList(handle_, 1, nullptr), kBadParameter);
   TNameListEntry periods = Entry(2, "5");
   std::memset(periods.TimeBits, 0, sizeof periods.TimeBits);
-  Put(periods.BeginPass, "0800");
-  Put(periods.EndPass, "0845");
+  PutFieldText(periods.BeginPass, "0800");
+  PutFieldText(periods.EndPass, "0845");
   EXPECT_EQ(DownLoadOneNameList(handle_, periods), kBadParameter);
   EXPECT_EQ(DownLoadOneNameList(handle_, Entry(0, "12ab")), kBadParameter);
   // 16 entries of 20 bytes are more than one 1,024-byte block
@@ -194,8 +178,8 @@ TEST_F(NameLists, EmployeeKeyedDevice) {
   int32_t count = 0;  // outside 1..16: reads 16
   ASSERT_EQ(c().ReadDeviceListCard(&count, 0, read), 0);
   EXPECT_EQ(count, 2);
-  EXPECT_EQ(Field(read[0].cardno), "77001");
-  EXPECT_EQ(Field(read[1].cardno), "OWN");
+  EXPECT_EQ(FieldText(read[0].cardno), "77001");
+  EXPECT_EQ(FieldText(read[1].cardno), "OWN");
 }
 
 // A device that claims 40 entries of 100 bytes: only what the reply holds is unpacked.
@@ -215,7 +199,7 @@ TEST_F(NameLists, ClaimedEntriesBeyondTheReplyAreNotRead) {
   int32_t count = 16;
   ASSERT_EQ(c().ReadDeviceListCard(&count, 0, read), 0);
   EXPECT_EQ(count, 5);
-  EXPECT_EQ(Field(read[4].cardno), "0004276545");
+  EXPECT_EQ(FieldText(read[4].cardno), "0004276545");
   EXPECT_EQ(read[5].listtype, 0);
   EXPECT_EQ(read[5].DevId, 0);
 }
@@ -326,8 +310,8 @@ TEST_F(NameLists, OldProtocolEntriesOneCommandEach) {
   block[4] = Entry(7, "1005");
   block[5] = Entry(2, "1006");
   std::memset(block[5].TimeBits, 0, sizeof block[5].TimeBits);
-  Put(block[5].BeginPass, "08001330");
-  Put(block[5].EndPass, "10001400");
+  PutFieldText(block[5].BeginPass, "08001330");
+  PutFieldText(block[5].EndPass, "10001400");
   const size_t before = LineCommands().size();
   EXPECT_EQ(DownLoadNameList(h, 6, block), -1);
   std::vector<std::string> sent;

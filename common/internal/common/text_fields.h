@@ -1,6 +1,7 @@
 // Texts in fixed-width record fields and texts of several lines, as records and hosts hand them
 // over: a field's text ends at its first NUL or at its width, whichever comes first.
 #pragma once
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,23 @@ namespace qv {
 template <size_t N>
 std::string_view FieldText(const char (&field)[N]) {
   return std::string_view(field, strnlen(field, N));
+}
+
+// Puts `text` into a fixed-width field, zeroing the rest; a text that fills the field keeps no
+// NUL, a longer one is cut at the width.
+template <size_t N>
+void PutFieldText(char (&field)[N], std::string_view text) {
+  std::memset(field, 0, N);
+  if (!text.empty()) std::memcpy(field, text.data(), std::min(N, text.size()));
+}
+
+// As PutFieldText, but a text longer than the field is never cut: false, and the field is left
+// as it was.
+template <size_t N>
+bool PutWholeFieldText(char (&field)[N], std::string_view text) {
+  if (text.size() > N) return false;
+  PutFieldText(field, text);
+  return true;
 }
 
 // The lines of a text broken at CR, LF or CR LF. A break at the very end does not open another
