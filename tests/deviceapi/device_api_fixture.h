@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -159,6 +160,20 @@ class DeviceApiTest : public ::testing::Test {
   std::unique_ptr<sim::PtyCarrier> addressed_carrier_;
 };
 
+// One current-protocol conversion of an export: replies the device gives where its own state is
+// not the one wanted, commands it leaves unanswered, the call, its result, the requests heard
+// ("command: data") and a look at the caller's variables (`Out`).
+template <class Out>
+struct ConversionCase {
+  const char* name;
+  std::vector<std::pair<uint16_t, Bytes>> replies;
+  std::function<int32_t(int32_t handle, Out&)> call;
+  int32_t result;
+  std::vector<std::string> heard;
+  std::function<void(const Out&)> check = [](const Out&) {};
+  std::vector<uint16_t> silent = {};
+};
+
 // The endpoints of an export-table test: a called current-protocol device on UDP loopback
 // (`current_`, its requests cleared), and on demand a called old-protocol clock of the newest
 // class (`old_`) on a port the old-protocol driver keeps a session for (COM1 to COM10). Unknown
@@ -229,6 +244,19 @@ class ExportTableTest : public DeviceApiTest {
     const int32_t result = call(current_);
     EXPECT_EQ(LineCommands().size(), line_before) << "the old-protocol line hears nothing of it";
     return {result, HeardRequests()};
+  }
+
+  // One conversion on a device whose families start afresh.
+  template <class Out>
+  void ExpectConversion(const ConversionCase<Out>& k) {
+    SCOPED_TRACE(k.name);
+    sim::ae::InstallFamilies(device());
+    for (const auto& [command, data] : k.replies) Answer(command, data);
+    for (const uint16_t command : k.silent) Silence(command);
+    Out out;
+    EXPECT_EQ(k.call(current_, out), k.result);
+    EXPECT_EQ(HeardRequests(), k.heard);
+    k.check(out);
   }
 
   static constexpr int32_t kUnknownHandle = 0x7FFF0001;

@@ -267,17 +267,7 @@ TEST_F(FirstGenCardExports, UnknownHandleOldClockAndCurrentDevice) {
 }
 
 
-// One current-protocol conversion: replies the device gives where its own state is not the one
-// wanted, the call, its result, the requests heard ("command: data") and a look at the outs.
-struct Conversion {
-  const char* name;
-  std::vector<std::pair<uint16_t, Bytes>> replies;
-  std::function<int32_t(int32_t handle, Out&)> call;
-  int32_t result;
-  std::vector<std::string> heard;
-  std::function<void(const Out&)> check = [](const Out&) {};
-  std::vector<uint16_t> silent = {};  // commands the device does not answer
-};
+using Conversion = ConversionCase<Out>;
 
 TEST_F(FirstGenCardExports, CurrentDeviceConversions) {
   const Conversion cases[] = {
@@ -325,16 +315,7 @@ TEST_F(FirstGenCardExports, CurrentDeviceConversions) {
        [](int32_t h, Out& o) { o.v[0] = o.v[1] = 9; return ReadCardLength(h, &o.v[0], &o.v[1]); }, 0, {},
        [](const Out& o) { EXPECT_EQ((std::vector<int32_t>{o.v[0], o.v[1]}), (std::vector<int32_t>{0, 0})); }},
   };
-  for (const Conversion& k : cases) {
-    SCOPED_TRACE(k.name);
-    sim::ae::InstallFamilies(device());
-    for (const auto& [command, data] : k.replies) Answer(command, data);
-    for (const uint16_t command : k.silent) Silence(command);
-    Out out;
-    EXPECT_EQ(k.call(current_, out), k.result);
-    EXPECT_EQ(HeardRequests(), k.heard);
-    k.check(out);
-  }
+  for (const Conversion& k : cases) ExpectConversion(k);
 }
 
 // The manager card's password comes from the manager-card password setting.

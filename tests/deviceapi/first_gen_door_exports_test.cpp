@@ -148,17 +148,7 @@ TEST_F(FirstGenDoorExports, UnknownHandleOldClockAndCurrentDevice) {
 }
 
 
-// One current-protocol conversion: replies the device gives where its own state is not the one
-// wanted, the call, its result, the requests heard ("command: data") and a look at the outs.
-struct Conversion {
-  const char* name;
-  std::vector<std::pair<uint16_t, Bytes>> replies;
-  std::function<int32_t(int32_t handle, Out&)> call;
-  int32_t result;
-  std::vector<std::string> heard;
-  std::function<void(const Out&)> check = [](const Out&) {};
-  std::vector<uint16_t> silent = {};  // commands the device does not answer
-};
+using Conversion = ConversionCase<Out>;
 
 // The card interval setting: card milliseconds (bytes 0-1), then repeat-punch seconds.
 const Bytes kIntervals{0x00, 0x3C, 0x00, 0x0A};  // 60 ms, 10 s
@@ -229,17 +219,7 @@ TEST_F(FirstGenDoorExports, CurrentDeviceConversions) {
        [](int32_t h, Out&) { return SetDoorOpenTimeoutAlarmState(h, 2); }, 1,
        {"0103", "0103", "0183: 01 02 03 04 05 ff 07 08"}},
   };
-  for (const Conversion& k : cases) {
-    SCOPED_TRACE(k.name);
-    sim::ae::InstallFamilies(device());
-    for (const auto& [command, data] : k.replies) Answer(command, data);
-    for (const uint16_t command : k.silent)
-      device().Handle(command, [](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return {}; });
-    Out out;
-    EXPECT_EQ(k.call(current_, out), k.result);
-    EXPECT_EQ(HeardRequests(), k.heard);
-    k.check(out);
-  }
+  for (const Conversion& k : cases) ExpectConversion(k);
 }
 
 // The device keeps 32 bells: each SetRing reads the list and writes it back one entry longer;
