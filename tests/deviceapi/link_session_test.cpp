@@ -7,7 +7,7 @@
 
 #include "common/result_codes.h"
 #include "device_api_fixture.h"
-#include "sim/hid_reader.h"
+#include "usb_reader_pair.h"
 
 namespace qv::testing {
 namespace {
@@ -208,29 +208,15 @@ class UsbDevices : public DeviceApiTest {
  protected:
   void SetUp() override {
     DeviceApiTest::SetUp();
-    for (int i = 0; i < 2; ++i) {
-      sim::ae::InstallFamilies(usb_[i]);
-      usb_[i].With<sim::ae::IdentityStore>([&](sim::ae::IdentityStore& id) { id.device_id = kNumbers[i]; });
-      readers_[i].SetFrameHandler([this, i](ByteView arrived) -> std::optional<Bytes> {
-        auto replies = usb_[i].Feed(arrived, true);
-        if (replies.empty()) return std::nullopt;
-        return replies.front();
-      });
-      paths_[i] = bus_.AddReader(readers_[i], "Quorvanex USB Card Reader");
-    }
-    bus_.AddDevice(sim::SimHidKind::kKeyboard, "USB Keyboard");
+    usb_.Attach();
   }
   size_t SerialReads(int i) const {
     size_t n = 0;
-    for (const auto& r : usb_[i].requests()) n += r.command == 0x8001;
+    for (const auto& r : usb_.devices[i].requests()) n += r.command == 0x8001;
     return n;
   }
 
-  static constexpr uint16_t kNumbers[2] = {3, 5};
-  sim::ae::Device usb_[2];
-  sim::SimHidReader readers_[2];
-  sim::SimHidBus bus_;
-  std::string paths_[2];
+  UsbReaderPair usb_;
 };
 
 TEST_F(UsbDevices, TheDeviceWithTheNumberIsTakenAndSearchedAgainAfterAClose) {
@@ -238,7 +224,7 @@ TEST_F(UsbDevices, TheDeviceWithTheNumberIsTakenAndSearchedAgainAfterAClose) {
   ASSERT_NE(h, 0);
   TConnectParams link{};
   ControllerOf(h).GetLinkParams(link);
-  EXPECT_EQ(std::string(link.usb_path), paths_[1]);
+  EXPECT_EQ(std::string(link.usb_path), usb_.paths[1]);
   EXPECT_EQ(ControllerOf(h).device_number(), 5);
   EXPECT_EQ(SerialReads(0), 1u);
   EXPECT_EQ(SerialReads(1), 1u);

@@ -18,7 +18,7 @@
 #include "sim/aeproto/display.h"
 #include "sim/aeproto/identity.h"
 #include "sim/aeproto/records.h"
-#include "sim/hid_reader.h"
+#include "usb_reader_pair.h"
 
 namespace qv::testing {
 namespace {
@@ -234,32 +234,13 @@ TEST_F(LanguageTexts, AFailedReadSendsNoWrite) {
 // on a pseudo-terminal; that link goes on working.
 class UsbSearch : public DeviceApiTest {
  protected:
-  void AddDevices() {
-    for (int i = 0; i < 2; ++i) {
-      sim::ae::InstallFamilies(usb_[i]);
-      usb_[i].With<sim::ae::IdentityStore>([&](sim::ae::IdentityStore& id) {
-        id.device_id = kNumbers[i];
-        id.serial = kSerials[i];
-      });
-      readers_[i].SetFrameHandler([this, i](ByteView arrived) -> std::optional<Bytes> {
-        auto replies = usb_[i].Feed(arrived, true);
-        if (replies.empty()) return std::nullopt;
-        return replies.front();
-      });
-      paths_[i] = bus_.AddReader(readers_[i], "Quorvanex USB Card Reader");
-    }
-    bus_.AddDevice(sim::SimHidKind::kKeyboard, "USB Keyboard");
-  }
+  void AddDevices() { usb_.Attach(kSerials); }
 
-  static constexpr uint16_t kNumbers[2] = {3, 5};
   // Packed decimal digits, two to a byte.
   static constexpr std::array<uint8_t, 8> kSerials[2] = {{0, 0, 0, 0, 0, 0x12, 0x34, 0x67},
                                                          {0x80, 0, 0, 0, 0, 0, 0, 0x01}};
   static constexpr const char* kSerialTexts[2] = {"0000000000123467", "8000000000000001"};
-  sim::ae::Device usb_[2];
-  sim::SimHidReader readers_[2];
-  sim::SimHidBus bus_;
-  std::string paths_[2];
+  UsbReaderPair usb_;
 };
 
 TEST_F(UsbSearch, NoDeviceNoEntry) {
@@ -287,9 +268,9 @@ TEST_F(UsbSearch, BothDevicesFoundBesideAHostLink) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry) + 16, 16), kSerialTexts[i]);
     TConnectParams link;
     std::memcpy(&link, entry + QV_USB_SEARCH_LINK_OFFSET, sizeof link);
-    EXPECT_EQ(link.clock_id, kNumbers[i]);
+    EXPECT_EQ(link.clock_id, UsbReaderPair::kNumbers[i]);
     EXPECT_EQ(link.link_kind, kLinkUsb);
-    EXPECT_EQ(std::string(link.usb_path), paths_[i]);
+    EXPECT_EQ(std::string(link.usb_path), usb_.paths[i]);
     EXPECT_EQ(std::count(entry, entry + 16, 0), 16);
     EXPECT_EQ(std::count(entry + 32, entry + QV_USB_SEARCH_LINK_OFFSET, 0), QV_USB_SEARCH_LINK_OFFSET - 32);
   }

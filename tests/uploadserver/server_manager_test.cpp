@@ -237,6 +237,15 @@ TEST_P(ManagerTest, SilentDeviceGoesOfflineAndComesBack) {
 
 // ---- list downloads ----
 
+// Waits until the server has asked the device for its list format (after its second
+// heartbeat), then a moment more for the server to take the answer.
+bool AskedForListFormat(PushDevice& device) {
+  const bool asked = device.WaitFor(
+      [](const auto& s) { return std::count(s.commands_received.begin(), s.commands_received.end(), 0x0501) > 0; }, 3s);
+  std::this_thread::sleep_for(100ms);
+  return asked;
+}
+
 TNameListEntry Entry(int32_t type, const char* card) {
   TNameListEntry e{};
   e.listtype = type;
@@ -248,10 +257,7 @@ TEST_P(ManagerTest, ListDownloadAcknowledgedOrNot) {
   auto config = DeviceConfig(port(), tcp(), 1);
   PushDevice& device = AddDevice(config);
   const std::string serial = SerialText16(config.serial);
-  // The device tells its list format after the second heartbeat.
-  ASSERT_TRUE(device.WaitFor(
-      [](const auto& s) { return std::count(s.commands_received.begin(), s.commands_received.end(), 0x0501) > 0; }, 3s));
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(AskedForListFormat(device));
   const TNameListEntry entries[] = {Entry(1, "305419896"), Entry(0, "1")};
   EXPECT_EQ(manager_->DownLoadListCard(serial.c_str(), entries, 2), kListAcknowledged);
   const auto downloads = device.state().list_downloads;
@@ -262,9 +268,7 @@ TEST_P(ManagerTest, ListDownloadAcknowledgedOrNot) {
   auto refusing = DeviceConfig(port(), tcp(), 2);
   refusing.list_ack_status = 1;
   PushDevice& other = AddDevice(refusing);
-  ASSERT_TRUE(other.WaitFor(
-      [](const auto& s) { return std::count(s.commands_received.begin(), s.commands_received.end(), 0x0501) > 0; }, 3s));
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(AskedForListFormat(other));
   EXPECT_EQ(manager_->DownLoadListCard(SerialText16(refusing.serial).c_str(), entries, 1), kListNotAcknowledged);
   EXPECT_EQ(other.state().list_downloads.size(), 1u);
 }
@@ -273,9 +277,7 @@ TEST_P(ManagerTest, ListDownloadBadRequestTable) {
   auto config = DeviceConfig(port(), tcp(), 1);
   PushDevice& device = AddDevice(config);
   const std::string serial = SerialText16(config.serial);
-  ASSERT_TRUE(device.WaitFor(
-      [](const auto& s) { return std::count(s.commands_received.begin(), s.commands_received.end(), 0x0501) > 0; }, 3s));
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(AskedForListFormat(device));
   struct Row {
     const char* what;
     const char* serial;
