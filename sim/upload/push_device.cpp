@@ -8,20 +8,14 @@
 #include "platform/io_wait.h"
 #include "platform/tcp.h"
 #include "platform/udp.h"
+#include "upload_commands.h"
 
 namespace qv::sim::upload {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint16_t kLogin = 0x0A41;
-constexpr uint16_t kUnknownDevice = 0x0A40;
-constexpr uint16_t kClock = 0x0181;
-constexpr uint16_t kDateTime = 0x0A02;
-constexpr uint16_t kRecordFormat = 0x0402;
-constexpr uint16_t kListFormat = 0x0501;
-constexpr uint16_t kRecordUpload = 0x0A03;
-constexpr uint16_t kListDownload = 0x05C4;
+using namespace command;
 
 constexpr size_t kStreamBound = 4096;
 constexpr int kConnectTimeoutMs = 2000;
@@ -385,7 +379,7 @@ void PushDevice::HandleFrame(uint8_t sequence, uint16_t command, ByteView data) 
       state_.last_clock_set.assign(data.begin(), data.end());
       break;
     }
-    case kDateTime: {
+    case kHeartbeat: {
       std::lock_guard lock(mu_);
       state_.last_date_time.assign(data.begin(), data.end());
       break;

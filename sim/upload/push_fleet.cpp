@@ -17,19 +17,14 @@
 #include "platform/tcp.h"
 #include "platform/udp.h"
 #include "sim/upload/push_device.h"
+#include "upload_commands.h"
 
 namespace qv::sim::upload {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint16_t kLogin = 0x0A41;
-constexpr uint16_t kUnknownDevice = 0x0A40;
-constexpr uint16_t kRecordFormat = 0x0402;
-constexpr uint16_t kListFormat = 0x0501;
-constexpr uint16_t kRecordUpload = 0x0A03;
-constexpr uint16_t kListDownload = 0x05C4;
-constexpr uint16_t kHeartbeat = 0x0A02;
+using namespace command;
 constexpr uint8_t kAddress[] = {0x12};
 constexpr size_t kStreamBound = 8192;
 constexpr int kConnectTimeoutMs = 5000;
