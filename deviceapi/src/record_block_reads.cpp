@@ -171,10 +171,8 @@ int32_t DriverController::WalkStoredRecords(const StoredRecordVisitor& visit) {
   int32_t visited = 0;
   int32_t failures = 0;
   int32_t last_error = kOk;
-  int32_t block_count = QV_DEVICE_RECORDS_PER_BLOCK;
-  while (block_count > 0 && failures < kFailedBlocksInARow && visited < stored) {
-    // A failed read leaves its own count at 0: the walk keeps the last good block's count, so
-    // only the third failure in a row ends it.
+  // A failed block is read again; the third failure in a row, or an empty block, ends the walk.
+  while (failures < kFailedBlocksInARow && visited < stored) {
     int32_t n = QV_DEVICE_RECORDS_PER_BLOCK;
     const int32_t read = ReadRecordsBySize(index, &n, &block);
     if (read != kOk) {
@@ -184,7 +182,7 @@ int32_t DriverController::WalkStoredRecords(const StoredRecordVisitor& visit) {
     }
     failures = 0;
     last_error = kOk;
-    block_count = n;
+    if (n <= 0) break;
     index += n;
     // Records that came after the totals were read wait for the next walk.
     for (int32_t i = 0; i < n && visited < stored; ++i) {
