@@ -14,6 +14,7 @@
 #include "common/handle_hex_text.h"
 #include "common/result_codes.h"
 #include "device_api_fixture.h"
+#include "link_records.h"
 #include "sim/aeproto/namelist.h"
 #include "sim/aeproto/records.h"
 
@@ -349,9 +350,7 @@ TEST_F(FirstGenCardExports, SingleCardsAreOneNameListEntry) {
 TEST_F(FirstGenCardExports, BatchReadRecordFillsSixteenOldRecords) {
   device().With<sim::ae::RecordStore>([](sim::ae::RecordStore& s) {
     for (uint8_t i = 1; i <= 20; ++i) {
-      Bytes raw = {i, 0, 0, 0, 0, 0, 0, 0x51, 0x05, 0x04, 0x03, 0x02, 0x01, 0x24, 0x0F};
-      raw.resize(s.return_length, 0);
-      s.records.push_back({raw, 0});
+      s.records.push_back({LinkRecord(i, 0x0F, s.return_length, 0), 0});
     }
     return 0;
   });
@@ -385,9 +384,7 @@ TEST_F(FirstGenCardExports, BatchReadRecordExLines) {
 
   device().With<sim::ae::RecordStore>([](sim::ae::RecordStore& s) {
     for (uint8_t i = 1; i <= 2; ++i) {
-      Bytes raw = {i, 0, 0, 0, 0, 0, 0, 0x51, 0x05, 0x04, 0x03, 0x02, 0x01, 0x24, 0x0F};
-      raw.resize(s.return_length, 0);
-      s.records.push_back({raw, 0});
+      s.records.push_back({LinkRecord(i, 0x0F, s.return_length, 0), 0});
     }
     return 0;
   });

@@ -13,6 +13,7 @@
 #include "common/handle_hex_text.h"
 #include "common/result_codes.h"
 #include "device_api_fixture.h"
+#include "link_records.h"
 #include "sim/aeproto/namelist.h"
 #include "sim/aeproto/records.h"
 #include "sim/udp_lan.h"
@@ -33,12 +34,6 @@ struct Out {
   TDeviceRecordBlock block = {};
   uint8_t message[2] = {1, 2};
 };
-
-// A record in the link layout: card bytes 0-6 (the tag lowest), byte 7, BCD time (second
-// first), then the mark in the high and the punch result in the low half of byte 14.
-Bytes LinkRecord(uint8_t tag, uint8_t mark_and_result) {
-  return {tag, 0, 0, 0, 0, 0, 0, 0x51, 0x05, 0x04, 0x03, 0x02, 0x01, 0x24, mark_and_result};
-}
 
 class ListBatchExports : public ExportTableTest {
  protected:

@@ -11,10 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "common/hex.h"
 #include "common/handle_hex_text.h"
+#include "common/hex.h"
 #include "common/result_codes.h"
 #include "device_api_fixture.h"
+#include "link_records.h"
 #include "sim/aeproto/font.h"
 #include "sim/aeproto/realtime.h"
 #include "sim/aeproto/records.h"
@@ -31,15 +32,6 @@ namespace fs = std::filesystem;
 constexpr uint16_t kBatchRead = 0x0441;
 constexpr uint16_t kFontPage = 0x07C1;
 
-// A record in the link layout: card bytes 0-6 (the tag lowest), byte 7, BCD time (second
-// first), mark and result; a wider record is filled with 0xCC.
-Bytes LinkRecord(uint8_t tag, size_t width) {
-  Bytes raw = {tag, 0, 0, 0, 0, 0, 0, 0x51, 0x05, 0x04, 0x03, 0x02, 0x01, 0x24, 0x3F};
-  raw.resize(width, 0xCC);
-  return raw;
-}
-
-std::string CardOfTag(uint8_t tag) { return "000000000000" + Hex2(tag); }
 std::string CardOf(const TDeviceRecord& r) { return std::string(r.CardNo, strnlen(r.CardNo, sizeof r.CardNo)); }
 
 class ControllerReads : public DeviceApiTest {
@@ -75,14 +67,14 @@ class ControllerReads : public DeviceApiTest {
   void StoreRecords(size_t n, uint8_t width) {
     With<RecordStore>([&](RecordStore& s) {
       s.return_length = width;
-      for (size_t i = 0; i < n; ++i) s.records.push_back({LinkRecord(static_cast<uint8_t>(s.records.size() + 1), width), 0});
+      for (size_t i = 0; i < n; ++i) s.records.push_back({LinkRecord(static_cast<uint8_t>(s.records.size() + 1), 0x3F, width), 0});
       return 0;
     });
     c().GetDeviceInfo(1).record_format[0] = '\0';
   }
   void AddRecord(uint8_t tag) {
     With<RecordStore>([&](RecordStore& s) {
-      s.records.push_back({LinkRecord(tag, s.return_length), 0});
+      s.records.push_back({LinkRecord(tag, 0x3F, s.return_length), 0});
       return 0;
     });
   }
@@ -255,7 +247,7 @@ TEST_F(ControllerReads, ReadAllRecordDeliversWhatTheTotalsCounted) {
   for (const auto& r : rows) {
     With<RecordStore>([&](RecordStore& s) {
       s = RecordStore{};
-      for (size_t i = 0; i < r.arriving; ++i) s.arriving_after_totals.push_back({LinkRecord(0xEE, 15), 0});
+      for (size_t i = 0; i < r.arriving; ++i) s.arriving_after_totals.push_back({LinkRecord(0xEE, 0x3F), 0});
       s.failing_reads = r.failing_reads;
       return 0;
     });

@@ -14,6 +14,7 @@
 
 #include "common/result_codes.h"
 #include "device_api_fixture.h"
+#include "link_records.h"
 #include "record_text_line.h"
 #include "sim/aeproto/display.h"
 #include "sim/aeproto/identity.h"
@@ -35,13 +36,6 @@ std::vector<std::string> FileLines(const fs::path& file) {
   return lines;
 }
 
-// A record in the link layout with card `tag`, time 2024-01-02 03:04:05 and result 15.
-Bytes LinkRecord(uint8_t tag, size_t width) {
-  Bytes raw = {tag, 0, 0, 0, 0, 0, 0, 0x51, 0x05, 0x04, 0x03, 0x02, 0x01, 0x24, 0x0F};
-  raw.resize(width, 0);
-  return raw;
-}
-
 class RecordFile : public DeviceApiTest {
  protected:
   void SetUp() override {
@@ -61,7 +55,7 @@ class RecordFile : public DeviceApiTest {
   }
   void Store(int n) {
     devices_[0].With<sim::ae::RecordStore>([&](sim::ae::RecordStore& s) {
-      for (int i = 1; i <= n; ++i) s.records.push_back({LinkRecord(static_cast<uint8_t>(i), s.return_length), 0});
+      for (int i = 1; i <= n; ++i) s.records.push_back({LinkRecord(static_cast<uint8_t>(i), 0x0F, s.return_length, 0), 0});
       return 0;
     });
   }

@@ -9,6 +9,7 @@
 #include "card_number_codec.h"
 #include "common/hex.h"
 #include "common/result_codes.h"
+#include "link_records.h"
 #include "record_reads.h"
 #include "sim/aeproto/namelist.h"
 #include "sim/aeproto/records.h"
@@ -20,20 +21,13 @@ namespace {
 using qv::testing::DriverOnUdpSimDevice;
 using sim::ae::NameListStore;
 using sim::ae::RecordStore;
+using testing::CardOfTag;
+using testing::LinkRecord;
 
 constexpr uint16_t kBatchRead = 0x0441;
 constexpr uint16_t kReadNameListFormat = 0x0501;
 constexpr uint16_t kDeleteNameList = 0x05C1;
 
-// A record in the link layout: card bytes 0-6 (the tag lowest), byte 7, BCD time (second
-// first), mark and result; a wider record is filled with 0xCC.
-Bytes LinkRecord(uint8_t tag, size_t width) {
-  Bytes raw = {tag, 0, 0, 0, 0, 0, 0, 0x51, 0x05, 0x04, 0x03, 0x02, 0x01, 0x24, 0x3F};
-  raw.resize(width, 0xCC);
-  return raw;
-}
-
-std::string CardOfTag(uint8_t tag) { return "000000000000" + Hex2(tag); }
 
 class RecordReads : public DriverOnUdpSimDevice {
  protected:
@@ -41,7 +35,7 @@ class RecordReads : public DriverOnUdpSimDevice {
     With<RecordStore>([&](RecordStore& s) {
       s.return_length = width;
       s.reply_record_bytes = 1024;
-      for (size_t i = 0; i < n; ++i) s.records.push_back({LinkRecord(static_cast<uint8_t>(i + 1), width), 0});
+      for (size_t i = 0; i < n; ++i) s.records.push_back({LinkRecord(static_cast<uint8_t>(i + 1), 0x3F, width), 0});
       return 0;
     });
   }
@@ -100,7 +94,7 @@ TEST_F(RecordReads, WideRecordsStayWithinTheBuffer) {
 TEST_F(RecordReads, ClaimedRecordsBeyondTheReplyAreNotDecoded) {
   Bytes reply = {16, 100};
   for (uint8_t tag = 1; tag <= 3; ++tag) {
-    const Bytes r = LinkRecord(tag, 100);
+    const Bytes r = LinkRecord(tag, 0x3F, 100);
     reply.insert(reply.end(), r.begin(), r.end());
   }
   Answer(kBatchRead, reply);
