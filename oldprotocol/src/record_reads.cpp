@@ -46,7 +46,10 @@ static bool PutRecordReply(const old::RecordReply& r, char* card, char* time, ch
 bool OldQVProtocol::ReadClockData(OldHandle handle, char* card, double* time, char* flag, bool current) {
   const auto reply = oldops::Read(*this, handle, current ? "CA" : "CB", kRecordReadTimeoutMs);
   if (!reply) return false;
-  return PutRecordReply(old::ParseClockDataReply(*reply), card, nullptr, flag, time);
+  const old::RecordReply r = old::ParseClockDataReply(*reply);
+  // A reply of no record shape is no record: false, the outputs as they were.
+  if (!r.card && !r.flag && !r.date_time) return false;
+  return PutRecordReply(r, card, nullptr, flag, time);
 }
 
 bool OldQVProtocol::ReadRecord(OldHandle handle, char* card, char* time, char* flag, bool current) {

@@ -30,15 +30,18 @@ TEST(RecordReads, SingleRecordShapes) {
     const char* time;   // of ReadRecord
     char flag;
     const char* clock_data_time;  // of ReadClockData, as a record time; nullptr: untouched
+    bool clock_data_result;       // of ReadClockData
   };
   const Case cases[] = {
-      {"no record", "OVER", true, "OVER", "untouched", '?', nullptr},
-      {"comma", "2005061408301210,0098765430", true, "0098765430", "20050614083012", '1', "20050614083000"},
+      {"no record", "OVER", true, "OVER", "untouched", '?', nullptr, true},
+      {"comma", "2005061408301210,0098765430", true, "0098765430", "20050614083012", '1', "20050614083000", true},
       {"fixed 28", "0506140830ABCDEFGHIJKLMNOPQR", false, "ABCDEFGHIJKLMNOPQR", "200506140830", 0,
-       "20050614083000"},
+       "20050614083000", true},
       {"card field", "05061408302" "2381424100000023", true, "4100000023", "200506140830", '2',
-       "20050614083000"},
-      {"not supported", nullptr, true, "untouched", "untouched", '?', nullptr},
+       "20050614083000", true},
+      // No record shape: the record read leaves its outputs, the clock-data read also fails.
+      {"no shape", "12345", true, "untouched", "untouched", '?', nullptr, false},
+      {"not supported", nullptr, true, "untouched", "untouched", '?', nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -51,8 +54,12 @@ TEST(RecordReads, SingleRecordShapes) {
     EXPECT_STREQ(r.time, c.time);
     EXPECT_EQ(r.flag, c.flag);
     Outputs d;
-    EXPECT_EQ(link.driver->ReadClockData(link.handle, d.card, &d.date_time, &d.flag, c.current), c.reply != nullptr);
+    EXPECT_EQ(link.driver->ReadClockData(link.handle, d.card, &d.date_time, &d.flag, c.current), c.clock_data_result);
     EXPECT_DOUBLE_EQ(d.date_time, c.clock_data_time ? old::RecordTimeToDateTime(c.clock_data_time) : -1);
+    if (!c.clock_data_result) {
+      EXPECT_STREQ(d.card, "untouched");
+      EXPECT_EQ(d.flag, '?');
+    }
     EXPECT_EQ(Texts(link.device).front(), c.current ? "CA" : "CB");
   }
 }
