@@ -108,9 +108,11 @@ bool OldQVProtocol::ReadCardMessage(OldHandle handle, uint8_t* buffer, int32_t b
 
 bool OldQVProtocol::ReadCardMessageString(OldHandle handle, char* out, int32_t block) {
   if (out == nullptr) return false;
-  const auto bytes = ReadCardBlock(handle, block, true);
+  // The text is the reply last pair first, whatever the class: on class 2 and 3 that is the
+  // block as written, on class 1 the block backwards.
+  const auto bytes = ReadCardBlock(handle, block, false);
   if (!bytes) return false;
-  return old::PutText(out, kBlockTextSize, old::CardBlockHex(*bytes));
+  return old::PutText(out, kBlockTextSize, old::CardBlockHex(old::Reversed(*bytes)));
 }
 
 bool OldQVProtocol::WriteCardMessage(OldHandle handle, const uint8_t* buffer, int32_t block) {

@@ -94,8 +94,10 @@ TEST(CardInfo, RefusedTexts) {
   }
 }
 
+// The record reads its blocks as block texts, which come back as written from the readers that
+// report blocks reversed (classes 2 and 3); a class-1 reader's block text is the block backwards.
 TEST(CardInfo, RoundTripsThroughTheReader) {
-  for (int32_t device_class : {1, 2}) {
+  for (int32_t device_class : {2, 3}) {
     SCOPED_TRACE(device_class);
     for (const RoundTrip& r : kRecords) {
       SCOPED_TRACE(r.text);

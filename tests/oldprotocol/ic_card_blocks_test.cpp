@@ -69,12 +69,16 @@ TEST(IcCardBlocks, ByteOrderFollowsTheClass) {
     uint8_t read[16] = {};
     ASSERT_TRUE(card.d().ReadCardMessage(card.h(), read, 5));
     EXPECT_EQ(0, std::memcmp(read, written, 16));
+    // The block text is the reply last pair first on every class: the block as written where
+    // the reader reports it reversed (classes 2 and 3), the block backwards on class 1.
+    const bool backwards = device_class == 1;
     char text[33];
     ASSERT_TRUE(card.d().ReadCardMessageString(card.h(), text, 5));
-    EXPECT_STREQ(text, "01112131415161718191A1B1C1D1E1F1");
+    EXPECT_STREQ(text, backwards ? "F1E1D1C1B1A191817161514131211101" : "01112131415161718191A1B1C1D1E1F1");
     ASSERT_TRUE(card.d().WriteCardMessageString(card.h(), "00112233445566778899AABBCCDDEEFF", 6));
+    EXPECT_EQ(Hex(card.block(6)), "00112233445566778899AABBCCDDEEFF");
     ASSERT_TRUE(card.d().ReadCardMessageString(card.h(), text, 6));
-    EXPECT_STREQ(text, "00112233445566778899AABBCCDDEEFF");
+    EXPECT_STREQ(text, backwards ? "FFEEDDCCBBAA99887766554433221100" : "00112233445566778899AABBCCDDEEFF");
     EXPECT_EQ(card.d().IsCommandSupported(card.h(), 4), 1);
   }
   // What a class-2 terminal puts on the line: the block last byte first.
