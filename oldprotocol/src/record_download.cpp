@@ -126,8 +126,9 @@ class DownloadThread {
     return d_.WriteEcho(handle_, reinterpret_cast<const char*>(bytes.data()), static_cast<int32_t>(bytes.size()));
   }
 
-  // Decodes one record into its hand-over slot; a record that fails its check is logged.
-  void DecodeInto(ByteView record, size_t index, uint8_t* slot, int32_t ordinal) {
+  // Decodes one record into its hand-over slot; a record that fails its check is logged. The
+  // page decoder's answer for a page record (0 when it decoded), else 0.
+  int32_t DecodeInto(ByteView record, size_t index, uint8_t* slot, int32_t ordinal) {
     switch (plan_.kind) {
       case DownloadKind::kClock:
       case DownloadKind::kDining: {
@@ -140,7 +141,7 @@ class DownloadThread {
         r.Ordinal = ordinal;
         if (r.CheckFailed) LogBadRecord(plan_.address, record);
         std::memcpy(slot, &r, sizeof r);
-        break;
+        return 0;
       }
       case DownloadKind::kPages: {
         const std::string hex = HexText(record);
@@ -157,11 +158,12 @@ class DownloadThread {
           answer = old::DecodeSDPage(hex, format, plan_.sub_kind, total, at, r);
           std::memcpy(slot, &r, sizeof r);
         }
-        // The record is handed over cleared; its bytes stay in the error log.
+        // Its bytes stay in the error log; the block it came in is never handed over.
         if (answer != old::kPageDecoded) LogBadRecord(plan_.address, record);
-        break;
+        return answer;
       }
     }
+    return 0;
   }
 
   int32_t Transfer() {
@@ -179,6 +181,7 @@ class DownloadThread {
       const auto started = Clock::now();
       const size_t in_block = std::min<size_t>(old::kDownloadBlockRecords, static_cast<size_t>(plan_.count - done));
       int32_t failure = 0;
+      int32_t page_answer = 0;  // the first page record of the block that did not decode
       uint16_t sum = 0;
       for (size_t i = 0; i < in_block; ++i) {
         if (!ReadExact(wire)) return StopAsked() ? 0 : old::kDownloadRecordMissing;
@@ -190,13 +193,17 @@ class DownloadThread {
           continue;
         }
         sum = old::BlockSum(record, sum);
-        DecodeInto(record, i, slot, done + static_cast<int32_t>(i) + 1);
+        const int32_t answer = DecodeInto(record, i, slot, done + static_cast<int32_t>(i) + 1);
+        if (page_answer == 0) page_answer = answer;
       }
       uint8_t trailer_wire[old::kDownloadTrailerSize];
       if (!ReadExact(trailer_wire)) return StopAsked() ? 0 : old::kDownloadNoTrailer;
       const auto trailer = old::DecodeBlockTrailer(trailer_wire);
       if (failure == 0 && !trailer) failure = old::kDownloadUndecodablePair;
       if (failure == 0 && *trailer != sum) failure = old::kDownloadBlockSum;
+      // A page record that failed its check (241) or could not be read (255) ends the download
+      // with that answer, the block refused: no cleared record is handed over as collected.
+      if (failure == 0) failure = page_answer;
       if (failure != 0) {
         if (plan_.serial) d_.PurgeLink(handle_, false);
         if (!StopAsked()) Write(refuse);

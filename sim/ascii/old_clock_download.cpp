@@ -107,7 +107,9 @@ std::vector<Bytes> OldClock::NextDownloadBlock() {
       break;
     }
     const size_t first = wire.size();
-    for (uint8_t b : records_[r]) {
+    Bytes record = records_[r];
+    if (f.bad_check_record == r && !record.empty()) record.back() ^= 0x01;
+    for (uint8_t b : record) {
       PutCoded(wire, b);
       sum += b;
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,39 +236,95 @@ TEST(RecordDownload, FeatureOffAsksNothing) {
   EXPECT_TRUE(link.device.commands().empty());
 }
 
-// Consumption terminals with record pages: sub-kind 2 records through the page decoder.
+// Consumption terminals with record pages: sub-kind 2 and 4 records through the page decoders.
+// A record that fails its check ends the thread with 241 and its block is refused, never handed
+// over with a cleared record in it; the blocks before it were collected. Reached through the
+// header, a thread result that is not the announced count is -6; the download without the
+// header gives the thread's 241 as it is.
 TEST(RecordDownload, PagesOfConsumptionTerminals) {
-  Watchdog dog(std::chrono::seconds(30));
-  ClockLink link(Wire::kPty);
-  ASSERT_TRUE(link.ready());
-  link.device.SetRecordFormat(128);
+  Watchdog dog(std::chrono::seconds(60));
   const std::string page =
       "02D2040000010200BC614EAB1200000002051806141230000A0000000012C0DE0000123410270000E803000020180614123000"
       "05000000000000070000010025";
   Bytes record;
   for (size_t i = 0; i < page.size(); i += 2) record.push_back(static_cast<uint8_t>(std::stoi(page.substr(i, 2), nullptr, 16)));
-  for (int i = 0; i < 3; ++i) link.device.AddRecord(record);
-  Bytes spoiled = record;
-  spoiled.back() ^= 1;
-  link.device.AddRecord(spoiled);
-  Identify(link, 3, 9, 1);
-  link.driver->Slot(link.slot()).sub_kind = 2;
-  link.driver->set_record_format(128);
-  std::vector<TOldSDRecord> got;
-  auto on_record = [](void* user, const void* r) QV_STDCALL -> bool {
-    TOldSDRecord copy;
-    std::memcpy(&copy, r, sizeof copy);
-    static_cast<std::vector<TOldSDRecord>*>(user)->push_back(copy);
-    return true;
+  // Sub-kind 4 keeps 128-byte records: the page twice, its last byte the XOR of the others.
+  Bytes record4 = record;
+  record4.insert(record4.end(), record.begin(), record.end());
+  record4.back() = 0;
+  for (size_t i = 0; i + 1 < record4.size(); ++i) record4.back() ^= record4[i];
+  struct Case {
+    const char* name;
+    int32_t sub_kind;
+    size_t records;
+    std::optional<size_t> bad_check_record;
+    int32_t result;          // of the download through the header
+    int32_t result_without;  // of the download without the header
+    size_t collected;
+    size_t acknowledges;  // of the header and the blocks
+    size_t refusals;
   };
-  EXPECT_EQ(link.driver->SDReadAllRecord(link.handle, &got, on_record, nullptr), 4);
-  ASSERT_EQ(got.size(), 4u);
-  EXPECT_EQ(std::string(got[1].CardText, 10), "0012345678");
-  EXPECT_EQ(+got[1].BlockIndex, 1);
-  EXPECT_EQ(+got[1].TotalCount, 4);
-  // The record that failed its check is handed over cleared.
-  EXPECT_EQ(+got[3].RecordKind, 0);
-  EXPECT_EQ(got[3].RawHex[0], 0);
+  const Case cases[] = {
+      {"all records good", 2, 4, std::nullopt, 4, 4, 4, 2, 0},
+      {"the last record of the block fails its check", 2, 4, 3, -6, 241, 0, 1, 1},
+      {"a record inside the block fails its check", 2, 4, 1, -6, 241, 0, 1, 1},
+      {"a record of the second block fails its check", 2, 402, 401, -6, 241, 400, 2, 1},
+      {"sub-kind 4, all records good", 4, 4, std::nullopt, 4, 4, 4, 2, 0},
+      {"sub-kind 4, the last record fails its check", 4, 4, 3, -6, 241, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    for (const bool through_header : {true, false}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(through_header ? "through the header" : "without the header");
+      ClockLink link(Wire::kPty);
+      ASSERT_TRUE(link.ready());
+      const int32_t format = c.sub_kind == 4 ? 256 : 128;
+      link.device.SetRecordFormat(format);
+      for (size_t i = 0; i < c.records; ++i) link.device.AddRecord(c.sub_kind == 4 ? record4 : record);
+      link.device.SetDownloadFaults({.bad_check_record = c.bad_check_record});
+      Identify(link, 3, 9, 1);
+      link.driver->Slot(link.slot()).sub_kind = c.sub_kind;
+      link.driver->set_record_format(format);
+      // The records as handed over: sub-kind 4 hands out the larger record.
+      struct Pages {
+        size_t size;
+        std::vector<Bytes> records;
+      } pages{c.sub_kind == 4 ? sizeof(TOldSDRecord4) : sizeof(TOldSDRecord), {}};
+      auto on_record = [](void* user, const void* r) QV_STDCALL -> bool {
+        auto* p = static_cast<Pages*>(user);
+        const auto* bytes = static_cast<const uint8_t*>(r);
+        p->records.emplace_back(bytes, bytes + p->size);
+        return true;
+      };
+      if (through_header) {
+        EXPECT_EQ(link.driver->SDReadAllRecord(link.handle, &pages, on_record, nullptr), c.result);
+      } else {
+        // The host asks for the records and accepts the header itself.
+        OldQVProtocol& d = *link.driver.get();
+        ASSERT_TRUE(d.WriteCommand(link.handle, AsBytes(std::string_view("CA9"))));
+        uint8_t header[old::DownloadHeaderSize(1)] = {};
+        int32_t got_header = 0;
+        ASSERT_TRUE(d.ReadBytes(link.handle, header, sizeof header, &got_header, 2000));
+        ASSERT_TRUE(d.WriteRaw(link.handle, old::DownloadAcknowledge(1, 1)));
+        EXPECT_EQ(d.SDReadAllRecordEx(link.handle, &pages, on_record, nullptr, 1, static_cast<int32_t>(c.records), 0),
+                  c.result_without);
+      }
+      const std::vector<Bytes>& got = pages.records;
+      ASSERT_EQ(got.size(), c.collected);
+      WaitUntil([&] {
+        return link.device.download_acknowledges() >= c.acknowledges && link.device.download_refusals() >= c.refusals;
+      });
+      EXPECT_EQ(link.device.download_acknowledges(), c.acknowledges);
+      EXPECT_EQ(link.device.download_refusals(), c.refusals);
+      if (c.sub_kind == 2 && !got.empty()) {
+        TOldSDRecord r;
+        std::memcpy(&r, got.back().data(), sizeof r);
+        EXPECT_EQ(std::string(r.CardText, 10), "0012345678");
+        EXPECT_EQ(+r.BlockIndex, static_cast<int32_t>((got.size() - 1) % 400));
+        EXPECT_EQ(+r.TotalCount, static_cast<int32_t>(c.records));
+      }
+    }
+  }
 }
 
 }  // namespace

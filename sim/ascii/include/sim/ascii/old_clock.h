@@ -149,6 +149,8 @@ class OldClock : public Device {
     std::optional<uint16_t> announced_count;    // the header names this count
     std::optional<size_t> bad_sum_block;        // this block's (0-based) sum is off by one
     std::optional<size_t> undecodable_record;   // this record's first coded byte has two bits flipped
+    std::optional<size_t> bad_check_record;     // this record's last byte (its XOR) is off by one; the
+                                                // block sum counts the byte as sent
     std::optional<size_t> stall_after_records;  // the line falls silent after this many records
   };
   void SetDownloadFaults(DownloadFaults faults);
