@@ -170,13 +170,24 @@ int32_t OldQVProtocol::QVDClearWhiteCard(OldHandle handle) { return QVDStatusCom
 
 namespace {
 
+// The white-card code of four characters as a number: its decimal value, 0 when it is not a
+// decimal number; nullopt for a negative number, which does not fit the four hex digits sent.
+std::optional<int32_t> WhiteCardCode(std::string_view code) {
+  const bool negative = !code.empty() && code.front() == '-';
+  const std::string digits(code.substr(!code.empty() && (negative || code.front() == '+') ? 1 : 0));
+  const auto value = DecimalOrNone(digits.c_str(), -1);
+  if (!value || *value < 0) return 0;
+  if (negative && *value != 0) return std::nullopt;
+  return value;
+}
+
 // The white-card fields: nullopt when one is out of range; the code as four hex digits.
 std::optional<std::string> WhiteCardText(const char* prefix, const char* card, const char* code, int32_t two_digit,
                                          int32_t three_digit, int32_t seven_digit, bool flag) {
   if (TextOf(card).size() != 10 || TextOf(code).size() != 4) return std::nullopt;
   if (!InRange(two_digit, 0, 99) || !InRange(three_digit, 0, 255) || !InRange(seven_digit, 0, 9999999))
     return std::nullopt;
-  const auto code_value = DecimalOrNone(code, 0);
+  const auto code_value = WhiteCardCode(TextOf(code));
   if (!code_value) return std::nullopt;
   const uint32_t word = (static_cast<uint32_t>(*code_value) & 0x7FFF) | (flag ? 0x8000u : 0);
   return Format("%s%.10s%.2d%.7d%.3d%.4X!", prefix, card, two_digit, seven_digit, three_digit, word);
