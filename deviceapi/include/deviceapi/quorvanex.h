@@ -28,6 +28,12 @@ typedef int32_t QvBool;
  * that takes a handle answers its unknown-handle value for 0, -1, a closed link's handle and any
  * number no open link holds, without touching a device.
  *
+ * Threads: the exports may be called from any thread. Calls on one handle are serialised by the
+ * library: a call waits until the call running on that link has returned, so each call gets its
+ * own device reply (a link carries one exchange at a time). Calls on different handles run in
+ * parallel. Closing a link waits for the call running on it; calls made after the close answer
+ * their unknown-handle value.
+ *
  * OpenCommPort opens COM port `comPort` (its device path comes from the settings, [Serial]
  * COM<n>); the result, also 0, becomes the default handle of the exports that take none, until
  * that link closes. OpenClientSocket opens a UDP link to `address` (dotted IPv4 text of at most
