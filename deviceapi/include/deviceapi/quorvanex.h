@@ -741,8 +741,8 @@ QUORVANEX_API(void) ShowCardFormatSetup(void);
 QUORVANEX_API(int32_t) DownLoadNameList(int32_t handle, int32_t count, const TNameListEntry* block);
 QUORVANEX_API(int32_t) DownLoadOneNameList(int32_t handle, TNameListEntry entry);
 /* Deletes the card `cardNo` (allFlag 0) or every entry (allFlag non-zero) of list type 0
- * black, 1 allowed, 2 door pass or 12 allow charge: 1 done, 0 failed or unknown handle, 12 for
- * another list type (nothing sent). Door-pass cards of a current-protocol device are
+ * black, 1 allowed, 2 door pass or 12 allow charge: 1 done, 0 failed, unknown handle or another
+ * list type (nothing sent). Door-pass cards of a current-protocol device are
  * allowed-list entries. */
 QUORVANEX_API(int32_t) DeleteNameList(int32_t handle, int32_t listType, int32_t allFlag, const char* cardNo);
 
