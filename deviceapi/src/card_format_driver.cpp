@@ -1,9 +1,38 @@
 // The card format read from and written to the current-protocol driver of a controller.
+#include <string.h>
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
 #include "card_format_xml.h"
+#include "common/result_codes.h"
 #include "driver_controller.h"
+#include "platform/settings.h"
 
 namespace qv::deviceapi {
 namespace {
+
+// The card-key text the driver scrambles RFID passwords with (9 characters): a setting, never
+// built in. Without it the driver refuses every password write with 9.
+constexpr char kKeySection[] = "Keys";
+constexpr char kCardKeyName[] = "CardKeyText";
+constexpr size_t kCardKeyLength = 9;
+
+bool CardKeyConfigured() {
+  std::string text = platform::SettingText(kKeySection, kCardKeyName, "");
+  const bool ok = text.size() == kCardKeyLength;
+  explicit_bzero(text.data(), text.size());
+  return ok;
+}
+
+// The driver reads a password as hex digit pairs, either case (an odd last digit left out).
+bool HexPairs(std::string_view text) {
+  const size_t digits = text.size() / 2 * 2;
+  for (size_t i = 0; i < digits; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  return true;
+}
 
 // ---- the controller's driver ---------------------------------------------------------------
 
@@ -32,6 +61,15 @@ class DriverCardFormat final : public CardFormatDevice {
   }
   int32_t SetReaderAIDInfo(int32_t index, const AIDEntry& entry, int32_t entry_length) override {
     return p_.SetReaderAIDInfo(index, entry, entry_length);
+  }
+  // Password writes need the card-key setting and hex texts: refused with the driver's 9 before
+  // the switches go out, so a refused write sends nothing.
+  int32_t CheckWrite(const CardFormatWrite& plan) override {
+    if (plan.passwords.empty()) return kOk;
+    if (!CardKeyConfigured()) return kFunctionFailed;
+    for (const auto& p : plan.passwords)
+      if (!HexPairs(p.password)) return kFunctionFailed;
+    return kOk;
   }
 
  private:

@@ -284,6 +284,7 @@ int32_t ParseCardFormatXml(std::string_view gbk_text, CardFormatWrite& out) {
 }
 
 int32_t WriteCardFormat(const CardFormatWrite& plan, CardFormatDevice& device) {
+  if (const int32_t r = device.CheckWrite(plan); r != kOk) return r;
   if (plan.switches) {
     if (const int32_t r = device.SetCheckCardParam(plan.switches->first, plan.switches->second); r != kOk) return r;
   }

@@ -32,6 +32,7 @@ class xml_node;
 namespace qv::deviceapi {
 
 class DriverController;
+struct CardFormatWrite;
 
 // The caller's output buffer of ReadCardFormatXml; the text and its NUL must fit.
 constexpr size_t kCardFormatXmlSize = 10240;
@@ -51,6 +52,9 @@ class CardFormatDevice {
   virtual int32_t WriteRFIDCardPassword(int32_t index, const char* password, int32_t length) = 0;
   virtual int32_t SetM1CardFormatParam(int32_t index, const M1FormatEntry& entry, int32_t in_use) = 0;
   virtual int32_t SetReaderAIDInfo(int32_t index, const AIDEntry& entry, int32_t entry_length) = 0;
+  // Checked before the first write: 0 when every write of `plan` can be sent (the settings the
+  // writes need are there), else the code the refused write would give; then nothing is sent.
+  virtual int32_t CheckWrite(const CardFormatWrite& /*plan*/) { return 0; }
 };
 
 // What a CardFormatXml text asks to be written, in the order it is written.

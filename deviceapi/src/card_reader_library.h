@@ -4,7 +4,8 @@
 //
 // QV_CARD_READER_PASSTHROUGHS(X): X(name, result, (parameters), (names), (arguments), failure):
 // the export's parameters and their names, the arguments the library's function takes, and the
-// result when the library or the function cannot be found.
+// result when the library or the function cannot be found. The library's Booleans (C++ bool)
+// go out as 32-bit QvBool 0/1.
 #pragma once
 #include <cstdint>
 
@@ -12,11 +13,11 @@
 
 // clang-format off
 #define QV_CARD_READER_PASSTHROUGHS(X) \
-  X(OpenUSBDevice, bool, (const char* path), (path), (path), false) \
-  X(CloseUSBDevice, bool, (void), (), (), false) \
+  X(OpenUSBDevice, QvBool, (const char* path), (path), (path), 0) \
+  X(CloseUSBDevice, QvBool, (void), (), (), 0) \
   X(GetUSBDevInfoList, void, (void* list, bool keepAll), (list, keepAll), (static_cast<LibraryDeviceList*>(list), keepAll), void()) \
   /* the command travels in 16 bits */ \
-  X(SendUsbNewCmd, bool, (int32_t command, const QvCountedText* data, char* reply, int32_t timeoutMs), (command, data, reply, timeoutMs), (static_cast<uint16_t>(command), reinterpret_cast<const LibraryText*>(data), reply, timeoutMs), false) \
+  X(SendUsbNewCmd, QvBool, (int32_t command, const QvCountedText* data, char* reply, int32_t timeoutMs), (command, data, reply, timeoutMs), (static_cast<uint16_t>(command), reinterpret_cast<const LibraryText*>(data), reply, timeoutMs), 0) \
   X(USBGetVersion, int32_t, (char* version), (version), (version), -1) \
   X(USBGetSerialNo, int32_t, (char* serial, int32_t* kind), (serial, kind), (serial, kind), -1) \
   X(USBGetBlockData, int32_t, (int32_t block, char* hex, int32_t kind), (block, hex, kind), (block, hex, kind), -1) \
@@ -31,7 +32,7 @@
   X(USBBlockCopyICCard, int32_t, (uint8_t source, int32_t destination), (source, destination), (source, destination), -1) \
   X(USBChargeICCard, int32_t, (int32_t block, double amount), (block, amount), (block, amount), -1) \
   X(USBUnChargeICCard, int32_t, (int32_t block, double amount), (block, amount), (block, amount), -1) \
-  X(CheckCRC16, bool, (const char* hex), (hex), (hex), false)
+  X(CheckCRC16, QvBool, (const char* hex), (hex), (hex), 0)
 
 // The members that take a link and share their names with the library's functions:
 // X(name, result, (parameters), (names), value for an unknown handle or a current-protocol

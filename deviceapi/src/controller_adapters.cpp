@@ -261,9 +261,12 @@ int32_t DriverController::ReadDisplaySetupEx(int32_t page, char* text) {
   int32_t length = 0;
   const int32_t result = protocol_->ReadDisplaySetup(page, bytes, &length);
   const ByteView read(bytes, static_cast<size_t>(std::clamp<int32_t>(length, 0, sizeof bytes)));
-  WriteErrorLog(PublicFunc::BytesToHexText(read));
   std::memset(text, 0, kTextBufferSize);
-  if (result != kOk) return result;
+  if (result != kOk) {
+    WriteErrorLog("display page " + std::to_string(page) + " not read (" + std::to_string(result) +
+                  "): " + PublicFunc::BytesToHexText(read));
+    return result;
+  }
   const std::string decoded = TDisplayToText::CodesToText(read);
   std::memcpy(text, decoded.data(), std::min(decoded.size(), kTextBufferSize - 1));
   return result;
@@ -271,12 +274,18 @@ int32_t DriverController::ReadDisplaySetupEx(int32_t page, char* text) {
 
 int32_t DriverController::SetDisplaySetupEx(int32_t page, const char* text) {
   const std::string_view template_text = TextOf(text);
-  WriteErrorLog(template_text);
+  const std::string what = "display page " + std::to_string(page);
   uint8_t bytes[TDisplayToText::kDeviceBufferSize];
   int32_t length = 0;
-  if (!TDisplayToText::TextToCodes(template_text, bytes, length)) return kBadParameter;
+  if (!TDisplayToText::TextToCodes(template_text, bytes, length)) {
+    WriteErrorLog(what + ": template not encoded: " + std::string(template_text));
+    return kBadParameter;
+  }
   const int32_t result = protocol_->SetDisplaySetup(page, bytes, length);
-  WriteErrorLog(PublicFunc::BytesToHexText(bytes, static_cast<size_t>(length)));
+  // Only a failure is logged (with the template, whose line breaks the log escapes).
+  if (result != kOk)
+    WriteErrorLog(what + " not written (" + std::to_string(result) + "): " + std::string(template_text) + " | " +
+                  PublicFunc::BytesToHexText(bytes, static_cast<size_t>(length)));
   return result;
 }
 

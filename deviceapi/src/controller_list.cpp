@@ -22,6 +22,21 @@ TConnectParams SerialKey(int32_t com_port, int32_t baud_rate) {
 // The baud rate a close key carries; the key matches by COM port only.
 constexpr int32_t kCloseKeyBaud = 9600;
 
+// `controller` with its call mutex locked until the last copy of the returned pointer goes.
+// The lock is taken outside the list's lock, so a long call on one link never holds up the
+// lookups of the others.
+DriverControllerList::Controller Held(DriverControllerList::Controller controller) {
+  if (!controller) return nullptr;
+  struct Hold {
+    DriverControllerList::Controller controller;
+    std::unique_lock<std::recursive_mutex> lock;
+  };
+  auto hold = std::make_shared<Hold>();
+  hold->controller = controller;
+  hold->lock = std::unique_lock(controller->call_mutex());
+  return DriverControllerList::Controller(hold, controller.get());
+}
+
 }  // namespace
 
 bool NamesUsbDevice(const char* address) {
@@ -74,11 +89,23 @@ int DriverControllerList::IndexOfHandle(int32_t handle) const {
 
 DriverControllerList::Controller DriverControllerList::FindByHandle(int32_t handle) const {
   if (!ValidHandle(handle)) return nullptr;
-  std::shared_lock lock(mu_);
-  if (auto it = by_handle_.find(handle); it != by_handle_.end() && it->second->handle() == handle) return it->second;
-  for (const auto& c : controllers_)
-    if (c->handle() == handle) return c;
-  return nullptr;
+  Controller found;
+  {
+    std::shared_lock lock(mu_);
+    if (auto it = by_handle_.find(handle); it != by_handle_.end() && it->second->handle() == handle) {
+      found = it->second;
+    } else {
+      for (const auto& c : controllers_)
+        if (c->handle() == handle) {
+          found = c;
+          break;
+        }
+    }
+  }
+  Controller held = Held(std::move(found));
+  // A call that held the controller meanwhile may have closed the link.
+  if (held && held->handle() != handle) return nullptr;
+  return held;
 }
 
 void DriverControllerList::IndexHandle(const Controller& controller) {
@@ -110,6 +137,9 @@ int32_t DriverControllerList::CloseAndDrop(const Controller& controller) {
 int32_t DriverControllerList::Open(const TConnectParams& key) {
   Controller controller = FindOrAdd(key);
   if (!controller) return 0;
+  // A link opened again while a call runs on it waits for that call. (The list keeps the plain
+  // pointer: a held one in the list would keep the controller locked.)
+  std::unique_lock hold(controller->call_mutex());
   if (controller->Connect(key) && ValidHandle(controller->handle())) {
     IndexHandle(controller);
     return controller->handle();
@@ -131,10 +161,16 @@ int32_t DriverControllerList::OpenSerialLink(int32_t com_port, int32_t baud_rate
 
 DriverControllerList::Controller DriverControllerList::FindSerial(int32_t com_port) const {
   const TConnectParams key = SerialKey(com_port, kCloseKeyBaud);
-  std::shared_lock lock(mu_);
-  for (const auto& c : controllers_)
-    if (SameLink(c->key(), key)) return c;
-  return nullptr;
+  Controller found;
+  {
+    std::shared_lock lock(mu_);
+    for (const auto& c : controllers_)
+      if (SameLink(c->key(), key)) {
+        found = c;
+        break;
+      }
+  }
+  return Held(std::move(found));
 }
 
 int32_t DriverControllerList::OpenClientSocket(const char* address, int32_t net_port) {
@@ -167,7 +203,7 @@ int32_t DriverControllerList::CloseCommPort(int32_t com_port) {
       }
   }
   if (!controller) return MakeController(key)->Disconnect();
-  return CloseAndDrop(controller);
+  return CloseAndDrop(Held(std::move(controller)));
 }
 
 int32_t DriverControllerList::CloseHandle(int32_t handle) {
@@ -196,7 +232,7 @@ void DriverControllerList::Clear() {
     all.swap(controllers_);
     by_handle_.clear();
   }
-  for (auto it = all.rbegin(); it != all.rend(); ++it) (*it)->Disconnect();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) Held(*it)->Disconnect();
   default_handle_.store(0, std::memory_order_release);
 }
 

@@ -36,7 +36,10 @@ class DriverControllerList {
   Controller FindOrAdd(const TConnectParams& key);
   int IndexOfLink(const TConnectParams& key) const;
   void Add(Controller controller);
-  // None for 0, -1 and handles no controller holds.
+  // None for 0, -1 and handles no controller holds. The controller comes held: its call mutex
+  // stays locked while the returned pointer (or a copy) lives, so calls on one handle run one
+  // after another and a handle closed meanwhile reaches nothing. Keep it on the calling thread
+  // and for one call only.
   Controller FindByHandle(int32_t handle) const;
   int IndexOfHandle(int32_t handle) const;
 
@@ -45,7 +48,8 @@ class DriverControllerList {
   int32_t OpenCommPort(int32_t com_port, int32_t baud_rate);
   // As OpenCommPort, leaving the default handle as it is.
   int32_t OpenSerialLink(int32_t com_port, int32_t baud_rate);
-  // The controller of the COM port's link; none when the list holds none for it.
+  // The controller of the COM port's link, held as FindByHandle's; none when the list holds
+  // none for it.
   Controller FindSerial(int32_t com_port) const;
   int32_t OpenClientSocket(const char* address, int32_t net_port);
   int32_t OpenUSB(int32_t device_number);
@@ -54,7 +58,8 @@ class DriverControllerList {
   int32_t CloseCommPort(int32_t com_port);
   // 1 when a controller held the handle and its link was closed, 0 for an unknown handle.
   int32_t CloseHandle(int32_t handle);
-  // The controller at `index`, else a new unconnected one appended.
+  // The controller at `index`, else a new unconnected one appended. Not held: the current-device
+  // family keeps it.
   Controller GetDefault(int index);
   // Closes every link and drops every controller.
   void Clear();

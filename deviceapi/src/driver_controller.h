@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 #include "common/bytes.h"
@@ -96,6 +97,12 @@ class DriverController {
   const TConnectParams& key() const { return key_; }
   int32_t device_number() const { return key_.clock_id; }
   int32_t current_clock_id() const { return link_.clock_id; }
+
+  // Held while one call uses the controller (the controller list's lookups take it), so calls on
+  // one link run one after another: a link carries one exchange at a time, and a reply must
+  // reach the call that asked for it. Recursive: a call that looks its own link up again on the
+  // same thread goes on.
+  std::recursive_mutex& call_mutex() { return call_mu_; }
 
   IQVIdentify& identify() { return *identify_.get(); }
   IQVProtocol& protocol() { return *protocol_.get(); }
@@ -333,6 +340,7 @@ class DriverController {
   TConnectParams key_{};
   TConnectParams link_{};
   std::atomic<int32_t> handle_{0};
+  std::recursive_mutex call_mu_;
   ComPtr<IQVIdentify> identify_;
   ComPtr<IQVProtocol> protocol_;
   ComPtr<IOldQVProtocol> old_;

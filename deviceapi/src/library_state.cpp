@@ -21,7 +21,18 @@ std::filesystem::path HostFolder() { return platform::DataDir(); }
 
 void WriteErrorLog(std::string_view text) noexcept {
   try {
-    platform::AppendErrorInfo(kErrorLogFile, text);
+    std::string line;
+    line.reserve(text.size());
+    for (const char ch : text) {
+      if (ch == '\r') {
+        line += "\\r";
+      } else if (ch == '\n') {
+        line += "\\n";
+      } else {
+        line += ch;
+      }
+    }
+    platform::AppendErrorInfo(kErrorLogFile, line);
   } catch (...) {
   }
 }

@@ -18,8 +18,9 @@ class DriverController;
 // interpreter (a ctypes host) names its own folder that way.
 std::filesystem::path HostFolder();
 
-// Appends "<timestamp> Error_Info:  <text>" to DLL_Error.txt in the configured log folder.
-// Never raises; a log that cannot be written is skipped. Never pass a key or password.
+// Appends "<timestamp> Error_Info:  <text>" to DLL_Error.txt in the configured log folder, one
+// line per entry: CR and LF in the text are written as "\r" and "\n". Never raises; a log that
+// cannot be written is skipped. Never pass a key or password.
 void WriteErrorLog(std::string_view text) noexcept;
 
 // Reads [Options] IsChangClockId of Pantiler50.ini in `folder`: false when the file or key is

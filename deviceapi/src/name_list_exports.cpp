@@ -107,7 +107,7 @@ QUORVANEX_API(int32_t) DownLoadOneNameList(int32_t handle, TNameListEntry entry)
 
 QUORVANEX_API(int32_t) DeleteNameList(int32_t handle, int32_t listType, int32_t allFlag, const char* cardNo) {
   return WithController(handle, 0, [&](DriverController& c) -> int32_t {
-    if (!IsListKind(listType)) return qv::kBadParameter;
+    if (!IsListKind(listType)) return 0;  // the export's failure value: a host tests for 1
     const bool all = allFlag != 0;
     if (c.IsNewProtocol()) return AsBool(DeleteCurrent(c, listType, all, cardNo));
     return AsBool(DeleteOld(c.old_protocol(), handle, listType, all, cardNo));

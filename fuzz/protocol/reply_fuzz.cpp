@@ -1,10 +1,11 @@
 // Device replies as the driver checks and unpacks them: the frame check (start search, length,
-// CRC, sequence), the error-log text of a damaged frame, the reply rules, and every read of the
+// CRC, sequence, command), the error-log text of a damaged frame, the reply rules, and every read of the
 // reply view at offsets in and past the data.
 #include <cstddef>
 #include <cstdint>
 
 #include "command.h"
+#include "common/result_codes.h"
 #include "reply.h"
 #include "reply_frame.h"
 
@@ -17,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const qv::ByteView received(data + 1, size - 1);
 
   ReplyFrame frame;
-  const int32_t result = ParseReplyFrame(received, control & 0x0F, frame);
+  int32_t result = ParseReplyFrame(received, control & 0x0F, 0x0101, frame);
+  // Again as the reply to its own command, so replies to every command reach the reply rules.
+  if (result == qv::kWrongSequence) result = ParseReplyFrame(received, control & 0x0F, frame.command, frame);
   if (frame.crc_failed) {
     volatile size_t keep = CrcErrorText(frame).size();
     (void)keep;

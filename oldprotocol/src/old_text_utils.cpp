@@ -10,6 +10,7 @@
 #include "common/hex.h"
 #include "common/public_func.h"
 #include "common/verify.h"
+#include "oldprotocol/check_crc16.h"
 #include "oldprotocol/iold_qv_protocol.h"
 
 namespace qv::old {

@@ -6,6 +6,7 @@
 
 #include "gbbig5/gb2big5.h"
 #include "old_command_ops.h"
+#include "oldprotocol/check_crc16.h"
 #include "oldprotocol/clock_texts.h"
 #include "oldprotocol/old_command_text.h"
 #include "oldprotocol/old_text_utils.h"

@@ -87,11 +87,11 @@ int32_t QVProtocol::ExchangeFrame(ByteView image, uint8_t* reply, size_t& reply_
   return result;
 }
 
-int32_t QVProtocol::ParseReply(uint8_t sequence, ByteView reply, uint8_t* data, size_t& data_length) {
+int32_t QVProtocol::ParseReply(uint8_t sequence, uint16_t command, ByteView reply, uint8_t* data, size_t& data_length) {
   std::memset(data, 0, kFrameBuffer);
   data_length = 0;
   ReplyFrame frame;
-  const int32_t result = ParseReplyFrame(reply, sequence, frame);
+  const int32_t result = ParseReplyFrame(reply, sequence, command, frame);
   if (frame.crc_failed) WriteCommErrorLog(CrcErrorText(frame));
   if (result == kWrongSequence) sequence_ = 0;
   if (result != kOk) return result;
@@ -121,7 +121,7 @@ int32_t QVProtocol::Run(const Command& command, const Request& request, Reply& r
   int32_t result = ExchangeFrame(reply.request_.view(), reply.received_.data(), reply.received_length_,
                                  EffectiveTimeout(command.timeout_ms));
   if (result != kOk) return result;
-  result = ParseReply(reply.request_.sequence, reply.received(), reply.data_.data(), reply.data_length_);
+  result = ParseReply(reply.request_.sequence, command.code, reply.received(), reply.data_.data(), reply.data_length_);
   if (result != kOk) return result;
   return CheckReply(command.reply, request.view(), reply.data());
 }

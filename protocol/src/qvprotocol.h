@@ -90,10 +90,11 @@ class QVProtocol final : public ComObject<QVProtocol, IQVProtocol, kIID_IQVProto
   // which lands in `reply` (kFrameBuffer bytes, cleared first). Steps the sequence counter after
   // every return from the transport. Returns the transport's result (8 without a transport).
   int32_t ExchangeFrame(ByteView image, uint8_t* reply, size_t& reply_length, uint32_t timeout_ms);
-  // Checks a reply against the request's sequence number and copies its data into `data`
-  // (kFrameBuffer bytes, cleared first). A wrong sequence resets the counter to 0 (result 14);
+  // Checks a reply against the request's sequence number and command code and copies its data
+  // into `data` (kFrameBuffer bytes, cleared first). A wrong sequence or a reply to another
+  // command resets the counter to 0 (result 14);
   // a wrong CRC appends one line to the error log (result 1).
-  int32_t ParseReply(uint8_t sequence, ByteView reply, uint8_t* data, size_t& data_length);
+  int32_t ParseReply(uint8_t sequence, uint16_t command, ByteView reply, uint8_t* data, size_t& data_length);
   // Sends the image reversed without waiting for a reply; the counter does not step.
   int32_t SendFrameNoReply(ByteView image, uint32_t timeout_ms);
   // Appends one line to "COMM_Error.txt" in the log folder; failures are ignored.

@@ -8,7 +8,7 @@
 
 namespace qv::protocol {
 
-int32_t ParseReplyFrame(ByteView received, uint8_t expected_sequence, ReplyFrame& out) {
+int32_t ParseReplyFrame(ByteView received, uint8_t expected_sequence, uint16_t expected_command, ReplyFrame& out) {
   out = ReplyFrame{};
   // The reply length travels as a 16-bit number.
   if (received.size() > 0xFFFF) received = received.first(0xFFFF);
@@ -36,7 +36,8 @@ int32_t ParseReplyFrame(ByteView received, uint8_t expected_sequence, ReplyFrame
       return kCheckError;
   }
   out.sequence = frame.sequence;
-  if (frame.sequence != expected_sequence) return kWrongSequence;
+  out.command = frame.command;
+  if (frame.sequence != expected_sequence || frame.command != expected_command) return kWrongSequence;
   out.data = frame.data;
   return kOk;
 }

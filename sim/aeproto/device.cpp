@@ -107,8 +107,18 @@ void Device::Spoil(Fault fault, Bytes& reply) {
   if (reply.size() < QVFrame::kOverhead) return;
   if (fault == Fault::kBadCheck) {
     reply.back() ^= 0xFF;
-  } else if (fault == Fault::kWrongSequence) {
-    reply[1] = static_cast<uint8_t>((reply[1] + 0x10) & 0xFF);
+  } else if (fault == Fault::kWrongSequence || fault == Fault::kWrongCommand) {
+    if (fault == Fault::kWrongSequence) {
+      reply[1] = static_cast<uint8_t>((reply[1] + 0x10) & 0xFF);
+    } else {
+      // The command field follows the start, control, address and length bytes; the code of the
+      // next command goes there, with its CRC put right.
+      const size_t at = size_t{(reply[1] & 0x0Fu) + 1u} + 4;
+      if (at + 2 > reply.size() - 2) return;
+      const uint16_t other = static_cast<uint16_t>(((reply[at] << 8) | reply[at + 1]) + 1);
+      reply[at] = static_cast<uint8_t>(other >> 8);
+      reply[at + 1] = static_cast<uint8_t>(other);
+    }
     const uint16_t crc = Verify::CRC16(reply.data(), reply.size() - 2);
     reply[reply.size() - 2] = static_cast<uint8_t>(crc >> 8);
     reply[reply.size() - 1] = static_cast<uint8_t>(crc);

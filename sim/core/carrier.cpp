@@ -154,7 +154,8 @@ void Carrier::Deliver(Bytes reply) {
       if (WaitOrStop(late)) return;
       break;
     case Fault::kBadCheck:
-    case Fault::kWrongSequence: device_.Spoil(fault, reply); break;
+    case Fault::kWrongSequence:
+    case Fault::kWrongCommand: device_.Spoil(fault, reply); break;
     case Fault::kSplit: {
       std::vector<ByteView> pieces;
       const ByteView all(reply);

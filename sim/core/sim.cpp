@@ -9,6 +9,7 @@ const char* FaultName(Fault f) {
     case Fault::kLate: return "late";
     case Fault::kBadCheck: return "bad-check";
     case Fault::kWrongSequence: return "wrong-sequence";
+    case Fault::kWrongCommand: return "wrong-command";
     case Fault::kSplit: return "split";
     case Fault::kGarbageFirst: return "garbage-first";
     case Fault::kEmpty: return "empty";

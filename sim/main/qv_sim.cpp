@@ -1,7 +1,10 @@
 // The simulated devices as a small program, for examples and for trying the libraries without
 // hardware. Prints where the device listens, then serves until stdin closes or a signal comes.
 //
-//   qv_sim aeproto-udp [port]   current-protocol device on 127.0.0.1
+//   qv_sim aeproto-udp [port [broadcast-port]]
+//                               current-protocol device on 127.0.0.1; it also answers LAN
+//                               searches sent to 127.255.255.255 on the broadcast port (by
+//                               default 65535, the hosts' default search port; 0 picks one)
 //   qv_sim aeproto-pty          current-protocol device on a pseudo-terminal
 //   qv_sim ascii-pty            ASCII-protocol device on a pseudo-terminal
 //   qv_sim ascii-line-pty       three old-protocol clocks (addresses 1, 2, 300) on one
@@ -36,9 +39,12 @@
 
 namespace {
 
+// The port a host's LAN search goes to while its [Transport] BroadcastPort setting is unset.
+constexpr uint16_t kHostSearchPort = 65535;
+
 int Usage() {
   std::fprintf(stderr,
-               "usage: qv_sim aeproto-udp [port] | aeproto-pty | ascii-pty | ascii-line-pty | rfsim-pty\n"
+               "usage: qv_sim aeproto-udp [port [broadcast-port]] | aeproto-pty | ascii-pty | ascii-line-pty | rfsim-pty\n"
                "       qv_sim push-udp port [devices] | push-tcp port [devices]\n"
                "       qv_sim push-fleet udp-port tcp-port udp-devices tcp-devices [records]\n");
   return 2;
@@ -174,13 +180,21 @@ int main(int argc, char** argv) {
   std::string where;
   if (kind == "aeproto-udp") {
     qv::sim::UdpOptions options;
+    options.broadcast_port = kHostSearchPort;
     if (argc > 2) {
       const char* s = argv[2];
       if (std::from_chars(s, s + std::strlen(s), options.port).ec != std::errc()) return Usage();
     }
+    if (argc > 3) {
+      const char* s = argv[3];
+      uint16_t broadcast_port = 0;
+      if (std::from_chars(s, s + std::strlen(s), broadcast_port).ec != std::errc()) return Usage();
+      options.broadcast_port = broadcast_port;
+    }
     auto udp = std::make_unique<qv::sim::UdpCarrier>(ae, options);
     if (!udp->Start()) return 1;
-    where = "udp " + udp->address() + " " + std::to_string(udp->port());
+    where = "udp " + udp->address() + " " + std::to_string(udp->port()) + " broadcast " + options.broadcast_address +
+            " " + std::to_string(udp->broadcast_port().value_or(0));
     carrier = std::move(udp);
   } else if (kind == "aeproto-pty" || kind == "ascii-pty" || kind == "ascii-line-pty" || kind == "rfsim-pty") {
     qv::sim::Responder& device = kind == "ascii-pty"        ? static_cast<qv::sim::Responder&>(ascii)

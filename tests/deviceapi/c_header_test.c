@@ -1,8 +1,18 @@
-/* A C host: includes the public header, links the library and calls exports of each family. */
+/* A C host: includes the public header, links the library and calls exports of each family. The
+ * current-device header comes first, so it is seen to compile on its own. */
+#include "deviceapi/current_device.h"
+
 #include <stdio.h>
 #include <string.h>
 
 #include "deviceapi/quorvanex.h"
+
+/* The card-reader Booleans are 32-bit QvBool as every other Boolean export: a host reading the
+ * whole 32-bit result must see 0 or 1. */
+_Static_assert(_Generic(CheckCRC16(""), int32_t: 1, default: 0), "CheckCRC16 returns QvBool");
+_Static_assert(_Generic(OpenUSBDevice(""), int32_t: 1, default: 0), "OpenUSBDevice returns QvBool");
+_Static_assert(_Generic(CloseUSBDevice(), int32_t: 1, default: 0), "CloseUSBDevice returns QvBool");
+_Static_assert(_Generic(SendUsbNewCmd(0, NULL, NULL, 0), int32_t: 1, default: 0), "SendUsbNewCmd returns QvBool");
 
 static int CodePages(void) {
   char out[QV_CODE_PAGE_TEXT_SIZE];
@@ -63,6 +73,17 @@ static int ReaderAndServer(void) {
   char text[256];
   if (SimRequest(12345, text) != 0 || SDReadAllRecord(12345, NULL, NULL, NULL) != -1) return 40;
   if (!CheckCRC16("31323334353637383931C3") || CheckCRC16("31323334353637383931c3")) return 41;
+  {
+    /* The whole 32-bit value, through pointers of the 32-bit type (a one-byte Boolean leaves the
+     * upper bytes of the result to chance). */
+    int32_t (*const crc)(const char*) = CheckCRC16;
+    int32_t (*const open_reader)(const char*) = OpenUSBDevice;
+    int32_t (*const close_reader)(void) = CloseUSBDevice;
+    int32_t (*const send)(int32_t, const QvCountedText*, char*, int32_t) = SendUsbNewCmd;
+    char reply[256];
+    if (crc("31323334353637383931C3") != 1 || crc("31323334353637383931c3") != 0 || crc("31C2") != 0) return 45;
+    if (open_reader("/no/such/reader") != 0 || close_reader() != 1 || send(0x0101, NULL, reply, 10) != 0) return 46;
+  }
   if (USBGetVersion(text) != -1 || !CloseUSBDevice()) return 42; /* no reader open */
   if (QVDAddWhiteCard(12345, "0012345678", "0012", 7, 200, 1) != -1 || QVDVerifyRecord(12345, "00") != 0) return 43;
   if (QVDSelectCommStyle(0) != 1 || MFOpenReader(1, 2, 3, 4, 5) != 0) return 44;

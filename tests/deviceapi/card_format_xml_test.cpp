@@ -326,6 +326,43 @@ TEST_F(CardFormatXml, FaultyTextsAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(deviceapi::WriteCardFormatXml(Controller(0), nullptr), kBadParameter);
 }
 
+// A password write needs the card-key setting and a hex password: without them the export
+// refuses the whole text with the driver's 9 before its first frame, switches included.
+TEST_F(CardFormatXml, APasswordWriteTheDriverWouldRefuseSendsNothing) {
+  const auto text = [](const std::string& password) {
+    return platform::Utf8ToGbk(Document(Hardware("3", "5") + "<RFIDPwdGroup><RFIDPwd><PwdIndex>3</PwdIndex><Pwd>" +
+                                        password + "</Pwd><PwdLen>4</PwdLen><Delete>0</Delete></RFIDPwd>"
+                                        "<RFIDPwdCount>1</RFIDPwdCount></RFIDPwdGroup>"));
+  };
+  struct Case {
+    const char* what;
+    const char* card_key;  // null: the setting is unset
+    std::string password;
+  };
+  const Case cases[] = {
+      {"no card-key setting", nullptr, "0A1b"},
+      {"a card-key text of 8 characters", "12345678", "0A1b"},
+      {"a password that is no hex", card_key_.c_str(), "0G1b"},
+  };
+  for (const Case& c : cases) {
+    if (c.card_key == nullptr) {
+      unsetenv(kCardKeyVariable);
+    } else {
+      setenv(kCardKeyVariable, c.card_key, 1);
+    }
+    devices_[0].ClearRequests();
+    EXPECT_EQ(SetCardFormat(handles_[0], 0, text(c.password).c_str(), 0), kFunctionFailed) << c.what;
+    EXPECT_TRUE(devices_[0].requests().empty()) << c.what;
+  }
+  setenv(kCardKeyVariable, card_key_.c_str(), 1);
+  devices_[0].ClearRequests();
+  EXPECT_EQ(SetCardFormat(handles_[0], 0, text("0A1b").c_str(), 0), 0);
+  const auto frames = Heard(0);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].first, 0x0687);
+  EXPECT_EQ(frames[1].first, 0x06C4);
+}
+
 // A device's refusal ends the write: what came before stays written.
 TEST_F(CardFormatXml, ADeviceRefusalEndsTheWrite) {
   devices_[0].Handle(0x0688, [](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return std::nullopt; });

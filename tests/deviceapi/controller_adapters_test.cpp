@@ -471,7 +471,7 @@ TEST_F(ControllerAdapters, WeekPropertyFromAnExactHostBlock) {
 }
 
 // Display pages as template text: a long template comes back cut at 1,023 bytes and a NUL, in a
-// caller buffer of exactly 1,024 bytes; the page bytes go to the library log.
+// caller buffer of exactly 1,024 bytes. Pages read and written go to no log.
 TEST_F(ControllerAdapters, DisplayTemplatesAreBounded) {
   const auto tag = std::max_element(deviceapi::DisplayTemplateTags.begin(), deviceapi::DisplayTemplateTags.end(),
                                     [](const auto& a, const auto& b) { return a.text.size() < b.text.size(); });
@@ -487,13 +487,33 @@ TEST_F(ControllerAdapters, DisplayTemplatesAreBounded) {
   EXPECT_EQ(std::strlen(text), 1023u);
   EXPECT_EQ(std::string_view(text).substr(0, 2 + tag->text.size()), "$T" + std::string(tag->text));
   std::free(text);
-  EXPECT_NE(Logs().find("00 87 " + PublicFunc::BytesToHexText(code)), std::string::npos);
 
   sim::ae::InstallFamilies(device());
   EXPECT_EQ(c().SetDisplaySetupEx(3, "$TAB\r\n$1CD"), kOk);
   char back[1024];
   EXPECT_EQ(c().ReadDisplaySetupEx(3, back), kOk);
   EXPECT_EQ(std::string(back).substr(0, 12), "$TAB\r\n$1CD\r\n");
+  EXPECT_EQ(Logs(), "") << "a display page read or written is no error";
+}
+
+// A display page that fails is one log line each, the template's line breaks escaped.
+TEST_F(ControllerAdapters, FailedDisplayPagesAreLoggedOnOneLineEach) {
+  carriers_[0]->Arm(sim::Fault::kBadCheck);
+  EXPECT_EQ(c().SetDisplaySetupEx(3, "$TAB\r\n$1CD"), kCheckError);
+  carriers_[0]->Arm(sim::Fault::kBadCheck);
+  char back[1024];
+  EXPECT_EQ(c().ReadDisplaySetupEx(2, back), kCheckError);
+  std::vector<std::string> lines;
+  std::stringstream log;
+  log << std::ifstream(log_dir_ / "DLL_Error.txt").rdbuf();
+  for (std::string line; std::getline(log, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // the log's own line ends: CR LF
+    lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 2u) << log.str();
+  EXPECT_NE(lines[0].find("display page 3 not written (1): $TAB\\r\\n$1CD | "), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find('\r'), std::string::npos);
+  EXPECT_NE(lines[1].find("display page 2 not read (1)"), std::string::npos) << lines[1];
 }
 
 // The format caches belong to the called clock id: a read fills them, a successful write empties

@@ -2,7 +2,14 @@
 // clock on a pseudo-terminal and a current-protocol device on UDP loopback; then the deleted
 // records in the first-generation layout, the text forms, the entries without a handle, the
 // allowed-card deletion and the LAN search.
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -327,6 +334,79 @@ TEST_F(ListBatchExports, LanSearchOnTheFirstController) {
   EXPECT_EQ(count, 0);
   EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), QV_LAN_SEARCH_BUFFER_SIZE);
   EXPECT_EQ(SearchLanDevice(nullptr, &count), 0);
+}
+
+// A host finds a simulated device on 127.0.0.1 by pointing its search at 127.255.255.255 and
+// the device's broadcast port.
+class LanSearchSettings {
+ public:
+  explicit LanSearchSettings(uint16_t port) {
+    setenv("QV_TRANSPORT_BROADCASTADDRESS", "127.255.255.255", 1);
+    setenv("QV_TRANSPORT_BROADCASTPORT", std::to_string(port).c_str(), 1);
+  }
+  ~LanSearchSettings() {
+    unsetenv("QV_TRANSPORT_BROADCASTADDRESS");
+    unsetenv("QV_TRANSPORT_BROADCASTPORT");
+  }
+};
+
+TEST_F(ListBatchExports, LanSearchFindsADeviceOnLoopback) {
+  sim::ae::Device d;
+  sim::ae::InstallFamilies(d);
+  sim::UdpOptions at;
+  at.broadcast_port = 0;  // any free port
+  sim::UdpCarrier carrier(d, at);
+  ASSERT_TRUE(carrier.Start());
+  ASSERT_TRUE(carrier.broadcast_port().has_value());
+  const LanSearchSettings settings(*carrier.broadcast_port());
+  std::vector<uint8_t> buffer(QV_LAN_SEARCH_BUFFER_SIZE, 0xEE);
+  int32_t count = -1;
+  EXPECT_EQ(SearchLanDevice(buffer.data(), &count), 1);
+  EXPECT_EQ(count, 1);
+  carrier.Stop();
+}
+
+// The simulator program as the README runs it: its first line names the broadcast port, and a
+// search through the export with the README's settings finds it.
+TEST_F(ListBatchExports, LanSearchFindsTheSimulatorProgram) {
+  int from_child[2];
+  ASSERT_EQ(pipe2(from_child, O_CLOEXEC), 0);
+  int to_child[2];
+  ASSERT_EQ(pipe2(to_child, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
+  char program[] = QV_SIM_PROGRAM;
+  char kind[] = "aeproto-udp";
+  char any_port[] = "0";
+  char* argv[] = {program, kind, any_port, any_port, nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(to_child[0]);
+  close(from_child[1]);
+  std::string first;
+  char ch = 0;
+  while (read(from_child[0], &ch, 1) == 1 && ch != '\n') first += ch;
+  close(from_child[0]);
+
+  char address[64] = {}, broadcast[64] = {};
+  unsigned port = 0, broadcast_port = 0;
+  const bool named = std::sscanf(first.c_str(), "udp %63s %u broadcast %63s %u", address, &port, broadcast,
+                                 &broadcast_port) == 4;
+  EXPECT_TRUE(named) << first;
+  if (named) {
+    EXPECT_STREQ(broadcast, "127.255.255.255");
+    const LanSearchSettings settings(static_cast<uint16_t>(broadcast_port));
+    std::vector<uint8_t> buffer(QV_LAN_SEARCH_BUFFER_SIZE, 0);
+    int32_t count = -1;
+    EXPECT_EQ(SearchLanDevice(buffer.data(), &count), 1);
+    EXPECT_EQ(count, 1);
+  }
+  close(to_child[1]);  // the simulator ends when its input does
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
 }
 
 }  // namespace

@@ -122,8 +122,9 @@ TEST_F(LoadUnload, ReaderMembersReachTheDriverLibrary) {
   LoadedLibrary lib;
   ASSERT_TRUE(lib.loaded()) << dlerror();
   using VersionFn = int32_t(char*);
-  using CheckFn = bool(const char*);
-  using CloseFn = bool();
+  // The card-reader Booleans are 32-bit QvBool: the whole value is 0 or 1.
+  using CheckFn = int32_t(const char*);
+  using CloseFn = int32_t();
   auto* version = lib.Export<VersionFn>("USBGetVersion");
   ASSERT_NE(version, nullptr);
   Dl_info info{};
@@ -131,9 +132,10 @@ TEST_F(LoadUnload, ReaderMembersReachTheDriverLibrary) {
   EXPECT_NE(std::string(info.dli_fname).find("Quorvanex"), std::string::npos) << info.dli_fname;
   char text[256] = {};
   EXPECT_EQ(version(text), -1);
-  EXPECT_TRUE(lib.Export<CloseFn>("CloseUSBDevice")());
-  EXPECT_TRUE(lib.Export<CheckFn>("CheckCRC16")("31323334353637383931C3"));
-  EXPECT_FALSE(lib.Export<CheckFn>("CheckCRC16")("31323334353637383931c3"));
+  EXPECT_EQ(lib.Export<CloseFn>("CloseUSBDevice")(), 1);
+  EXPECT_EQ(lib.Export<CheckFn>("CheckCRC16")("31323334353637383931C3"), 1);
+  EXPECT_EQ(lib.Export<CheckFn>("CheckCRC16")("31323334353637383931c3"), 0);
+  EXPECT_EQ(lib.Export<CheckFn>("CheckCRC16")("31C2"), 0);
 }
 
 // With IsChangClockId on, an old K63 clock reports model 20.

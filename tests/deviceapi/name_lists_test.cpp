@@ -279,7 +279,9 @@ TEST_F(NameLists, DeletionByListType) {
   EXPECT_EQ(DeleteNameList(handle_, 2, 0, "300000"), 1);
   EXPECT_EQ(DeleteNameList(handle_, 12, 1, nullptr), 1);
   EXPECT_EQ(DeleteNameList(handle_, 0, 1, nullptr), 1);
-  EXPECT_EQ(DeleteNameList(handle_, 5, 1, nullptr), kBadParameter);
+  // Another list type is a failure (0, never a non-zero code a host reads as success), sent nowhere.
+  for (const int32_t kind : {5, -1, 3, 13})
+    for (const int32_t all : {0, 1}) EXPECT_EQ(DeleteNameList(handle_, kind, all, "300000"), 0) << kind << " " << all;
   EXPECT_EQ(DeleteNameList(0, 0, 1, nullptr), 0);
   const auto deletions = HeardOf(kDeleteList);
   ASSERT_EQ(deletions.size(), 3u);

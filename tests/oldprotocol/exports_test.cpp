@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "oldprotocol/check_crc16.h"
 #include "oldprotocol/iold_qv_protocol.h"
 
 namespace qv {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <string>
 
+#include "oldprotocol/check_crc16.h"
 #include "oldprotocol/iold_qv_protocol.h"
 #include "oldprotocol/old_text_utils.h"
 

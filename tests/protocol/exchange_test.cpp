@@ -109,6 +109,18 @@ TEST_P(DriverOverLink, WrongSequenceGives14AndTheNextRequestCarries0) {
   EXPECT_EQ(Sequences(), (std::vector<uint8_t>{0, 1, 2, 0}));
 }
 
+// A well-formed reply carrying another command's code answers another request: it is refused,
+// and its data reach no caller variable.
+TEST_P(DriverOverLink, ReplyToAnotherCommandGives14AndHandsOutNothing) {
+  double now = 0;
+  carrier_->Arm(Fault::kWrongCommand);
+  EXPECT_EQ(driver_->ReadClockTime(&now), 14);
+  EXPECT_EQ(now, 0);
+  EXPECT_EQ(driver_->ReadClockTime(&now), 0);
+  EXPECT_NEAR(now, kMay17, kOneSecond / 10);
+  EXPECT_EQ(Sequences(), (std::vector<uint8_t>{0, 0}));
+}
+
 TEST_P(DriverOverLink, StrayBytesBeforeTheFrameAreSkipped) {
   carrier_->Arm(Fault::kGarbageFirst);
   double now = 0;

@@ -147,6 +147,7 @@ TEST(ParseReplyFrame, FrameChecks) {
       {"nothing", {}, 3, kCheckError, 0},
       {"bad crc", bad_crc, 3, kCheckError, 0},
       {"wrong sequence", good, 4, kWrongSequence, 0},
+      {"another command's reply", DeviceFrame(3, 0x0102, clock), 3, kWrongSequence, 0},
       {"length past the bytes", long_length, 3, kCheckError, 0},
       {"length below 2", short_length, 3, kCheckError, 0},
       {"cut short", Bytes(good.begin(), good.end() - 1), 3, kCheckError, 0},
@@ -155,11 +156,11 @@ TEST(ParseReplyFrame, FrameChecks) {
   };
   for (const auto& c : cases) {
     ReplyFrame f;
-    EXPECT_EQ(ParseReplyFrame(c.received, c.sequence, f), c.result) << c.what;
+    EXPECT_EQ(ParseReplyFrame(c.received, c.sequence, 0x0101, f), c.result) << c.what;
     EXPECT_EQ(f.data.size(), c.data_size) << c.what;
   }
   ReplyFrame f;
-  ASSERT_EQ(ParseReplyFrame(good, 3, f), kOk);
+  ASSERT_EQ(ParseReplyFrame(good, 3, 0x0101, f), kOk);
   EXPECT_EQ(ToBytes(f.data), clock);
 }
 
@@ -167,7 +168,7 @@ TEST(ParseReplyFrame, CrcErrorLineMasksTheData) {
   Bytes frame = DeviceFrame(0, 0x0087, {'S', 'E', 'C', 'R', 'E', 'T'});
   frame.back() ^= 0xFF;
   ReplyFrame f;
-  ASSERT_EQ(ParseReplyFrame(frame, 0, f), kCheckError);
+  ASSERT_EQ(ParseReplyFrame(frame, 0, 0x0087, f), kCheckError);
   ASSERT_TRUE(f.crc_failed);
   const std::string text = CrcErrorText(f);
   const uint16_t sent_crc = static_cast<uint16_t>(frame[frame.size() - 2] << 8 | frame.back());

@@ -24,8 +24,21 @@
 #define QUORVANEX_CURRENT_DEVICE_H
 
 #include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h> /* the progress callback's result */
+#endif
 
 #include "deviceapi/device_records.h"
+
+/* As deviceapi/quorvanex.h has them, for a host that includes this header alone. */
+#ifndef QUORVANEX_API
+#ifdef __cplusplus
+#define QUORVANEX_API(ret) extern "C" __attribute__((visibility("default"))) ret
+#else
+#define QUORVANEX_API(ret) __attribute__((visibility("default"))) ret
+#endif
+#endif
+typedef int32_t QvBool;
 
 #pragma pack(push, 1)
 /* The 136-byte link record, passed by value. linkKind 0 serial (comPort, baudRate), 1 or 2

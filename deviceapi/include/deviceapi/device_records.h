@@ -335,4 +335,19 @@ QV_RECORD_ASSERT(offsetof(TAllRecord, AllowanceBalance) == 449, "AllowanceBalanc
 QV_RECORD_ASSERT(offsetof(TAllRecord, CargoResult) == 453, "CargoResult");
 QV_RECORD_ASSERT(offsetof(TAllRecord, Code41Value) == 457, "Code41Value");
 
+/* One entry of the batch name-list download, laid out on the device by the format text the host
+ * passes: pointers to NUL-terminated texts (the card number in decimal digits) and to the 7
+ * bytes of the time field; a field the format does not name may be null. */
+typedef struct TNameListItem {
+  const char* CardNo;
+  int32_t Allowance;       /* field 240: bytes 0-3 */
+  int32_t AllowanceTime;   /* field 240: bytes 4-7 */
+  int32_t AllowanceType;   /* field 240: byte 8 (low byte) */
+  int32_t BlackTimes;      /* field 241 (low byte) */
+  const char* EmpNo;
+  const char* EmpName;
+  const char* CustomInfo[4];
+  const uint8_t* TimeField; /* field 17: time group and 6 bitmap bytes */
+} TNameListItem;
+
 #endif /* QUORVANEX_DEVICE_RECORDS_H */

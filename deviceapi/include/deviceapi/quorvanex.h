@@ -28,6 +28,12 @@ typedef int32_t QvBool;
  * that takes a handle answers its unknown-handle value for 0, -1, a closed link's handle and any
  * number no open link holds, without touching a device.
  *
+ * Threads: the exports may be called from any thread. Calls on one handle are serialised by the
+ * library: a call waits until the call running on that link has returned, so each call gets its
+ * own device reply (a link carries one exchange at a time). Calls on different handles run in
+ * parallel. Closing a link waits for the call running on it; calls made after the close answer
+ * their unknown-handle value.
+ *
  * OpenCommPort opens COM port `comPort` (its device path comes from the settings, [Serial]
  * COM<n>); the result, also 0, becomes the default handle of the exports that take none, until
  * that link closes. OpenClientSocket opens a UDP link to `address` (dotted IPv4 text of at most
@@ -205,16 +211,18 @@ QUORVANEX_API(QvBool) ClearSocketBuff(int32_t, int32_t);
  * The desktop USB card reader's functions, passed to the card-reader library's functions of the
  * same names with the same arguments and results (no link needed): texts and buffers as that
  * library documents (version 256 bytes, serial 64, block 33; the device list 12,804 bytes;
- * SendUsbNewCmd's reply 256). A counted text carries its length, so it may hold any byte. */
+ * SendUsbNewCmd's reply 256). A counted text carries its length, so it may hold any byte.
+ * OpenUSBDevice, CloseUSBDevice, SendUsbNewCmd and CheckCRC16 answer 32-bit QvBool 0/1 as every
+ * other Boolean export. */
 typedef struct QvCountedText {
   const uint8_t* bytes;
   int32_t length;
 } QvCountedText;
 
-QUORVANEX_API(bool) OpenUSBDevice(const char* path);
-QUORVANEX_API(bool) CloseUSBDevice(void);
+QUORVANEX_API(QvBool) OpenUSBDevice(const char* path);
+QUORVANEX_API(QvBool) CloseUSBDevice(void);
 QUORVANEX_API(void) GetUSBDevInfoList(void* list, bool keepAll);
-QUORVANEX_API(bool) SendUsbNewCmd(int32_t command, const QvCountedText* data, char* reply, int32_t timeoutMs);
+QUORVANEX_API(QvBool) SendUsbNewCmd(int32_t command, const QvCountedText* data, char* reply, int32_t timeoutMs);
 QUORVANEX_API(int32_t) USBGetVersion(char* version);
 QUORVANEX_API(int32_t) USBGetSerialNo(char* serial, int32_t* kind);
 QUORVANEX_API(int32_t) USBGetBlockData(int32_t block, char* hex, int32_t kind);
@@ -231,7 +239,7 @@ QUORVANEX_API(int32_t) USBSetPWDSECTOR(int32_t sector, const char* hex, int32_t 
 QUORVANEX_API(int32_t) USBBlockCopyICCard(uint8_t source, int32_t destination);
 QUORVANEX_API(int32_t) USBChargeICCard(int32_t block, double amount);
 QUORVANEX_API(int32_t) USBUnChargeICCard(int32_t block, double amount);
-QUORVANEX_API(bool) CheckCRC16(const char* hex);
+QUORVANEX_API(QvBool) CheckCRC16(const char* hex);
 
 /* RF-SIM cards and reader commands on a link: the link's old-protocol driver with the handle as
  * the reader's port. 0 (SDReadAllRecord: -1) for an unknown handle or a current-protocol device,
@@ -735,25 +743,12 @@ QUORVANEX_API(void) ShowCardFormatSetup(void);
 QUORVANEX_API(int32_t) DownLoadNameList(int32_t handle, int32_t count, const TNameListEntry* block);
 QUORVANEX_API(int32_t) DownLoadOneNameList(int32_t handle, TNameListEntry entry);
 /* Deletes the card `cardNo` (allFlag 0) or every entry (allFlag non-zero) of list type 0
- * black, 1 allowed, 2 door pass or 12 allow charge: 1 done, 0 failed or unknown handle, 12 for
- * another list type (nothing sent). Door-pass cards of a current-protocol device are
+ * black, 1 allowed, 2 door pass or 12 allow charge: 1 done, 0 failed, unknown handle or another
+ * list type (nothing sent). Door-pass cards of a current-protocol device are
  * allowed-list entries. */
 QUORVANEX_API(int32_t) DeleteNameList(int32_t handle, int32_t listType, int32_t allFlag, const char* cardNo);
 
-/* One entry of the batch name-list download, laid out on the device by the format text the host
- * passes: pointers to NUL-terminated texts (the card number in decimal digits) and to the 7
- * bytes of the time field; a field the format does not name may be null. */
-typedef struct TNameListItem {
-  const char* CardNo;
-  int32_t Allowance;       /* field 240: bytes 0-3 */
-  int32_t AllowanceTime;   /* field 240: bytes 4-7 */
-  int32_t AllowanceType;   /* field 240: byte 8 (low byte) */
-  int32_t BlackTimes;      /* field 241 (low byte) */
-  const char* EmpNo;
-  const char* EmpName;
-  const char* CustomInfo[4];
-  const uint8_t* TimeField; /* field 17: time group and 6 bitmap bytes */
-} TNameListItem;
+/* TNameListItem, one entry of the batch name-list download, is in deviceapi/device_records.h. */
 /* Sends `count` items of `items[0..highestIndex]` as entries of totalLength / count bytes,
  * field 16 of each holding `listValue`. 0 done, 11 for an old-protocol device, 12 for a count
  * below 1 or above highestIndex + 1, a missing format or items, or entries that cannot be laid
@@ -1126,10 +1121,12 @@ QUORVANEX_API(int32_t) DeleteAllowedCardExt(int32_t handle, const char* card);
  * per device found; *count the number found; true when it is above 0. */
 QUORVANEX_API(QvBool) SearchLanDevice(void* records, int32_t* count);
 
-/* Deleted records re-read: mode 1, 2 or 3. BatchReadDelRecordEx decodes them by `format` (the
- * device's record format text) into the block, whatever protocol the device speaks (an
- * old-protocol device fails with the driver's code): 0, 9 for another mode (nothing filled),
- * the driver's code; -1 for an unknown handle. BatchReadDelRecord (current-protocol devices
+/* Deleted records re-read: mode 1, 2 or 3. BatchReadDelRecordEx reads up to 16 of them with the
+ * current-protocol record command, whatever protocol the device speaks (an old-protocol device
+ * fails with the driver's code), and decodes each from the fixed 15-byte layout records travel in
+ * over a link (card number, the result byte, date and time, device mark and card result; the
+ * link's clock id): `format` is not used for decoding. 0, 9 for another mode (nothing filled),
+ * 12 without a count or block, the driver's code; -1 for an unknown handle. BatchReadDelRecord (current-protocol devices
  * only) fills 16 TOldBatchRecord (3,696 bytes, zeroed): card text, time text, employee number
  * and name, result flags (0 accepted, 4 refused by the lists, 3 other), record index at offset
  * 70 and clock id at offset 102. */

@@ -114,5 +114,6 @@ extern const char* const kOldProtocolOperationNames[kOldProtocolOperationCount];
 // (null when the object cannot be made). A null `out` is ignored.
 QV_API(void) CreateIOldQVProtocol(qv::IOldQVProtocol** out);
 
-// The hex-text CRC check. A null text is false.
-QV_API(bool) CheckCRC16(const char* text);
+// The driver's free CheckCRC16 export is declared in oldprotocol/check_crc16.h: the device API
+// exports the same name with a 32-bit result, so a file that sees both headers must not see
+// two declarations of one C name.

@@ -25,7 +25,8 @@ class Responder {
   // `bytes` is one whole datagram (`datagram` true) or the next piece of a byte stream.
   // Returns the replies to send, each as the device puts it on the line.
   virtual std::vector<Bytes> Feed(ByteView bytes, bool datagram) = 0;
-  // Spoils a reply for the faults that depend on the protocol (bad check, wrong sequence).
+  // Spoils a reply for the faults that depend on the protocol (bad check, wrong sequence, wrong
+  // command).
   virtual void Spoil(Fault fault, Bytes& reply) = 0;
   // Where a split reply is cut (ascending offsets inside the reply); thirds unless the
   // protocol knows better places.

@@ -10,6 +10,7 @@ enum class Fault {
   kLate,           // reply after the endpoint's late delay
   kBadCheck,       // CRC / XOR / sum byte wrong
   kWrongSequence,  // sequence number of another request
+  kWrongCommand,   // the command code of another request (current protocol)
   kSplit,          // reply delivered in several pieces
   kGarbageFirst,   // stray bytes before the reply
   kEmpty,          // empty datagram / zero-length reply
