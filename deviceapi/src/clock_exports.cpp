@@ -131,7 +131,7 @@ std::optional<double> ParseTimeText(const char* text) {
 
 QvBool ReadTimeText(DriverController& c, char* out) {
   double when = 0;
-  if (c.ReadClockTime(&when) != 0) return 0;
+  if (c.protocol().ReadClockTime(&when) != 0) return 0;
   qv::CalendarTime t;
   if (!qv::DateTimeToCalendar(when, t)) return 0;
   char text[32] = {};
@@ -158,7 +158,7 @@ QvBool ReadMark(DriverController& c, char* mark) {
   int32_t value = 0;
   uint8_t* block = nullptr;
   int32_t length = 0;
-  const int32_t code = c.ReadClockMark(&value, &block, &length);
+  const int32_t code = c.protocol().ReadClockMark(&value, &block, &length);
   std::free(block);
   if (code != 0) return 0;
   if (mark != nullptr) {
@@ -170,7 +170,7 @@ QvBool ReadMark(DriverController& c, char* mark) {
 
 QvBool SetMark(DriverController& c, int32_t mark) {
   const char text[2] = {static_cast<char>(LowByte(mark)), '\0'};
-  return Succeeded(c.SetClockMark(mark, text));
+  return Succeeded(c.protocol().SetClockMark(mark, text));
 }
 
 }  // namespace
@@ -178,10 +178,10 @@ QvBool SetMark(DriverController& c, int32_t mark) {
 // ---- time ----------------------------------------------------------------------------------
 
 QV_EXPORT_ROW(QvBool, ReadClockTime, (int32_t handle, double* dateTime), handle, 0,
-              Succeeded(c.ReadClockTime(dateTime)), AsBool(old.ReadClockTime(handle, dateTime)))
+              Succeeded(c.protocol().ReadClockTime(dateTime)), AsBool(old.ReadClockTime(handle, dateTime)))
 
-QV_EXPORT_ROW(QvBool, SetClockTime, (int32_t handle, double dateTime), handle, 0, Succeeded(c.SetClockTime(dateTime)),
-              AsBool(old.SetClockTime(handle, dateTime)))
+QV_EXPORT_ROW(QvBool, SetClockTime, (int32_t handle, double dateTime), handle, 0,
+              Succeeded(c.protocol().SetClockTime(dateTime)), AsBool(old.SetClockTime(handle, dateTime)))
 
 QV_EXPORT_ROW(QvBool, ReadClockTimeString, (int32_t handle, char* text), handle, 0, ReadTimeText(c, text),
               AsBool(old.ReadClockTimeString(handle, text)))
@@ -190,7 +190,7 @@ QV_EXPORT_ROW(
     QvBool, SetClockTimeString, (int32_t handle, const char* text), handle, 0,
     [&]() -> QvBool {
       const auto when = ParseTimeText(text);
-      return when ? Succeeded(c.SetClockTime(*when)) : 0;
+      return when ? Succeeded(c.protocol().SetClockTime(*when)) : 0;
     }(),
     AsBool(old.SetClockTimeString(handle, text)))
 

@@ -131,18 +131,18 @@ int32_t SetManagerCardText(DriverController& c, int32_t group, int32_t kind, con
   // Cutting a longer text would name another card.
   if (digits.size() > kManagerCardDigits) return kBadParameter;
   digits.insert(0, kManagerCardDigits - digits.size(), '0');
-  return c.SetManagerCard(group, kind, digits.c_str(), password);
+  return c.protocol().SetManagerCard(group, kind, digits.c_str(), password);
 }
 
 int32_t SetRemoteServer(DriverController& c, const char* address, int32_t port, int32_t mode, const uint8_t* rest,
                         int32_t rest_length) {
-  if (LowByte(mode) != kRemoteModeWithData) return c.SetRemoteIP(address, port, mode, nullptr, 0);
-  return c.SetRemoteIP(address, port, mode, rest, rest_length);
+  if (LowByte(mode) != kRemoteModeWithData) return c.protocol().NewSetRemoteIP(address, port, mode, nullptr, 0);
+  return c.protocol().NewSetRemoteIP(address, port, mode, rest, rest_length);
 }
 
 int32_t ReadDoorPasswordText(DriverController& c, int32_t index, int32_t* value, char* text) {
   char read[kTextBufferSize] = {};
-  const int32_t result = c.ReadDoorPassword(index, value, read);
+  const int32_t result = c.protocol().ReadDoorPassword(index, value, read);
   std::string_view password(read, strnlen(read, sizeof read - 1));
   if (ShortPassword(index)) password = password.substr(0, kShortPasswordLength);
   IntoTextBuffer(text, password);
@@ -152,7 +152,7 @@ int32_t ReadDoorPasswordText(DriverController& c, int32_t index, int32_t* value,
 int32_t SetDoorPasswordText(DriverController& c, int32_t index, int32_t value, const char* text) {
   std::string password(text != nullptr ? text : "");
   if (ShortPassword(index)) password = password.substr(0, kShortPasswordLength) + kUnusedPasswordPair;
-  return c.SetDoorPassword(index, value, password.c_str());
+  return c.protocol().SetDoorPassword(index, value, password.c_str());
 }
 
 }  // namespace

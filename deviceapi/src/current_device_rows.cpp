@@ -114,15 +114,15 @@ QV_EXPORT_ROW(int32_t, InsideNewReadCOMInfo, (int32_t port, int32_t* value), kCu
 QV_EXPORT_ROW(int32_t, InsideNewSetCOMInfo, (int32_t port, int32_t value), kCurrentDevice, kNoCurrentController,
               c.SetCOMInfo(port, value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, InsideNewReadCommBaudRate, (int32_t port, int32_t* baudRate), kCurrentDevice,
-              kNoCurrentController, c.ReadCommBaudRate(port, baudRate), kAsCurrent)
+              kNoCurrentController, c.protocol().ReadClockBaudRate(port, baudRate), kAsCurrent)
 QV_EXPORT_ROW(int32_t, InsideNewSetCommBaudRate, (int32_t port, int32_t baudRate), kCurrentDevice, kNoCurrentController,
               c.SetCommBaudRate(port, baudRate), kAsCurrent)
 QV_EXPORT_ROW(int32_t, InsideNewReadCOMOuterModule, (int32_t module, int32_t* value), kCurrentDevice,
-              kNoCurrentController, c.ReadCOMOuterModule(module, value), kAsCurrent)
+              kNoCurrentController, c.protocol().InsideNewReadCOMOuterModule(module, value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, InsideNewSetCOMOuterModule, (int32_t module, int32_t value), kCurrentDevice,
-              kNoCurrentController, c.SetCOMOuterModule(module, value), kAsCurrent)
+              kNoCurrentController, c.protocol().InsideNewSetCOMOuterModule(module, value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, InsideNewReadDeviceSerial, (int32_t* value, int64_t* serialNumber), kCurrentDevice,
-              kNoCurrentController, c.ReadDeviceSerial(value, serialNumber), kAsCurrent)
+              kNoCurrentController, c.protocol().PrivateReadDeviceSerial(value, serialNumber), kAsCurrent)
 QV_EXPORT_ROW(int32_t, InsideNewReadDeviceTypeEx,
               (char* typeText, double* firmwareVersion, char* text, int32_t* model, int32_t* value1, int32_t* value2),
               kCurrentDevice, kNoCurrentController,
@@ -135,30 +135,31 @@ QV_EXPORT_ROW(int32_t, InsideNewSetDeviceTypeString, (int32_t), kCurrentDevice, 
 QV_EXPORT_ROW(int32_t, InsideNewReadLanIP,
               (uint8_t * ip, uint8_t* mask, uint8_t* gateway, int32_t* port1, int32_t* port2, uint8_t* setting,
                uint8_t* mac),
-              kCurrentDevice, kNoCurrentController, c.ReadLanIP(ip, mask, gateway, port1, port2, setting, mac),
-              kAsCurrent)
+              kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadLanIP(ip, mask, gateway, port1, port2, setting, mac), kAsCurrent)
 QV_EXPORT_ROW(int32_t, InsideNewSetLanIP, (int32_t selector, const char* text), kCurrentDevice, kNoCurrentController,
-              c.SetLanIP(selector, text), kAsCurrent)
+              c.protocol().InsideNewSetLanIP(selector, text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, InsideNewReadLcdTypeAndMode, (int32_t* value), kCurrentDevice, kNoCurrentController,
-              c.ReadLcdTypeAndMode(value), kAsCurrent)
+              c.protocol().GetTypeAndMode(value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, InsideNewSetLcdTypeAndMode, (int32_t* value), kCurrentDevice, kNoCurrentController,
-              c.SetLcdTypeAndMode(value), kAsCurrent)
+              c.protocol().SetTypeAndMode(value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, InsideNewSetDeviceAddress, (int32_t address), kCurrentDevice, kNoCurrentController,
-              c.SetDeviceAddress(address), kAsCurrent)
+              c.protocol().SetDeviceID(address), kAsCurrent)
 
 // ---- Private* members --------------------------------------------------------------------------
 QV_EXPORT_ROW(int32_t, PrivateAutoUpgrade, (char** versionText, uint8_t** data), kCurrentDevice, kNoCurrentController,
-              c.PrivateAutoUpgrade(versionText, data, dapi::Discarded{}), kAsCurrent)
+              c.protocol().PrivateAutoUpgrade(versionText, data, dapi::Discarded{}), kAsCurrent)
 QV_EXPORT_ROW(int32_t, PrivateDeviceFunction, (int32_t function, int32_t* value, uint8_t** data, int32_t unused),
-              kCurrentDevice, kNoCurrentController, c.PrivateDeviceFunction(function, value, data, unused), kAsCurrent)
-QV_EXPORT_ROW(int32_t, PrivateFlushCard, (int32_t kind, const uint8_t* data, int32_t length), kCurrentDevice,
-              kNoCurrentController, c.PrivateFlushCard(kind, data, length), kAsCurrent)
-QV_EXPORT_ROW(int32_t, PrivateNormalWork, (void), kCurrentDevice, kNoCurrentController, c.PrivateNormalWork(),
+              kCurrentDevice, kNoCurrentController, c.protocol().PrivateDeviceFunction(function, value, data, unused),
               kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateFlushCard, (int32_t kind, const uint8_t* data, int32_t length), kCurrentDevice,
+              kNoCurrentController, c.protocol().PrivateFlushCard(kind, data, length), kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateNormalWork, (void), kCurrentDevice, kNoCurrentController,
+              c.protocol().PrivateNormalWork(), kAsCurrent)
 QV_EXPORT_ROW(int32_t, PrivateReadDeviceSerial, (int32_t* value, int64_t* serialNumber), kCurrentDevice,
-              kNoCurrentController, c.PrivateReadDeviceSerial(value, serialNumber), kAsCurrent)
+              kNoCurrentController, c.protocol().PrivateReadDeviceSerial(value, serialNumber), kAsCurrent)
 QV_EXPORT_ROW(int32_t, PrivateSetDeviceSerial, (int32_t value, int64_t serialNumber), kCurrentDevice,
-              kNoCurrentController, c.PrivateSetDeviceSerial(value, serialNumber), kAsCurrent)
+              kNoCurrentController, c.protocol().PrivateSetDeviceSerial(value, serialNumber), kAsCurrent)
 QV_EXPORT_ROW(int32_t, PrivateReadLanIPAndMac,
               (char** ip, char** mask, char** gateway, int32_t* port1, int32_t* port2, int32_t* setting, char** mac),
               kCurrentDevice, kNoCurrentController,
@@ -166,28 +167,29 @@ QV_EXPORT_ROW(int32_t, PrivateReadLanIPAndMac,
 QV_EXPORT_ROW(int32_t, PrivateSetLanIPAndMac, (int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t),
               kCurrentDevice, kNoCurrentController, qv::kNotSupported, kAsCurrent)
 QV_EXPORT_ROW(int32_t, PrivateReadSystemInfo, (int32_t* value), kCurrentDevice, kNoCurrentController,
-              c.PrivateReadSystemInfo(value), kAsCurrent)
+              c.protocol().PrivateReadSystemInfo(value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, PrivateTestFlushCard, (const char* card, const char* first, const char* second), kCurrentDevice,
               kNoCurrentController, c.PrivateTestFlushCard(card, first, second), kAsCurrent)
-QV_EXPORT_ROW(int32_t, PrivateUpgrade, (int32_t* state), kCurrentDevice, kNoCurrentController, c.PrivateUpgrade(state),
-              kAsCurrent)
-QV_EXPORT_ROW(int32_t, PrivateWatchDog, (int32_t value), kCurrentDevice, kNoCurrentController, c.PrivateWatchDog(value),
-              kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateUpgrade, (int32_t * state), kCurrentDevice, kNoCurrentController,
+              c.protocol().PrivateUpgrade(state), kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateWatchDog, (int32_t value), kCurrentDevice, kNoCurrentController,
+              c.protocol().PrivateWatchDog(value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, PrivateWriteMemory,
               (int32_t kind, uint32_t address, int32_t value, int32_t length, const uint8_t* data), kCurrentDevice,
               kNoCurrentController, c.PrivateWriteMemory(kind, address, value, length, data), kAsCurrent)
 QV_EXPORT_ROW(int32_t, PrivateWriteUpgrade, (uint32_t address, uint32_t totalLength, const uint8_t* block),
-              kCurrentDevice, kNoCurrentController, c.PrivateWriteUpgrade(address, totalLength, block), kAsCurrent)
+              kCurrentDevice, kNoCurrentController, c.protocol().PrivateWriteUpgrade(address, totalLength, block),
+              kAsCurrent)
 
 // ---- clock, work modes, interface and display settings --------------------------------------
 QV_EXPORT_ROW(int32_t, NewGetClockModel, (int32_t* model, double* version, int32_t* value, char* text), kCurrentDevice,
               kNoCurrentController, dapi::ClockModel(c, model, version, value, text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewInitDeviceSetting, (int32_t kind), kCurrentDevice, kNoCurrentController,
-              c.InitDeviceSetting(kind), kAsCurrent)
+              c.protocol().InitDeviceSetting(kind), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewFixedUserParam, (int32_t value), kCurrentDevice, kNoCurrentController,
-              c.FixedUserParam(value), kAsCurrent)
+              c.protocol().FixedUserParam(value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewControlDevice, (int32_t action), kCurrentDevice, kNoCurrentController,
-              c.ControlDevice(action), kAsCurrent)
+              c.protocol().NewControlDevice(action), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadAllDeviceWorkMode,
               (int32_t* b0, int32_t* b1, int32_t* b2, int32_t* b3, int32_t* b4, int32_t* b5, int32_t* b6, int32_t* b7),
               kCurrentDevice, kNoCurrentController, c.ReadAllDeviceWorkMode(b0, b1, b2, b3, b4, b5, b6, b7), kAsCurrent)
@@ -223,13 +225,13 @@ QV_EXPORT_ROW(int32_t, NewReadConsumeMachineMode, (int32_t* value), kCurrentDevi
 QV_EXPORT_ROW(int32_t, NewSetConsumeMachineMode, (int32_t value), kCurrentDevice, kNoCurrentController,
               c.SetConsumeMachineMode(value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadAutoCorrectTime, (int32_t * a, int32_t* b, int32_t* cc), kCurrentDevice,
-              kNoCurrentController, c.ReadAutoCorrectTime(a, b, cc), kAsCurrent)
+              kNoCurrentController, c.protocol().ReadAutoCorrectTime(a, b, cc), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetAutoCorrectTime, (int32_t a, int32_t b, int32_t cc), kCurrentDevice, kNoCurrentController,
-              c.SetAutoCorrectTime(a, b, cc), kAsCurrent)
+              c.protocol().SetAutoCorrectTime(a, b, cc), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadCardTimeInterval, (int32_t* first, int32_t* second), kCurrentDevice, kNoCurrentController,
-              c.ReadCardTimeInterval(first, second), kAsCurrent)
+              c.protocol().ReadCardTimeInterval(first, second), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetCardTimeInterval, (int32_t first, int32_t second), kCurrentDevice, kNoCurrentController,
-              c.SetCardTimeInterval(first, second), kAsCurrent)
+              c.protocol().SetCardTimeInterval(first, second), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadDeviceWorkTime,
               (int32_t* v1, int32_t* v2, int32_t* v3, int32_t* v4, int32_t* v5, int32_t* v6), kCurrentDevice,
               kNoCurrentController, dapi::ReadWorkTime(c, {v1, v2, v3, v4, v5, v6}), kAsCurrent)
@@ -238,100 +240,100 @@ QV_EXPORT_ROW(int32_t, NewSetDeviceWorkTime, (int32_t v1, int32_t v2, int32_t v3
 QV_EXPORT_ROW(int32_t, NewSetWholeTimeClock, (void), kCurrentDevice, kNoCurrentController, c.SetWholeTimeClock(),
               kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadDeviceScheduling, (int32_t* value, uint8_t* block), kCurrentDevice, kNoCurrentController,
-              c.ReadDeviceScheduling(value, block), kAsCurrent)
+              c.protocol().NewReadDeviceScheduling(value, block), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDeviceScheduling, (int32_t value), kCurrentDevice, kNoCurrentController,
-              c.SetDeviceScheduling(value), kAsCurrent)
+              c.protocol().NewSetDeviceScheduling(value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadDeviceGroupSetup, (char* text), kCurrentDevice, kNoCurrentController,
-              c.ReadDeviceGroupSetup(text), kAsCurrent)
+              c.protocol().NewReadDeviceGroupSetup(text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDeviceGroupSetup, (const char* text), kCurrentDevice, kNoCurrentController,
-              c.SetDeviceGroupSetup(text), kAsCurrent)
+              c.protocol().NewSetDeviceGroupSetup(text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadDeviceCustomMask, (char* text), kCurrentDevice, kNoCurrentController,
-              c.ReadDeviceCustomMask(text), kAsCurrent)
+              c.protocol().NewReadDeviceCustomMask(text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDeviceCustomMask, (const char* text), kCurrentDevice, kNoCurrentController,
-              c.SetDeviceCustomMask(text), kAsCurrent)
+              c.protocol().NewSetDeviceCustomMask(text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadDeviceMask, (int32_t, int32_t), kNoDevice, dapi::kNotServed, dapi::kNotServed,
               dapi::kNotServed)
 QV_EXPORT_ROW(int32_t, NewSetDeviceMask, (int32_t, int32_t), kNoDevice, dapi::kNotServed, dapi::kNotServed,
               dapi::kNotServed)
 QV_EXPORT_ROW(int32_t, NewReadInterfaceParam, (int32_t * a, int32_t* b, int32_t* cc), kCurrentDevice,
-              kNoCurrentController, c.ReadInterfaceParam(a, b, cc), kAsCurrent)
+              kNoCurrentController, c.protocol().NewReadInterfaceParam(a, b, cc), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetInterfaceParam, (int32_t a, int32_t b, int32_t cc), kCurrentDevice, kNoCurrentController,
-              c.SetInterfaceParam(a, b, cc), kAsCurrent)
+              c.protocol().NewSetInterfaceParam(a, b, cc), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadBlockParam, (int32_t* a, int32_t* b, int32_t* cc), kCurrentDevice, kNoCurrentController,
-              c.ReadBlockParam(a, b, cc), kAsCurrent)
+              c.protocol().ReadBlockParam(a, b, cc), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetBlockParam, (int32_t* a, int32_t* b, int32_t* cc), kCurrentDevice, kNoCurrentController,
-              c.SetBlockParam(dapi::ValueOf(a), dapi::ValueOf(b), dapi::ValueOf(cc)), kAsCurrent)
+              c.protocol().SetBlockParam(dapi::ValueOf(a), dapi::ValueOf(b), dapi::ValueOf(cc)), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadRecordWarning, (int32_t* level), kCurrentDevice, kNoCurrentController,
-              c.ReadRecordWarning(level), kAsCurrent)
+              c.protocol().ReadRecordWarning(level), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetRecordWarning, (int32_t level), kCurrentDevice, kNoCurrentController,
-              c.SetRecordWarning(level), kAsCurrent)
+              c.protocol().SetRecordWarning(level), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadClockMark, (int32_t* mark, uint8_t** block, int32_t* blockLength), kCurrentDevice,
-              kNoCurrentController, c.ReadClockMark(mark, block, blockLength), kAsCurrent)
+              kNoCurrentController, c.protocol().ReadClockMark(mark, block, blockLength), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetClockMark, (int32_t mark, const char* text), kCurrentDevice, kNoCurrentController,
-              c.SetClockMark(mark, text), kAsCurrent)
+              c.protocol().SetClockMark(mark, text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadClockInResult, (int32_t* kind, char* text), kCurrentDevice, kNoCurrentController,
               c.ReadClockInResult(kind, text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetClockInResult, (const char* text), kCurrentDevice, kNoCurrentController,
               c.SetClockInResult(text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadCardResultType, (int32_t* first, int32_t* second), kCurrentDevice, kNoCurrentController,
-              c.ReadCardResultType(first, second), kAsCurrent)
+              c.protocol().NewReadCardResultType(first, second), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetCardResultType, (int32_t first, int32_t second), kCurrentDevice, kNoCurrentController,
-              c.SetCardResultType(first, second), kAsCurrent)
+              c.protocol().NewSetCardResultType(first, second), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetCardResult, (int32_t kind, const char* text), kCurrentDevice, kNoCurrentController,
-              c.SetCardResult(kind, text), kAsCurrent)
+              c.protocol().SetCardResult(kind, text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadCardFormatDirectory, (int32_t* value), kCurrentDevice, kNoCurrentController,
-              c.ReadCardFormatDirectory(value), kAsCurrent)
+              c.protocol().ReadCardFormatDirectory(value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetCardFormatDirectory, (int32_t value), kCurrentDevice, kNoCurrentController,
-              c.SetCardFormatDirectory(value), kAsCurrent)
+              c.protocol().SetCardFormatDirectory(value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadMFCardPasswordSelect, (int32_t* value), kCurrentDevice, kNoCurrentController,
-              c.ReadMFCardPasswordSelect(value), kAsCurrent)
+              c.protocol().ReadMFCardPasswordSelect(value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetMFCardPassWordSelect, (int32_t value), kCurrentDevice, kNoCurrentController,
-              c.SetMFCardPassWordSelect(value), kAsCurrent)
+              c.protocol().SetMFCardPassWordSelect(value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewWriteICCardPassWord, (int32_t value, const char* firstKey, const char* secondKey),
               kCurrentDevice, kNoCurrentController, c.WriteICCardPassWord(value, firstKey, secondKey), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewControlICCard, (int32_t control, int32_t unused1, int32_t unused2), kCurrentDevice,
-              kNoCurrentController, c.ControlICCard(control, unused1, unused2), kAsCurrent)
+              kNoCurrentController, c.protocol().NewControlICCard(control, unused1, unused2), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadRemoteIP,
               (char* address, int32_t* port, uint8_t* mode, uint8_t* rest, int32_t* restLength), kCurrentDevice,
-              kNoCurrentController, c.ReadRemoteIP(address, port, mode, rest, restLength), kAsCurrent)
+              kNoCurrentController, c.protocol().NewReadRemoteIP(address, port, mode, rest, restLength), kAsCurrent)
 
 // ---- display -----------------------------------------------------------------------------------
 QV_EXPORT_ROW(int32_t, NewReadBlackLightDisplayType, (int32_t* type), kCurrentDevice, kNoCurrentController,
-              c.ReadBlackLightDisplayType(type), kAsCurrent)
+              c.protocol().ReadBlackLightDisplayType(type), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetBlackLightDisplayType, (int32_t type), kCurrentDevice, kNoCurrentController,
-              c.SetBlackLightDisplayType(type), kAsCurrent)
+              c.protocol().SetBlackLightDisplayType(type), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadDisplayBackLight, (int32_t* count, void* block), kCurrentDevice, kNoCurrentController,
-              c.ReadDisplayBackLight(count, As<qv::BackLightPeriod>(block)), kAsCurrent)
+              c.protocol().ReadDisplayBackLight(count, As<qv::BackLightPeriod>(block)), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDisplayBackLight, (int32_t count, const void* block), kCurrentDevice, kNoCurrentController,
               c.SetDisplayBackLight(count, As<qv::BackLightPeriod>(block)), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadDisplayContrast, (int32_t* value), kCurrentDevice, kNoCurrentController,
-              c.ReadDisplayContrast(value), kAsCurrent)
+              c.protocol().NewReadDisplayContrast(value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDisplayContrast, (int32_t value), kCurrentDevice, kNoCurrentController,
-              c.SetDisplayContrast(value), kAsCurrent)
+              c.protocol().NewSetDisplayContrast(value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDisplayScreen, (int32_t value, const char* text, int32_t length), kCurrentDevice,
-              kNoCurrentController, c.SetDisplayScreen(value, text, length), kAsCurrent)
+              kNoCurrentController, c.protocol().NewSetDisplayScreen(value, text, length), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDisplayScroll, (int32_t value, const char* text, int32_t length), kCurrentDevice,
-              kNoCurrentController, c.SetDisplayScroll(value, text, length), kAsCurrent)
+              kNoCurrentController, c.protocol().NewSetDisplayScroll(value, text, length), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadDisplaySetup, (int32_t page, uint8_t* bytes, int32_t* length), kCurrentDevice,
-              kNoCurrentController, c.ReadDisplaySetup(page, bytes, length), kAsCurrent)
+              kNoCurrentController, c.protocol().ReadDisplaySetup(page, bytes, length), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDisplaySetup, (int32_t page, const uint8_t* bytes, int32_t length), kCurrentDevice,
-              kNoCurrentController, c.SetDisplaySetup(page, bytes, length), kAsCurrent)
+              kNoCurrentController, c.protocol().SetDisplaySetup(page, bytes, length), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadDisplaySetupEx, (int32_t page, char* text), kCurrentDevice, kNoCurrentController,
               c.ReadDisplaySetupEx(page, text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDisplaySetupEx, (int32_t page, const char* text), kCurrentDevice, kNoCurrentController,
               c.SetDisplaySetupEx(page, text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadDeviceLoginDisplayString, (char* first, char* second), kCurrentDevice,
-              kNoCurrentController, c.ReadDeviceLoginDisplayString(first, second), kAsCurrent)
+              kNoCurrentController, c.protocol().NewReadDeviceLoginDisplayString(first, second), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDeviceLoginDisplayString, (const char* first, const char* second), kCurrentDevice,
-              kNoCurrentController, c.SetDeviceLoginDisplayString(first, second), kAsCurrent)
+              kNoCurrentController, c.protocol().NewSetDeviceLoginDisplayString(first, second), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadDeviceLogoBmp, (int32_t index, uint8_t* buffer, int32_t* length), kCurrentDevice,
-              kNoCurrentController, c.ReadDeviceLogoBmp(index, buffer, length), kAsCurrent)
+              kNoCurrentController, c.protocol().NewReadDeviceLogoBmp(index, buffer, length), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDeviceLogoBmp, (int32_t index, const uint8_t* bytes, int32_t length), kCurrentDevice,
-              kNoCurrentController, c.SetDeviceLogoBmp(index, bytes, length), kAsCurrent)
+              kNoCurrentController, c.protocol().NewSetDeviceLogoBmp(index, bytes, length), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadPowerONDislpyString, (char* text), kCurrentDevice, kNoCurrentController,
-              c.ReadPowerONDislpyString(text), kAsCurrent)
+              c.protocol().NewReadPowerONDislpyString(text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetPowerONDislpyString, (const char* text), kCurrentDevice, kNoCurrentController,
-              c.SetPowerONDislpyString(text), kAsCurrent)
+              c.protocol().NewSetPowerONDislpyString(text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadSchedulingDisplayString, (int32_t* enable, int32_t* option, char* text), kCurrentDevice,
               kNoCurrentController, c.ReadSchedulingDisplayString(enable, option, text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetSchedulingDisplayString, (int32_t enable, int32_t option, const char* text),
@@ -341,82 +343,82 @@ QV_EXPORT_ROW(int32_t, NewReadTimeDisplayString, (int32_t* selector, char* text)
 QV_EXPORT_ROW(int32_t, NewSetTimeDisplayString, (int32_t selector, const char* text), kCurrentDevice,
               kNoCurrentController, c.SetTimeDisplayString(selector, text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadWordBmp, (const char* code, uint8_t** bitmap), kCurrentDevice, kNoCurrentController,
-              c.ReadWordBmp(code, bitmap, dapi::Discarded{}), kAsCurrent)
+              c.protocol().NewReadWordBmp(code, bitmap, dapi::Discarded{}), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewWriteWordBmp, (const uint8_t* code, const uint8_t* glyph), kCurrentDevice,
-              kNoCurrentController, c.WriteWordBmp(code, glyph), kAsCurrent)
+              kNoCurrentController, c.protocol().NewWriteWordBmp(code, glyph), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadWordParam, (uint8_t* param, int32_t* value2, int32_t* value3), kCurrentDevice,
-              kNoCurrentController, c.ReadWordParam(param, value2, value3), kAsCurrent)
+              kNoCurrentController, c.protocol().NewReadWordParam(param, value2, value3), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewWriteWordParam, (int32_t param, int32_t value), kCurrentDevice, kNoCurrentController,
-              c.WriteWordParam(param, value), kAsCurrent)
+              c.protocol().NewWriteWordParam(param, value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewWriteWordPage, (uint32_t address, int32_t flag, const uint8_t* block), kCurrentDevice,
-              kNoCurrentController, c.WriteWordPage(address, flag, block), kAsCurrent)
+              kNoCurrentController, c.protocol().NewWriteWordPage(address, flag, block), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewDownLoadFontLibrary, (int32_t fontParam, const char* fileName, QvFontProgress progress),
               kCurrentDevice, kNoCurrentController, c.DownLoadFontLibrary(fontParam, fileName, progress), kAsCurrent)
 
 // ---- door, time tables, bells, lamps, outputs ----------------------------------------------
 QV_EXPORT_ROW(int32_t, NewReadDoorControlParam, (int32_t door, int32_t* a, int32_t* b, int32_t* cc, int32_t* d),
-              kCurrentDevice, kNoCurrentController, c.ReadDoorControlParam(door, a, b, cc, d), kAsCurrent)
+              kCurrentDevice, kNoCurrentController, c.protocol().ReadDoorControlParam(door, a, b, cc, d), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDoorControlParam, (int32_t door, int32_t a, int32_t b, int32_t cc, int32_t d),
-              kCurrentDevice, kNoCurrentController, c.SetDoorControlParam(door, a, b, cc, d), kAsCurrent)
+              kCurrentDevice, kNoCurrentController, c.protocol().SetDoorControlParam(door, a, b, cc, d), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadDoorLinkageParam, (int32_t door, int32_t* value, int32_t* count, void* block),
               kCurrentDevice, kNoCurrentController,
-              c.ReadDoorLinkageParam(door, value, count, As<qv::DoorLinkageEntry>(block)), kAsCurrent)
+              c.protocol().ReadDoorLinkageParam(door, value, count, As<qv::DoorLinkageEntry>(block)), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDoorLinkageParam, (int32_t door, int32_t value, int32_t count, const void* block),
               kCurrentDevice, kNoCurrentController,
               c.SetDoorLinkageParam(door, value, count, As<qv::DoorLinkageEntry>(block)), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadDoorOpenKind, (int32_t * kind), kCurrentDevice, kNoCurrentController,
-              c.ReadDoorOpenKind(kind), kAsCurrent)
+              c.protocol().ReadDoorOpenKind(kind), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDoorOpenKind, (int32_t kind), kCurrentDevice, kNoCurrentController,
-              c.SetDoorOpenKind(kind), kAsCurrent)
+              c.protocol().SetDoorOpenKind(kind), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadDoorReaderEnterType, (int32_t reader, int32_t* type), kCurrentDevice,
-              kNoCurrentController, c.ReadDoorReaderEnterType(reader, type), kAsCurrent)
+              kNoCurrentController, c.protocol().ReadDoorReaderEnterType(reader, type), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDoorReaderEnterType, (int32_t reader, int32_t type), kCurrentDevice, kNoCurrentController,
-              c.SetDoorReaderEnterType(reader, type), kAsCurrent)
+              c.protocol().SetDoorReaderEnterType(reader, type), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadDoorTimeParam, (int32_t door, int32_t* value), kCurrentDevice, kNoCurrentController,
-              c.ReadDoorTimeParam(door, value), kAsCurrent)
+              c.protocol().ReadDoorTimeParam(door, value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDoorTimeParam, (int32_t door, int32_t value), kCurrentDevice, kNoCurrentController,
-              c.SetDoorTimeParam(door, value), kAsCurrent)
+              c.protocol().SetDoorTimeParam(door, value), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadCardArrayOfOpenDoor, (int32_t index, int32_t* value, char* cards), kCurrentDevice,
-              kNoCurrentController, c.ReadCardArrayOfOpenDoor(index, value, cards), kAsCurrent)
+              kNoCurrentController, c.protocol().ReadCardArrayOfOpenDoor(index, value, cards), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetCardArrayOfOpenDoor, (int32_t index, int32_t value, const char* cards), kCurrentDevice,
               kNoCurrentController, c.SetCardArrayOfOpenDoor(index, value, cards), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadCardCountOfOpenDoor, (int32_t* count), kCurrentDevice, kNoCurrentController,
-              c.ReadCardCountOfOpenDoor(count), kAsCurrent)
+              c.protocol().ReadCardCountOfOpenDoor(count), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetCardCountOfOpenDoor, (int32_t count), kCurrentDevice, kNoCurrentController,
-              c.SetCardCountOfOpenDoor(count), kAsCurrent)
+              c.protocol().SetCardCountOfOpenDoor(count), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewRealControlDoor, (int32_t command), kCurrentDevice, kNoCurrentController,
-              c.RealControlDoor(command), kAsCurrent)
+              c.protocol().RealControlDoor(command), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewRealReadDoorState, (int32_t* state), kCurrentDevice, kNoCurrentController,
-              c.RealReadDoorState(state), kAsCurrent)
+              c.protocol().RealReadDoorState(state), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadDayProperty, (int32_t* count, void* block), kCurrentDevice, kNoCurrentController,
-              c.ReadDayProperty(count, As<qv::DayPropertyEntry>(block)), kAsCurrent)
+              c.protocol().ReadDayProperty(count, As<qv::DayPropertyEntry>(block)), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetDayProperty, (int32_t count, const void* block), kCurrentDevice, kNoCurrentController,
               c.SetDayProperty(count, As<qv::DayPropertyEntry>(block)), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadWeekProperty, (void* block), kCurrentDevice, kNoCurrentController,
-              c.ReadWeekProperty(As<qv::WeekPropertyEntry>(block)), kAsCurrent)
+              c.protocol().ReadWeekProperty(As<qv::WeekPropertyEntry>(block)), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetWeekProperty, (const void* block), kCurrentDevice, kNoCurrentController,
               c.SetWeekProperty(As<qv::WeekPropertyEntry>(block)), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadTimeGroup, (int32_t* group, void* block), kCurrentDevice, kNoCurrentController,
-              c.ReadTimeGroup(group, As<qv::TimeGroupEntry>(block)), kAsCurrent)
+              c.protocol().ReadTimeGroup(group, As<qv::TimeGroupEntry>(block)), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetTimeGroup, (int32_t group, const void* block), kCurrentDevice, kNoCurrentController,
               c.SetTimeGroup(group, As<qv::TimeGroupEntry>(block)), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadTimePeriods, (int32_t* count, void* block), kCurrentDevice, kNoCurrentController,
-              c.ReadTimePeriods(count, As<qv::TimePeriodEntry>(block)), kAsCurrent)
+              c.protocol().ReadTimePeriods(count, As<qv::TimePeriodEntry>(block)), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetTimePeriods, (int32_t count, const void* block), kCurrentDevice, kNoCurrentController,
               c.SetTimePeriods(count, As<qv::TimePeriodEntry>(block)), kAsCurrent)
 QV_EXPORT_ROW(int32_t, ReadRingTime, (int32_t* count, void* block), kCurrentDevice, kNoCurrentController,
-              c.ReadRingTime(count, As<qv::BellEntry>(block)), kAsCurrent)
+              c.protocol().ReadRing(count, As<qv::BellEntry>(block)), kAsCurrent)
 QV_EXPORT_ROW(int32_t, SetRingTime, (int32_t count, const void* block), kCurrentDevice, kNoCurrentController,
               c.SetRingTime(count, As<qv::BellEntry>(block)), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewClearRing, (void), kCurrentDevice, kNoCurrentController, c.ClearRing(), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadStateLampTime, (int32_t* first, int32_t* second), kCurrentDevice, kNoCurrentController,
-              c.ReadStateLampTime(first, second), kAsCurrent)
+              c.protocol().ReadStateLampTime(first, second), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetStateLampTime, (int32_t first, int32_t second), kCurrentDevice, kNoCurrentController,
-              c.SetStateLampTime(first, second), kAsCurrent)
+              c.protocol().SetStateLampTime(first, second), kAsCurrent)
 QV_EXPORT_ROW(int32_t, ReadDoorParam, (int32_t* first, int32_t* second), kCurrentDevice, kNoCurrentController,
-              c.ReadDoorParam(first, second), kAsCurrent)
+              c.protocol().ReadDoorParam(first, second), kAsCurrent)
 QV_EXPORT_ROW(int32_t, SetDoorParam, (int32_t first, int32_t second), kCurrentDevice, kNoCurrentController,
-              c.SetDoorParam(first, second), kAsCurrent)
+              c.protocol().SetDoorParam(first, second), kAsCurrent)
 QV_EXPORT_ROW(int32_t, SetAlarm, (int32_t on), kCurrentDevice, kNoCurrentController, c.SetAlarm(dapi::LowByte(on)),
               kAsCurrent)
 QV_EXPORT_ROW(int32_t, Setbuzz, (int32_t on), kCurrentDevice, kNoCurrentController, c.Setbuzz(dapi::LowByte(on)),
@@ -482,14 +484,15 @@ QV_EXPORT_ROW(int32_t, NewNameListDownLoad,
               dapi::NameListItems(c, count, totalLength, listValue, format, items, highestIndex), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadListCardSaveParam,
               (int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3, int32_t* count4), kCurrentDevice,
-              kNoCurrentController, c.ReadListCardSaveParam(first, count1, count2, count3, count4), kAsCurrent)
+              kNoCurrentController, c.protocol().ReadListCardTotal(first, count1, count2, count3, count4), kAsCurrent)
 QV_EXPORT_ROW(int32_t, ReadListCardCount,
               (int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3, int32_t* count4), kCurrentDevice,
-              kNoCurrentController, c.ReadListCardSaveParam(first, count1, count2, count3, count4), kAsCurrent)
+              kNoCurrentController, c.protocol().ReadListCardTotal(first, count1, count2, count3, count4), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetListCardMaxCount, (int32_t* maximum), kCurrentDevice, kNoCurrentController,
-              c.SetListCardMaxCount(maximum), kAsCurrent)
+              c.protocol().SetListCardTotal(maximum), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetManagerCardEx, (int32_t group, int32_t kind, const char* cardHex, const char* passwordHex),
-              kCurrentDevice, kNoCurrentController, c.SetManagerCardEx(group, kind, cardHex, passwordHex), kAsCurrent)
+              kCurrentDevice, kNoCurrentController, c.protocol().SetManagerCardEx(group, kind, cardHex, passwordHex),
+              kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadManagerCard, (int32_t group, int32_t* kind, char* text), kCurrentDevice,
               kNoCurrentController, c.ReadManagerCard(group, kind, text), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadManagerCardEx, (int32_t group, int32_t* kind, uint8_t* card), kCurrentDevice,
@@ -503,7 +506,7 @@ QV_EXPORT_ROW(int32_t, NewReadRecordReturnFormat, (int32_t* length, char* format
 QV_EXPORT_ROW(int32_t, NewSetRecordReturnFormat, (int32_t length, const char* format), kCurrentDevice,
               kNoCurrentController, c.SetRecordReturnFormat(length, format), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadRecordSaveFormat, (int32_t* length, char* format), kCurrentDevice, kNoCurrentController,
-              c.ReadRecordSaveFormat(length, format), kAsCurrent)
+              c.protocol().ReadRecordSaveFormat(length, format), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetRecordSaveFormat, (const char* format, int32_t length), kCurrentDevice,
               kNoCurrentController, c.SetRecordSaveFormat(format, length), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadListCardSaveFormat, (int32_t* length, char* format), kCurrentDevice, kNoCurrentController,
@@ -513,7 +516,7 @@ QV_EXPORT_ROW(int32_t, NewSetListCardSaveForamt, (const char* format, int32_t le
 
 // ---- records and real-time records -----------------------------------------------------------
 QV_EXPORT_ROW(int32_t, NewReadClockRecordTotal, (int32_t* first, int32_t* second), kCurrentDevice, kNoCurrentController,
-              c.ReadClockRecordTotal(first, second), kAsCurrent)
+              c.protocol().ReadDeviceRecordTotal(first, second), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadRecord,
               (int32_t kind, int32_t* count, int32_t* start, int32_t* recordLength, uint8_t* records), kCurrentDevice,
               kNoCurrentController, c.ReadRecord(kind, count, start, recordLength, records), kAsCurrent)
@@ -547,7 +550,7 @@ QV_EXPORT_ROW(int32_t, NewSetRealTimeCardType, (int32_t type), kCurrentDevice, k
 
 // ---- consumption terminals -------------------------------------------------------------------
 QV_EXPORT_ROW(int32_t, NewConsumeMachineDeductMoney, (int32_t amount, int32_t* status), kCurrentDevice,
-              kNoCurrentController, c.ConsumeMachineDeductMoney(amount, status), kAsCurrent)
+              kNoCurrentController, c.protocol().ConsumeMachineDeductMoney(amount, status), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewReadConsumeFixPrice, (int32_t* price), kCurrentDevice, kNoCurrentController,
               c.protocol().ReadConsumeFixPrice(price), kAsCurrent)
 QV_EXPORT_ROW(int32_t, NewSetConsumeFixPrice, (int32_t price), kCurrentDevice, kNoCurrentController,

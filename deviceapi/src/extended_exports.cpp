@@ -195,11 +195,12 @@ QV_EXPORT_ROW(int32_t, TestListCard,
 // ---- either protocol ------------------------------------------------------------------------------
 QV_EXPORT_ROW(int32_t, PrivateReadMemory,
               (int32_t handle, int32_t area, uint32_t address, int32_t* length, uint8_t** block, uint8_t* check),
-              handle, qv::kBadParameter, c.PrivateReadMemory(area, address, length, block, check), kAsCurrent)
+              handle, qv::kBadParameter, c.protocol().PrivateReadMemory(area, address, length, block, check),
+              kAsCurrent)
 QV_EXPORT_ROW(int32_t, ReadDisplayBackLight, (int32_t handle, int32_t* count, QvBackLightPeriod* periods), handle,
               qv::kBadParameter,
               (ext::ReadInto<qv::BackLightPeriod, qv::kBackLightPeriods>(
-                  periods, [&](qv::BackLightPeriod* p) { return c.ReadDisplayBackLight(count, p); })),
+                  periods, [&](qv::BackLightPeriod* p) { return c.protocol().ReadDisplayBackLight(count, p); })),
               kAsCurrent)
 QV_EXPORT_ROW(int32_t, SetDisplayBackLight, (int32_t handle, int32_t count, const QvBackLightPeriod* periods), handle,
               qv::kBadParameter, c.SetDisplayBackLight(count, ext::BackLightTable(periods).get()), kAsCurrent)
@@ -211,6 +212,6 @@ QV_EXPORT_ROW(int32_t, WriteDeviceWorkTime,
               qv::kBadParameter, dapi::WriteWorkTime(c, v1, v2, v3, v4, v5, v6), kAsCurrent)
 // The operation receives the address of this export's own copy of the value.
 QV_EXPORT_ROW(int32_t, SetTypeAndMode, (int32_t handle, int32_t typeAndMode), handle, qv::kBadParameter,
-              c.SetLcdTypeAndMode(&typeAndMode), kAsCurrent)
+              c.protocol().SetTypeAndMode(&typeAndMode), kAsCurrent)
 QV_EXPORT_ROW(int32_t, GetTypeAndMode, (int32_t handle, int32_t* typeAndMode), handle, qv::kBadParameter,
-              c.ReadLcdTypeAndMode(typeAndMode), kAsCurrent)
+              c.protocol().GetTypeAndMode(typeAndMode), kAsCurrent)

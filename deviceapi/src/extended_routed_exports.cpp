@@ -37,7 +37,7 @@ int32_t ReadOldNameListCounts(IOldQVProtocol& old, int32_t handle, int32_t* allo
 
 QvBool ReadCurrentBaudRate(DriverController& c, int32_t* baud_rate) {
   int32_t value = 0;
-  if (c.ReadCommBaudRate(kFirstSerialPort, &value) != kOk) return 0;
+  if (c.protocol().ReadClockBaudRate(kFirstSerialPort, &value) != kOk) return 0;
   if (baud_rate != nullptr) *baud_rate = value;
   return 1;
 }
@@ -66,10 +66,10 @@ using qv::kBadParameter;
 using qv::kOk;
 
 QV_EXPORT_ROW(int32_t, ReadDeviceTime, (int32_t handle, double* dateTime), handle, kBadParameter,
-              c.ReadClockTime(dateTime), OldResult(old.ReadClockTime(handle, dateTime)))
+              c.protocol().ReadClockTime(dateTime), OldResult(old.ReadClockTime(handle, dateTime)))
 
 QV_EXPORT_ROW(int32_t, SetDeviceTime, (int32_t handle, double dateTime), handle, kBadParameter,
-              c.SetClockTime(dateTime), OldResult(old.SetClockTime(handle, dateTime)))
+              c.protocol().SetClockTime(dateTime), OldResult(old.SetClockTime(handle, dateTime)))
 
 QV_EXPORT_ROW(int32_t, ReadDeviceID, (int32_t handle, int32_t* clockId), handle, kBadParameter, c.ReadDeviceID(clockId),
               LinkClockId(c, clockId))
@@ -79,7 +79,7 @@ QV_EXPORT_ROW(int32_t, SetDeviceID, (int32_t handle, int32_t clockId), handle, k
 
 // An old-protocol clock reports the stored records only; the capacity is left as it was.
 QV_EXPORT_ROW(int32_t, ReadDeviceRecordTotal, (int32_t handle, int32_t* capacity, int32_t* stored), handle,
-              kBadParameter, c.ReadClockRecordTotal(capacity, stored),
+              kBadParameter, c.protocol().ReadDeviceRecordTotal(capacity, stored),
               OldResult(old.ReadClockRecordTotal(handle, stored)))
 
 // The device's second count (reply bytes 1 to 4) is not handed out.
@@ -101,7 +101,7 @@ QV_EXPORT_ROW(int32_t, ReadManagerCardSetup,
 QV_EXPORT_ROW(int32_t, SetManagerCardSetup,
               (int32_t handle, int32_t group, int32_t unused, int32_t kind, const char* cardText,
                const char* passwordText),
-              handle, kBadParameter, ((void)unused, c.SetManagerCard(group, kind, cardText, passwordText)),
+              handle, kBadParameter, ((void)unused, c.protocol().SetManagerCard(group, kind, cardText, passwordText)),
               OldResult(old.SetManagerCard(handle, cardText)))
 
 QV_EXPORT_ROW(QvBool, ReadClockBaudRate, (int32_t handle, int32_t* baudRate), handle, 0,

@@ -114,7 +114,7 @@ QvBool ClearReadCards(DriverController& c, int32_t mode) {
   if (mode == kClearModeReadCards) return Succeeded(c.ClearAllReadCard());
   int32_t capacity = 0;
   int32_t stored = 0;
-  if (c.ReadClockRecordTotal(&capacity, &stored) != kOk) return 0;
+  if (c.protocol().ReadDeviceRecordTotal(&capacity, &stored) != kOk) return 0;
   return Succeeded(c.DelRecord(kDeleteReadRecords, stored));
 }
 
@@ -157,7 +157,7 @@ QvBool ReadCardLengths(DriverController& c, int32_t* first, int32_t* second) {
 
 QvBool ReadClientCodeCurrent(DriverController& c, int32_t* code) {
   int32_t select = 0;
-  if (c.ReadMFCardPasswordSelect(&select) != kOk) return 0;
+  if (c.protocol().ReadMFCardPasswordSelect(&select) != kOk) return 0;
   if (code != nullptr) {
     if (select & 1) *code &= ~kClientCodeSchemeBit;
     else if (select & 2) *code |= kClientCodeSchemeBit;
@@ -171,19 +171,19 @@ QvBool SetClientCodeCurrent(DriverController& c, int32_t code) {
   int32_t first = 0;
   int32_t second = 0;
   int32_t third = 0;
-  if (c.ReadBlockParam(&first, &second, &third) != kOk) return 0;
-  if (c.SetBlockParam(code, second, third) != kOk) return 0;
+  if (c.protocol().ReadBlockParam(&first, &second, &third) != kOk) return 0;
+  if (c.protocol().SetBlockParam(code, second, third) != kOk) return 0;
   int32_t select = 0;
-  if (c.ReadMFCardPasswordSelect(&select) != kOk) return 0;
+  if (c.protocol().ReadMFCardPasswordSelect(&select) != kOk) return 0;
   select &= ~kPasswordSelectLowBits;
   select |= (code & kClientCodeSchemeBit) != 0 ? kSecondScheme : kFirstScheme;
-  return Succeeded(c.SetMFCardPassWordSelect(select));
+  return Succeeded(c.protocol().SetMFCardPassWordSelect(select));
 }
 
 QvBool ReadRecordTotal(DriverController& c, int32_t* total, bool capacity) {
   int32_t first = 0;
   int32_t stored = 0;
-  if (c.ReadClockRecordTotal(&first, &stored) != kOk) return 0;
+  if (c.protocol().ReadDeviceRecordTotal(&first, &stored) != kOk) return 0;
   if (total != nullptr) *total = capacity ? first : stored;
   return 1;
 }
@@ -228,7 +228,7 @@ bool ReadsAsZero(const char* text) {
 QvBool SetManagerCardCurrent(DriverController& c, const char* card) {
   const int32_t flag = ReadsAsZero(card) ? kManagerFlagNumberZero : kManagerFlagCard;
   const std::string password = platform::SettingText("Protocol", "ManagerCardPassword", "FFFFFF");
-  return Succeeded(c.SetManagerCard(kManagerGroup, flag, card, password.c_str()));
+  return Succeeded(c.protocol().SetManagerCard(kManagerGroup, flag, card, password.c_str()));
 }
 
 QvBool SetDoorPassCardCurrent(DriverController& c, const char* start, const char* end, const char* card,
@@ -241,7 +241,7 @@ QvBool SetDoorPassCardCurrent(DriverController& c, const char* start, const char
 
 QvBool SetSecurityCodeCurrent(DriverController& c, const char* first, const char* second) {
   int32_t select = 0;
-  if (c.ReadMFCardPasswordSelect(&select) != kOk) return 0;
+  if (c.protocol().ReadMFCardPasswordSelect(&select) != kOk) return 0;
   const int32_t kind = (select & 1) != 0 ? kFirstPasswordKind : kSecondPasswordKind;
   return Succeeded(c.WriteICCardPassWord(kind, first, second));
 }

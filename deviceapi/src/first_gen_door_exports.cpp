@@ -39,11 +39,11 @@ struct IntervalPair {
 };
 
 bool ReadIntervals(DriverController& c, IntervalPair& pair) {
-  return c.ReadCardTimeInterval(&pair.repeat_seconds, &pair.card_ms) == kOk;
+  return c.protocol().ReadCardTimeInterval(&pair.repeat_seconds, &pair.card_ms) == kOk;
 }
 
 QvBool WriteIntervals(DriverController& c, const IntervalPair& pair) {
-  return Succeeded(c.SetCardTimeInterval(pair.repeat_seconds, pair.card_ms));
+  return Succeeded(c.protocol().SetCardTimeInterval(pair.repeat_seconds, pair.card_ms));
 }
 
 QvBool ReadCardSeconds(DriverController& c, double* seconds) {
@@ -83,7 +83,7 @@ QvBool SetRepeatMinutes(DriverController& c, int32_t minutes) {
 int32_t ReadBells(DriverController& c, QvRingEntry* ring) {
   int32_t count = 0;
   BellEntry table[kBellEntries] = {};
-  if (c.ReadRingTime(&count, table) != kOk) return 0;
+  if (c.protocol().ReadRing(&count, table) != kOk) return 0;
   const int32_t n = std::clamp(count, 0, kRingEntriesKept);
   if (ring != nullptr)
     for (int32_t i = 0; i < n; ++i) {
@@ -96,7 +96,7 @@ int32_t ReadBells(DriverController& c, QvRingEntry* ring) {
 QvBool AppendBell(DriverController& c, int32_t hour, int32_t minute, int32_t third, int32_t ring_length) {
   int32_t count = 0;
   BellEntry table[kBellEntries] = {};
-  if (c.ReadRingTime(&count, table) != kOk) return 0;
+  if (c.protocol().ReadRing(&count, table) != kOk) return 0;
   if (count < 0 || count >= kRingEntriesKept) return 0;
   table[count] = BellEntry{{kAppendedBellMark, hour, minute, third, ring_length}};
   return Succeeded(c.SetRingTime(count + 1, table));
@@ -121,11 +121,11 @@ QvBool ReadLampTime(DriverController& c, int32_t lamp_type, int32_t* time) {
   switch (lamp_type) {
     case 1:
     case 2:
-      if (c.ReadStateLampTime(&first, &second) != kOk) return 0;
+      if (c.protocol().ReadStateLampTime(&first, &second) != kOk) return 0;
       *time = lamp_type == 1 ? first : second;
       return 1;
     case 3:
-      if (c.ReadDoorParam(&first, &second) != kOk) return 0;
+      if (c.protocol().ReadDoorParam(&first, &second) != kOk) return 0;
       *time = first;
       return 1;
     default:
@@ -140,9 +140,9 @@ QvBool SetLampTime(DriverController& c, int32_t lamp_type, int32_t time) {
   if (writes && !Fits(time, kWordField)) return 0;
   int32_t first = 0;
   int32_t second = 0;
-  if (c.ReadStateLampTime(&first, &second) != kOk) return 0;
-  if (lamp_type == 1) return Succeeded(c.SetStateLampTime(time, second));
-  if (lamp_type == 2) return Succeeded(c.SetStateLampTime(first, time));
+  if (c.protocol().ReadStateLampTime(&first, &second) != kOk) return 0;
+  if (lamp_type == 1) return Succeeded(c.protocol().SetStateLampTime(time, second));
+  if (lamp_type == 2) return Succeeded(c.protocol().SetStateLampTime(first, time));
   return 1;
 }
 
@@ -150,8 +150,8 @@ QvBool SetLockTime(DriverController& c, int32_t time) {
   if (!Fits(time, kByteField)) return 0;
   int32_t lock_time = 0;
   int32_t second = 0;
-  if (c.ReadDoorParam(&lock_time, &second) != kOk) return 0;
-  return Succeeded(c.SetDoorParam(time, second));
+  if (c.protocol().ReadDoorParam(&lock_time, &second) != kOk) return 0;
+  return Succeeded(c.protocol().SetDoorParam(time, second));
 }
 
 QvBool NoLockTimeRead(int32_t* time) {
@@ -162,7 +162,7 @@ QvBool NoLockTimeRead(int32_t* time) {
 // Four equal characters: "0" while bit 16 of the door state is set, else "1".
 QvBool ReadDoorStateText(DriverController& c, char* text) {
   int32_t state = 0;
-  if (c.RealReadDoorState(&state) != kOk) return 0;
+  if (c.protocol().RealReadDoorState(&state) != kOk) return 0;
   if (text != nullptr) {
     std::memset(text, (state >> 16) & 1 ? '0' : '1', QV_DOOR_STATE_TEXT_SIZE - 1);
     text[QV_DOOR_STATE_TEXT_SIZE - 1] = '\0';
@@ -212,7 +212,7 @@ QV_EXPORT_ROW(QvBool, SetRepeatClockerTime, (int32_t handle, int32_t minutes), h
 QV_EXPORT_ROW(QvBool, ReadDoorStateDE, (int32_t handle, int32_t address, char* text), handle, 0,
               dapi::ReadDoorStateText(c, text), dapi::AsBool(old.ReadDoorStateDE(handle, address, text)))
 QV_EXPORT_ROW(QvBool, SetDoorOpenDE, (int32_t handle, int32_t address, const char* text), handle, 0,
-              dapi::Succeeded(c.RealControlDoor(dapi::kOpenDoorControl)),
+              dapi::Succeeded(c.protocol().RealControlDoor(dapi::kOpenDoorControl)),
               dapi::AsBool(old.SetDoorOpenDE(handle, address, text)))
 QV_EXPORT_ROW(QvBool, SetDoorOpenTimeoutAlarmState, (int32_t handle, int32_t state), handle, 0,
               dapi::SetOpenTimeoutAlarm(c, state), dapi::AsBool(old.SetDoorOpenTimeoutAlarmState(handle, state)))

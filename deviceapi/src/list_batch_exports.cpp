@@ -182,7 +182,7 @@ QvBool NameListLines(DriverController& c, int32_t start, int32_t* count, char* t
 // The third, fourth and fifth counters of the device's list counts.
 QvBool ReadListCounts(DriverController& c, int32_t* first, int32_t* second, int32_t* third) {
   int32_t values[5] = {};
-  if (c.ReadListCardSaveParam(&values[0], &values[1], &values[2], &values[3], &values[4]) != kOk) return 0;
+  if (c.protocol().ReadListCardTotal(&values[0], &values[1], &values[2], &values[3], &values[4]) != kOk) return 0;
   int32_t* const outs[] = {first, second, third};
   for (size_t i = 0; i < std::size(outs); ++i)
     if (outs[i] != nullptr) *outs[i] = values[2 + i];
@@ -271,7 +271,7 @@ QV_EXPORT_ROW(QvBool, ReadListCardTotal, (int32_t handle, int32_t* value1, int32
 QV_EXPORT_ROW(QvBool, ReadDeviceListCard, (int32_t handle, int32_t start, int32_t* count, TNameListEntry* entries),
               handle, 0, dapi::Succeeded(c.ReadDeviceListCard(count, start, entries)), 0)
 QV_EXPORT_ROW(QvBool, SetListCardTotal, (int32_t handle, int32_t total), handle, 0,
-              dapi::Succeeded(c.SetListCardMaxCount(&total)), 0)
+              dapi::Succeeded(c.protocol().SetListCardTotal(&total)), 0)
 QV_EXPORT_ROW(QvBool, ReadDeviceListCardAsString, (int32_t handle, int32_t start, int32_t* count, char* text), handle,
               0, dapi::NameListLines(c, start, count, text), 0)
 
@@ -318,7 +318,7 @@ QV_EXPORT_ROW(QvBool, BatchReadRecordNotDel,
 QV_EXPORT_ROW(QvBool, BatchReadRecordNotDelAsString, (int32_t handle, int32_t start, int32_t* count, char* text),
               handle, 0, dapi::RecordBlockLines(c, start, count, text), 0)
 QV_EXPORT_ROW(QvBool, ReadDeviceRecordInfo, (int32_t handle, int32_t* totals, int32_t* value), handle, 0,
-              dapi::Succeeded(c.ReadClockRecordTotal(totals, value)), 0)
+              dapi::Succeeded(c.protocol().ReadDeviceRecordTotal(totals, value)), 0)
 QV_EXPORT_ROW(QvBool, DeleteRecord, (int32_t handle, int32_t count), handle, 0,
               dapi::Succeeded(c.DelRecord(dapi::kDeleteReadRecords, count)), 0)
 
