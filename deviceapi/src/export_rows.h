@@ -59,20 +59,25 @@ R OnCurrent(R none, Body&& body) noexcept {
 // `current` is the answer for a device that speaks the current protocol: an expression on `c`
 // (DriverController&) or a fixed value; kAsOld gives the old column whatever the device speaks.
 // `old` is the answer for an old-protocol device: an expression on `old` (IOldQVProtocol&, the
-// controller's old-protocol object; `c` is there too) or a fixed value; kAsCurrent gives the current column whatever the device speaks.
+// controller's old-protocol object; `c` is there too) or a fixed value; kAsCurrent gives the
+// current column whatever the device speaks.
 struct DefaultLinkPolicy {};
 struct CurrentDevicePolicy {};
 struct NoDevicePolicy {};
+struct AsOldColumn {};
+struct AsCurrentColumn {};
+
+// The names rows use unqualified (every row has them in scope).
+namespace row_names {
 inline constexpr DefaultLinkPolicy kDefaultLink{};
 inline constexpr CurrentDevicePolicy kCurrentDevice{};
 inline constexpr NoDevicePolicy kNoDevice{};
 // What a kCurrentDevice row answers while no controller is current.
 inline constexpr int32_t kNoCurrentController = kBadParameter;
-
-struct AsOldColumn {};
-struct AsCurrentColumn {};
 inline constexpr AsOldColumn kAsOld{};
 inline constexpr AsCurrentColumn kAsCurrent{};
+}  // namespace row_names
+using namespace row_names;
 
 inline DriverControllerList::Controller RowController(int32_t handle) { return Controllers().FindByHandle(handle); }
 inline DriverControllerList::Controller RowController(DefaultLinkPolicy) {
@@ -82,7 +87,7 @@ inline DriverControllerList::Controller RowController(CurrentDevicePolicy) { ret
 
 // The body of every row, behind the boundary guard. The controller is held for the whole call.
 template <class R, class Policy, class Current, class Old>
-R ExportRow(Policy policy, R unknown, Current&& current, Old&& old) noexcept {
+R ExportRow([[maybe_unused]] Policy policy, R unknown, Current&& current, Old&& old) noexcept {
   return Guarded(unknown, [&]() -> R {
     if constexpr (std::is_same_v<Policy, NoDevicePolicy>) {
       return unknown;
@@ -135,8 +140,7 @@ inline int32_t WriteWorkTime(DriverController& c, int32_t v1, int32_t v2, int32_
 // One export: see "the export row" above.
 #define QV_EXPORT_ROW(Result, Name, Params, Policy, Unknown, Current, Old)                                \
   QUORVANEX_API(Result) Name Params {                                                                    \
-    using ::qv::deviceapi::kDefaultLink, ::qv::deviceapi::kCurrentDevice, ::qv::deviceapi::kNoDevice,     \
-        ::qv::deviceapi::kNoCurrentController, ::qv::deviceapi::kAsOld, ::qv::deviceapi::kAsCurrent;      \
+    using namespace ::qv::deviceapi::row_names;                                                          \
     return ::qv::deviceapi::ExportRow<Result>(                                                         \
         Policy, Unknown, [&]([[maybe_unused]] ::qv::deviceapi::DriverController& c) { return Current; }, \
         [&]([[maybe_unused]] ::qv::deviceapi::DriverController& c,                                     \
