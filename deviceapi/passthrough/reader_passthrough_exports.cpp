@@ -8,7 +8,7 @@
 QV_CARD_READER_PASSTHROUGHS(QV_EXPORT_PASSTHROUGH)
 #undef QV_EXPORT_PASSTHROUGH
 
-#define QV_EXPORT_LINK_MEMBER(name, result, params, names, refusal, old_expression) \
-  QUORVANEX_API(result) name params { return ::qv::deviceapi::reader::name names; }
+#define QV_EXPORT_LINK_MEMBER(Result, Name, Params, Policy, Unknown, Current, Old, Names) \
+  QUORVANEX_API(Result) Name Params { return ::qv::deviceapi::reader::Name Names; }
 QV_CARD_READER_LINK_MEMBERS(QV_EXPORT_LINK_MEMBER)
 #undef QV_EXPORT_LINK_MEMBER

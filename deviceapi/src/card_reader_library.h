@@ -34,25 +34,26 @@
   X(USBUnChargeICCard, int32_t, (int32_t block, double amount), (block, amount), (block, amount), -1) \
   X(CheckCRC16, QvBool, (const char* hex), (hex), (hex), 0)
 
-// The members that take a link and share their names with the library's functions:
-// X(name, result, (parameters), (names), value for an unknown handle or a current-protocol
-// device, old-protocol expression on `old`). reader_exports.cpp defines them.
+// The members that take a link and share their names with the library's functions. Each is an
+// export row (the columns of QV_EXPORT in export_rows.h) followed by the argument names the
+// shared library's export of the same name passes on: reader_exports.cpp defines the members
+// in namespace qv::deviceapi::reader, passthrough/ exports them.
 #define QV_CARD_READER_LINK_MEMBERS(X) \
-  X(SimRequest, QvBool, (int32_t handle, char* cardId), (handle, cardId), 0, AsBool(old.SimRequest(handle, cardId))) \
-  X(SimRequestSN, QvBool, (int32_t handle, uint8_t* serial), (handle, serial), 0, AsBool(old.SimRequestSN(handle, serial))) \
-  X(SimAuthentication, QvBool, (int32_t handle, int32_t p1, int32_t p2, int32_t p3, const char* key), (handle, p1, p2, p3, key), 0, AsBool(old.SimAuthentication(handle, p1, p2, p3, key))) \
-  X(SimGetBlockData, QvBool, (int32_t handle, int32_t block, char* hex), (handle, block, hex), 0, AsBool(old.SimGetBlockData(handle, block, hex))) \
-  X(SimSetBlockData, QvBool, (int32_t handle, int32_t block, const char* hex), (handle, block, hex), 0, AsBool(old.SimSetBlockData(handle, block, hex))) \
-  X(SimGetAccount, QvBool, (int32_t handle, int32_t sector, const char* key, char* name, char* cardNumber, double* balance, int32_t* count, char* account), (handle, sector, key, name, cardNumber, balance, count, account), 0, AsBool(old.SimGetAccount(handle, sector, key, name, cardNumber, balance, count, account))) \
-  X(SimSetAccount, QvBool, (int32_t handle, int32_t sector, const char* key, const char* name, const char* cardNumber, double balance, int32_t count, const char* account), (handle, sector, key, name, cardNumber, balance, count, account), 0, AsBool(old.SimSetAccount(handle, sector, key, name, cardNumber, balance, count, account))) \
-  X(SimClearAccount, QvBool, (int32_t handle, int32_t sector, const char* key), (handle, sector, key), 0, AsBool(old.SimClearAccount(handle, sector, key))) \
+  X(QvBool, SimRequest, (int32_t handle, char* cardId), handle, 0, 0, AsBool(old.SimRequest(handle, cardId)), (handle, cardId)) \
+  X(QvBool, SimRequestSN, (int32_t handle, uint8_t* serial), handle, 0, 0, AsBool(old.SimRequestSN(handle, serial)), (handle, serial)) \
+  X(QvBool, SimAuthentication, (int32_t handle, int32_t p1, int32_t p2, int32_t p3, const char* key), handle, 0, 0, AsBool(old.SimAuthentication(handle, p1, p2, p3, key)), (handle, p1, p2, p3, key)) \
+  X(QvBool, SimGetBlockData, (int32_t handle, int32_t block, char* hex), handle, 0, 0, AsBool(old.SimGetBlockData(handle, block, hex)), (handle, block, hex)) \
+  X(QvBool, SimSetBlockData, (int32_t handle, int32_t block, const char* hex), handle, 0, 0, AsBool(old.SimSetBlockData(handle, block, hex)), (handle, block, hex)) \
+  X(QvBool, SimGetAccount, (int32_t handle, int32_t sector, const char* key, char* name, char* cardNumber, double* balance, int32_t* count, char* account), handle, 0, 0, AsBool(old.SimGetAccount(handle, sector, key, name, cardNumber, balance, count, account)), (handle, sector, key, name, cardNumber, balance, count, account)) \
+  X(QvBool, SimSetAccount, (int32_t handle, int32_t sector, const char* key, const char* name, const char* cardNumber, double balance, int32_t count, const char* account), handle, 0, 0, AsBool(old.SimSetAccount(handle, sector, key, name, cardNumber, balance, count, account)), (handle, sector, key, name, cardNumber, balance, count, account)) \
+  X(QvBool, SimClearAccount, (int32_t handle, int32_t sector, const char* key), handle, 0, 0, AsBool(old.SimClearAccount(handle, sector, key)), (handle, sector, key)) \
   /* the driver's value operations take whole money units */ \
-  X(SimIncrement, QvBool, (int32_t handle, int32_t block, double amount), (handle, block, amount), 0, WholeUnits(amount) ? AsBool(old.SimIncrement(handle, block, static_cast<int32_t>(amount))) : 0) \
-  X(SimDecrement, QvBool, (int32_t handle, int32_t block, double amount), (handle, block, amount), 0, WholeUnits(amount) ? AsBool(old.SimDecrement(handle, block, static_cast<int32_t>(amount))) : 0) \
-  X(SimTransfer, QvBool, (int32_t handle, int32_t block), (handle, block), 0, AsBool(old.SimTransfer(handle, block))) \
-  X(SimSetCardAB, QvBool, (int32_t handle, int32_t sector, const char* newKey, const char* oldKey), (handle, sector, newKey, oldKey), 0, AsBool(old.SimSetCardAB(handle, sector, newKey, oldKey))) \
+  X(QvBool, SimIncrement, (int32_t handle, int32_t block, double amount), handle, 0, 0, WholeUnits(amount) ? AsBool(old.SimIncrement(handle, block, static_cast<int32_t>(amount))) : 0, (handle, block, amount)) \
+  X(QvBool, SimDecrement, (int32_t handle, int32_t block, double amount), handle, 0, 0, WholeUnits(amount) ? AsBool(old.SimDecrement(handle, block, static_cast<int32_t>(amount))) : 0, (handle, block, amount)) \
+  X(QvBool, SimTransfer, (int32_t handle, int32_t block), handle, 0, 0, AsBool(old.SimTransfer(handle, block)), (handle, block)) \
+  X(QvBool, SimSetCardAB, (int32_t handle, int32_t sector, const char* newKey, const char* oldKey), handle, 0, 0, AsBool(old.SimSetCardAB(handle, sector, newKey, oldKey)), (handle, sector, newKey, oldKey)) \
   /* the reader command code travels in 16 bits */ \
-  X(SendComUsbCmd, QvBool, (int32_t handle, const QvCountedText* command, char* replyHex, int32_t code, int32_t value), (handle, command, replyHex, code, value), 0, AsBool(old.SendComUsbCmd(handle, CountedTextOf(command), replyHex, code & 0xFFFF, value)))
+  X(QvBool, SendComUsbCmd, (int32_t handle, const QvCountedText* command, char* replyHex, int32_t code, int32_t value), handle, 0, 0, AsBool(old.SendComUsbCmd(handle, CountedTextOf(command), replyHex, code & 0xFFFF, value)), (handle, command, replyHex, code, value))
 // clang-format on
 
 namespace qv::deviceapi::reader {
@@ -64,7 +65,7 @@ QV_CARD_READER_PASSTHROUGHS(QV_DECLARE_PASSTHROUGH)
 #undef QV_DECLARE_PASSTHROUGH
 
 // The link members: the link's old-protocol object with the handle as the reader's port.
-#define QV_DECLARE_LINK_MEMBER(name, result, params, names, refusal, old_expression) result name params noexcept;
+#define QV_DECLARE_LINK_MEMBER(Result, Name, Params, Policy, Unknown, Current, Old, Names) Result Name Params noexcept;
 QV_CARD_READER_LINK_MEMBERS(QV_DECLARE_LINK_MEMBER)
 #undef QV_DECLARE_LINK_MEMBER
 

@@ -131,7 +131,7 @@ std::optional<double> ParseTimeText(const char* text) {
 
 QvBool ReadTimeText(DriverController& c, char* out) {
   double when = 0;
-  if (c.ReadClockTime(&when) != 0) return 0;
+  if (c.protocol().ReadClockTime(&when) != 0) return 0;
   qv::CalendarTime t;
   if (!qv::DateTimeToCalendar(when, t)) return 0;
   char text[32] = {};
@@ -158,7 +158,7 @@ QvBool ReadMark(DriverController& c, char* mark) {
   int32_t value = 0;
   uint8_t* block = nullptr;
   int32_t length = 0;
-  const int32_t code = c.ReadClockMark(&value, &block, &length);
+  const int32_t code = c.protocol().ReadClockMark(&value, &block, &length);
   std::free(block);
   if (code != 0) return 0;
   if (mark != nullptr) {
@@ -170,153 +170,151 @@ QvBool ReadMark(DriverController& c, char* mark) {
 
 QvBool SetMark(DriverController& c, int32_t mark) {
   const char text[2] = {static_cast<char>(LowByte(mark)), '\0'};
-  return Succeeded(c.SetClockMark(mark, text));
+  return Succeeded(c.protocol().SetClockMark(mark, text));
 }
 
 }  // namespace
 
 // ---- time ----------------------------------------------------------------------------------
 
-QV_ROUTED_EXPORT(QvBool, ReadClockTime, (int32_t handle, double* dateTime), 0,
-                 Succeeded(c.ReadClockTime(dateTime)), AsBool(old.ReadClockTime(handle, dateTime)))
+QV_EXPORT_ROW(QvBool, ReadClockTime, (int32_t handle, double* dateTime), handle, 0,
+              Succeeded(c.protocol().ReadClockTime(dateTime)), AsBool(old.ReadClockTime(handle, dateTime)))
 
-QV_ROUTED_EXPORT(QvBool, SetClockTime, (int32_t handle, double dateTime), 0,
-                 Succeeded(c.SetClockTime(dateTime)), AsBool(old.SetClockTime(handle, dateTime)))
+QV_EXPORT_ROW(QvBool, SetClockTime, (int32_t handle, double dateTime), handle, 0,
+              Succeeded(c.protocol().SetClockTime(dateTime)), AsBool(old.SetClockTime(handle, dateTime)))
 
-QV_ROUTED_EXPORT(QvBool, ReadClockTimeString, (int32_t handle, char* text), 0, ReadTimeText(c, text),
-                 AsBool(old.ReadClockTimeString(handle, text)))
+QV_EXPORT_ROW(QvBool, ReadClockTimeString, (int32_t handle, char* text), handle, 0, ReadTimeText(c, text),
+              AsBool(old.ReadClockTimeString(handle, text)))
 
-QV_ROUTED_EXPORT(QvBool, SetClockTimeString, (int32_t handle, const char* text), 0,
-                 [&]() -> QvBool {
-                   const auto when = ParseTimeText(text);
-                   return when ? Succeeded(c.SetClockTime(*when)) : 0;
-                 }(),
-                 AsBool(old.SetClockTimeString(handle, text)))
+QV_EXPORT_ROW(
+    QvBool, SetClockTimeString, (int32_t handle, const char* text), handle, 0,
+    [&]() -> QvBool {
+      const auto when = ParseTimeText(text);
+      return when ? Succeeded(c.protocol().SetClockTime(*when)) : 0;
+    }(),
+    AsBool(old.SetClockTimeString(handle, text)))
 
-QV_ROUTED_EXPORT(QvBool, SetPortAllClockTime, (int32_t handle, double dateTime), 0, 0,
-                 AsBool(old.SetPortAllClockTime(handle, dateTime)))
+QV_EXPORT_ROW(QvBool, SetPortAllClockTime, (int32_t handle, double dateTime), handle, 0, 0,
+              AsBool(old.SetPortAllClockTime(handle, dateTime)))
 
-QV_ROUTED_EXPORT(QvBool, SetWholeTimeClock, (int32_t handle), 1, 1, AsBool(old.SetWholeTimeClock(handle)))
+QV_EXPORT_ROW(QvBool, SetWholeTimeClock, (int32_t handle), handle, 1, 1, AsBool(old.SetWholeTimeClock(handle)))
 
 // ---- modes ---------------------------------------------------------------------------------
 
-QV_ROUTED_EXPORT(QvBool, ReadClockMode, (int32_t handle, int32_t* mode1, int32_t* mode2, int32_t* mode3), 0,
-                 ReadModes(c, mode1, mode2, mode3), AsBool(old.ReadClockMode(handle, mode1, mode2, mode3)))
+QV_EXPORT_ROW(QvBool, ReadClockMode, (int32_t handle, int32_t* mode1, int32_t* mode2, int32_t* mode3), handle, 0,
+              ReadModes(c, mode1, mode2, mode3), AsBool(old.ReadClockMode(handle, mode1, mode2, mode3)))
 
-QV_ROUTED_EXPORT(QvBool, ReadClockModeEx,
-                 (int32_t handle, int32_t* mode1, int32_t* mode2, int32_t* mode3, int32_t* mode4), 0,
-                 [&]() -> QvBool {
-                   if (mode4 != nullptr) *mode4 = 0;
-                   return ReadModes(c, mode1, mode2, mode3);
-                 }(),
-                 AsBool(old.ReadClockModeEx(handle, mode1, mode2, mode3, mode4)))
+QV_EXPORT_ROW(
+    QvBool, ReadClockModeEx, (int32_t handle, int32_t* mode1, int32_t* mode2, int32_t* mode3, int32_t* mode4), handle,
+    0,
+    [&]() -> QvBool {
+      if (mode4 != nullptr) *mode4 = 0;
+      return ReadModes(c, mode1, mode2, mode3);
+    }(),
+    AsBool(old.ReadClockModeEx(handle, mode1, mode2, mode3, mode4)))
 
-QV_ROUTED_EXPORT(QvBool, SetClockMode, (int32_t handle, int32_t mode1, int32_t mode2, int32_t mode3), 0,
-                 SetModesKeepingTheRest(c, ModesOf(mode1, mode2, mode3)),
-                 AsBool(old.SetClockMode(handle, LowByte(mode1), LowByte(mode2), mode3)))
+QV_EXPORT_ROW(QvBool, SetClockMode, (int32_t handle, int32_t mode1, int32_t mode2, int32_t mode3), handle, 0,
+              SetModesKeepingTheRest(c, ModesOf(mode1, mode2, mode3)),
+              AsBool(old.SetClockMode(handle, LowByte(mode1), LowByte(mode2), mode3)))
 
-QV_ROUTED_EXPORT(QvBool, SetClockModeEx,
-                 (int32_t handle, int32_t mode1, int32_t mode2, int32_t mode3, int32_t mode4), 0,
-                 WriteModes(c, BlockFromOldModes(ModesOf(mode1, mode2, mode3))),
-                 AsBool(old.SetClockModeEx(handle, LowByte(mode1), LowByte(mode2), LowByte(mode3), mode4)))
+QV_EXPORT_ROW(QvBool, SetClockModeEx, (int32_t handle, int32_t mode1, int32_t mode2, int32_t mode3, int32_t mode4),
+              handle, 0, WriteModes(c, BlockFromOldModes(ModesOf(mode1, mode2, mode3))),
+              AsBool(old.SetClockModeEx(handle, LowByte(mode1), LowByte(mode2), LowByte(mode3), mode4)))
 
-QV_ROUTED_EXPORT(QvBool, ReadClockModeStr, (int32_t handle, char* text), 0, 0,
-                 AsBool(old.ReadClockModeStr(handle, text)))
-QV_ROUTED_EXPORT(QvBool, SetClockModeStr, (int32_t handle, const char* text), 0, 1,
-                 AsBool(old.SetClockModeStr(handle, text)))
+QV_EXPORT_ROW(QvBool, ReadClockModeStr, (int32_t handle, char* text), handle, 0, 0,
+              AsBool(old.ReadClockModeStr(handle, text)))
+QV_EXPORT_ROW(QvBool, SetClockModeStr, (int32_t handle, const char* text), handle, 0, 1,
+              AsBool(old.SetClockModeStr(handle, text)))
 
 // ---- model, version and identity -----------------------------------------------------------
 
-QV_ROUTED_EXPORT(QvBool, GetClockModel, (int32_t handle, int32_t* model, double* version, int32_t* value), 0,
-                 [&]() -> QvBool {
-                   const QvBool done = ReadModel(c, model, version, value);
-                   FoldModel(model);
-                   return done;
-                 }(),
-                 [&]() -> QvBool {
-                   const QvBool done = AsBool(old.GetClockModel(handle, model, version, value));
-                   FoldModel(model);
-                   return done;
-                 }())
+QV_EXPORT_ROW(
+    QvBool, GetClockModel, (int32_t handle, int32_t* model, double* version, int32_t* value), handle, 0,
+    [&]() -> QvBool {
+      const QvBool done = ReadModel(c, model, version, value);
+      FoldModel(model);
+      return done;
+    }(),
+    [&]() -> QvBool {
+      const QvBool done = AsBool(old.GetClockModel(handle, model, version, value));
+      FoldModel(model);
+      return done;
+    }())
 
-QV_ROUTED_EXPORT(QvBool, GetClockModelEx,
-                 (int32_t handle, int32_t* model, double* version, int32_t* value, uint8_t* readerSuffix,
-                  int32_t* subKind),
-                 0,
-                 [&]() -> QvBool {
-                   const QvBool done = ReadModel(c, model, version, value);
-                   FoldModel(model);
-                   if (readerSuffix != nullptr) *readerSuffix = 1;
-                   if (subKind != nullptr) *subKind = 1;
-                   return done;
-                 }(),
-                 [&]() -> QvBool {
-                   const QvBool done =
-                       AsBool(old.GetClockModelEx(handle, model, version, value, readerSuffix, subKind));
-                   FoldModel(model);
-                   return done;
-                 }())
+QV_EXPORT_ROW(
+    QvBool, GetClockModelEx,
+    (int32_t handle, int32_t* model, double* version, int32_t* value, uint8_t* readerSuffix, int32_t* subKind), handle,
+    0,
+    [&]() -> QvBool {
+      const QvBool done = ReadModel(c, model, version, value);
+      FoldModel(model);
+      if (readerSuffix != nullptr) *readerSuffix = 1;
+      if (subKind != nullptr) *subKind = 1;
+      return done;
+    }(),
+    [&]() -> QvBool {
+      const QvBool done = AsBool(old.GetClockModelEx(handle, model, version, value, readerSuffix, subKind));
+      FoldModel(model);
+      return done;
+    }())
 
-QV_ROUTED_EXPORT(QvBool, SetClockModel, (int32_t handle, int32_t model, double version, int32_t reader), 0, 1,
-                 AsBool(old.SetClockModel(handle, model, version, reader)))
-QV_ROUTED_EXPORT(QvBool, SetClockModelEx,
-                 (int32_t handle, int32_t model, double version, int32_t reader, int32_t subKind), 0, 1,
-                 AsBool(old.SetClockModelEx(handle, model, version, reader, subKind)))
-QV_ROUTED_EXPORT(QvBool, ClockAutoModel, (int32_t handle), 0, 1, AsBool(old.ClockAutoModel(handle)))
-QV_ROUTED_EXPORT(QvBool, GetClockSupports, (int32_t handle, int32_t feature), 0, 1,
-                 AsBool(old.GetClockSupports(handle, feature)))
+QV_EXPORT_ROW(QvBool, SetClockModel, (int32_t handle, int32_t model, double version, int32_t reader), handle, 0, 1,
+              AsBool(old.SetClockModel(handle, model, version, reader)))
+QV_EXPORT_ROW(QvBool, SetClockModelEx, (int32_t handle, int32_t model, double version, int32_t reader, int32_t subKind),
+              handle, 0, 1, AsBool(old.SetClockModelEx(handle, model, version, reader, subKind)))
+QV_EXPORT_ROW(QvBool, ClockAutoModel, (int32_t handle), handle, 0, 1, AsBool(old.ClockAutoModel(handle)))
+QV_EXPORT_ROW(QvBool, GetClockSupports, (int32_t handle, int32_t feature), handle, 0, 1,
+              AsBool(old.GetClockSupports(handle, feature)))
 
-QV_ROUTED_EXPORT(QvBool, GetClockVersion, (int32_t handle, char* text), 0,
-                 [&]() -> QvBool {
-                   char model_name[kTextBufferSize] = {};
-                   char device_text[kTextBufferSize] = {};
-                   double firmware = 0;
-                   if (c.protocol().GetClockVersion(model_name, &firmware, device_text) != 0) return 0;
-                   CopyText(text, device_text, sizeof device_text);
-                   return 1;
-                 }(),
-                 AsBool(old.GetClockVersion(handle, text)))
+QV_EXPORT_ROW(
+    QvBool, GetClockVersion, (int32_t handle, char* text), handle, 0,
+    [&]() -> QvBool {
+      char model_name[kTextBufferSize] = {};
+      char device_text[kTextBufferSize] = {};
+      double firmware = 0;
+      if (c.protocol().GetClockVersion(model_name, &firmware, device_text) != 0) return 0;
+      CopyText(text, device_text, sizeof device_text);
+      return 1;
+    }(),
+    AsBool(old.GetClockVersion(handle, text)))
 
-QV_ROUTED_EXPORT(int32_t, GetClockVersionOrd, (int32_t handle, int32_t cachedOk), -1,
-                 [&]() -> int32_t {
-                   qv::TClockIdentity identity{};
-                   c.GetClockIdentity(identity);
-                   return identity.protocol_kind;
-                 }(),
-                 old.GetClockVersionOrd(handle, LowByteSet(cachedOk)))
+QV_EXPORT_ROW(
+    int32_t, GetClockVersionOrd, (int32_t handle, int32_t cachedOk), handle, -1,
+    [&]() -> int32_t {
+      qv::TClockIdentity identity{};
+      c.GetClockIdentity(identity);
+      return identity.protocol_kind;
+    }(),
+    old.GetClockVersionOrd(handle, LowByteSet(cachedOk)))
 
-QV_ROUTED_EXPORT(QvBool, ReadClockSerialNo, (int32_t handle, char* text), 0,
-                 [&]() -> QvBool {
-                   uint8_t id_bytes[kTextBufferSize] = {};
-                   char serial[kTextBufferSize] = {};
-                   if (c.protocol().ReadClockSerialNo(id_bytes, serial) != 0) return 0;
-                   CopyText(text, serial, sizeof serial);
-                   return 1;
-                 }(),
-                 AsBool(old.ReadClockSerialNo(handle, text)))
+QV_EXPORT_ROW(
+    QvBool, ReadClockSerialNo, (int32_t handle, char* text), handle, 0,
+    [&]() -> QvBool {
+      uint8_t id_bytes[kTextBufferSize] = {};
+      char serial[kTextBufferSize] = {};
+      if (c.protocol().ReadClockSerialNo(id_bytes, serial) != 0) return 0;
+      CopyText(text, serial, sizeof serial);
+      return 1;
+    }(),
+    AsBool(old.ReadClockSerialNo(handle, text)))
 
-QV_ROUTED_EXPORT(QvBool, ReadClockMark, (int32_t handle, char* mark), 0, ReadMark(c, mark),
-                 AsBool(old.ReadClockMark(handle, mark)))
+QV_EXPORT_ROW(QvBool, ReadClockMark, (int32_t handle, char* mark), handle, 0, ReadMark(c, mark),
+              AsBool(old.ReadClockMark(handle, mark)))
 
-QV_ROUTED_EXPORT(QvBool, SetClockMark, (int32_t handle, int32_t mark), 0, SetMark(c, mark),
-                 AsBool(old.SetClockMark(handle, static_cast<char>(LowByte(mark)))))
+QV_EXPORT_ROW(QvBool, SetClockMark, (int32_t handle, int32_t mark), handle, 0, SetMark(c, mark),
+              AsBool(old.SetClockMark(handle, static_cast<char>(LowByte(mark)))))
 
 // ---- clock id and line speed ---------------------------------------------------------------
 
-QUORVANEX_API(QvBool) SetClockID(int32_t handle, int32_t clockId) {
-  return WithController(handle, QvBool{0}, [&](DriverController& c) -> QvBool {
-    if (c.IsNewProtocol()) return SetCurrentClockId(c, clockId);
-    return AsBool(SetOldClockId(c, handle, clockId));
-  });
-}
+QV_EXPORT_ROW(QvBool, SetClockID, (int32_t handle, int32_t clockId), handle, 0, SetCurrentClockId(c, clockId),
+              AsBool(SetOldClockId(c, handle, clockId)))
 
 // Calls the clock on the link whatever the protocol, also in compatibility mode.
-QUORVANEX_API(QvBool) TestCallClock(int32_t handle, int32_t clockId, int32_t) {
-  return WithController(handle, QvBool{0}, [&](DriverController& c) { return AsBool(c.CallClockOnLink(clockId)); });
-}
+QV_EXPORT_ROW(QvBool, TestCallClock, (int32_t handle, int32_t clockId, int32_t), handle, 0,
+              AsBool(c.CallClockOnLink(clockId)), kAsCurrent)
 
-QV_ROUTED_EXPORT(QvBool, SetClockBaudRate, (int32_t handle, int32_t baudRate), 0,
-                 Succeeded(c.SetCommBaudRate(1, baudRate)), AsBool(old.SetClockBaudRate(handle, baudRate)))
+QV_EXPORT_ROW(QvBool, SetClockBaudRate, (int32_t handle, int32_t baudRate), handle, 0,
+              Succeeded(c.SetCommBaudRate(1, baudRate)), AsBool(old.SetClockBaudRate(handle, baudRate)))
 
 QUORVANEX_API(int32_t) GetClockID(int32_t comPort, int32_t baudRate) {
   return qv::Guarded(0, [&]() -> int32_t {
@@ -328,4 +326,4 @@ QUORVANEX_API(int32_t) GetClockID(int32_t comPort, int32_t baudRate) {
   });
 }
 
-QV_DEFAULT_LINK_EXPORT(QvBool, SetClockIDLen, (int32_t width), 0, AsBool(old.SetClockIDLen(width)))
+QV_EXPORT_ROW(QvBool, SetClockIDLen, (int32_t width), kDefaultLink, 0, kAsOld, AsBool(old.SetClockIDLen(width)))

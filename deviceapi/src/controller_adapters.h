@@ -21,8 +21,6 @@
 // clang-format off
 #define QV_CONTROLLER_FORWARDS(FORWARD) \
   FORWARD(ConsumeMachineDeductMoney, ConsumeMachineDeductMoney, (int32_t amount, int32_t* status), (amount, status)) \
-  FORWARD(ControlDevice, NewControlDevice, (int32_t action), (action)) \
-  FORWARD(ControlICCard, NewControlICCard, (int32_t control, int32_t unused1, int32_t unused2), (control, unused1, unused2)) \
   FORWARD(FixedUserParam, FixedUserParam, (int32_t value), (value)) \
   FORWARD(InitDeviceSetting, InitDeviceSetting, (int32_t kind), (kind)) \
   FORWARD(PrivateAutoUpgrade, PrivateAutoUpgrade, (char** version, uint8_t** info, int32_t* info_length), (version, info, info_length)) \
@@ -44,25 +42,16 @@
   FORWARD(ReadCardArrayOfOpenDoor, ReadCardArrayOfOpenDoor, (int32_t number, int32_t* value, char* cards), (number, value, cards)) \
   FORWARD(ReadCardCountOfOpenDoor, ReadCardCountOfOpenDoor, (int32_t* count), (count)) \
   FORWARD(ReadCardFormatDirectory, ReadCardFormatDirectory, (int32_t* value), (value)) \
-  FORWARD(ReadCardResultType, NewReadCardResultType, (int32_t* first, int32_t* second), (first, second)) \
   FORWARD(ReadCardTimeInterval, ReadCardTimeInterval, (int32_t* first, int32_t* second), (first, second)) \
   FORWARD(ReadClockMark, ReadClockMark, (int32_t* mark, uint8_t** block, int32_t* block_length), (mark, block, block_length)) \
   FORWARD(ReadClockRecordTotal, ReadDeviceRecordTotal, (int32_t* first_count, int32_t* second_count), (first_count, second_count)) \
   FORWARD(ReadClockTime, ReadClockTime, (double* date_time), (date_time)) \
   FORWARD(ReadCommBaudRate, ReadClockBaudRate, (int32_t selector, int32_t* baud_rate), (selector, baud_rate)) \
-  FORWARD(ReadCOMOuterModule, InsideNewReadCOMOuterModule, (int32_t module, int32_t* value), (module, value)) \
   FORWARD(ReadDayProperty, ReadDayProperty, (int32_t* count, DayPropertyEntry* table), (count, table)) \
-  FORWARD(ReadDeviceCustomMask, NewReadDeviceCustomMask, (char* text), (text)) \
-  FORWARD(ReadDeviceGroupSetup, NewReadDeviceGroupSetup, (char* group_text), (group_text)) \
   /* the serial number is read and discarded */ \
   FORWARD(ReadDeviceID, ReadDeviceID, (int32_t* device_id), (device_id, Scratch<int64_t>{})) \
-  FORWARD(ReadDeviceLoginDisplayString, NewReadDeviceLoginDisplayString, (char* first, char* second), (first, second)) \
-  FORWARD(ReadDeviceLogoBmp, NewReadDeviceLogoBmp, (int32_t selector, uint8_t* buffer, int32_t* length), (selector, buffer, length)) \
-  FORWARD(ReadDeviceScheduling, NewReadDeviceScheduling, (int32_t* first, uint8_t* block), (first, block)) \
-  FORWARD(ReadDeviceSerial, PrivateReadDeviceSerial, (int32_t* value, int64_t* serial_number), (value, serial_number)) \
   FORWARD(ReadDeviceWorkTime, ReadDeviceWorkTime, (int32_t* values), (values)) \
   FORWARD(ReadDisplayBackLight, ReadDisplayBackLight, (int32_t* count, BackLightPeriod* periods), (count, periods)) \
-  FORWARD(ReadDisplayContrast, NewReadDisplayContrast, (int32_t* contrast), (contrast)) \
   FORWARD(ReadDisplaySetup, ReadDisplaySetup, (int32_t page, uint8_t* buffer, int32_t* length), (page, buffer, length)) \
   FORWARD(ReadDoorControlParam, ReadDoorControlParam, (int32_t door, int32_t* a, int32_t* b, int32_t* c, int32_t* d), (door, a, b, c, d)) \
   FORWARD(ReadDoorLinkageParam, ReadDoorLinkageParam, (int32_t door, int32_t* value, int32_t* count, DoorLinkageEntry* table), (door, value, count, table)) \
@@ -71,27 +60,18 @@
   FORWARD(ReadDoorPassword, ReadDoorPassword, (int32_t door, int32_t* value, char* text), (door, value, text)) \
   FORWARD(ReadDoorReaderEnterType, ReadDoorReaderEnterType, (int32_t reader, int32_t* type), (reader, type)) \
   FORWARD(ReadDoorTimeParam, ReadDoorTimeParam, (int32_t door, int32_t* value), (door, value)) \
-  FORWARD(ReadInterfaceParam, NewReadInterfaceParam, (int32_t* a, int32_t* b, int32_t* c), (a, b, c)) \
   FORWARD(ReadLanIP, ReadLanIP, (uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac), (ip, mask, gateway, port1, port2, setting, mac)) \
-  FORWARD(ReadLcdTypeAndMode, GetTypeAndMode, (int32_t* value), (value)) \
-  /* the first counter (the sum of the first byte's halves) is read and discarded */ \
-  FORWARD(ReadListCardCount, ReadListCardTotal, (int32_t* count1, int32_t* count2, int32_t* count3, int32_t* count4), (Scratch<int32_t>{}, count1, count2, count3, count4)) \
-  FORWARD(ReadListCardSaveParam, ReadListCardTotal, (int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3, int32_t* count4), (first, count1, count2, count3, count4)) \
   FORWARD(ReadManagerCard, ReadManagerCard, (int32_t group, int32_t* kind, char* card_text), (group, Zeroed(kind), card_text)) \
   FORWARD(ReadMFCardPasswordSelect, ReadMFCardPasswordSelect, (int32_t* value), (value)) \
-  FORWARD(ReadPowerONDislpyString, NewReadPowerONDislpyString, (char* text), (text)) \
   /* the start record index comes in a variable and goes on as its value (0 without one) */ \
   FORWARD(ReadRecord, ReadDeviceRecord, (int32_t mode, int32_t* count, int32_t* position, int32_t* record_length, uint8_t* records), (mode, count, ValueOf(position), record_length, records)) \
   FORWARD(ReadRecordSaveFormat, ReadRecordSaveFormat, (int32_t* record_length, char* format), (record_length, format)) \
   FORWARD(ReadRecordWarning, ReadRecordWarning, (int32_t* level), (level)) \
   FORWARD(ReadRemoteIP, NewReadRemoteIP, (char* address, int32_t* port, uint8_t* flags, uint8_t* rest, int32_t* rest_length), (address, port, flags, rest, rest_length)) \
-  FORWARD(ReadRingTime, ReadRing, (int32_t* count, BellEntry* table), (count, table)) \
   FORWARD(ReadStateLampTime, ReadStateLampTime, (int32_t* a, int32_t* b), (a, b)) \
   FORWARD(ReadTimeGroup, ReadTimeGroup, (int32_t* count, TimeGroupEntry* table), (count, table)) \
   FORWARD(ReadTimePeriods, ReadTimePeriods, (int32_t* count, TimePeriodEntry* table), (count, table)) \
   FORWARD(ReadWeekProperty, ReadWeekProperty, (WeekPropertyEntry* table), (table)) \
-  FORWARD(ReadWordBmp, NewReadWordBmp, (const char* character, uint8_t** bitmap, int32_t* bitmap_length), (character, bitmap, bitmap_length)) \
-  FORWARD(ReadWordParam, NewReadWordParam, (uint8_t* param, int32_t* value2, int32_t* value3), (param, value2, value3)) \
   FORWARD(RealControlDoor, RealControlDoor, (int32_t action), (action)) \
   FORWARD(RealReadDoorState, RealReadDoorState, (int32_t* state), (state)) \
   FORWARD(SetAlarm, SetAlarm, (int32_t on), (on != 0 ? output_bits::kAlarmOn : output_bits::kAllOff)) \
@@ -103,23 +83,12 @@
   FORWARD(SetCardCountOfOpenDoor, SetCardCountOfOpenDoor, (int32_t count), (count)) \
   FORWARD(SetCardFormatDirectory, SetCardFormatDirectory, (int32_t value), (value)) \
   FORWARD(SetCardResult, SetCardResult, (int32_t kind, const char* text), (kind, text)) \
-  FORWARD(SetCardResultType, NewSetCardResultType, (int32_t first, int32_t second), (first, second)) \
   FORWARD(SetCardTimeInterval, SetCardTimeInterval, (int32_t first, int32_t second), (first, second)) \
   FORWARD(SetClockMark, SetClockMark, (int32_t mark, const char* text), (mark, text)) \
   FORWARD(SetClockTime, SetClockTime, (double date_time), (date_time)) \
-  FORWARD(SetCOMOuterModule, InsideNewSetCOMOuterModule, (int32_t module, int32_t value), (module, value)) \
   FORWARD(SetDayProperty, SetDayProperty, (int32_t count, const DayPropertyEntry* table), (count, Copied<DayPropertyEntry, kDayPropertyEntries>(table))) \
-  FORWARD(SetDeviceAddress, SetDeviceID, (int32_t device_id), (device_id)) \
-  FORWARD(SetDeviceCustomMask, NewSetDeviceCustomMask, (const char* text), (text)) \
-  FORWARD(SetDeviceGroupSetup, NewSetDeviceGroupSetup, (const char* group_text), (group_text)) \
-  FORWARD(SetDeviceLoginDisplayString, NewSetDeviceLoginDisplayString, (const char* first, const char* second), (first, second)) \
-  FORWARD(SetDeviceLogoBmp, NewSetDeviceLogoBmp, (int32_t selector, const uint8_t* bitmap, int32_t count), (selector, bitmap, count)) \
-  FORWARD(SetDeviceScheduling, NewSetDeviceScheduling, (int32_t value), (value)) \
   FORWARD(SetDeviceWorkTime, WriteDeviceWorkTime, (const int32_t* values), (values)) \
   FORWARD(SetDisplayBackLight, SetDisplayBackLight, (int32_t count, const BackLightPeriod* periods), (count, Copied<BackLightPeriod, kBackLightPeriods>(periods))) \
-  FORWARD(SetDisplayContrast, NewSetDisplayContrast, (int32_t contrast), (contrast)) \
-  FORWARD(SetDisplayScreen, NewSetDisplayScreen, (int32_t value, const char* text, int32_t length), (value, text, length)) \
-  FORWARD(SetDisplayScroll, NewSetDisplayScroll, (int32_t value, const char* text, int32_t length), (value, text, length)) \
   FORWARD(SetDisplaySetup, SetDisplaySetup, (int32_t page, const uint8_t* setup, int32_t count), (page, setup, count)) \
   FORWARD(SetDoorControlParam, SetDoorControlParam, (int32_t door, int32_t a, int32_t b, int32_t c, int32_t d), (door, a, b, c, d)) \
   FORWARD(SetDoorLinkageParam, SetDoorLinkageParam, (int32_t door, int32_t value, int32_t count, const DoorLinkageEntry* table), (door, value, count, Copied<DoorLinkageEntry, kDoorLinkageEntries>(table))) \
@@ -130,15 +99,11 @@
   FORWARD(SetDoorPassword, SetDoorPassword, (int32_t door, int32_t value, const char* text), (door, value, text)) \
   FORWARD(SetDoorReaderEnterType, SetDoorReaderEnterType, (int32_t reader, int32_t type), (reader, type)) \
   FORWARD(SetDoorTimeParam, SetDoorTimeParam, (int32_t door, int32_t value), (door, value)) \
-  FORWARD(SetInterfaceParam, NewSetInterfaceParam, (int32_t a, int32_t b, int32_t c), (a, b, c)) \
   FORWARD(SetLanIP, InsideNewSetLanIP, (int32_t selector, const char* text), (selector, text)) \
   FORWARD(SetLanIPAndMac2, SetLanIPAndMac2, (uint32_t ip, uint32_t mask, uint32_t gateway, const uint8_t* mac, int32_t port1, int32_t port2, int32_t setting, int32_t device_number), (ip, mask, gateway, Copied<uint8_t, kMacBytes>(mac), port1, port2, setting, device_number)) \
-  FORWARD(SetLcdTypeAndMode, SetTypeAndMode, (int32_t* value), (value)) \
-  FORWARD(SetListCardMaxCount, SetListCardTotal, (int32_t* maximum), (maximum)) \
   FORWARD(SetManagerCard, SetManagerCard, (int32_t group, int32_t kind, const char* card_text, const char* password_text), (group, kind, card_text, password_text)) \
   FORWARD(SetManagerCardEx, SetManagerCardEx, (int32_t group, int32_t kind, const char* card_hex, const char* password_hex), (group, kind, card_hex, password_hex)) \
   FORWARD(SetMFCardPassWordSelect, SetMFCardPassWordSelect, (int32_t value), (value)) \
-  FORWARD(SetPowerONDislpyString, NewSetPowerONDislpyString, (const char* text), (text)) \
   FORWARD(SetRecordWarning, SetRecordWarning, (int32_t level), (level)) \
   FORWARD(SetRemoteIP, NewSetRemoteIP, (const char* address, int32_t port, int32_t flags, const uint8_t* extra, int32_t extra_length), (address, port, flags, extra, extra_length)) \
   FORWARD(SetRingTime, SetRing, (int32_t count, const BellEntry* table), (count, Copied<BellEntry, kBellEntries>(table))) \
@@ -149,9 +114,6 @@
   FORWARD(SetTimePeriods, SetTimePeriods, (int32_t count, const TimePeriodEntry* table), (count, Copied<TimePeriodEntry, kTimePeriodEntries>(table))) \
   /* seven 6-byte entries: the host's 42-byte block */ \
   FORWARD(SetWeekProperty, SetWeekProperty, (const WeekPropertyEntry* table), (Copied<WeekPropertyEntry, kWeekPropertyEntries>(table))) \
-  FORWARD(WriteWordBmp, NewWriteWordBmp, (const uint8_t* code, const uint8_t* bitmap), (code, bitmap)) \
-  FORWARD(WriteWordPage, NewWriteWordPage, (uint32_t page, int32_t kind, const uint8_t* page_data), (page, kind, page_data)) \
-  FORWARD(WriteWordParam, NewWriteWordParam, (int32_t param, int32_t value), (param, value)) \
   /* fixed arguments */ \
   FORWARD(ClearAllReadCard, ClearAllReadCard, (), (kClearEveryCard, kNoCount)) \
   /* the mode is always 2 (delete the records read); the caller's mode is not sent */ \

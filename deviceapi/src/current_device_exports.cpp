@@ -10,10 +10,10 @@
 #include <string>
 
 #include "adapter_texts.h"
-#include "current_device.h"
+#include "deviceapi/quorvanex.h"
+#include "deviceapi/current_device.h"
 #include "export_rows.h"
 #include "format_hex_text.h"
-#include "deviceapi/current_device.h"
 
 namespace qv::deviceapi {
 namespace {
@@ -131,18 +131,18 @@ int32_t SetManagerCardText(DriverController& c, int32_t group, int32_t kind, con
   // Cutting a longer text would name another card.
   if (digits.size() > kManagerCardDigits) return kBadParameter;
   digits.insert(0, kManagerCardDigits - digits.size(), '0');
-  return c.SetManagerCard(group, kind, digits.c_str(), password);
+  return c.protocol().SetManagerCard(group, kind, digits.c_str(), password);
 }
 
 int32_t SetRemoteServer(DriverController& c, const char* address, int32_t port, int32_t mode, const uint8_t* rest,
                         int32_t rest_length) {
-  if (LowByte(mode) != kRemoteModeWithData) return c.SetRemoteIP(address, port, mode, nullptr, 0);
-  return c.SetRemoteIP(address, port, mode, rest, rest_length);
+  if (LowByte(mode) != kRemoteModeWithData) return c.protocol().NewSetRemoteIP(address, port, mode, nullptr, 0);
+  return c.protocol().NewSetRemoteIP(address, port, mode, rest, rest_length);
 }
 
 int32_t ReadDoorPasswordText(DriverController& c, int32_t index, int32_t* value, char* text) {
   char read[kTextBufferSize] = {};
-  const int32_t result = c.ReadDoorPassword(index, value, read);
+  const int32_t result = c.protocol().ReadDoorPassword(index, value, read);
   std::string_view password(read, strnlen(read, sizeof read - 1));
   if (ShortPassword(index)) password = password.substr(0, kShortPasswordLength);
   IntoTextBuffer(text, password);
@@ -152,7 +152,7 @@ int32_t ReadDoorPasswordText(DriverController& c, int32_t index, int32_t* value,
 int32_t SetDoorPasswordText(DriverController& c, int32_t index, int32_t value, const char* text) {
   std::string password(text != nullptr ? text : "");
   if (ShortPassword(index)) password = password.substr(0, kShortPasswordLength) + kUnusedPasswordPair;
-  return c.SetDoorPassword(index, value, password.c_str());
+  return c.protocol().SetDoorPassword(index, value, password.c_str());
 }
 
 }  // namespace
@@ -225,7 +225,8 @@ QUORVANEX_API(int32_t) GetDevHandle(void) {
   });
 }
 
-QV_CURRENT_FORWARD(GetDeviceCP, (QvConnectParams* params), dapi::CopyLinkParams(c, params))
+QV_EXPORT_ROW(int32_t, GetDeviceCP, (QvConnectParams* params), kCurrentDevice, kNoCurrentController,
+              dapi::CopyLinkParams(c, params), kAsCurrent)
 
 QUORVANEX_API(int32_t) CheckDeviceType(QvConnectParams params, uint8_t* identity) {
   return dapi::OnCurrent(dapi::kNotConnected, [&](DriverController& c) -> int32_t {
@@ -237,35 +238,49 @@ QUORVANEX_API(int32_t) CheckDeviceType(QvConnectParams params, uint8_t* identity
   });
 }
 
-QV_CURRENT_FORWARD(NewGetDeviceType, (uint8_t* identity), dapi::CopyIdentity(c, identity))
+QV_EXPORT_ROW(int32_t, NewGetDeviceType, (uint8_t* identity), kCurrentDevice, kNoCurrentController,
+              dapi::CopyIdentity(c, identity), kAsCurrent)
 
 // ---- device type and edition, language, card length ----------------------------------------
 
-QV_CURRENT_FORWARD(PrivateReadDeviceTypeAndEdition, (char* typeText, char* editionText, uint8_t* block),
-                   dapi::ReadTypeAndEdition(c, typeText, editionText, block))
-QV_CURRENT_FORWARD(PrivateSetDeviceTypeAndEdition, (const char* typeText, const char* editionText, const char* freeText),
-                   dapi::SetTypeAndEdition(c, typeText, editionText, freeText))
-QV_CURRENT_FORWARD(SetDeviceLanguage, (int32_t language), c.SaveDeviceLanguage(language))
-QV_CURRENT_FORWARD(ReadDeviceLanguage, (int32_t), int32_t{0})
-QV_CURRENT_FORWARD(SetDeviceCardLength, (int32_t), int32_t{0})
-QV_CURRENT_FORWARD(ReadDeviceCardLength, (int32_t* cardLength), dapi::CardLength(c, cardLength))
+QV_EXPORT_ROW(int32_t, PrivateReadDeviceTypeAndEdition, (char* typeText, char* editionText, uint8_t* block),
+              kCurrentDevice, kNoCurrentController, dapi::ReadTypeAndEdition(c, typeText, editionText, block),
+              kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateSetDeviceTypeAndEdition,
+              (const char* typeText, const char* editionText, const char* freeText), kCurrentDevice,
+              kNoCurrentController, dapi::SetTypeAndEdition(c, typeText, editionText, freeText), kAsCurrent)
+QV_EXPORT_ROW(int32_t, SetDeviceLanguage, (int32_t language), kCurrentDevice, kNoCurrentController,
+              c.SaveDeviceLanguage(language), kAsCurrent)
+QV_EXPORT_ROW(int32_t, ReadDeviceLanguage, (int32_t), kCurrentDevice, kNoCurrentController, int32_t{0}, kAsCurrent)
+QV_EXPORT_ROW(int32_t, SetDeviceCardLength, (int32_t), kCurrentDevice, kNoCurrentController, int32_t{0}, kAsCurrent)
+QV_EXPORT_ROW(int32_t, ReadDeviceCardLength, (int32_t* cardLength), kCurrentDevice, kNoCurrentController,
+              dapi::CardLength(c, cardLength), kAsCurrent)
 
 // ---- manager card, remote server, door passwords ---------------------------------------------
 
-QV_CURRENT_FORWARD(NewSetManagerCard, (int32_t group, int32_t kind, const char* card, const char* password),
-                   dapi::SetManagerCardText(c, group, kind, card, password))
-QV_CURRENT_FORWARD(NewSetRemoteIP, (const char* address, int32_t port, int32_t mode, const uint8_t* rest, int32_t restLength),
-                   dapi::SetRemoteServer(c, address, port, mode, rest, restLength))
-QV_CURRENT_FORWARD(NewReadDoorPassword, (int32_t index, int32_t* value, char* text),
-                   dapi::ReadDoorPasswordText(c, index, value, text))
-QV_CURRENT_FORWARD(NewSetDoorPassword, (int32_t index, int32_t value, const char* text),
-                   dapi::SetDoorPasswordText(c, index, value, text))
+QV_EXPORT_ROW(int32_t, NewSetManagerCard, (int32_t group, int32_t kind, const char* card, const char* password),
+              kCurrentDevice, kNoCurrentController, dapi::SetManagerCardText(c, group, kind, card, password),
+              kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetRemoteIP,
+              (const char* address, int32_t port, int32_t mode, const uint8_t* rest, int32_t restLength),
+              kCurrentDevice, kNoCurrentController, dapi::SetRemoteServer(c, address, port, mode, rest, restLength),
+              kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDoorPassword, (int32_t index, int32_t* value, char* text), kCurrentDevice,
+              kNoCurrentController, dapi::ReadDoorPasswordText(c, index, value, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDoorPassword, (int32_t index, int32_t value, const char* text), kCurrentDevice,
+              kNoCurrentController, dapi::SetDoorPasswordText(c, index, value, text), kAsCurrent)
 
 // ---- format texts ------------------------------------------------------------------------------
 
-QV_CURRENT_FORWARD(NewReadRecordStorageFormatEx, (int32_t* length, char* text), dapi::ReadRecordStorageFormatText(c, length, text))
-QV_CURRENT_FORWARD(NewReadRecordReturnFormatEx, (int32_t* length, char* text), dapi::ReadRecordReturnFormatText(c, length, text))
-QV_CURRENT_FORWARD(NewReadNameListFormatEx, (int32_t* length, char* text), dapi::ReadNameListFormatText(c, length, text))
-QV_CURRENT_FORWARD(NewSetRecordStorageFormatEx, (const char* text), dapi::SetRecordStorageFormatText(c, text))
-QV_CURRENT_FORWARD(NewSetRecordReturnFormatEx, (const char* text), dapi::SetRecordReturnFormatText(c, text))
-QV_CURRENT_FORWARD(NewSetNameListFormatEx, (const char* text), dapi::SetNameListFormatText(c, text))
+QV_EXPORT_ROW(int32_t, NewReadRecordStorageFormatEx, (int32_t * length, char* text), kCurrentDevice,
+              kNoCurrentController, dapi::ReadRecordStorageFormatText(c, length, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadRecordReturnFormatEx, (int32_t* length, char* text), kCurrentDevice, kNoCurrentController,
+              dapi::ReadRecordReturnFormatText(c, length, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadNameListFormatEx, (int32_t* length, char* text), kCurrentDevice, kNoCurrentController,
+              dapi::ReadNameListFormatText(c, length, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetRecordStorageFormatEx, (const char* text), kCurrentDevice, kNoCurrentController,
+              dapi::SetRecordStorageFormatText(c, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetRecordReturnFormatEx, (const char* text), kCurrentDevice, kNoCurrentController,
+              dapi::SetRecordReturnFormatText(c, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetNameListFormatEx, (const char* text), kCurrentDevice, kNoCurrentController,
+              dapi::SetNameListFormatText(c, text), kAsCurrent)

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "current_device.h"
+#include "deviceapi/quorvanex.h"
 #include "deviceapi/current_device.h"
 #include "export_rows.h"
 #include "record_reads.h"
@@ -107,327 +107,538 @@ int32_t ClockModel(DriverController& c, int32_t* model, double* version, int32_t
 
 namespace dapi = ::qv::deviceapi;
 using dapi::As;
-#define FWD QV_CURRENT_FORWARD
 
 // ---- Inside* members -------------------------------------------------------------------------
-FWD(InsideNewReadCOMInfo, (int32_t port, int32_t* value), c.ReadCOMInfo(port, value))
-FWD(InsideNewSetCOMInfo, (int32_t port, int32_t value), c.SetCOMInfo(port, value))
-FWD(InsideNewReadCommBaudRate, (int32_t port, int32_t* baudRate), c.ReadCommBaudRate(port, baudRate))
-FWD(InsideNewSetCommBaudRate, (int32_t port, int32_t baudRate), c.SetCommBaudRate(port, baudRate))
-FWD(InsideNewReadCOMOuterModule, (int32_t module, int32_t* value), c.ReadCOMOuterModule(module, value))
-FWD(InsideNewSetCOMOuterModule, (int32_t module, int32_t value), c.SetCOMOuterModule(module, value))
-FWD(InsideNewReadDeviceSerial, (int32_t* value, int64_t* serialNumber), c.ReadDeviceSerial(value, serialNumber))
-FWD(InsideNewReadDeviceTypeEx,
-    (char* typeText, double* firmwareVersion, char* text, int32_t* model, int32_t* value1, int32_t* value2),
-    c.protocol().InsideNewReadDeviceTypeEx(typeText, firmwareVersion, model, value1, value2, text))
-FWD(InsideNewSetDeviceTypeEx, (const char* typeText, const char* freeText),
-    c.protocol().InsideNewSetDeviceTypeEx(typeText, freeText))
-FWD(InsideNewSetDeviceTypeString, (int32_t), c.SetDeviceTypeString(""))
-FWD(InsideNewReadLanIP,
-    (uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* port1, int32_t* port2, uint8_t* setting, uint8_t* mac),
-    c.ReadLanIP(ip, mask, gateway, port1, port2, setting, mac))
-FWD(InsideNewSetLanIP, (int32_t selector, const char* text), c.SetLanIP(selector, text))
-FWD(InsideNewReadLcdTypeAndMode, (int32_t* value), c.ReadLcdTypeAndMode(value))
-FWD(InsideNewSetLcdTypeAndMode, (int32_t* value), c.SetLcdTypeAndMode(value))
-FWD(InsideNewSetDeviceAddress, (int32_t address), c.SetDeviceAddress(address))
+QV_EXPORT_ROW(int32_t, InsideNewReadCOMInfo, (int32_t port, int32_t* value), kCurrentDevice, kNoCurrentController,
+              c.ReadCOMInfo(port, value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, InsideNewSetCOMInfo, (int32_t port, int32_t value), kCurrentDevice, kNoCurrentController,
+              c.SetCOMInfo(port, value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, InsideNewReadCommBaudRate, (int32_t port, int32_t* baudRate), kCurrentDevice,
+              kNoCurrentController, c.protocol().ReadClockBaudRate(port, baudRate), kAsCurrent)
+QV_EXPORT_ROW(int32_t, InsideNewSetCommBaudRate, (int32_t port, int32_t baudRate), kCurrentDevice, kNoCurrentController,
+              c.SetCommBaudRate(port, baudRate), kAsCurrent)
+QV_EXPORT_ROW(int32_t, InsideNewReadCOMOuterModule, (int32_t module, int32_t* value), kCurrentDevice,
+              kNoCurrentController, c.protocol().InsideNewReadCOMOuterModule(module, value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, InsideNewSetCOMOuterModule, (int32_t module, int32_t value), kCurrentDevice,
+              kNoCurrentController, c.protocol().InsideNewSetCOMOuterModule(module, value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, InsideNewReadDeviceSerial, (int32_t* value, int64_t* serialNumber), kCurrentDevice,
+              kNoCurrentController, c.protocol().PrivateReadDeviceSerial(value, serialNumber), kAsCurrent)
+QV_EXPORT_ROW(int32_t, InsideNewReadDeviceTypeEx,
+              (char* typeText, double* firmwareVersion, char* text, int32_t* model, int32_t* value1, int32_t* value2),
+              kCurrentDevice, kNoCurrentController,
+              c.protocol().InsideNewReadDeviceTypeEx(typeText, firmwareVersion, model, value1, value2, text),
+              kAsCurrent)
+QV_EXPORT_ROW(int32_t, InsideNewSetDeviceTypeEx, (const char* typeText, const char* freeText), kCurrentDevice,
+              kNoCurrentController, c.protocol().InsideNewSetDeviceTypeEx(typeText, freeText), kAsCurrent)
+QV_EXPORT_ROW(int32_t, InsideNewSetDeviceTypeString, (int32_t), kCurrentDevice, kNoCurrentController,
+              c.SetDeviceTypeString(""), kAsCurrent)
+QV_EXPORT_ROW(int32_t, InsideNewReadLanIP,
+              (uint8_t * ip, uint8_t* mask, uint8_t* gateway, int32_t* port1, int32_t* port2, uint8_t* setting,
+               uint8_t* mac),
+              kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadLanIP(ip, mask, gateway, port1, port2, setting, mac), kAsCurrent)
+QV_EXPORT_ROW(int32_t, InsideNewSetLanIP, (int32_t selector, const char* text), kCurrentDevice, kNoCurrentController,
+              c.protocol().InsideNewSetLanIP(selector, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, InsideNewReadLcdTypeAndMode, (int32_t* value), kCurrentDevice, kNoCurrentController,
+              c.protocol().GetTypeAndMode(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, InsideNewSetLcdTypeAndMode, (int32_t* value), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetTypeAndMode(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, InsideNewSetDeviceAddress, (int32_t address), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetDeviceID(address), kAsCurrent)
 
 // ---- Private* members --------------------------------------------------------------------------
-FWD(PrivateAutoUpgrade, (char** versionText, uint8_t** data),
-    c.PrivateAutoUpgrade(versionText, data, dapi::Discarded{}))
-FWD(PrivateDeviceFunction, (int32_t function, int32_t* value, uint8_t** data, int32_t unused),
-    c.PrivateDeviceFunction(function, value, data, unused))
-FWD(PrivateFlushCard, (int32_t kind, const uint8_t* data, int32_t length), c.PrivateFlushCard(kind, data, length))
-FWD(PrivateNormalWork, (void), c.PrivateNormalWork())
-FWD(PrivateReadDeviceSerial, (int32_t* value, int64_t* serialNumber), c.PrivateReadDeviceSerial(value, serialNumber))
-FWD(PrivateSetDeviceSerial, (int32_t value, int64_t serialNumber), c.PrivateSetDeviceSerial(value, serialNumber))
-FWD(PrivateReadLanIPAndMac,
-    (char** ip, char** mask, char** gateway, int32_t* port1, int32_t* port2, int32_t* setting, char** mac),
-    c.PrivateReadLanIPAndMac(ip, mask, gateway, port1, port2, setting, mac))
-FWD(PrivateSetLanIPAndMac, (int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t), qv::kNotSupported)
-FWD(PrivateReadSystemInfo, (int32_t* value), c.PrivateReadSystemInfo(value))
-FWD(PrivateTestFlushCard, (const char* card, const char* first, const char* second),
-    c.PrivateTestFlushCard(card, first, second))
-FWD(PrivateUpgrade, (int32_t* state), c.PrivateUpgrade(state))
-FWD(PrivateWatchDog, (int32_t value), c.PrivateWatchDog(value))
-FWD(PrivateWriteMemory, (int32_t kind, uint32_t address, int32_t value, int32_t length, const uint8_t* data),
-    c.PrivateWriteMemory(kind, address, value, length, data))
-FWD(PrivateWriteUpgrade, (uint32_t address, uint32_t totalLength, const uint8_t* block),
-    c.PrivateWriteUpgrade(address, totalLength, block))
+QV_EXPORT_ROW(int32_t, PrivateAutoUpgrade, (char** versionText, uint8_t** data), kCurrentDevice, kNoCurrentController,
+              c.protocol().PrivateAutoUpgrade(versionText, data, dapi::Discarded{}), kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateDeviceFunction, (int32_t function, int32_t* value, uint8_t** data, int32_t unused),
+              kCurrentDevice, kNoCurrentController, c.protocol().PrivateDeviceFunction(function, value, data, unused),
+              kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateFlushCard, (int32_t kind, const uint8_t* data, int32_t length), kCurrentDevice,
+              kNoCurrentController, c.protocol().PrivateFlushCard(kind, data, length), kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateNormalWork, (void), kCurrentDevice, kNoCurrentController,
+              c.protocol().PrivateNormalWork(), kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateReadDeviceSerial, (int32_t* value, int64_t* serialNumber), kCurrentDevice,
+              kNoCurrentController, c.protocol().PrivateReadDeviceSerial(value, serialNumber), kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateSetDeviceSerial, (int32_t value, int64_t serialNumber), kCurrentDevice,
+              kNoCurrentController, c.protocol().PrivateSetDeviceSerial(value, serialNumber), kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateReadLanIPAndMac,
+              (char** ip, char** mask, char** gateway, int32_t* port1, int32_t* port2, int32_t* setting, char** mac),
+              kCurrentDevice, kNoCurrentController,
+              c.PrivateReadLanIPAndMac(ip, mask, gateway, port1, port2, setting, mac), kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateSetLanIPAndMac, (int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t),
+              kCurrentDevice, kNoCurrentController, qv::kNotSupported, kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateReadSystemInfo, (int32_t* value), kCurrentDevice, kNoCurrentController,
+              c.protocol().PrivateReadSystemInfo(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateTestFlushCard, (const char* card, const char* first, const char* second), kCurrentDevice,
+              kNoCurrentController, c.PrivateTestFlushCard(card, first, second), kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateUpgrade, (int32_t * state), kCurrentDevice, kNoCurrentController,
+              c.protocol().PrivateUpgrade(state), kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateWatchDog, (int32_t value), kCurrentDevice, kNoCurrentController,
+              c.protocol().PrivateWatchDog(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateWriteMemory,
+              (int32_t kind, uint32_t address, int32_t value, int32_t length, const uint8_t* data), kCurrentDevice,
+              kNoCurrentController, c.PrivateWriteMemory(kind, address, value, length, data), kAsCurrent)
+QV_EXPORT_ROW(int32_t, PrivateWriteUpgrade, (uint32_t address, uint32_t totalLength, const uint8_t* block),
+              kCurrentDevice, kNoCurrentController, c.protocol().PrivateWriteUpgrade(address, totalLength, block),
+              kAsCurrent)
 
 // ---- clock, work modes, interface and display settings --------------------------------------
-FWD(NewGetClockModel, (int32_t* model, double* version, int32_t* value, char* text),
-    dapi::ClockModel(c, model, version, value, text))
-FWD(NewInitDeviceSetting, (int32_t kind), c.InitDeviceSetting(kind))
-FWD(NewFixedUserParam, (int32_t value), c.FixedUserParam(value))
-FWD(NewControlDevice, (int32_t action), c.ControlDevice(action))
-FWD(NewReadAllDeviceWorkMode,
-    (int32_t* b0, int32_t* b1, int32_t* b2, int32_t* b3, int32_t* b4, int32_t* b5, int32_t* b6, int32_t* b7),
-    c.ReadAllDeviceWorkMode(b0, b1, b2, b3, b4, b5, b6, b7))
-FWD(NewSetAllDeviceWorkMode,
-    (int32_t b0, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5, int32_t b6, int32_t b7),
-    c.SetAllDeviceWorkMode(b0, b1, b2, b3, b4, b5, b6, b7))
-FWD(NewReadDeviceWorkMode, (int32_t* value), c.ReadDeviceWorkMode(value))
-FWD(NewSetDeviceWorkMode, (int32_t value), c.SetDeviceWorkMode(value))
-FWD(NewReadDeviceRecordSaveMode, (int32_t* value), c.ReadDeviceRecordSaveMode(value))
-FWD(NewSetDeviceRecordSaveMode, (int32_t value), c.SetDeviceRecordSaveMode(value))
-FWD(NewReadDeviceExtraInterMode, (int32_t* value), c.ReadDeviceExtraInterMode(value))
-FWD(NewSetDeviceExtraInterMode, (int32_t value), c.SetDeviceExtraInterMode(value))
-FWD(NewReadDeviceRingControlMode, (int32_t* value), c.ReadDeviceRingControlMode(value))
-FWD(NewSetDeviceRingControlMode, (int32_t value), c.SetDeviceRingControlMode(value))
-FWD(NewReadAttendMachineMode, (int32_t* value), c.ReadAttendMachineMode(value))
-FWD(NewSetAttendMachineMode, (int32_t value), c.SetAttendMachineMode(value))
-FWD(NewReadDoorMachineMode, (int32_t* value), c.ReadDoorMachineMode(value))
-FWD(NewSetDoorMachineMode, (int32_t value), c.SetDoorMachineMode(value))
-FWD(NewReadConsumeMachineMode, (int32_t* value), c.ReadConsumeMachineMode(value))
-FWD(NewSetConsumeMachineMode, (int32_t value), c.SetConsumeMachineMode(value))
-FWD(NewReadAutoCorrectTime, (int32_t* a, int32_t* b, int32_t* cc), c.ReadAutoCorrectTime(a, b, cc))
-FWD(NewSetAutoCorrectTime, (int32_t a, int32_t b, int32_t cc), c.SetAutoCorrectTime(a, b, cc))
-FWD(NewReadCardTimeInterval, (int32_t* first, int32_t* second), c.ReadCardTimeInterval(first, second))
-FWD(NewSetCardTimeInterval, (int32_t first, int32_t second), c.SetCardTimeInterval(first, second))
-FWD(NewReadDeviceWorkTime, (int32_t* v1, int32_t* v2, int32_t* v3, int32_t* v4, int32_t* v5, int32_t* v6),
-    dapi::ReadWorkTime(c, {v1, v2, v3, v4, v5, v6}))
-FWD(NewSetDeviceWorkTime, (int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t v5, int32_t v6),
-    dapi::WriteWorkTime(c, v1, v2, v3, v4, v5, v6))
-FWD(NewSetWholeTimeClock, (void), c.SetWholeTimeClock())
-FWD(NewReadDeviceScheduling, (int32_t* value, uint8_t* block), c.ReadDeviceScheduling(value, block))
-FWD(NewSetDeviceScheduling, (int32_t value), c.SetDeviceScheduling(value))
-FWD(NewReadDeviceGroupSetup, (char* text), c.ReadDeviceGroupSetup(text))
-FWD(NewSetDeviceGroupSetup, (const char* text), c.SetDeviceGroupSetup(text))
-FWD(NewReadDeviceCustomMask, (char* text), c.ReadDeviceCustomMask(text))
-FWD(NewSetDeviceCustomMask, (const char* text), c.SetDeviceCustomMask(text))
-QUORVANEX_API(int32_t) NewReadDeviceMask(int32_t, int32_t) { return dapi::kNotServed; }
-QUORVANEX_API(int32_t) NewSetDeviceMask(int32_t, int32_t) { return dapi::kNotServed; }
-FWD(NewReadInterfaceParam, (int32_t* a, int32_t* b, int32_t* cc), c.ReadInterfaceParam(a, b, cc))
-FWD(NewSetInterfaceParam, (int32_t a, int32_t b, int32_t cc), c.SetInterfaceParam(a, b, cc))
-FWD(NewReadBlockParam, (int32_t* a, int32_t* b, int32_t* cc), c.ReadBlockParam(a, b, cc))
-FWD(NewSetBlockParam, (int32_t* a, int32_t* b, int32_t* cc),
-    c.SetBlockParam(dapi::ValueOf(a), dapi::ValueOf(b), dapi::ValueOf(cc)))
-FWD(NewReadRecordWarning, (int32_t* level), c.ReadRecordWarning(level))
-FWD(NewSetRecordWarning, (int32_t level), c.SetRecordWarning(level))
-FWD(NewReadClockMark, (int32_t* mark, uint8_t** block, int32_t* blockLength), c.ReadClockMark(mark, block, blockLength))
-FWD(NewSetClockMark, (int32_t mark, const char* text), c.SetClockMark(mark, text))
-FWD(NewReadClockInResult, (int32_t* kind, char* text), c.ReadClockInResult(kind, text))
-FWD(NewSetClockInResult, (const char* text), c.SetClockInResult(text))
-FWD(NewReadCardResultType, (int32_t* first, int32_t* second), c.ReadCardResultType(first, second))
-FWD(NewSetCardResultType, (int32_t first, int32_t second), c.SetCardResultType(first, second))
-FWD(NewSetCardResult, (int32_t kind, const char* text), c.SetCardResult(kind, text))
-FWD(NewReadCardFormatDirectory, (int32_t* value), c.ReadCardFormatDirectory(value))
-FWD(NewSetCardFormatDirectory, (int32_t value), c.SetCardFormatDirectory(value))
-FWD(NewReadMFCardPasswordSelect, (int32_t* value), c.ReadMFCardPasswordSelect(value))
-FWD(NewSetMFCardPassWordSelect, (int32_t value), c.SetMFCardPassWordSelect(value))
-FWD(NewWriteICCardPassWord, (int32_t value, const char* firstKey, const char* secondKey),
-    c.WriteICCardPassWord(value, firstKey, secondKey))
-FWD(NewControlICCard, (int32_t control, int32_t unused1, int32_t unused2), c.ControlICCard(control, unused1, unused2))
-FWD(NewReadRemoteIP, (char* address, int32_t* port, uint8_t* mode, uint8_t* rest, int32_t* restLength),
-    c.ReadRemoteIP(address, port, mode, rest, restLength))
+QV_EXPORT_ROW(int32_t, NewGetClockModel, (int32_t* model, double* version, int32_t* value, char* text), kCurrentDevice,
+              kNoCurrentController, dapi::ClockModel(c, model, version, value, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewInitDeviceSetting, (int32_t kind), kCurrentDevice, kNoCurrentController,
+              c.protocol().InitDeviceSetting(kind), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewFixedUserParam, (int32_t value), kCurrentDevice, kNoCurrentController,
+              c.protocol().FixedUserParam(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewControlDevice, (int32_t action), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewControlDevice(action), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadAllDeviceWorkMode,
+              (int32_t* b0, int32_t* b1, int32_t* b2, int32_t* b3, int32_t* b4, int32_t* b5, int32_t* b6, int32_t* b7),
+              kCurrentDevice, kNoCurrentController, c.ReadAllDeviceWorkMode(b0, b1, b2, b3, b4, b5, b6, b7), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetAllDeviceWorkMode,
+              (int32_t b0, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5, int32_t b6, int32_t b7),
+              kCurrentDevice, kNoCurrentController, c.SetAllDeviceWorkMode(b0, b1, b2, b3, b4, b5, b6, b7), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDeviceWorkMode, (int32_t* value), kCurrentDevice, kNoCurrentController,
+              c.ReadDeviceWorkMode(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDeviceWorkMode, (int32_t value), kCurrentDevice, kNoCurrentController,
+              c.SetDeviceWorkMode(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDeviceRecordSaveMode, (int32_t* value), kCurrentDevice, kNoCurrentController,
+              c.ReadDeviceRecordSaveMode(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDeviceRecordSaveMode, (int32_t value), kCurrentDevice, kNoCurrentController,
+              c.SetDeviceRecordSaveMode(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDeviceExtraInterMode, (int32_t* value), kCurrentDevice, kNoCurrentController,
+              c.ReadDeviceExtraInterMode(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDeviceExtraInterMode, (int32_t value), kCurrentDevice, kNoCurrentController,
+              c.SetDeviceExtraInterMode(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDeviceRingControlMode, (int32_t* value), kCurrentDevice, kNoCurrentController,
+              c.ReadDeviceRingControlMode(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDeviceRingControlMode, (int32_t value), kCurrentDevice, kNoCurrentController,
+              c.SetDeviceRingControlMode(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadAttendMachineMode, (int32_t* value), kCurrentDevice, kNoCurrentController,
+              c.ReadAttendMachineMode(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetAttendMachineMode, (int32_t value), kCurrentDevice, kNoCurrentController,
+              c.SetAttendMachineMode(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDoorMachineMode, (int32_t* value), kCurrentDevice, kNoCurrentController,
+              c.ReadDoorMachineMode(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDoorMachineMode, (int32_t value), kCurrentDevice, kNoCurrentController,
+              c.SetDoorMachineMode(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadConsumeMachineMode, (int32_t* value), kCurrentDevice, kNoCurrentController,
+              c.ReadConsumeMachineMode(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetConsumeMachineMode, (int32_t value), kCurrentDevice, kNoCurrentController,
+              c.SetConsumeMachineMode(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadAutoCorrectTime, (int32_t * a, int32_t* b, int32_t* cc), kCurrentDevice,
+              kNoCurrentController, c.protocol().ReadAutoCorrectTime(a, b, cc), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetAutoCorrectTime, (int32_t a, int32_t b, int32_t cc), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetAutoCorrectTime(a, b, cc), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadCardTimeInterval, (int32_t* first, int32_t* second), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadCardTimeInterval(first, second), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetCardTimeInterval, (int32_t first, int32_t second), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetCardTimeInterval(first, second), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDeviceWorkTime,
+              (int32_t* v1, int32_t* v2, int32_t* v3, int32_t* v4, int32_t* v5, int32_t* v6), kCurrentDevice,
+              kNoCurrentController, dapi::ReadWorkTime(c, {v1, v2, v3, v4, v5, v6}), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDeviceWorkTime, (int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t v5, int32_t v6),
+              kCurrentDevice, kNoCurrentController, dapi::WriteWorkTime(c, v1, v2, v3, v4, v5, v6), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetWholeTimeClock, (void), kCurrentDevice, kNoCurrentController, c.SetWholeTimeClock(),
+              kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDeviceScheduling, (int32_t* value, uint8_t* block), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadDeviceScheduling(value, block), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDeviceScheduling, (int32_t value), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetDeviceScheduling(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDeviceGroupSetup, (char* text), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadDeviceGroupSetup(text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDeviceGroupSetup, (const char* text), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetDeviceGroupSetup(text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDeviceCustomMask, (char* text), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadDeviceCustomMask(text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDeviceCustomMask, (const char* text), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetDeviceCustomMask(text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDeviceMask, (int32_t, int32_t), kNoDevice, dapi::kNotServed, dapi::kNotServed,
+              dapi::kNotServed)
+QV_EXPORT_ROW(int32_t, NewSetDeviceMask, (int32_t, int32_t), kNoDevice, dapi::kNotServed, dapi::kNotServed,
+              dapi::kNotServed)
+QV_EXPORT_ROW(int32_t, NewReadInterfaceParam, (int32_t * a, int32_t* b, int32_t* cc), kCurrentDevice,
+              kNoCurrentController, c.protocol().NewReadInterfaceParam(a, b, cc), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetInterfaceParam, (int32_t a, int32_t b, int32_t cc), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetInterfaceParam(a, b, cc), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadBlockParam, (int32_t* a, int32_t* b, int32_t* cc), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadBlockParam(a, b, cc), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetBlockParam, (int32_t* a, int32_t* b, int32_t* cc), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetBlockParam(dapi::ValueOf(a), dapi::ValueOf(b), dapi::ValueOf(cc)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadRecordWarning, (int32_t* level), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadRecordWarning(level), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetRecordWarning, (int32_t level), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetRecordWarning(level), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadClockMark, (int32_t* mark, uint8_t** block, int32_t* blockLength), kCurrentDevice,
+              kNoCurrentController, c.protocol().ReadClockMark(mark, block, blockLength), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetClockMark, (int32_t mark, const char* text), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetClockMark(mark, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadClockInResult, (int32_t* kind, char* text), kCurrentDevice, kNoCurrentController,
+              c.ReadClockInResult(kind, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetClockInResult, (const char* text), kCurrentDevice, kNoCurrentController,
+              c.SetClockInResult(text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadCardResultType, (int32_t* first, int32_t* second), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadCardResultType(first, second), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetCardResultType, (int32_t first, int32_t second), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetCardResultType(first, second), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetCardResult, (int32_t kind, const char* text), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetCardResult(kind, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadCardFormatDirectory, (int32_t* value), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadCardFormatDirectory(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetCardFormatDirectory, (int32_t value), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetCardFormatDirectory(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadMFCardPasswordSelect, (int32_t* value), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadMFCardPasswordSelect(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetMFCardPassWordSelect, (int32_t value), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetMFCardPassWordSelect(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewWriteICCardPassWord, (int32_t value, const char* firstKey, const char* secondKey),
+              kCurrentDevice, kNoCurrentController, c.WriteICCardPassWord(value, firstKey, secondKey), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewControlICCard, (int32_t control, int32_t unused1, int32_t unused2), kCurrentDevice,
+              kNoCurrentController, c.protocol().NewControlICCard(control, unused1, unused2), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadRemoteIP,
+              (char* address, int32_t* port, uint8_t* mode, uint8_t* rest, int32_t* restLength), kCurrentDevice,
+              kNoCurrentController, c.protocol().NewReadRemoteIP(address, port, mode, rest, restLength), kAsCurrent)
 
 // ---- display -----------------------------------------------------------------------------------
-FWD(NewReadBlackLightDisplayType, (int32_t* type), c.ReadBlackLightDisplayType(type))
-FWD(NewSetBlackLightDisplayType, (int32_t type), c.SetBlackLightDisplayType(type))
-FWD(NewReadDisplayBackLight, (int32_t* count, void* block), c.ReadDisplayBackLight(count, As<qv::BackLightPeriod>(block)))
-FWD(NewSetDisplayBackLight, (int32_t count, const void* block),
-    c.SetDisplayBackLight(count, As<qv::BackLightPeriod>(block)))
-FWD(NewReadDisplayContrast, (int32_t* value), c.ReadDisplayContrast(value))
-FWD(NewSetDisplayContrast, (int32_t value), c.SetDisplayContrast(value))
-FWD(NewSetDisplayScreen, (int32_t value, const char* text, int32_t length), c.SetDisplayScreen(value, text, length))
-FWD(NewSetDisplayScroll, (int32_t value, const char* text, int32_t length), c.SetDisplayScroll(value, text, length))
-FWD(NewReadDisplaySetup, (int32_t page, uint8_t* bytes, int32_t* length), c.ReadDisplaySetup(page, bytes, length))
-FWD(NewSetDisplaySetup, (int32_t page, const uint8_t* bytes, int32_t length), c.SetDisplaySetup(page, bytes, length))
-FWD(NewReadDisplaySetupEx, (int32_t page, char* text), c.ReadDisplaySetupEx(page, text))
-FWD(NewSetDisplaySetupEx, (int32_t page, const char* text), c.SetDisplaySetupEx(page, text))
-FWD(NewReadDeviceLoginDisplayString, (char* first, char* second), c.ReadDeviceLoginDisplayString(first, second))
-FWD(NewSetDeviceLoginDisplayString, (const char* first, const char* second),
-    c.SetDeviceLoginDisplayString(first, second))
-FWD(NewReadDeviceLogoBmp, (int32_t index, uint8_t* buffer, int32_t* length), c.ReadDeviceLogoBmp(index, buffer, length))
-FWD(NewSetDeviceLogoBmp, (int32_t index, const uint8_t* bytes, int32_t length), c.SetDeviceLogoBmp(index, bytes, length))
-FWD(NewReadPowerONDislpyString, (char* text), c.ReadPowerONDislpyString(text))
-FWD(NewSetPowerONDislpyString, (const char* text), c.SetPowerONDislpyString(text))
-FWD(NewReadSchedulingDisplayString, (int32_t* enable, int32_t* option, char* text),
-    c.ReadSchedulingDisplayString(enable, option, text))
-FWD(NewSetSchedulingDisplayString, (int32_t enable, int32_t option, const char* text),
-    c.SetSchedulingDisplayString(enable, option, text))
-FWD(NewReadTimeDisplayString, (int32_t* selector, char* text), c.ReadTimeDisplayString(dapi::ValueOf(selector), text))
-FWD(NewSetTimeDisplayString, (int32_t selector, const char* text), c.SetTimeDisplayString(selector, text))
-FWD(NewReadWordBmp, (const char* code, uint8_t** bitmap), c.ReadWordBmp(code, bitmap, dapi::Discarded{}))
-FWD(NewWriteWordBmp, (const uint8_t* code, const uint8_t* glyph), c.WriteWordBmp(code, glyph))
-FWD(NewReadWordParam, (uint8_t* param, int32_t* value2, int32_t* value3), c.ReadWordParam(param, value2, value3))
-FWD(NewWriteWordParam, (int32_t param, int32_t value), c.WriteWordParam(param, value))
-FWD(NewWriteWordPage, (uint32_t address, int32_t flag, const uint8_t* block), c.WriteWordPage(address, flag, block))
-FWD(NewDownLoadFontLibrary, (int32_t fontParam, const char* fileName, QvFontProgress progress),
-    c.DownLoadFontLibrary(fontParam, fileName, progress))
+QV_EXPORT_ROW(int32_t, NewReadBlackLightDisplayType, (int32_t* type), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadBlackLightDisplayType(type), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetBlackLightDisplayType, (int32_t type), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetBlackLightDisplayType(type), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDisplayBackLight, (int32_t* count, void* block), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadDisplayBackLight(count, As<qv::BackLightPeriod>(block)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDisplayBackLight, (int32_t count, const void* block), kCurrentDevice, kNoCurrentController,
+              c.SetDisplayBackLight(count, As<qv::BackLightPeriod>(block)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDisplayContrast, (int32_t* value), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadDisplayContrast(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDisplayContrast, (int32_t value), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetDisplayContrast(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDisplayScreen, (int32_t value, const char* text, int32_t length), kCurrentDevice,
+              kNoCurrentController, c.protocol().NewSetDisplayScreen(value, text, length), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDisplayScroll, (int32_t value, const char* text, int32_t length), kCurrentDevice,
+              kNoCurrentController, c.protocol().NewSetDisplayScroll(value, text, length), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDisplaySetup, (int32_t page, uint8_t* bytes, int32_t* length), kCurrentDevice,
+              kNoCurrentController, c.protocol().ReadDisplaySetup(page, bytes, length), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDisplaySetup, (int32_t page, const uint8_t* bytes, int32_t length), kCurrentDevice,
+              kNoCurrentController, c.protocol().SetDisplaySetup(page, bytes, length), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDisplaySetupEx, (int32_t page, char* text), kCurrentDevice, kNoCurrentController,
+              c.ReadDisplaySetupEx(page, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDisplaySetupEx, (int32_t page, const char* text), kCurrentDevice, kNoCurrentController,
+              c.SetDisplaySetupEx(page, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDeviceLoginDisplayString, (char* first, char* second), kCurrentDevice,
+              kNoCurrentController, c.protocol().NewReadDeviceLoginDisplayString(first, second), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDeviceLoginDisplayString, (const char* first, const char* second), kCurrentDevice,
+              kNoCurrentController, c.protocol().NewSetDeviceLoginDisplayString(first, second), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDeviceLogoBmp, (int32_t index, uint8_t* buffer, int32_t* length), kCurrentDevice,
+              kNoCurrentController, c.protocol().NewReadDeviceLogoBmp(index, buffer, length), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDeviceLogoBmp, (int32_t index, const uint8_t* bytes, int32_t length), kCurrentDevice,
+              kNoCurrentController, c.protocol().NewSetDeviceLogoBmp(index, bytes, length), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadPowerONDislpyString, (char* text), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadPowerONDislpyString(text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetPowerONDislpyString, (const char* text), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetPowerONDislpyString(text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadSchedulingDisplayString, (int32_t* enable, int32_t* option, char* text), kCurrentDevice,
+              kNoCurrentController, c.ReadSchedulingDisplayString(enable, option, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetSchedulingDisplayString, (int32_t enable, int32_t option, const char* text),
+              kCurrentDevice, kNoCurrentController, c.SetSchedulingDisplayString(enable, option, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadTimeDisplayString, (int32_t* selector, char* text), kCurrentDevice, kNoCurrentController,
+              c.ReadTimeDisplayString(dapi::ValueOf(selector), text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetTimeDisplayString, (int32_t selector, const char* text), kCurrentDevice,
+              kNoCurrentController, c.SetTimeDisplayString(selector, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadWordBmp, (const char* code, uint8_t** bitmap), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadWordBmp(code, bitmap, dapi::Discarded{}), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewWriteWordBmp, (const uint8_t* code, const uint8_t* glyph), kCurrentDevice,
+              kNoCurrentController, c.protocol().NewWriteWordBmp(code, glyph), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadWordParam, (uint8_t* param, int32_t* value2, int32_t* value3), kCurrentDevice,
+              kNoCurrentController, c.protocol().NewReadWordParam(param, value2, value3), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewWriteWordParam, (int32_t param, int32_t value), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewWriteWordParam(param, value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewWriteWordPage, (uint32_t address, int32_t flag, const uint8_t* block), kCurrentDevice,
+              kNoCurrentController, c.protocol().NewWriteWordPage(address, flag, block), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewDownLoadFontLibrary, (int32_t fontParam, const char* fileName, QvFontProgress progress),
+              kCurrentDevice, kNoCurrentController, c.DownLoadFontLibrary(fontParam, fileName, progress), kAsCurrent)
 
 // ---- door, time tables, bells, lamps, outputs ----------------------------------------------
-FWD(NewReadDoorControlParam, (int32_t door, int32_t* a, int32_t* b, int32_t* cc, int32_t* d),
-    c.ReadDoorControlParam(door, a, b, cc, d))
-FWD(NewSetDoorControlParam, (int32_t door, int32_t a, int32_t b, int32_t cc, int32_t d),
-    c.SetDoorControlParam(door, a, b, cc, d))
-FWD(NewReadDoorLinkageParam, (int32_t door, int32_t* value, int32_t* count, void* block),
-    c.ReadDoorLinkageParam(door, value, count, As<qv::DoorLinkageEntry>(block)))
-FWD(NewSetDoorLinkageParam, (int32_t door, int32_t value, int32_t count, const void* block),
-    c.SetDoorLinkageParam(door, value, count, As<qv::DoorLinkageEntry>(block)))
-FWD(NewReadDoorOpenKind, (int32_t* kind), c.ReadDoorOpenKind(kind))
-FWD(NewSetDoorOpenKind, (int32_t kind), c.SetDoorOpenKind(kind))
-FWD(NewReadDoorReaderEnterType, (int32_t reader, int32_t* type), c.ReadDoorReaderEnterType(reader, type))
-FWD(NewSetDoorReaderEnterType, (int32_t reader, int32_t type), c.SetDoorReaderEnterType(reader, type))
-FWD(NewReadDoorTimeParam, (int32_t door, int32_t* value), c.ReadDoorTimeParam(door, value))
-FWD(NewSetDoorTimeParam, (int32_t door, int32_t value), c.SetDoorTimeParam(door, value))
-FWD(NewReadCardArrayOfOpenDoor, (int32_t index, int32_t* value, char* cards), c.ReadCardArrayOfOpenDoor(index, value, cards))
-FWD(NewSetCardArrayOfOpenDoor, (int32_t index, int32_t value, const char* cards),
-    c.SetCardArrayOfOpenDoor(index, value, cards))
-FWD(NewReadCardCountOfOpenDoor, (int32_t* count), c.ReadCardCountOfOpenDoor(count))
-FWD(NewSetCardCountOfOpenDoor, (int32_t count), c.SetCardCountOfOpenDoor(count))
-FWD(NewRealControlDoor, (int32_t command), c.RealControlDoor(command))
-FWD(NewRealReadDoorState, (int32_t* state), c.RealReadDoorState(state))
-FWD(NewReadDayProperty, (int32_t* count, void* block), c.ReadDayProperty(count, As<qv::DayPropertyEntry>(block)))
-FWD(NewSetDayProperty, (int32_t count, const void* block), c.SetDayProperty(count, As<qv::DayPropertyEntry>(block)))
-FWD(NewReadWeekProperty, (void* block), c.ReadWeekProperty(As<qv::WeekPropertyEntry>(block)))
-FWD(NewSetWeekProperty, (const void* block), c.SetWeekProperty(As<qv::WeekPropertyEntry>(block)))
-FWD(NewReadTimeGroup, (int32_t* group, void* block), c.ReadTimeGroup(group, As<qv::TimeGroupEntry>(block)))
-FWD(NewSetTimeGroup, (int32_t group, const void* block), c.SetTimeGroup(group, As<qv::TimeGroupEntry>(block)))
-FWD(NewReadTimePeriods, (int32_t* count, void* block), c.ReadTimePeriods(count, As<qv::TimePeriodEntry>(block)))
-FWD(NewSetTimePeriods, (int32_t count, const void* block), c.SetTimePeriods(count, As<qv::TimePeriodEntry>(block)))
-FWD(ReadRingTime, (int32_t* count, void* block), c.ReadRingTime(count, As<qv::BellEntry>(block)))
-FWD(SetRingTime, (int32_t count, const void* block), c.SetRingTime(count, As<qv::BellEntry>(block)))
-FWD(NewClearRing, (void), c.ClearRing())
-FWD(NewReadStateLampTime, (int32_t* first, int32_t* second), c.ReadStateLampTime(first, second))
-FWD(NewSetStateLampTime, (int32_t first, int32_t second), c.SetStateLampTime(first, second))
-FWD(ReadDoorParam, (int32_t* first, int32_t* second), c.ReadDoorParam(first, second))
-FWD(SetDoorParam, (int32_t first, int32_t second), c.SetDoorParam(first, second))
-FWD(SetAlarm, (int32_t on), c.SetAlarm(dapi::LowByte(on)))
-FWD(Setbuzz, (int32_t on), c.Setbuzz(dapi::LowByte(on)))
+QV_EXPORT_ROW(int32_t, NewReadDoorControlParam, (int32_t door, int32_t* a, int32_t* b, int32_t* cc, int32_t* d),
+              kCurrentDevice, kNoCurrentController, c.protocol().ReadDoorControlParam(door, a, b, cc, d), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDoorControlParam, (int32_t door, int32_t a, int32_t b, int32_t cc, int32_t d),
+              kCurrentDevice, kNoCurrentController, c.protocol().SetDoorControlParam(door, a, b, cc, d), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDoorLinkageParam, (int32_t door, int32_t* value, int32_t* count, void* block),
+              kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadDoorLinkageParam(door, value, count, As<qv::DoorLinkageEntry>(block)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDoorLinkageParam, (int32_t door, int32_t value, int32_t count, const void* block),
+              kCurrentDevice, kNoCurrentController,
+              c.SetDoorLinkageParam(door, value, count, As<qv::DoorLinkageEntry>(block)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDoorOpenKind, (int32_t * kind), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadDoorOpenKind(kind), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDoorOpenKind, (int32_t kind), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetDoorOpenKind(kind), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDoorReaderEnterType, (int32_t reader, int32_t* type), kCurrentDevice,
+              kNoCurrentController, c.protocol().ReadDoorReaderEnterType(reader, type), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDoorReaderEnterType, (int32_t reader, int32_t type), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetDoorReaderEnterType(reader, type), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDoorTimeParam, (int32_t door, int32_t* value), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadDoorTimeParam(door, value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDoorTimeParam, (int32_t door, int32_t value), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetDoorTimeParam(door, value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadCardArrayOfOpenDoor, (int32_t index, int32_t* value, char* cards), kCurrentDevice,
+              kNoCurrentController, c.protocol().ReadCardArrayOfOpenDoor(index, value, cards), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetCardArrayOfOpenDoor, (int32_t index, int32_t value, const char* cards), kCurrentDevice,
+              kNoCurrentController, c.SetCardArrayOfOpenDoor(index, value, cards), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadCardCountOfOpenDoor, (int32_t* count), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadCardCountOfOpenDoor(count), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetCardCountOfOpenDoor, (int32_t count), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetCardCountOfOpenDoor(count), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewRealControlDoor, (int32_t command), kCurrentDevice, kNoCurrentController,
+              c.protocol().RealControlDoor(command), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewRealReadDoorState, (int32_t* state), kCurrentDevice, kNoCurrentController,
+              c.protocol().RealReadDoorState(state), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDayProperty, (int32_t* count, void* block), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadDayProperty(count, As<qv::DayPropertyEntry>(block)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDayProperty, (int32_t count, const void* block), kCurrentDevice, kNoCurrentController,
+              c.SetDayProperty(count, As<qv::DayPropertyEntry>(block)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadWeekProperty, (void* block), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadWeekProperty(As<qv::WeekPropertyEntry>(block)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetWeekProperty, (const void* block), kCurrentDevice, kNoCurrentController,
+              c.SetWeekProperty(As<qv::WeekPropertyEntry>(block)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadTimeGroup, (int32_t* group, void* block), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadTimeGroup(group, As<qv::TimeGroupEntry>(block)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetTimeGroup, (int32_t group, const void* block), kCurrentDevice, kNoCurrentController,
+              c.SetTimeGroup(group, As<qv::TimeGroupEntry>(block)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadTimePeriods, (int32_t* count, void* block), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadTimePeriods(count, As<qv::TimePeriodEntry>(block)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetTimePeriods, (int32_t count, const void* block), kCurrentDevice, kNoCurrentController,
+              c.SetTimePeriods(count, As<qv::TimePeriodEntry>(block)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, ReadRingTime, (int32_t* count, void* block), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadRing(count, As<qv::BellEntry>(block)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, SetRingTime, (int32_t count, const void* block), kCurrentDevice, kNoCurrentController,
+              c.SetRingTime(count, As<qv::BellEntry>(block)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewClearRing, (void), kCurrentDevice, kNoCurrentController, c.ClearRing(), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadStateLampTime, (int32_t* first, int32_t* second), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadStateLampTime(first, second), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetStateLampTime, (int32_t first, int32_t second), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetStateLampTime(first, second), kAsCurrent)
+QV_EXPORT_ROW(int32_t, ReadDoorParam, (int32_t* first, int32_t* second), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadDoorParam(first, second), kAsCurrent)
+QV_EXPORT_ROW(int32_t, SetDoorParam, (int32_t first, int32_t second), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetDoorParam(first, second), kAsCurrent)
+QV_EXPORT_ROW(int32_t, SetAlarm, (int32_t on), kCurrentDevice, kNoCurrentController, c.SetAlarm(dapi::LowByte(on)),
+              kAsCurrent)
+QV_EXPORT_ROW(int32_t, Setbuzz, (int32_t on), kCurrentDevice, kNoCurrentController, c.Setbuzz(dapi::LowByte(on)),
+              kAsCurrent)
 
 // ---- card lists, name lists and manager cards --------------------------------------------
-FWD(NewSetAllowedCard, (const char* cardFormat, const char* card, const char* empNo, const char* empName),
-    c.SetAllowedCard(cardFormat, card, empNo, empName))
-FWD(NewSetBlackCard, (const char* cardFormat, const char* card, const char* empNo, const char* empName),
-    c.SetBlackCard(cardFormat, card, empNo, empName))
-FWD(NewSetAllowedCardEx,
-    (const char* cardFormat, int32_t timeGroup, const char* start, const char* end, const char* card, const char* empNo,
-     const char* empName),
-    c.SetAllowedCardEx(cardFormat, timeGroup, start, end, card, empNo, empName))
-FWD(NewSetBlackCardEx,
-    (const char* cardFormat, int32_t timeGroup, const char* start, const char* end, const char* card, const char* empNo,
-     const char* empName),
-    c.SetBlackCardEx(cardFormat, timeGroup, start, end, card, empNo, empName))
-FWD(NewSetDoorPassCard,
-    (const char* cardFormat, int32_t timeGroup, const char* start, const char* end, const char* card, const char* empNo,
-     const char* empName),
-    c.SetDoorPassCard(cardFormat, timeGroup, start, end, card, empNo, empName))
-FWD(NewDownLoadCardListOfCustom,
-    (const char* cardFormat, int32_t listFlag, int32_t timeGroup, const char* start, const char* end, const char* cards,
-     const char* empNos, const char* empNames, const char* custom1, const char* custom2, const char* custom3,
-     const char* custom4),
-    c.DownLoadCardListOfCustom(cardFormat, listFlag, timeGroup, start, end, cards, empNos, empNames, custom1, custom2,
-                               custom3, custom4))
-FWD(NewDeleteAllowedCard, (const char* card), c.DeleteAllowedCard(card))
-FWD(NewDeleteBlackCard, (const char* card), c.DeleteBlackCard(card))
-FWD(NewDeleteDoorPassCard, (const char* card), c.DeleteDoorPassCard(card))
-FWD(NewDeleteAllowCharge, (const char* card), c.DeleteAllowCharge(card))
-FWD(NewDeleteAllCardByEmpID, (const char* empNo), c.DeleteAllCardByEmpID(empNo))
-FWD(NewDeleteAllAllowedCard, (void), c.DeleteAllAllowedCard())
-FWD(NewDeleteAllBlackCard, (void), c.DeleteAllBlackCard())
-FWD(NewDeleteAllAllowCharge, (void), c.DeleteAllAllowCharge())
-FWD(NewDeleteAllCard, (void), c.DeleteAllCard())
-FWD(NewClearAllReadCard, (void), c.ClearAllReadCard())
-FWD(NewDownLoadNameList, (int32_t count, const TNameListEntry* block), dapi::DownLoadNameListBlock(c, count, block))
-FWD(NewReadDeviceListCard, (int32_t, int32_t start, int32_t* count, TNameListEntry* block),
-    c.ReadDeviceListCard(count, start, block))
-FWD(NewNameListDownLoad,
-    (int32_t count, int32_t totalLength, int32_t listValue, const char* format, const TNameListItem* items,
-     int32_t highestIndex),
-    dapi::NameListItems(c, count, totalLength, listValue, format, items, highestIndex))
-FWD(NewReadListCardSaveParam, (int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3, int32_t* count4),
-    c.ReadListCardSaveParam(first, count1, count2, count3, count4))
-FWD(ReadListCardCount, (int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3, int32_t* count4),
-    c.ReadListCardSaveParam(first, count1, count2, count3, count4))
-FWD(NewSetListCardMaxCount, (int32_t* maximum), c.SetListCardMaxCount(maximum))
-FWD(NewSetManagerCardEx, (int32_t group, int32_t kind, const char* cardHex, const char* passwordHex),
-    c.SetManagerCardEx(group, kind, cardHex, passwordHex))
-FWD(NewReadManagerCard, (int32_t group, int32_t* kind, char* text), c.ReadManagerCard(group, kind, text))
-FWD(NewReadManagerCardEx, (int32_t group, int32_t* kind, uint8_t* card), c.protocol().ReadManagerCardEx(group, kind, card))
-FWD(NewTestListCard, (const char* card, char** answerBits, int32_t* value, uint8_t** block),
-    c.TestListCard(card, answerBits, value, block))
+QV_EXPORT_ROW(int32_t, NewSetAllowedCard,
+              (const char* cardFormat, const char* card, const char* empNo, const char* empName), kCurrentDevice,
+              kNoCurrentController, c.SetAllowedCard(cardFormat, card, empNo, empName), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetBlackCard,
+              (const char* cardFormat, const char* card, const char* empNo, const char* empName), kCurrentDevice,
+              kNoCurrentController, c.SetBlackCard(cardFormat, card, empNo, empName), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetAllowedCardEx,
+              (const char* cardFormat, int32_t timeGroup, const char* start, const char* end, const char* card,
+               const char* empNo, const char* empName),
+              kCurrentDevice, kNoCurrentController,
+              c.SetAllowedCardEx(cardFormat, timeGroup, start, end, card, empNo, empName), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetBlackCardEx,
+              (const char* cardFormat, int32_t timeGroup, const char* start, const char* end, const char* card,
+               const char* empNo, const char* empName),
+              kCurrentDevice, kNoCurrentController,
+              c.SetBlackCardEx(cardFormat, timeGroup, start, end, card, empNo, empName), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDoorPassCard,
+              (const char* cardFormat, int32_t timeGroup, const char* start, const char* end, const char* card,
+               const char* empNo, const char* empName),
+              kCurrentDevice, kNoCurrentController,
+              c.SetDoorPassCard(cardFormat, timeGroup, start, end, card, empNo, empName), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewDownLoadCardListOfCustom,
+              (const char* cardFormat, int32_t listFlag, int32_t timeGroup, const char* start, const char* end,
+               const char* cards, const char* empNos, const char* empNames, const char* custom1, const char* custom2,
+               const char* custom3, const char* custom4),
+              kCurrentDevice, kNoCurrentController,
+              c.DownLoadCardListOfCustom(cardFormat, listFlag, timeGroup, start, end, cards, empNos, empNames, custom1,
+                                         custom2, custom3, custom4),
+              kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewDeleteAllowedCard, (const char* card), kCurrentDevice, kNoCurrentController,
+              c.DeleteAllowedCard(card), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewDeleteBlackCard, (const char* card), kCurrentDevice, kNoCurrentController,
+              c.DeleteBlackCard(card), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewDeleteDoorPassCard, (const char* card), kCurrentDevice, kNoCurrentController,
+              c.DeleteDoorPassCard(card), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewDeleteAllowCharge, (const char* card), kCurrentDevice, kNoCurrentController,
+              c.DeleteAllowCharge(card), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewDeleteAllCardByEmpID, (const char* empNo), kCurrentDevice, kNoCurrentController,
+              c.DeleteAllCardByEmpID(empNo), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewDeleteAllAllowedCard, (void), kCurrentDevice, kNoCurrentController, c.DeleteAllAllowedCard(),
+              kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewDeleteAllBlackCard, (void), kCurrentDevice, kNoCurrentController, c.DeleteAllBlackCard(),
+              kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewDeleteAllAllowCharge, (void), kCurrentDevice, kNoCurrentController, c.DeleteAllAllowCharge(),
+              kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewDeleteAllCard, (void), kCurrentDevice, kNoCurrentController, c.DeleteAllCard(), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewClearAllReadCard, (void), kCurrentDevice, kNoCurrentController, c.ClearAllReadCard(),
+              kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewDownLoadNameList, (int32_t count, const TNameListEntry* block), kCurrentDevice,
+              kNoCurrentController, dapi::DownLoadNameListBlock(c, count, block), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDeviceListCard, (int32_t, int32_t start, int32_t* count, TNameListEntry* block),
+              kCurrentDevice, kNoCurrentController, c.ReadDeviceListCard(count, start, block), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewNameListDownLoad,
+              (int32_t count, int32_t totalLength, int32_t listValue, const char* format, const TNameListItem* items,
+               int32_t highestIndex),
+              kCurrentDevice, kNoCurrentController,
+              dapi::NameListItems(c, count, totalLength, listValue, format, items, highestIndex), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadListCardSaveParam,
+              (int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3, int32_t* count4), kCurrentDevice,
+              kNoCurrentController, c.protocol().ReadListCardTotal(first, count1, count2, count3, count4), kAsCurrent)
+QV_EXPORT_ROW(int32_t, ReadListCardCount,
+              (int32_t* first, int32_t* count1, int32_t* count2, int32_t* count3, int32_t* count4), kCurrentDevice,
+              kNoCurrentController, c.protocol().ReadListCardTotal(first, count1, count2, count3, count4), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetListCardMaxCount, (int32_t* maximum), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetListCardTotal(maximum), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetManagerCardEx, (int32_t group, int32_t kind, const char* cardHex, const char* passwordHex),
+              kCurrentDevice, kNoCurrentController, c.protocol().SetManagerCardEx(group, kind, cardHex, passwordHex),
+              kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadManagerCard, (int32_t group, int32_t* kind, char* text), kCurrentDevice,
+              kNoCurrentController, c.ReadManagerCard(group, kind, text), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadManagerCardEx, (int32_t group, int32_t* kind, uint8_t* card), kCurrentDevice,
+              kNoCurrentController, c.protocol().ReadManagerCardEx(group, kind, card), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewTestListCard, (const char* card, char** answerBits, int32_t* value, uint8_t** block),
+              kCurrentDevice, kNoCurrentController, c.TestListCard(card, answerBits, value, block), kAsCurrent)
 
 // ---- record and name-list formats ------------------------------------------------------------
-FWD(NewReadRecordReturnFormat, (int32_t* length, char* format), c.ReadRecordReturnFormat(length, format))
-FWD(NewSetRecordReturnFormat, (int32_t length, const char* format), c.SetRecordReturnFormat(length, format))
-FWD(NewReadRecordSaveFormat, (int32_t* length, char* format), c.ReadRecordSaveFormat(length, format))
-FWD(NewSetRecordSaveFormat, (const char* format, int32_t length), c.SetRecordSaveFormat(format, length))
-FWD(NewReadListCardSaveFormat, (int32_t* length, char* format), c.ReadListCardSaveFormat(length, format))
-FWD(NewSetListCardSaveForamt, (const char* format, int32_t length), c.SetListCardSaveFormat(format, length))
+QV_EXPORT_ROW(int32_t, NewReadRecordReturnFormat, (int32_t* length, char* format), kCurrentDevice, kNoCurrentController,
+              c.ReadRecordReturnFormat(length, format), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetRecordReturnFormat, (int32_t length, const char* format), kCurrentDevice,
+              kNoCurrentController, c.SetRecordReturnFormat(length, format), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadRecordSaveFormat, (int32_t* length, char* format), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadRecordSaveFormat(length, format), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetRecordSaveFormat, (const char* format, int32_t length), kCurrentDevice,
+              kNoCurrentController, c.SetRecordSaveFormat(format, length), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadListCardSaveFormat, (int32_t* length, char* format), kCurrentDevice, kNoCurrentController,
+              c.ReadListCardSaveFormat(length, format), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetListCardSaveForamt, (const char* format, int32_t length), kCurrentDevice,
+              kNoCurrentController, c.SetListCardSaveFormat(format, length), kAsCurrent)
 
 // ---- records and real-time records -----------------------------------------------------------
-FWD(NewReadClockRecordTotal, (int32_t* first, int32_t* second), c.ReadClockRecordTotal(first, second))
-FWD(NewReadRecord, (int32_t kind, int32_t* count, int32_t* start, int32_t* recordLength, uint8_t* records),
-    c.ReadRecord(kind, count, start, recordLength, records))
-FWD(NewBatchReadRecord, (const char* format, int32_t* count, TDeviceRecordBlock* block, int32_t take),
-    dapi::BatchReadRecords(c, format, count, block, take))
-FWD(NewBatchReadDelRecord, (const char* format, int32_t mode, int32_t* count, TDeviceRecordBlock* block),
-    c.BatchReadDelRecord(format, mode, count, block))
-FWD(NewReadRecordNotDel, (const char* format, int32_t start, int32_t* count, TDeviceRecordBlock* block),
-    c.ReadRecordBlock(format, start, count, block))
-FWD(NewDelRecord, (int32_t mode, int32_t count), c.DelRecord(mode, count))
-FWD(NewReadLastCard, (TDeviceRecord* record), c.ReadLastCard(record))
-FWD(NewRealReadRecord, (uint8_t* present, void* record), c.RealReadRecord(present, As<qv::TRealTimeRecord>(record)))
-FWD(NewRealFeedBack, (int32_t kind, const char* message, const char* card, int32_t a, int32_t b, int32_t cc),
-    c.RealFeedBack(kind, message, card, a, b, cc))
-FWD(NewRealtimeBack, (const char* card, int32_t kind, int32_t value1, int32_t value2, int32_t value3),
-    c.protocol().NewRealtimeBack(card, kind, value1, value2, value3))
-FWD(NewRealtimeContranmitQry, (QvRealTimeQuery* record),
-    c.protocol().NewRealtimeContranmitQry(reinterpret_cast<qv::TRealTimeQueryRecord*>(record)))
-FWD(NewReadRealTimeCardType, (int32_t* type), c.protocol().NewReadRealTimeCardType(type))
-FWD(NewSetRealTimeCardType, (int32_t type), c.protocol().NewSetRealTimeCardType(type))
+QV_EXPORT_ROW(int32_t, NewReadClockRecordTotal, (int32_t* first, int32_t* second), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadDeviceRecordTotal(first, second), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadRecord,
+              (int32_t kind, int32_t* count, int32_t* start, int32_t* recordLength, uint8_t* records), kCurrentDevice,
+              kNoCurrentController, c.ReadRecord(kind, count, start, recordLength, records), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewBatchReadRecord,
+              (const char* format, int32_t* count, TDeviceRecordBlock* block, int32_t take), kCurrentDevice,
+              kNoCurrentController, dapi::BatchReadRecords(c, format, count, block, take), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewBatchReadDelRecord,
+              (const char* format, int32_t mode, int32_t* count, TDeviceRecordBlock* block), kCurrentDevice,
+              kNoCurrentController, c.BatchReadDelRecord(format, mode, count, block), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadRecordNotDel,
+              (const char* format, int32_t start, int32_t* count, TDeviceRecordBlock* block), kCurrentDevice,
+              kNoCurrentController, c.ReadRecordBlock(format, start, count, block), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewDelRecord, (int32_t mode, int32_t count), kCurrentDevice, kNoCurrentController,
+              c.DelRecord(mode, count), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadLastCard, (TDeviceRecord* record), kCurrentDevice, kNoCurrentController,
+              c.ReadLastCard(record), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewRealReadRecord, (uint8_t* present, void* record), kCurrentDevice, kNoCurrentController,
+              c.RealReadRecord(present, As<qv::TRealTimeRecord>(record)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewRealFeedBack,
+              (int32_t kind, const char* message, const char* card, int32_t a, int32_t b, int32_t cc), kCurrentDevice,
+              kNoCurrentController, c.RealFeedBack(kind, message, card, a, b, cc), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewRealtimeBack,
+              (const char* card, int32_t kind, int32_t value1, int32_t value2, int32_t value3), kCurrentDevice,
+              kNoCurrentController, c.protocol().NewRealtimeBack(card, kind, value1, value2, value3), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewRealtimeContranmitQry, (QvRealTimeQuery* record), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewRealtimeContranmitQry(reinterpret_cast<qv::TRealTimeQueryRecord*>(record)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadRealTimeCardType, (int32_t* type), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadRealTimeCardType(type), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetRealTimeCardType, (int32_t type), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetRealTimeCardType(type), kAsCurrent)
 
 // ---- consumption terminals -------------------------------------------------------------------
-FWD(NewConsumeMachineDeductMoney, (int32_t amount, int32_t* status), c.ConsumeMachineDeductMoney(amount, status))
-FWD(NewReadConsumeFixPrice, (int32_t* price), c.protocol().ReadConsumeFixPrice(price))
-FWD(NewSetConsumeFixPrice, (int32_t price), c.protocol().SetConsumeFixPrice(price))
-FWD(NewReadPriceOfmenu, (int32_t* prices), c.protocol().ReadPriceOfmenu(prices))
-FWD(NewSetPriceOfmenu, (const int32_t* prices),
-    c.protocol().SetPriceOfmenu(dapi::CopiedTable<int32_t, dapi::kMenuPrices>(prices).get()))
-FWD(NewReadSpanTimeofPrice, (void* block, int32_t* count), c.protocol().ReadSpanTimeofPrice(As<qv::PriceSpanEntry>(block), count))
-FWD(NewSetSpanTimeofPrice, (const void* block, int32_t count), dapi::SetSpanTimes(c, block, count))
-FWD(NewReadConsumeTimeSpan, (void* block), c.protocol().NewReadConsumeTimeSpan(As<qv::ConsumeTimeSpan>(block)))
-FWD(NewSetConsumeTimeSpan, (int32_t a, int32_t b, int32_t cc, int32_t d, int32_t e),
-    c.protocol().NewSetConsumeTimeSpan(a, b, cc, d, e))
-FWD(NewReadConsumeTimes, (int32_t* times), c.protocol().NewReadConsumeTimes(times))
-FWD(NewSetConsumeTimes, (int32_t times), c.protocol().NewSetConsumeTimes(times))
-FWD(NewReadDayConsumelimit, (int32_t* limit), c.protocol().NewReadDayConsumelimit(limit))
-FWD(NewSetDayConsumelimit, (int32_t limit), c.protocol().NewSetDayConsumelimit(limit))
-FWD(NewReadperConsumelimit, (int32_t* limit), c.protocol().NewReadperConsumelimit(limit))
-FWD(NewSetperConsumelimit, (int32_t limit), c.protocol().NewSetperConsumelimit(limit))
-FWD(NewGetConsumetimeParam, (int32_t* a, int32_t* b), c.protocol().NewGetConsumetimeParam(a, b))
-FWD(NewSetConsumetimeParam, (int32_t a, int32_t b), c.protocol().NewSetConsumetimeParam(a, b))
-FWD(NewGetWorkModelSta, (int32_t* a, int32_t* b), c.protocol().NewGetWorkModelSta(a, b))
-FWD(NewGetCurrentWorkModelSta, (int32_t* a, int32_t* b), c.protocol().NewGetCurrentWorkModelSta(a, b))
-FWD(NewSetWorkModelSta, (int32_t a, int32_t b), c.protocol().NewSetWorkModelSta(a, b))
-FWD(NewReadConsumeCardNoMode, (int32_t* mode), c.protocol().NewReadConsumeCardNoMode(mode))
-FWD(NewSetConsumeCardNoMode, (int32_t mode), c.protocol().NewSetConsumeCardNoMode(mode))
-FWD(NewReadEnterpriseClockId, (void* block), c.protocol().ReadEnterpriseClockId(As<qv::EnterpriseClockId>(block)))
-FWD(NewSetEnterpriseClockId, (const void* block),
-    c.protocol().SetEnterpriseClockId(dapi::CopiedTable<qv::EnterpriseClockId, qv::kEnterpriseClockIds>(block).get()))
-FWD(NewReadCardContrParam,
-    (int32_t selector, int32_t* v1, int32_t* v2, int32_t* v3, int32_t* v4, int32_t* v5, int32_t* v6, int32_t* v7),
-    dapi::ReadCardControl(c, selector, {v1, v2, v3, v4, v5, v6, v7}))
-FWD(NewSetCardContrParam, (int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t v5, int32_t v6, int32_t v7),
-    c.protocol().NewSetCardContrParam(std::array<int32_t, dapi::kCardControlValues>{v1, v2, v3, v4, v5, v6, v7}.data()))
-FWD(NewReadClockAIDData, (QvAidRecord* records), dapi::ReadAidRecords(c, records))
-FWD(NewSetClockAIDData,
-    (int32_t index, int32_t length, int32_t byte1, int32_t byte2, const uint16_t* text1, const uint16_t* text2),
-    c.protocol().SetClockAIDData(index, length, byte1, byte2, reinterpret_cast<const char16_t*>(text1),
-                                 reinterpret_cast<const char16_t*>(text2)))
-FWD(NewReadSoundSet, (int32_t* a, int32_t* b, int32_t* cc), c.protocol().NewReadSoundSet(a, b, cc))
-FWD(NewSetSoundSet, (int32_t a, int32_t b, int32_t cc), c.protocol().NewSetSoundSet(a, b, cc))
+QV_EXPORT_ROW(int32_t, NewConsumeMachineDeductMoney, (int32_t amount, int32_t* status), kCurrentDevice,
+              kNoCurrentController, c.protocol().ConsumeMachineDeductMoney(amount, status), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadConsumeFixPrice, (int32_t* price), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadConsumeFixPrice(price), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetConsumeFixPrice, (int32_t price), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetConsumeFixPrice(price), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadPriceOfmenu, (int32_t* prices), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadPriceOfmenu(prices), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetPriceOfmenu, (const int32_t* prices), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetPriceOfmenu(dapi::CopiedTable<int32_t, dapi::kMenuPrices>(prices).get()), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadSpanTimeofPrice, (void* block, int32_t* count), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadSpanTimeofPrice(As<qv::PriceSpanEntry>(block), count), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetSpanTimeofPrice, (const void* block, int32_t count), kCurrentDevice, kNoCurrentController,
+              dapi::SetSpanTimes(c, block, count), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadConsumeTimeSpan, (void* block), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadConsumeTimeSpan(As<qv::ConsumeTimeSpan>(block)), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetConsumeTimeSpan, (int32_t a, int32_t b, int32_t cc, int32_t d, int32_t e), kCurrentDevice,
+              kNoCurrentController, c.protocol().NewSetConsumeTimeSpan(a, b, cc, d, e), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadConsumeTimes, (int32_t* times), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadConsumeTimes(times), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetConsumeTimes, (int32_t times), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetConsumeTimes(times), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadDayConsumelimit, (int32_t* limit), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadDayConsumelimit(limit), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetDayConsumelimit, (int32_t limit), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetDayConsumelimit(limit), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadperConsumelimit, (int32_t* limit), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadperConsumelimit(limit), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetperConsumelimit, (int32_t limit), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetperConsumelimit(limit), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewGetConsumetimeParam, (int32_t* a, int32_t* b), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewGetConsumetimeParam(a, b), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetConsumetimeParam, (int32_t a, int32_t b), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetConsumetimeParam(a, b), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewGetWorkModelSta, (int32_t* a, int32_t* b), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewGetWorkModelSta(a, b), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewGetCurrentWorkModelSta, (int32_t* a, int32_t* b), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewGetCurrentWorkModelSta(a, b), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetWorkModelSta, (int32_t a, int32_t b), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetWorkModelSta(a, b), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadConsumeCardNoMode, (int32_t* mode), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadConsumeCardNoMode(mode), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetConsumeCardNoMode, (int32_t mode), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetConsumeCardNoMode(mode), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadEnterpriseClockId, (void* block), kCurrentDevice, kNoCurrentController,
+              c.protocol().ReadEnterpriseClockId(As<qv::EnterpriseClockId>(block)), kAsCurrent)
+QV_EXPORT_ROW(
+    int32_t, NewSetEnterpriseClockId, (const void* block), kCurrentDevice, kNoCurrentController,
+    c.protocol().SetEnterpriseClockId(dapi::CopiedTable<qv::EnterpriseClockId, qv::kEnterpriseClockIds>(block).get()),
+    kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadCardContrParam,
+              (int32_t selector, int32_t* v1, int32_t* v2, int32_t* v3, int32_t* v4, int32_t* v5, int32_t* v6,
+               int32_t* v7),
+              kCurrentDevice, kNoCurrentController, dapi::ReadCardControl(c, selector, {v1, v2, v3, v4, v5, v6, v7}),
+              kAsCurrent)
+QV_EXPORT_ROW(
+    int32_t, NewSetCardContrParam, (int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t v5, int32_t v6, int32_t v7),
+    kCurrentDevice, kNoCurrentController,
+    c.protocol().NewSetCardContrParam(std::array<int32_t, dapi::kCardControlValues>{v1, v2, v3, v4, v5, v6, v7}.data()),
+    kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadClockAIDData, (QvAidRecord* records), kCurrentDevice, kNoCurrentController,
+              dapi::ReadAidRecords(c, records), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetClockAIDData,
+              (int32_t index, int32_t length, int32_t byte1, int32_t byte2, const uint16_t* text1,
+               const uint16_t* text2),
+              kCurrentDevice, kNoCurrentController,
+              c.protocol().SetClockAIDData(index, length, byte1, byte2, reinterpret_cast<const char16_t*>(text1),
+                                           reinterpret_cast<const char16_t*>(text2)),
+              kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadSoundSet, (int32_t* a, int32_t* b, int32_t* cc), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadSoundSet(a, b, cc), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetSoundSet, (int32_t a, int32_t b, int32_t cc), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetSoundSet(a, b, cc), kAsCurrent)
 
 // ---- card security ---------------------------------------------------------------------------
-FWD(NewReadAuthorMode, (int32_t* mode), c.protocol().NewReadAuthorMode(mode))
-FWD(NewSetAuthorMode, (int32_t mode), c.protocol().NewSetAuthorMode(mode))
-FWD(NewReadClockKeyAuth, (int32_t* value), c.protocol().NewReadClockKeyAuth(value))
-FWD(NewSetClockKeyAuth, (int32_t value), c.protocol().SetClockKeyAuth(value))
-FWD(NewSetCPUCardKeySeed, (const char* firstHex, const char* secondHex), c.protocol().SetCPUCardKeySeed(firstHex, secondHex))
-FWD(NewReadCPUTransactionFileInfo, (int32_t* file, int32_t* value, char* hexText, int32_t* length),
-    c.protocol().NewReadCPUTransactionFileInfo(file, value, hexText, length))
-FWD(NewSetCPUTransactionFileInfo, (int32_t file, int32_t value, const char* hexText, int32_t unused),
-    c.protocol().NewSetCPUTransactionFileInfo(file, value, hexText, unused))
-FWD(NewsetStaticAuthor, (int32_t selector, int32_t count, const char* keyHex),
-    c.protocol().NewsetStaticAuthor(selector, count, keyHex))
+QV_EXPORT_ROW(int32_t, NewReadAuthorMode, (int32_t* mode), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadAuthorMode(mode), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetAuthorMode, (int32_t mode), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetAuthorMode(mode), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadClockKeyAuth, (int32_t* value), kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadClockKeyAuth(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetClockKeyAuth, (int32_t value), kCurrentDevice, kNoCurrentController,
+              c.protocol().SetClockKeyAuth(value), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetCPUCardKeySeed, (const char* firstHex, const char* secondHex), kCurrentDevice,
+              kNoCurrentController, c.protocol().SetCPUCardKeySeed(firstHex, secondHex), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewReadCPUTransactionFileInfo, (int32_t* file, int32_t* value, char* hexText, int32_t* length),
+              kCurrentDevice, kNoCurrentController,
+              c.protocol().NewReadCPUTransactionFileInfo(file, value, hexText, length), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewSetCPUTransactionFileInfo, (int32_t file, int32_t value, const char* hexText, int32_t unused),
+              kCurrentDevice, kNoCurrentController,
+              c.protocol().NewSetCPUTransactionFileInfo(file, value, hexText, unused), kAsCurrent)
+QV_EXPORT_ROW(int32_t, NewsetStaticAuthor, (int32_t selector, int32_t count, const char* keyHex), kCurrentDevice,
+              kNoCurrentController, c.protocol().NewsetStaticAuthor(selector, count, keyHex), kAsCurrent)

@@ -1,8 +1,8 @@
-// The shapes of the device API's exports. Most exports are one row: the value for an unknown
-// handle, what a current-protocol device gets (a controller adapter or a fixed value) and the
-// old-protocol operation that receives the export's arguments. Every row runs behind the
-// boundary guard, so no exception reaches the host, and finds its controller through the one
-// list; the list's lock is held for the lookup only.
+// The one shape of the device API's exports: QV_EXPORT_ROW (at the end). A row names the export, its
+// C signature, the controller it acts on, and its answer for no controller, for a
+// current-protocol device and for an old-protocol device. Every row runs behind the boundary
+// guard, so no exception reaches the host; the controller list's lock is held for the lookup
+// only. The helpers here are the conversions rows of several families share.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "common/guard.h"
+#include "common/result_codes.h"
 #include "controller_list.h"
 #include "deviceapi/quorvanex.h"
 #include "library_state.h"
@@ -24,6 +25,7 @@ constexpr QvBool AsBool(bool value) { return value ? 1 : 0; }
 constexpr QvBool Succeeded(int32_t code) { return AsBool(code == 0); }
 
 // Runs `body` on the controller of `handle`; `unknown` for an unknown handle or an exception.
+// For export bodies that do more than one expression per protocol; their routing is still a row.
 template <class R, class Body>
 R WithController(int32_t handle, R unknown, Body&& body) noexcept {
   return Guarded(unknown, [&]() -> R {
@@ -33,22 +35,76 @@ R WithController(int32_t handle, R unknown, Body&& body) noexcept {
   });
 }
 
-// The routed shape: the called device decides whether the current-protocol adapter or the
-// old-protocol operation answers.
-template <class R, class Current, class Old>
-R Routed(int32_t handle, R unknown, Current&& current, Old&& old) noexcept {
-  return WithController(handle, unknown, [&](DriverController& c) -> R {
-    if (c.IsNewProtocol()) return current(c);
-    return old(c.old_protocol());
+// Runs `body` on the current controller (ConnectDevice's); `none` without one or for an exception.
+template <class R, class Body>
+R OnCurrent(R none, Body&& body) noexcept {
+  return Guarded(none, [&]() -> R {
+    const auto controller = Library().current_controller();
+    if (!controller) return none;
+    return body(*controller);
   });
 }
 
-// The shape of the exports without a handle: the old-protocol object of the default link (the
-// last OpenCommPort), whatever its device speaks; `unknown` while there is no default link.
-template <class R, class Old>
-R OnDefaultLink(R unknown, Old&& old) noexcept {
-  return WithController(Controllers().default_handle(), unknown,
-                        [&](DriverController& c) -> R { return old(c.old_protocol()); });
+// ---- the export row ----------------------------------------------------------------------------
+//
+// QV_EXPORT_ROW(Result, Name, (parameters), policy, unknown, current, old)
+//
+// The policy and column names below are in scope in every row.
+// `policy` names the controller the row acts on:
+//   handle          the controller of the export's `handle` parameter;
+//   kDefaultLink    the controller of the last OpenCommPort (exports without a handle);
+//   kCurrentDevice  the one current controller (ConnectDevice and its family);
+//   kNoDevice       none: every call answers `unknown`, and no device is touched.
+// `unknown` is the answer when the policy finds no controller (or on an exception).
+// `current` is the answer for a device that speaks the current protocol: an expression on `c`
+// (DriverController&) or a fixed value; kAsOld gives the old column whatever the device speaks.
+// `old` is the answer for an old-protocol device: an expression on `old` (IOldQVProtocol&, the
+// controller's old-protocol object; `c` is there too) or a fixed value; kAsCurrent gives the
+// current column whatever the device speaks.
+struct DefaultLinkPolicy {};
+struct CurrentDevicePolicy {};
+struct NoDevicePolicy {};
+struct AsOldColumn {};
+struct AsCurrentColumn {};
+
+// The names rows use unqualified (every row has them in scope).
+namespace row_names {
+inline constexpr DefaultLinkPolicy kDefaultLink{};
+inline constexpr CurrentDevicePolicy kCurrentDevice{};
+inline constexpr NoDevicePolicy kNoDevice{};
+// What a kCurrentDevice row answers while no controller is current.
+inline constexpr int32_t kNoCurrentController = kBadParameter;
+inline constexpr AsOldColumn kAsOld{};
+inline constexpr AsCurrentColumn kAsCurrent{};
+}  // namespace row_names
+using namespace row_names;
+
+inline DriverControllerList::Controller RowController(int32_t handle) { return Controllers().FindByHandle(handle); }
+inline DriverControllerList::Controller RowController(DefaultLinkPolicy) {
+  return Controllers().FindByHandle(Controllers().default_handle());
+}
+inline DriverControllerList::Controller RowController(CurrentDevicePolicy) { return Library().current_controller(); }
+
+// The body of every row, behind the boundary guard. The controller is held for the whole call.
+template <class R, class Policy, class Current, class Old>
+R ExportRow([[maybe_unused]] Policy policy, R unknown, Current&& current, Old&& old) noexcept {
+  return Guarded(unknown, [&]() -> R {
+    if constexpr (std::is_same_v<Policy, NoDevicePolicy>) {
+      return unknown;
+    } else {
+      const auto controller = RowController(policy);
+      if (!controller) return unknown;
+      DriverController& c = *controller;
+      if constexpr (std::is_same_v<decltype(current(c)), AsOldColumn>) {
+        return old(c, c.old_protocol());
+      } else if constexpr (std::is_same_v<decltype(old(c, c.old_protocol())), AsCurrentColumn>) {
+        return current(c);
+      } else {
+        if (c.IsNewProtocol()) return current(c);
+        return old(c, c.old_protocol());
+      }
+    }
+  });
 }
 
 // The low 8 bits of a byte-value argument, and as a flag.
@@ -81,30 +137,12 @@ inline int32_t WriteWorkTime(DriverController& c, int32_t v1, int32_t v2, int32_
 
 }  // namespace qv::deviceapi
 
-// One export without a handle on the default link: QV_DEFAULT_LINK_EXPORT(result type, name,
-// (parameters), value without a default link, old-protocol expression on `old`).
-#define QV_DEFAULT_LINK_EXPORT(Result, Name, Params, Unknown, OldExpr)                   \
-  QUORVANEX_API(Result) Name Params {                                                  \
-    return ::qv::deviceapi::OnDefaultLink<Result>(                                      \
-        Unknown, [&](::qv::IOldQVProtocol& old) -> Result { return OldExpr; });        \
+// One export: see "the export row" above.
+#define QV_EXPORT_ROW(Result, Name, Params, Policy, Unknown, Current, Old)                                \
+  QUORVANEX_API(Result) Name Params {                                                                    \
+    using namespace ::qv::deviceapi::row_names;                                                          \
+    return ::qv::deviceapi::ExportRow<Result>(                                                         \
+        Policy, Unknown, [&]([[maybe_unused]] ::qv::deviceapi::DriverController& c) { return Current; }, \
+        [&]([[maybe_unused]] ::qv::deviceapi::DriverController& c,                                     \
+            [[maybe_unused]] ::qv::IOldQVProtocol& old) { return Old; });                              \
   }
-
-// One routed export: QV_ROUTED_EXPORT(result type, name, (parameters, the first named `handle`),
-// unknown-handle value, current-device expression on `c` (DriverController&), old-protocol
-// expression on `old` (IOldQVProtocol&)).
-#define QV_ROUTED_EXPORT(Result, Name, Params, Unknown, CurrentExpr, OldExpr)                          \
-  QUORVANEX_API(Result) Name Params {                                                                 \
-    return ::qv::deviceapi::Routed<Result>(                                                           \
-        handle, Unknown, [&]([[maybe_unused]] ::qv::deviceapi::DriverController& c) -> Result { return CurrentExpr; }, \
-        [&]([[maybe_unused]] ::qv::IOldQVProtocol& old) -> Result { return OldExpr; });              \
-  }
-
-// Rows of exports that a current-protocol device does not serve: Result, Name, Params, the
-// value for an unknown handle and for a current device, and the old-protocol call.
-#define QV_OLD_ONLY_EXPORT(Result, Name, Params, Unknown, OldExpr) \
-  QV_ROUTED_EXPORT(Result, Name, Params, Unknown, Unknown, OldExpr)
-// The old-protocol operation of the export's name: its flag as a Boolean (0 elsewhere), or its
-// number (-1 elsewhere).
-#define QV_OLD_FLAG(Name, Params, Args) \
-  QV_OLD_ONLY_EXPORT(QvBool, Name, Params, 0, ::qv::deviceapi::AsBool(old.Name Args))
-#define QV_OLD_NUMBER(Name, Params, Args) QV_OLD_ONLY_EXPORT(int32_t, Name, Params, -1, old.Name Args)

@@ -39,11 +39,11 @@ struct IntervalPair {
 };
 
 bool ReadIntervals(DriverController& c, IntervalPair& pair) {
-  return c.ReadCardTimeInterval(&pair.repeat_seconds, &pair.card_ms) == kOk;
+  return c.protocol().ReadCardTimeInterval(&pair.repeat_seconds, &pair.card_ms) == kOk;
 }
 
 QvBool WriteIntervals(DriverController& c, const IntervalPair& pair) {
-  return Succeeded(c.SetCardTimeInterval(pair.repeat_seconds, pair.card_ms));
+  return Succeeded(c.protocol().SetCardTimeInterval(pair.repeat_seconds, pair.card_ms));
 }
 
 QvBool ReadCardSeconds(DriverController& c, double* seconds) {
@@ -83,7 +83,7 @@ QvBool SetRepeatMinutes(DriverController& c, int32_t minutes) {
 int32_t ReadBells(DriverController& c, QvRingEntry* ring) {
   int32_t count = 0;
   BellEntry table[kBellEntries] = {};
-  if (c.ReadRingTime(&count, table) != kOk) return 0;
+  if (c.protocol().ReadRing(&count, table) != kOk) return 0;
   const int32_t n = std::clamp(count, 0, kRingEntriesKept);
   if (ring != nullptr)
     for (int32_t i = 0; i < n; ++i) {
@@ -96,7 +96,7 @@ int32_t ReadBells(DriverController& c, QvRingEntry* ring) {
 QvBool AppendBell(DriverController& c, int32_t hour, int32_t minute, int32_t third, int32_t ring_length) {
   int32_t count = 0;
   BellEntry table[kBellEntries] = {};
-  if (c.ReadRingTime(&count, table) != kOk) return 0;
+  if (c.protocol().ReadRing(&count, table) != kOk) return 0;
   if (count < 0 || count >= kRingEntriesKept) return 0;
   table[count] = BellEntry{{kAppendedBellMark, hour, minute, third, ring_length}};
   return Succeeded(c.SetRingTime(count + 1, table));
@@ -121,11 +121,11 @@ QvBool ReadLampTime(DriverController& c, int32_t lamp_type, int32_t* time) {
   switch (lamp_type) {
     case 1:
     case 2:
-      if (c.ReadStateLampTime(&first, &second) != kOk) return 0;
+      if (c.protocol().ReadStateLampTime(&first, &second) != kOk) return 0;
       *time = lamp_type == 1 ? first : second;
       return 1;
     case 3:
-      if (c.ReadDoorParam(&first, &second) != kOk) return 0;
+      if (c.protocol().ReadDoorParam(&first, &second) != kOk) return 0;
       *time = first;
       return 1;
     default:
@@ -140,9 +140,9 @@ QvBool SetLampTime(DriverController& c, int32_t lamp_type, int32_t time) {
   if (writes && !Fits(time, kWordField)) return 0;
   int32_t first = 0;
   int32_t second = 0;
-  if (c.ReadStateLampTime(&first, &second) != kOk) return 0;
-  if (lamp_type == 1) return Succeeded(c.SetStateLampTime(time, second));
-  if (lamp_type == 2) return Succeeded(c.SetStateLampTime(first, time));
+  if (c.protocol().ReadStateLampTime(&first, &second) != kOk) return 0;
+  if (lamp_type == 1) return Succeeded(c.protocol().SetStateLampTime(time, second));
+  if (lamp_type == 2) return Succeeded(c.protocol().SetStateLampTime(first, time));
   return 1;
 }
 
@@ -150,8 +150,8 @@ QvBool SetLockTime(DriverController& c, int32_t time) {
   if (!Fits(time, kByteField)) return 0;
   int32_t lock_time = 0;
   int32_t second = 0;
-  if (c.ReadDoorParam(&lock_time, &second) != kOk) return 0;
-  return Succeeded(c.SetDoorParam(time, second));
+  if (c.protocol().ReadDoorParam(&lock_time, &second) != kOk) return 0;
+  return Succeeded(c.protocol().SetDoorParam(time, second));
 }
 
 QvBool NoLockTimeRead(int32_t* time) {
@@ -162,7 +162,7 @@ QvBool NoLockTimeRead(int32_t* time) {
 // Four equal characters: "0" while bit 16 of the door state is set, else "1".
 QvBool ReadDoorStateText(DriverController& c, char* text) {
   int32_t state = 0;
-  if (c.RealReadDoorState(&state) != kOk) return 0;
+  if (c.protocol().RealReadDoorState(&state) != kOk) return 0;
   if (text != nullptr) {
     std::memset(text, (state >> 16) & 1 ? '0' : '1', QV_DOOR_STATE_TEXT_SIZE - 1);
     text[QV_DOOR_STATE_TEXT_SIZE - 1] = '\0';
@@ -183,115 +183,156 @@ QvBool SetOpenTimeoutAlarm(DriverController& c, int32_t state) {
 namespace dapi = ::qv::deviceapi;
 
 // ---- bells, lamps, lock time and intervals -----------------------------------------------------
-QV_ROUTED_EXPORT(int32_t, ReadRing, (int32_t handle, QvRingEntry* ring, int32_t unused), -1,
-                 dapi::ReadBells(c, ring), dapi::ReadOldBells(old, handle, ring, unused))
-QV_ROUTED_EXPORT(QvBool, SetRing, (int32_t handle, int32_t hour, int32_t minute, int32_t third, int32_t ringLength), 0,
-                 dapi::AppendBell(c, hour, minute, third, ringLength),
-                 dapi::AsBool(old.SetRing(handle, dapi::LowByte(hour), dapi::LowByte(minute), dapi::LowByte(third),
-                                          ringLength)))
-QV_ROUTED_EXPORT(QvBool, ClearRing, (int32_t handle), 0, dapi::Succeeded(c.ClearRing()),
-                 dapi::AsBool(old.ClearRing(handle)))
-QV_ROUTED_EXPORT(QvBool, ReadStateLampTime, (int32_t handle, int32_t lampType, int32_t* time), 0,
-                 dapi::ReadLampTime(c, lampType, time), dapi::AsBool(old.ReadStateLampTime(handle, lampType, time)))
-QV_ROUTED_EXPORT(QvBool, SetStateLampTime, (int32_t handle, int32_t lampType, int32_t time), 0,
-                 dapi::SetLampTime(c, lampType, time), dapi::AsBool(old.SetStateLampTime(handle, lampType, time)))
-QV_ROUTED_EXPORT(QvBool, ReadLockOpenTimeLen, (int32_t handle, int32_t* time), 0, dapi::NoLockTimeRead(time),
-                 dapi::AsBool(old.ReadLockOpenTimeLen(handle, time)))
-QV_ROUTED_EXPORT(QvBool, SetLockOpenTimeLen, (int32_t handle, int32_t time), 0, dapi::SetLockTime(c, time),
-                 dapi::AsBool(old.SetLockOpenTimeLen(handle, time)))
-QV_ROUTED_EXPORT(QvBool, ReadCardTimeInterval, (int32_t handle, double* seconds), 0, dapi::ReadCardSeconds(c, seconds),
-                 dapi::AsBool(old.ReadCardTimeInterval(handle, seconds)))
-QV_ROUTED_EXPORT(QvBool, SetCardTimeInterval, (int32_t handle, double seconds), 0, dapi::SetCardSeconds(c, seconds),
-                 dapi::AsBool(old.SetCardTimeInterval(handle, seconds)))
-QV_ROUTED_EXPORT(QvBool, ReadRepeatClockerTime, (int32_t handle, int32_t* minutes), 0,
-                 dapi::ReadRepeatMinutes(c, minutes), dapi::AsBool(old.ReadRepeatClockerTime(handle, minutes)))
-QV_ROUTED_EXPORT(QvBool, SetRepeatClockerTime, (int32_t handle, int32_t minutes), 0,
-                 dapi::SetRepeatMinutes(c, minutes), dapi::AsBool(old.SetRepeatClockerTime(handle, minutes)))
+QV_EXPORT_ROW(int32_t, ReadRing, (int32_t handle, QvRingEntry* ring, int32_t unused), handle, -1,
+              dapi::ReadBells(c, ring), dapi::ReadOldBells(old, handle, ring, unused))
+QV_EXPORT_ROW(QvBool, SetRing, (int32_t handle, int32_t hour, int32_t minute, int32_t third, int32_t ringLength),
+              handle, 0, dapi::AppendBell(c, hour, minute, third, ringLength),
+              dapi::AsBool(old.SetRing(handle, dapi::LowByte(hour), dapi::LowByte(minute), dapi::LowByte(third),
+                                       ringLength)))
+QV_EXPORT_ROW(QvBool, ClearRing, (int32_t handle), handle, 0, dapi::Succeeded(c.ClearRing()),
+              dapi::AsBool(old.ClearRing(handle)))
+QV_EXPORT_ROW(QvBool, ReadStateLampTime, (int32_t handle, int32_t lampType, int32_t* time), handle, 0,
+              dapi::ReadLampTime(c, lampType, time), dapi::AsBool(old.ReadStateLampTime(handle, lampType, time)))
+QV_EXPORT_ROW(QvBool, SetStateLampTime, (int32_t handle, int32_t lampType, int32_t time), handle, 0,
+              dapi::SetLampTime(c, lampType, time), dapi::AsBool(old.SetStateLampTime(handle, lampType, time)))
+QV_EXPORT_ROW(QvBool, ReadLockOpenTimeLen, (int32_t handle, int32_t* time), handle, 0, dapi::NoLockTimeRead(time),
+              dapi::AsBool(old.ReadLockOpenTimeLen(handle, time)))
+QV_EXPORT_ROW(QvBool, SetLockOpenTimeLen, (int32_t handle, int32_t time), handle, 0, dapi::SetLockTime(c, time),
+              dapi::AsBool(old.SetLockOpenTimeLen(handle, time)))
+QV_EXPORT_ROW(QvBool, ReadCardTimeInterval, (int32_t handle, double* seconds), handle, 0,
+              dapi::ReadCardSeconds(c, seconds), dapi::AsBool(old.ReadCardTimeInterval(handle, seconds)))
+QV_EXPORT_ROW(QvBool, SetCardTimeInterval, (int32_t handle, double seconds), handle, 0,
+              dapi::SetCardSeconds(c, seconds), dapi::AsBool(old.SetCardTimeInterval(handle, seconds)))
+QV_EXPORT_ROW(QvBool, ReadRepeatClockerTime, (int32_t handle, int32_t* minutes), handle, 0,
+              dapi::ReadRepeatMinutes(c, minutes), dapi::AsBool(old.ReadRepeatClockerTime(handle, minutes)))
+QV_EXPORT_ROW(QvBool, SetRepeatClockerTime, (int32_t handle, int32_t minutes), handle, 0,
+              dapi::SetRepeatMinutes(c, minutes), dapi::AsBool(old.SetRepeatClockerTime(handle, minutes)))
 
 // ---- door state and opening --------------------------------------------------------------------
-QV_ROUTED_EXPORT(QvBool, ReadDoorStateDE, (int32_t handle, int32_t address, char* text), 0,
-                 dapi::ReadDoorStateText(c, text), dapi::AsBool(old.ReadDoorStateDE(handle, address, text)))
-QV_ROUTED_EXPORT(QvBool, SetDoorOpenDE, (int32_t handle, int32_t address, const char* text), 0,
-                 dapi::Succeeded(c.RealControlDoor(dapi::kOpenDoorControl)),
-                 dapi::AsBool(old.SetDoorOpenDE(handle, address, text)))
-QV_ROUTED_EXPORT(QvBool, SetDoorOpenTimeoutAlarmState, (int32_t handle, int32_t state), 0,
-                 dapi::SetOpenTimeoutAlarm(c, state), dapi::AsBool(old.SetDoorOpenTimeoutAlarmState(handle, state)))
-QV_OLD_FLAG(ReadDoorState, (int32_t handle, uint8_t* state), (handle, state))
-QV_OLD_FLAG(ReadDoorOpenState, (int32_t handle, int32_t* state), (handle, state))
-QV_OLD_FLAG(SetDoorOpen, (int32_t handle), (handle))
-QV_OLD_FLAG(ControlOpenDoor, (int32_t handle), (handle))
-QV_OLD_FLAG(RealReadLockState, (int32_t handle, int32_t address, int32_t* state), (handle, address, state))
+QV_EXPORT_ROW(QvBool, ReadDoorStateDE, (int32_t handle, int32_t address, char* text), handle, 0,
+              dapi::ReadDoorStateText(c, text), dapi::AsBool(old.ReadDoorStateDE(handle, address, text)))
+QV_EXPORT_ROW(QvBool, SetDoorOpenDE, (int32_t handle, int32_t address, const char* text), handle, 0,
+              dapi::Succeeded(c.protocol().RealControlDoor(dapi::kOpenDoorControl)),
+              dapi::AsBool(old.SetDoorOpenDE(handle, address, text)))
+QV_EXPORT_ROW(QvBool, SetDoorOpenTimeoutAlarmState, (int32_t handle, int32_t state), handle, 0,
+              dapi::SetOpenTimeoutAlarm(c, state), dapi::AsBool(old.SetDoorOpenTimeoutAlarmState(handle, state)))
+QV_EXPORT_ROW(QvBool, ReadDoorState, (int32_t handle, uint8_t* state), handle, 0, 0,
+              dapi::AsBool(old.ReadDoorState(handle, state)))
+QV_EXPORT_ROW(QvBool, ReadDoorOpenState, (int32_t handle, int32_t* state), handle, 0, 0,
+              dapi::AsBool(old.ReadDoorOpenState(handle, state)))
+QV_EXPORT_ROW(QvBool, SetDoorOpen, (int32_t handle), handle, 0, 0, dapi::AsBool(old.SetDoorOpen(handle)))
+QV_EXPORT_ROW(QvBool, ControlOpenDoor, (int32_t handle), handle, 0, 0, dapi::AsBool(old.ControlOpenDoor(handle)))
+QV_EXPORT_ROW(QvBool, RealReadLockState, (int32_t handle, int32_t address, int32_t* state), handle, 0, 0,
+              dapi::AsBool(old.RealReadLockState(handle, address, state)))
 
 // ---- door tables, holidays, super users, notices -----------------------------------------------
-QV_OLD_FLAG(SetDoorGuardPeriods,
-            (int32_t handle, int32_t kind, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count,
-             int32_t weekday),
-            (handle, dapi::LowByte(kind), periods, lastIndex, count, dapi::LowByte(weekday)))
-QV_OLD_FLAG(SetInOutRight,
-            (int32_t handle, int32_t weekday, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count),
-            (handle, dapi::LowByte(weekday), periods, lastIndex, count))
-#define QV_SLICE_EXPORT(Name)                                                                                 \
-  QV_OLD_FLAG(Name, (int32_t handle, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count), \
-              (handle, periods, lastIndex, count))
-QV_SLICE_EXPORT(SetCipherSlice)
-QV_SLICE_EXPORT(SetAlertSlice)
-QV_SLICE_EXPORT(SetButtonSlice)
-QV_SLICE_EXPORT(SetConstOpenSlice)
-QV_SLICE_EXPORT(SetCOAlertSlice)
-QV_SLICE_EXPORT(SetHolidaySlice)
-QV_SLICE_EXPORT(SetSuperUserPwdSlice)
-#undef QV_SLICE_EXPORT
-QV_OLD_FLAG(SetHoliday, (int32_t handle, const char* text), (handle, text))
-QV_OLD_FLAG(SetSuperUserPwd, (int32_t handle, int32_t number, const char* password, int32_t value),
-            (handle, number, password, dapi::LowByte(value)))
-QV_OLD_FLAG(SetNotification, (int32_t handle, const char* text, int32_t value, int32_t wrap),
-            (handle, text, value, dapi::LowByteSet(wrap)))
+QV_EXPORT_ROW(QvBool, SetDoorGuardPeriods,
+              (int32_t handle, int32_t kind, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count,
+               int32_t weekday),
+              handle, 0, 0,
+              dapi::AsBool(old.SetDoorGuardPeriods(handle, dapi::LowByte(kind), periods, lastIndex, count,
+                                                   dapi::LowByte(weekday))))
+QV_EXPORT_ROW(QvBool, SetInOutRight,
+              (int32_t handle, int32_t weekday, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count), handle,
+              0, 0, dapi::AsBool(old.SetInOutRight(handle, dapi::LowByte(weekday), periods, lastIndex, count)))
+QV_EXPORT_ROW(QvBool, SetCipherSlice, (int32_t handle, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count),
+              handle, 0, 0, dapi::AsBool(old.SetCipherSlice(handle, periods, lastIndex, count)))
+QV_EXPORT_ROW(QvBool, SetAlertSlice, (int32_t handle, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count),
+              handle, 0, 0, dapi::AsBool(old.SetAlertSlice(handle, periods, lastIndex, count)))
+QV_EXPORT_ROW(QvBool, SetButtonSlice, (int32_t handle, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count),
+              handle, 0, 0, dapi::AsBool(old.SetButtonSlice(handle, periods, lastIndex, count)))
+QV_EXPORT_ROW(QvBool, SetConstOpenSlice,
+              (int32_t handle, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count), handle, 0, 0,
+              dapi::AsBool(old.SetConstOpenSlice(handle, periods, lastIndex, count)))
+QV_EXPORT_ROW(QvBool, SetCOAlertSlice, (int32_t handle, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count),
+              handle, 0, 0, dapi::AsBool(old.SetCOAlertSlice(handle, periods, lastIndex, count)))
+QV_EXPORT_ROW(QvBool, SetHolidaySlice, (int32_t handle, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count),
+              handle, 0, 0, dapi::AsBool(old.SetHolidaySlice(handle, periods, lastIndex, count)))
+QV_EXPORT_ROW(QvBool, SetSuperUserPwdSlice,
+              (int32_t handle, const QvDoorPeriod* periods, int32_t lastIndex, int32_t count), handle, 0, 0,
+              dapi::AsBool(old.SetSuperUserPwdSlice(handle, periods, lastIndex, count)))
+QV_EXPORT_ROW(QvBool, SetHoliday, (int32_t handle, const char* text), handle, 0, 0,
+              dapi::AsBool(old.SetHoliday(handle, text)))
+QV_EXPORT_ROW(QvBool, SetSuperUserPwd, (int32_t handle, int32_t number, const char* password, int32_t value), handle, 0,
+              0, dapi::AsBool(old.SetSuperUserPwd(handle, number, password, dapi::LowByte(value))))
+QV_EXPORT_ROW(QvBool, SetNotification, (int32_t handle, const char* text, int32_t value, int32_t wrap), handle, 0, 0,
+              dapi::AsBool(old.SetNotification(handle, text, value, dapi::LowByteSet(wrap))))
 
 // ---- time periods, clocking periods, timers and rights -----------------------------------------
-QV_OLD_FLAG(SetTimePeriod, (int32_t handle, const char* text), (handle, text))
-QV_OLD_FLAG(ReadTimePeriod, (int32_t handle, char* text), (handle, text))
-QV_OLD_FLAG(SetTimePeriodEnable, (int32_t handle, const char* text), (handle, text))
-QV_OLD_FLAG(ReadTimePeriodEnable, (int32_t handle, char* text), (handle, text))
-QV_OLD_FLAG(SetTimePeriodExt, (int32_t handle, const char* text), (handle, text))
-QV_OLD_FLAG(ReadTimePeriodExt, (int32_t handle, const char* text, char* out), (handle, text, out))
-QV_OLD_FLAG(ClearTimePeriodExt, (int32_t handle, const char* text), (handle, text))
-QV_OLD_FLAG(SetClockerTime, (int32_t handle, const char* start, const char* end), (handle, start, end))
-QV_OLD_FLAG(SetClockerTimeEx, (int32_t handle, const char* text), (handle, text))
-QV_OLD_NUMBER(ReadClockerTime, (int32_t handle, char* periods, int32_t unused), (handle, periods, unused))
-QV_OLD_NUMBER(ReadClockerTimeEx, (int32_t handle, char* text), (handle, text))
-QV_OLD_NUMBER(SetTimerAndRight, (int32_t handle, int32_t kind, const char* text), (handle, kind, text))
-QV_OLD_NUMBER(ReadTimerAndRight, (int32_t handle, int32_t kind, const char* text, char* out),
-              (handle, kind, text, out))
-QV_OLD_NUMBER(DelTimerAndRight, (int32_t handle, int32_t kind, const char* text), (handle, kind, text))
-QV_OLD_NUMBER(RealReadClockState, (int32_t handle, int32_t index, char* out), (handle, index, out))
-QV_OLD_NUMBER(RealSetClockState, (int32_t handle, int32_t index, int32_t mode, const char* numbers),
-              (handle, index, mode, numbers))
-QV_OLD_NUMBER(PosRateTime, (int32_t handle, int32_t* value, int32_t index, int32_t kind), (handle, value, index, kind))
+QV_EXPORT_ROW(QvBool, SetTimePeriod, (int32_t handle, const char* text), handle, 0, 0,
+              dapi::AsBool(old.SetTimePeriod(handle, text)))
+QV_EXPORT_ROW(QvBool, ReadTimePeriod, (int32_t handle, char* text), handle, 0, 0,
+              dapi::AsBool(old.ReadTimePeriod(handle, text)))
+QV_EXPORT_ROW(QvBool, SetTimePeriodEnable, (int32_t handle, const char* text), handle, 0, 0,
+              dapi::AsBool(old.SetTimePeriodEnable(handle, text)))
+QV_EXPORT_ROW(QvBool, ReadTimePeriodEnable, (int32_t handle, char* text), handle, 0, 0,
+              dapi::AsBool(old.ReadTimePeriodEnable(handle, text)))
+QV_EXPORT_ROW(QvBool, SetTimePeriodExt, (int32_t handle, const char* text), handle, 0, 0,
+              dapi::AsBool(old.SetTimePeriodExt(handle, text)))
+QV_EXPORT_ROW(QvBool, ReadTimePeriodExt, (int32_t handle, const char* text, char* out), handle, 0, 0,
+              dapi::AsBool(old.ReadTimePeriodExt(handle, text, out)))
+QV_EXPORT_ROW(QvBool, ClearTimePeriodExt, (int32_t handle, const char* text), handle, 0, 0,
+              dapi::AsBool(old.ClearTimePeriodExt(handle, text)))
+QV_EXPORT_ROW(QvBool, SetClockerTime, (int32_t handle, const char* start, const char* end), handle, 0, 0,
+              dapi::AsBool(old.SetClockerTime(handle, start, end)))
+QV_EXPORT_ROW(QvBool, SetClockerTimeEx, (int32_t handle, const char* text), handle, 0, 0,
+              dapi::AsBool(old.SetClockerTimeEx(handle, text)))
+QV_EXPORT_ROW(int32_t, ReadClockerTime, (int32_t handle, char* periods, int32_t unused), handle, -1, -1,
+              old.ReadClockerTime(handle, periods, unused))
+QV_EXPORT_ROW(int32_t, ReadClockerTimeEx, (int32_t handle, char* text), handle, -1, -1,
+              old.ReadClockerTimeEx(handle, text))
+QV_EXPORT_ROW(int32_t, SetTimerAndRight, (int32_t handle, int32_t kind, const char* text), handle, -1, -1,
+              old.SetTimerAndRight(handle, kind, text))
+QV_EXPORT_ROW(int32_t, ReadTimerAndRight, (int32_t handle, int32_t kind, const char* text, char* out), handle, -1, -1,
+              old.ReadTimerAndRight(handle, kind, text, out))
+QV_EXPORT_ROW(int32_t, DelTimerAndRight, (int32_t handle, int32_t kind, const char* text), handle, -1, -1,
+              old.DelTimerAndRight(handle, kind, text))
+QV_EXPORT_ROW(int32_t, RealReadClockState, (int32_t handle, int32_t index, char* out), handle, -1, -1,
+              old.RealReadClockState(handle, index, out))
+QV_EXPORT_ROW(int32_t, RealSetClockState, (int32_t handle, int32_t index, int32_t mode, const char* numbers), handle,
+              -1, -1, old.RealSetClockState(handle, index, mode, numbers))
+QV_EXPORT_ROW(int32_t, PosRateTime, (int32_t handle, int32_t* value, int32_t index, int32_t kind), handle, -1, -1,
+              old.PosRateTime(handle, value, index, kind))
 
 // ---- consumption terminals ---------------------------------------------------------------------
-QV_OLD_FLAG(ReadClockMoneySum, (int32_t handle, int32_t* sum), (handle, sum))
-QV_OLD_FLAG(ClearClockMoneySum, (int32_t handle), (handle))
-QV_OLD_FLAG(SetPriceList, (int32_t handle, int32_t index, int32_t price), (handle, index, price))
-QV_OLD_FLAG(ReadPriceList, (int32_t handle, int32_t index, int32_t* price), (handle, index, price))
-QV_OLD_FLAG(SetFixPrice, (int32_t handle, int32_t price), (handle, price))
-QV_OLD_FLAG(ReadFixPrice, (int32_t handle, int32_t* price), (handle, price))
-QV_OLD_FLAG(SetDayMaxExpenditure, (int32_t handle, int32_t amount), (handle, amount))
-QV_OLD_FLAG(ReadDayMaxExpenditure, (int32_t handle, int32_t* amount), (handle, amount))
-QV_OLD_FLAG(SetDayMaxConsumeTimes, (int32_t handle, int32_t times), (handle, times))
-QV_OLD_FLAG(ReadDayMaxConsumeTimes, (int32_t handle, int32_t* times), (handle, times))
-QV_OLD_FLAG(SetCardForegift, (int32_t handle, int32_t deposit), (handle, deposit))
-QV_OLD_FLAG(ReadCardForegift, (int32_t handle, int32_t* deposit), (handle, deposit))
-QV_OLD_FLAG(SetAllowCharge, (int32_t handle, int32_t format, const char* entry, int32_t amount),
-            (handle, dapi::LowByte(format), entry, amount))
-QV_OLD_FLAG(SetFixMoneyOfZone, (int32_t handle, const char* text), (handle, text))
-QV_OLD_FLAG(ReadFixMoneyOfZone, (int32_t handle, char* text), (handle, text))
-QV_OLD_FLAG(RealReadState,
-            (int32_t handle, int32_t address, int32_t* valueA, int32_t* valueB, char* text1, char* text2),
-            (handle, address, valueA, valueB, text1, text2))
-QV_OLD_FLAG(RealAddMoney,
-            (int32_t handle, int32_t address, int32_t amount, const char* text, int32_t kind, int32_t value),
-            (handle, address, amount, text, kind, value))
-QV_OLD_FLAG(RealAnswerLossInfo, (int32_t handle, int32_t address, int32_t answer), (handle, address, answer))
-QV_OLD_FLAG(RealBackData, (int32_t handle, int32_t kind, char* text), (handle, kind, text))
-QV_OLD_FLAG(RealFeedback, (int32_t handle, int32_t address, int32_t value, int32_t error, int32_t unused),
-            (handle, address, value, error, unused))
+QV_EXPORT_ROW(QvBool, ReadClockMoneySum, (int32_t handle, int32_t* sum), handle, 0, 0,
+              dapi::AsBool(old.ReadClockMoneySum(handle, sum)))
+QV_EXPORT_ROW(QvBool, ClearClockMoneySum, (int32_t handle), handle, 0, 0, dapi::AsBool(old.ClearClockMoneySum(handle)))
+QV_EXPORT_ROW(QvBool, SetPriceList, (int32_t handle, int32_t index, int32_t price), handle, 0, 0,
+              dapi::AsBool(old.SetPriceList(handle, index, price)))
+QV_EXPORT_ROW(QvBool, ReadPriceList, (int32_t handle, int32_t index, int32_t* price), handle, 0, 0,
+              dapi::AsBool(old.ReadPriceList(handle, index, price)))
+QV_EXPORT_ROW(QvBool, SetFixPrice, (int32_t handle, int32_t price), handle, 0, 0,
+              dapi::AsBool(old.SetFixPrice(handle, price)))
+QV_EXPORT_ROW(QvBool, ReadFixPrice, (int32_t handle, int32_t* price), handle, 0, 0,
+              dapi::AsBool(old.ReadFixPrice(handle, price)))
+QV_EXPORT_ROW(QvBool, SetDayMaxExpenditure, (int32_t handle, int32_t amount), handle, 0, 0,
+              dapi::AsBool(old.SetDayMaxExpenditure(handle, amount)))
+QV_EXPORT_ROW(QvBool, ReadDayMaxExpenditure, (int32_t handle, int32_t* amount), handle, 0, 0,
+              dapi::AsBool(old.ReadDayMaxExpenditure(handle, amount)))
+QV_EXPORT_ROW(QvBool, SetDayMaxConsumeTimes, (int32_t handle, int32_t times), handle, 0, 0,
+              dapi::AsBool(old.SetDayMaxConsumeTimes(handle, times)))
+QV_EXPORT_ROW(QvBool, ReadDayMaxConsumeTimes, (int32_t handle, int32_t* times), handle, 0, 0,
+              dapi::AsBool(old.ReadDayMaxConsumeTimes(handle, times)))
+QV_EXPORT_ROW(QvBool, SetCardForegift, (int32_t handle, int32_t deposit), handle, 0, 0,
+              dapi::AsBool(old.SetCardForegift(handle, deposit)))
+QV_EXPORT_ROW(QvBool, ReadCardForegift, (int32_t handle, int32_t* deposit), handle, 0, 0,
+              dapi::AsBool(old.ReadCardForegift(handle, deposit)))
+QV_EXPORT_ROW(QvBool, SetAllowCharge, (int32_t handle, int32_t format, const char* entry, int32_t amount), handle, 0, 0,
+              dapi::AsBool(old.SetAllowCharge(handle, dapi::LowByte(format), entry, amount)))
+QV_EXPORT_ROW(QvBool, SetFixMoneyOfZone, (int32_t handle, const char* text), handle, 0, 0,
+              dapi::AsBool(old.SetFixMoneyOfZone(handle, text)))
+QV_EXPORT_ROW(QvBool, ReadFixMoneyOfZone, (int32_t handle, char* text), handle, 0, 0,
+              dapi::AsBool(old.ReadFixMoneyOfZone(handle, text)))
+QV_EXPORT_ROW(QvBool, RealReadState,
+              (int32_t handle, int32_t address, int32_t* valueA, int32_t* valueB, char* text1, char* text2), handle, 0,
+              0, dapi::AsBool(old.RealReadState(handle, address, valueA, valueB, text1, text2)))
+QV_EXPORT_ROW(QvBool, RealAddMoney,
+              (int32_t handle, int32_t address, int32_t amount, const char* text, int32_t kind, int32_t value), handle,
+              0, 0, dapi::AsBool(old.RealAddMoney(handle, address, amount, text, kind, value)))
+QV_EXPORT_ROW(QvBool, RealAnswerLossInfo, (int32_t handle, int32_t address, int32_t answer), handle, 0, 0,
+              dapi::AsBool(old.RealAnswerLossInfo(handle, address, answer)))
+QV_EXPORT_ROW(QvBool, RealBackData, (int32_t handle, int32_t kind, char* text), handle, 0, 0,
+              dapi::AsBool(old.RealBackData(handle, kind, text)))
+QV_EXPORT_ROW(QvBool, RealFeedback, (int32_t handle, int32_t address, int32_t value, int32_t error, int32_t unused),
+              handle, 0, 0, dapi::AsBool(old.RealFeedback(handle, address, value, error, unused)))

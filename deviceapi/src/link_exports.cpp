@@ -57,17 +57,9 @@ QUORVANEX_API(int32_t) DisConnectClock(int32_t handle) {
   return ClosePortHandle(handle);
 }
 
-QUORVANEX_API(QvBool) CheckConnectClock(int32_t handle, int32_t) {
-  return WithController(handle, QvBool{0}, [](DriverController& c) { return AsBool(c.opened()); });
-}
-
-QUORVANEX_API(int32_t) ReadSerial(char* buffer, int32_t handle) {
-  return WithController(handle, 0, [&](DriverController& c) { return c.ReadSerialOnLink(buffer); });
-}
-
-QUORVANEX_API(int32_t) SetSerial(int32_t handle, intptr_t value) {
-  return WithController(handle, 0, [&](DriverController& c) { return c.SetSerialOnLink(value); });
-}
+QV_EXPORT_ROW(QvBool, CheckConnectClock, (int32_t handle, int32_t), handle, 0, AsBool(c.opened()), kAsCurrent)
+QV_EXPORT_ROW(int32_t, ReadSerial, (char* buffer, int32_t handle), handle, 0, c.ReadSerialOnLink(buffer), kAsCurrent)
+QV_EXPORT_ROW(int32_t, SetSerial, (int32_t handle, intptr_t value), handle, 0, c.SetSerialOnLink(value), kAsCurrent)
 
 QUORVANEX_API(QvBool) InitCommPort(int32_t handle, int32_t portValue, int32_t option) {
   return WithController(handle, QvBool{0}, [&](DriverController& c) {
@@ -85,6 +77,6 @@ QUORVANEX_API(int32_t) SetPortPara(int32_t handle, int32_t value, int32_t byteSi
   });
 }
 
-QUORVANEX_API(int32_t) SetPortParity(int32_t, int32_t) { return kNoParityChange; }
+QV_EXPORT_ROW(int32_t, SetPortParity, (int32_t, int32_t), kNoDevice, kNoParityChange, kNoParityChange, kNoParityChange)
 
-QUORVANEX_API(QvBool) SelectCommStyle(int32_t) { return 1; }
+QV_EXPORT_ROW(QvBool, SelectCommStyle, (int32_t), kNoDevice, 1, 1, 1)

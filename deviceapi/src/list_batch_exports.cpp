@@ -182,7 +182,7 @@ QvBool NameListLines(DriverController& c, int32_t start, int32_t* count, char* t
 // The third, fourth and fifth counters of the device's list counts.
 QvBool ReadListCounts(DriverController& c, int32_t* first, int32_t* second, int32_t* third) {
   int32_t values[5] = {};
-  if (c.ReadListCardSaveParam(&values[0], &values[1], &values[2], &values[3], &values[4]) != kOk) return 0;
+  if (c.protocol().ReadListCardTotal(&values[0], &values[1], &values[2], &values[3], &values[4]) != kOk) return 0;
   int32_t* const outs[] = {first, second, third};
   for (size_t i = 0; i < std::size(outs); ++i)
     if (outs[i] != nullptr) *outs[i] = values[2 + i];
@@ -252,39 +252,28 @@ QvBool SearchLan(void* records, int32_t* count) {
   });
 }
 
-// The export rows of the K31 cards: the old-protocol operation whatever the device speaks.
-template <class Old>
-QvBool OnOldProtocol(int32_t handle, Old&& old) {
-  return WithController(handle, QvBool{0}, [&](DriverController& c) -> QvBool { return AsBool(old(c.old_protocol())); });
-}
 
 }  // namespace
 }  // namespace qv::deviceapi
 
-// Rows the current-protocol device does not serve: 0 for it and for an unknown handle.
-#define QV_DINING_EXPORT(Name, Params, Args) \
-  QV_ROUTED_EXPORT(QvBool, Name, Params, 0, 0, ::qv::deviceapi::AsBool(old.Name Args))
-// Rows an old-protocol device does not serve.
-#define QV_CURRENT_ONLY_EXPORT(Result, Name, Params, Unknown, CurrentExpr) \
-  QV_ROUTED_EXPORT(Result, Name, Params, Unknown, CurrentExpr, Unknown)
 
 namespace dapi = ::qv::deviceapi;
 
 // ---- card lists and name lists -----------------------------------------------------------------
-QV_CURRENT_ONLY_EXPORT(int32_t, DownLoadCardList,
-                       (int32_t handle, int32_t listFlag, int32_t timeGroup, const char* startTimes,
-                        const char* endTimes, const char* cards, const char* empNos, const char* empNames),
-                       dapi::kUnknownHandle,
-                       dapi::DownLoadCards(c, listFlag, timeGroup, startTimes, endTimes, cards, empNos, empNames))
-QV_CURRENT_ONLY_EXPORT(QvBool, ReadListCardTotal, (int32_t handle, int32_t* value1, int32_t* value2, int32_t* value3),
-                       0, dapi::ReadListCounts(c, value1, value2, value3))
-QV_CURRENT_ONLY_EXPORT(QvBool, ReadDeviceListCard,
-                       (int32_t handle, int32_t start, int32_t* count, TNameListEntry* entries), 0,
-                       dapi::Succeeded(c.ReadDeviceListCard(count, start, entries)))
-QV_CURRENT_ONLY_EXPORT(QvBool, SetListCardTotal, (int32_t handle, int32_t total), 0,
-                       dapi::Succeeded(c.SetListCardMaxCount(&total)))
-QV_CURRENT_ONLY_EXPORT(QvBool, ReadDeviceListCardAsString, (int32_t handle, int32_t start, int32_t* count, char* text),
-                       0, dapi::NameListLines(c, start, count, text))
+QV_EXPORT_ROW(int32_t, DownLoadCardList,
+              (int32_t handle, int32_t listFlag, int32_t timeGroup, const char* startTimes, const char* endTimes,
+               const char* cards, const char* empNos, const char* empNames),
+              handle, dapi::kUnknownHandle,
+              dapi::DownLoadCards(c, listFlag, timeGroup, startTimes, endTimes, cards, empNos, empNames),
+              dapi::kUnknownHandle)
+QV_EXPORT_ROW(QvBool, ReadListCardTotal, (int32_t handle, int32_t* value1, int32_t* value2, int32_t* value3), handle, 0,
+              dapi::ReadListCounts(c, value1, value2, value3), 0)
+QV_EXPORT_ROW(QvBool, ReadDeviceListCard, (int32_t handle, int32_t start, int32_t* count, TNameListEntry* entries),
+              handle, 0, dapi::Succeeded(c.ReadDeviceListCard(count, start, entries)), 0)
+QV_EXPORT_ROW(QvBool, SetListCardTotal, (int32_t handle, int32_t total), handle, 0,
+              dapi::Succeeded(c.protocol().SetListCardTotal(&total)), 0)
+QV_EXPORT_ROW(QvBool, ReadDeviceListCardAsString, (int32_t handle, int32_t start, int32_t* count, char* text), handle,
+              0, dapi::NameListLines(c, start, count, text), 0)
 
 QUORVANEX_API(int32_t)
 SetAllowedCardExt(int32_t entryKind, const char* card, int32_t allowance, int32_t allowanceTime, int32_t allowanceType,
@@ -294,22 +283,18 @@ SetAllowedCardExt(int32_t entryKind, const char* card, int32_t allowance, int32_
                                           empName);
 }
 
-QV_ROUTED_EXPORT(int32_t, DeleteAllowedCardExt, (int32_t handle, const char* card), dapi::kUnknownHandle,
-                 dapi::DeleteAllowedByFormat(c, card), 0)
+QV_EXPORT_ROW(int32_t, DeleteAllowedCardExt, (int32_t handle, const char* card), handle, dapi::kUnknownHandle,
+              dapi::DeleteAllowedByFormat(c, card), 0)
 
 QUORVANEX_API(QvBool) SearchLanDevice(void* records, int32_t* count) { return dapi::SearchLan(records, count); }
 
 // ---- records ---------------------------------------------------------------------------------
 // The deleted-record re-read reaches the current-protocol driver whatever the device speaks.
-QUORVANEX_API(int32_t)
-BatchReadDelRecordEx(int32_t handle, const char* format, int32_t mode, int32_t* count, TDeviceRecordBlock* records) {
-  return dapi::WithController(handle, dapi::kUnknownHandle, [&](dapi::DriverController& c) -> int32_t {
-    return c.BatchReadDelRecord(format, mode, count, records);
-  });
-}
-QV_CURRENT_ONLY_EXPORT(QvBool, BatchReadDelRecord,
-                       (int32_t handle, int32_t mode, int32_t* count, TOldBatchRecord* records), 0,
-                       dapi::ReadDeletedRecords(c, mode, count, records))
+QV_EXPORT_ROW(int32_t, BatchReadDelRecordEx,
+              (int32_t handle, const char* format, int32_t mode, int32_t* count, TDeviceRecordBlock* records), handle,
+              dapi::kUnknownHandle, c.BatchReadDelRecord(format, mode, count, records), kAsCurrent)
+QV_EXPORT_ROW(QvBool, BatchReadDelRecord, (int32_t handle, int32_t mode, int32_t* count, TOldBatchRecord* records),
+              handle, 0, dapi::ReadDeletedRecords(c, mode, count, records), 0)
 QUORVANEX_API(QvBool) BatchReadDelRecordAsString(int32_t handle, int32_t mode, int32_t* count, char* text) {
   return dapi::DeletedRecordLines(handle, mode, count, text);
 }
@@ -327,43 +312,52 @@ QUORVANEX_API(int32_t) BatchReadRecordAsString(int32_t handle, char* text) {
     return count > 0 ? lines.lines() : count;
   });
 }
-QV_CURRENT_ONLY_EXPORT(QvBool, BatchReadRecordNotDel,
-                       (int32_t handle, int32_t start, int32_t* count, TOldBatchRecord* records, int32_t), 0,
-                       dapi::RecordBlockAsOld(c, start, count, records))
-QV_CURRENT_ONLY_EXPORT(QvBool, BatchReadRecordNotDelAsString,
-                       (int32_t handle, int32_t start, int32_t* count, char* text), 0,
-                       dapi::RecordBlockLines(c, start, count, text))
-QV_CURRENT_ONLY_EXPORT(QvBool, ReadDeviceRecordInfo, (int32_t handle, int32_t* totals, int32_t* value), 0,
-                       dapi::Succeeded(c.ReadClockRecordTotal(totals, value)))
-QV_CURRENT_ONLY_EXPORT(QvBool, DeleteRecord, (int32_t handle, int32_t count), 0,
-                       dapi::Succeeded(c.DelRecord(dapi::kDeleteReadRecords, count)))
+QV_EXPORT_ROW(QvBool, BatchReadRecordNotDel,
+              (int32_t handle, int32_t start, int32_t* count, TOldBatchRecord* records, int32_t), handle, 0,
+              dapi::RecordBlockAsOld(c, start, count, records), 0)
+QV_EXPORT_ROW(QvBool, BatchReadRecordNotDelAsString, (int32_t handle, int32_t start, int32_t* count, char* text),
+              handle, 0, dapi::RecordBlockLines(c, start, count, text), 0)
+QV_EXPORT_ROW(QvBool, ReadDeviceRecordInfo, (int32_t handle, int32_t* totals, int32_t* value), handle, 0,
+              dapi::Succeeded(c.protocol().ReadDeviceRecordTotal(totals, value)), 0)
+QV_EXPORT_ROW(QvBool, DeleteRecord, (int32_t handle, int32_t count), handle, 0,
+              dapi::Succeeded(c.DelRecord(dapi::kDeleteReadRecords, count)), 0)
 
 // ---- K31 cards ---------------------------------------------------------------------------------
-QUORVANEX_API(int32_t) ReadCardManyGroupChecksK31(int32_t, int32_t, int32_t, int32_t) { return 0; }
-QUORVANEX_API(QvBool) WriteCardManyGroupChecksK31(int32_t handle, const char* groups, int32_t block) {
-  return dapi::OnOldProtocol(handle, [&](qv::IOldQVProtocol& old) { return old.WriteCardManyGroupChecksK31(handle, groups, block); });
-}
-QUORVANEX_API(QvBool) WriteCardMessageK31(int32_t handle, const uint8_t* buffer, int32_t block) {
-  return dapi::OnOldProtocol(handle, [&](qv::IOldQVProtocol& old) { return old.WriteCardMessageK31(handle, buffer, block); });
-}
+QV_EXPORT_ROW(int32_t, ReadCardManyGroupChecksK31, (int32_t, int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+// The K31 cards: the old-protocol operation whatever the device speaks.
+QV_EXPORT_ROW(QvBool, WriteCardManyGroupChecksK31, (int32_t handle, const char* groups, int32_t block), handle, 0,
+              kAsOld, dapi::AsBool(old.WriteCardManyGroupChecksK31(handle, groups, block)))
+QV_EXPORT_ROW(QvBool, WriteCardMessageK31, (int32_t handle, const uint8_t* buffer, int32_t block), handle, 0, kAsOld,
+              dapi::AsBool(old.WriteCardMessageK31(handle, buffer, block)))
 
 // ---- dining clocks and two-period clocking -----------------------------------------------------
-QV_DINING_EXPORT(SetDinClockModel, (int32_t handle, int32_t value), (handle, value))
-QV_DINING_EXPORT(SetDinClockdModel, (int32_t handle, int32_t value), (handle, value))
-QV_DINING_EXPORT(SetDinClockTimes, (int32_t handle, int32_t value), (handle, value))
-QV_DINING_EXPORT(SetDinClockInfos, (int32_t handle, const char* text), (handle, text))
-QV_DINING_EXPORT(SetDinInfoDown, (int32_t handle, const char* text1, const char* text2, const char* text3,
-                                  const char* text4),
-                 (handle, text1, text2, text3, text4))
-QV_DINING_EXPORT(ReadDinClockkModel, (int32_t handle, int32_t* value), (handle, value))
-QV_DINING_EXPORT(ReadDinClockInfo,
-                 (int32_t handle, int32_t* v1, int32_t* v2, int32_t* v3, int32_t* v4, int32_t* v5, int32_t* v6,
-                  int32_t* v7, int32_t* v8, int32_t* v9, int32_t* v10, int32_t* v11, int32_t* v12, int32_t* v13,
-                  int32_t* v14, int32_t* v15, int32_t* v16, int32_t* v17, int32_t* v18, int32_t* v19),
-                 (handle, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12, v13, v14, v15, v16, v17, v18, v19))
-QV_DINING_EXPORT(ReadDinClockdModel, (int32_t handle, int32_t* value), (handle, value))
-QV_DINING_EXPORT(ReadDinClockDinLev, (int32_t handle, int32_t* value), (handle, value))
-QV_DINING_EXPORT(ReadDinStartEntTimeAndPrice, (int32_t handle, char* text), (handle, text))
-QV_DINING_EXPORT(SetClockerTimeFor2, (int32_t handle, const char* start, const char* end, const char* third),
-                 (handle, start, end, third))
-QV_DINING_EXPORT(ReadClockerTimeFor2, (int32_t handle, const char** text), (handle, text))
+QV_EXPORT_ROW(QvBool, SetDinClockModel, (int32_t handle, int32_t value), handle, 0, 0,
+              dapi::AsBool(old.SetDinClockModel(handle, value)))
+QV_EXPORT_ROW(QvBool, SetDinClockdModel, (int32_t handle, int32_t value), handle, 0, 0,
+              dapi::AsBool(old.SetDinClockdModel(handle, value)))
+QV_EXPORT_ROW(QvBool, SetDinClockTimes, (int32_t handle, int32_t value), handle, 0, 0,
+              dapi::AsBool(old.SetDinClockTimes(handle, value)))
+QV_EXPORT_ROW(QvBool, SetDinClockInfos, (int32_t handle, const char* text), handle, 0, 0,
+              dapi::AsBool(old.SetDinClockInfos(handle, text)))
+QV_EXPORT_ROW(QvBool, SetDinInfoDown,
+              (int32_t handle, const char* text1, const char* text2, const char* text3, const char* text4), handle, 0,
+              0, dapi::AsBool(old.SetDinInfoDown(handle, text1, text2, text3, text4)))
+QV_EXPORT_ROW(QvBool, ReadDinClockkModel, (int32_t handle, int32_t* value), handle, 0, 0,
+              dapi::AsBool(old.ReadDinClockkModel(handle, value)))
+QV_EXPORT_ROW(QvBool, ReadDinClockInfo,
+              (int32_t handle, int32_t* v1, int32_t* v2, int32_t* v3, int32_t* v4, int32_t* v5, int32_t* v6,
+               int32_t* v7, int32_t* v8, int32_t* v9, int32_t* v10, int32_t* v11, int32_t* v12, int32_t* v13,
+               int32_t* v14, int32_t* v15, int32_t* v16, int32_t* v17, int32_t* v18, int32_t* v19),
+              handle, 0, 0,
+              dapi::AsBool(old.ReadDinClockInfo(handle, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12, v13, v14,
+                                                v15, v16, v17, v18, v19)))
+QV_EXPORT_ROW(QvBool, ReadDinClockdModel, (int32_t handle, int32_t* value), handle, 0, 0,
+              dapi::AsBool(old.ReadDinClockdModel(handle, value)))
+QV_EXPORT_ROW(QvBool, ReadDinClockDinLev, (int32_t handle, int32_t* value), handle, 0, 0,
+              dapi::AsBool(old.ReadDinClockDinLev(handle, value)))
+QV_EXPORT_ROW(QvBool, ReadDinStartEntTimeAndPrice, (int32_t handle, char* text), handle, 0, 0,
+              dapi::AsBool(old.ReadDinStartEntTimeAndPrice(handle, text)))
+QV_EXPORT_ROW(QvBool, SetClockerTimeFor2, (int32_t handle, const char* start, const char* end, const char* third),
+              handle, 0, 0, dapi::AsBool(old.SetClockerTimeFor2(handle, start, end, third)))
+QV_EXPORT_ROW(QvBool, ReadClockerTimeFor2, (int32_t handle, const char** text), handle, 0, 0,
+              dapi::AsBool(old.ReadClockerTimeFor2(handle, text)))

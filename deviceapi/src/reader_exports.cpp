@@ -31,19 +31,15 @@ bool WholeUnits(double amount) {
 
 }  // namespace
 
-// A link row: the same value for an unknown handle and a current-protocol device.
-#define QV_LINK_READER_EXPORT(Result, Name, Params, Refusal, OldExpr) \
-  QV_ROUTED_EXPORT(Result, Name, Params, Refusal, Refusal, OldExpr)
-
 // ---- RF-SIM cards and reader commands ------------------------------------------------------
 
 namespace qv::deviceapi::reader {
 
-#define QV_DEFINE_LINK_MEMBER(name, result, params, names, refusal, old_expression) \
-  result name params noexcept {                                                  \
-    return Routed<result>(                                                        \
-        handle, refusal, [&](DriverController&) -> result { return refusal; },     \
-        [&](IOldQVProtocol& old) -> result { return old_expression; });          \
+#define QV_DEFINE_LINK_MEMBER(Result, Name, Params, Policy, Unknown, Current, Old, Names)                    \
+  Result Name Params noexcept {                                                                          \
+    return ExportRow<Result>(                                                                            \
+        Policy, Unknown, [&]([[maybe_unused]] DriverController& c) { return Current; },                  \
+        [&]([[maybe_unused]] DriverController& c, [[maybe_unused]] IOldQVProtocol& old) { return Old; }); \
   }
 QV_CARD_READER_LINK_MEMBERS(QV_DEFINE_LINK_MEMBER)
 #undef QV_DEFINE_LINK_MEMBER
@@ -52,39 +48,37 @@ QV_CARD_READER_LINK_MEMBERS(QV_DEFINE_LINK_MEMBER)
 
 // ---- records and commands over the link ----------------------------------------------------
 
-QV_LINK_READER_EXPORT(int32_t, SDReadAllRecord,
-                      (int32_t handle, void* user, QvRecordCallback onRecord, QvStartCallback onStart), kRefused,
-                      old.SDReadAllRecord(handle, user, reinterpret_cast<qv::OldRecordCallback>(onRecord),
-                                          reinterpret_cast<qv::OldStartCallback>(onStart)))
-QV_LINK_READER_EXPORT(QvBool, SendComCmd,
-                      (int32_t handle, const uint8_t* bytes, int32_t count, uint8_t* reply, int32_t* replyCount,
-                       int32_t),
-                      0, AsBool(old.SendComCmd(handle, bytes, count, reply, replyCount, kComCommandTimeoutMs)))
+QV_EXPORT_ROW(int32_t, SDReadAllRecord,
+              (int32_t handle, void* user, QvRecordCallback onRecord, QvStartCallback onStart), handle, kRefused,
+              kRefused,
+              old.SDReadAllRecord(handle, user, reinterpret_cast<qv::OldRecordCallback>(onRecord),
+                                  reinterpret_cast<qv::OldStartCallback>(onStart)))
+QV_EXPORT_ROW(QvBool, SendComCmd,
+              (int32_t handle, const uint8_t* bytes, int32_t count, uint8_t* reply, int32_t* replyCount, int32_t),
+              handle, 0, 0, AsBool(old.SendComCmd(handle, bytes, count, reply, replyCount, kComCommandTimeoutMs)))
 
 // ---- reader names without a function -------------------------------------------------------
 
-#define QV_READER_NAME(Name, Params) \
-  QUORVANEX_API(int32_t) Name Params { return 0; }
-QV_READER_NAME(MFOpenReader, (int32_t, int32_t, int32_t, int32_t, int32_t))
-QV_READER_NAME(MFCloseReader, (int32_t))
-QV_READER_NAME(MFSetReaderKey, (int32_t, int32_t, int32_t))
-QV_READER_NAME(MFSeekCard, (int32_t, int32_t, int32_t, int32_t))
-QV_READER_NAME(MFCloseCard, (int32_t, int32_t))
-QV_READER_NAME(MFICAuthentication, (int32_t, int32_t, int32_t, int32_t, int32_t))
-QV_READER_NAME(MFICReadBlock, (int32_t, int32_t, int32_t, int32_t))
-QV_READER_NAME(MFICWriteBlock, (int32_t, int32_t, int32_t, int32_t))
-QV_READER_NAME(MFICIncrement, (int32_t, int32_t, int32_t))
-QV_READER_NAME(MFICDecrement, (int32_t, int32_t, int32_t))
-QV_READER_NAME(MFICDuplicate, (int32_t, int32_t, int32_t))
-QV_READER_NAME(CMGetReaderVer, (int32_t, int32_t, int32_t))
-QV_READER_NAME(CMGetSimCardConnectState, (int32_t, int32_t))
-QV_READER_NAME(CMSeekSimCard, (int32_t, int32_t, int32_t))
-QV_READER_NAME(CMDisConnectSimCard, (int32_t))
-QV_READER_NAME(CMGetChallenge, (int32_t, int32_t, int32_t))
-QV_READER_NAME(CMSelectOneCardApp, (int32_t, int32_t))
-QV_READER_NAME(CMGetSubAppState, (int32_t, int32_t, int32_t))
-QV_READER_NAME(CMGetBalance, (int32_t, int32_t, int32_t, int32_t, int32_t))
-QV_READER_NAME(CMAPDU, (int32_t, int32_t, int32_t, int32_t, int32_t, int32_t))
-QV_READER_NAME(CTGetReaderAID, (int32_t, int32_t, int32_t))
-QV_READER_NAME(CTSetReaderAID, (int32_t, int32_t, int32_t))
-QV_READER_NAME(CTReaderControl, (int32_t, int32_t, int32_t, int32_t, int32_t, int32_t))
+QV_EXPORT_ROW(int32_t, MFOpenReader, (int32_t, int32_t, int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, MFCloseReader, (int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, MFSetReaderKey, (int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, MFSeekCard, (int32_t, int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, MFCloseCard, (int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, MFICAuthentication, (int32_t, int32_t, int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, MFICReadBlock, (int32_t, int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, MFICWriteBlock, (int32_t, int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, MFICIncrement, (int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, MFICDecrement, (int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, MFICDuplicate, (int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, CMGetReaderVer, (int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, CMGetSimCardConnectState, (int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, CMSeekSimCard, (int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, CMDisConnectSimCard, (int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, CMGetChallenge, (int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, CMSelectOneCardApp, (int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, CMGetSubAppState, (int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, CMGetBalance, (int32_t, int32_t, int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, CMAPDU, (int32_t, int32_t, int32_t, int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, CTGetReaderAID, (int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, CTSetReaderAID, (int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)
+QV_EXPORT_ROW(int32_t, CTReaderControl, (int32_t, int32_t, int32_t, int32_t, int32_t, int32_t), kNoDevice, 0, 0, 0)

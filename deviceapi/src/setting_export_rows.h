@@ -1,8 +1,9 @@
-// The shapes of the second-generation setting exports. They answer result codes: 0 success, 11
-// for a device that speaks the old protocol (the setting exists only in the current one), 12 or
-// -1 (fixed per export) for an unknown handle, else the device operation's or adapter's code.
-// A group of consumption settings exists only on old-protocol devices; those answer the
-// driver's success flag there and 0 everywhere else.
+// What the second-generation setting rows share. They answer result codes: 0 success, 11 for a
+// device that speaks the old protocol (the setting exists only in the current one), 12 or -1
+// (fixed per export) for an unknown handle, else the device operation's or adapter's code. A
+// group of consumption settings exists only on old-protocol devices; those answer the driver's
+// success flag there and 0 everywhere else. A host block is copied into a HostBlock inside the
+// row's current-protocol expression, so the driver reads the whole size of the operation.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -60,15 +61,3 @@ int32_t SetLanAddress(DriverController& c, const char* ip, const char* mask, con
                       int32_t kind);
 
 }  // namespace qv::deviceapi::settings
-
-// A setting only current-protocol devices have: QV_SETTING_EXPORT(name, (parameters, the first
-// named `handle`), unknown-handle value, current-device expression on `c`). An old-protocol
-// device answers 11 without traffic.
-#define QV_SETTING_EXPORT(Name, Params, Unknown, CurrentExpr) \
-  QV_ROUTED_EXPORT(int32_t, Name, Params, Unknown, CurrentExpr, ::qv::kNotSupported)
-
-// A consumption setting only old-protocol devices have: 0 for an unknown handle and a
-// current-protocol device, else the driver operation of the same name with the export's
-// arguments (`Args`, the handle first) as a success flag.
-#define QV_OLD_SETTING_EXPORT(Name, Params, Args) \
-  QV_ROUTED_EXPORT(int32_t, Name, Params, 0, 0, ::qv::deviceapi::AsBool(old.Name Args))

@@ -182,18 +182,19 @@ using set::kUnknownMinusOne;
 using set::kUnknownTwelve;
 
 // ---- network and serial settings ------------------------------------------------------------------
-QV_SETTING_EXPORT(ReadCommBaudRate, (int32_t handle, int32_t* baudRate), kUnknownMinusOne,
-                  c.ReadCommBaudRate(set::kFirstSerialPort, baudRate))
-QV_SETTING_EXPORT(SetReadCommBaudRate, (int32_t handle, int32_t baudRate), kUnknownMinusOne,
-                  c.SetCommBaudRate(set::kFirstSerialPort, baudRate))
-QV_SETTING_EXPORT(ReadLanIP,
-                  (int32_t handle, uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* port1, int32_t* port2,
-                   uint8_t* setting, uint8_t* mac),
-                  kUnknownMinusOne, set::ReadLan(c, ip, mask, gateway, port1, port2, setting, mac))
-QV_SETTING_EXPORT(SetLanIP,
-                  (int32_t handle, const char* ip, const char* mask, const char* gateway, int32_t port1, int32_t port2,
-                   int32_t setting),
-                  kUnknownTwelve, set::SetLanIP(c, ip, mask, gateway, port1, port2, setting))
+QV_EXPORT_ROW(int32_t, ReadCommBaudRate, (int32_t handle, int32_t* baudRate), handle, kUnknownMinusOne,
+              c.ReadCommBaudRate(set::kFirstSerialPort, baudRate), qv::kNotSupported)
+QV_EXPORT_ROW(int32_t, SetReadCommBaudRate, (int32_t handle, int32_t baudRate), handle, kUnknownMinusOne,
+              c.SetCommBaudRate(set::kFirstSerialPort, baudRate), qv::kNotSupported)
+QV_EXPORT_ROW(int32_t, ReadLanIP,
+              (int32_t handle, uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t* port1, int32_t* port2,
+               uint8_t* setting, uint8_t* mac),
+              handle, kUnknownMinusOne, set::ReadLan(c, ip, mask, gateway, port1, port2, setting, mac),
+              qv::kNotSupported)
+QV_EXPORT_ROW(int32_t, SetLanIP,
+              (int32_t handle, const char* ip, const char* mask, const char* gateway, int32_t port1, int32_t port2,
+               int32_t setting),
+              handle, kUnknownTwelve, set::SetLanIP(c, ip, mask, gateway, port1, port2, setting), qv::kNotSupported)
 QUORVANEX_API(int32_t) ReadLanIPAndMac_4G(int32_t handle, char** ip, char** mask, char** gateway, int32_t* port1,
                                           int32_t* port2, int32_t* setting, char** mac) {
   return dapi::WithController(handle, kUnknownTwelve, [&](dapi::DriverController& c) {
@@ -207,21 +208,25 @@ QUORVANEX_API(int32_t) ReadK20IP(int32_t unused, int32_t address, char** ip, cha
     return set::ReadK20IP(address, ip, gateway, mask, port2, port1, setting, mac);
   });
 }
-QV_SETTING_EXPORT(ReadRemoteIP,
-                  (int32_t handle, char* address, int32_t* port, uint8_t* flags, uint8_t* rest, int32_t* restLength),
-                  kUnknownTwelve, c.protocol().ReadRemoteIP(address, port, flags, rest, restLength))
-QV_SETTING_EXPORT(SetRemoteIP,
-                  (int32_t handle, const char* address, int32_t port, int32_t flags, const uint8_t* rest,
-                   int32_t restLength),
-                  kUnknownTwelve, c.protocol().SetRemoteIP(address, port, flags, rest, restLength))
-QV_SETTING_EXPORT(ReadRemoteIPEx,
-                  (int32_t handle, char* address, int32_t* port, int32_t* mode, int32_t* flagA, int32_t* flagB,
-                   uint8_t* rest, int32_t* restLength),
-                  kUnknownTwelve, c.protocol().ReadRemoteIPEx(address, port, mode, flagA, flagB, rest, restLength))
-QV_SETTING_EXPORT(SetRemoteIPEx,
-                  (int32_t handle, const char* address, int32_t port, int32_t mode, int32_t flagA, int32_t flagB,
-                   const uint8_t* rest, int32_t restLength),
-                  kUnknownTwelve, c.protocol().SetRemoteIPEx(address, port, mode, flagA, flagB, rest, restLength))
+QV_EXPORT_ROW(int32_t, ReadRemoteIP,
+              (int32_t handle, char* address, int32_t* port, uint8_t* flags, uint8_t* rest, int32_t* restLength),
+              handle, kUnknownTwelve, c.protocol().ReadRemoteIP(address, port, flags, rest, restLength),
+              qv::kNotSupported)
+QV_EXPORT_ROW(int32_t, SetRemoteIP,
+              (int32_t handle, const char* address, int32_t port, int32_t flags, const uint8_t* rest,
+               int32_t restLength),
+              handle, kUnknownTwelve, c.protocol().SetRemoteIP(address, port, flags, rest, restLength),
+              qv::kNotSupported)
+QV_EXPORT_ROW(int32_t, ReadRemoteIPEx,
+              (int32_t handle, char* address, int32_t* port, int32_t* mode, int32_t* flagA, int32_t* flagB,
+               uint8_t* rest, int32_t* restLength),
+              handle, kUnknownTwelve, c.protocol().ReadRemoteIPEx(address, port, mode, flagA, flagB, rest, restLength),
+              qv::kNotSupported)
+QV_EXPORT_ROW(int32_t, SetRemoteIPEx,
+              (int32_t handle, const char* address, int32_t port, int32_t mode, int32_t flagA, int32_t flagB,
+               const uint8_t* rest, int32_t restLength),
+              handle, kUnknownTwelve, c.protocol().SetRemoteIPEx(address, port, mode, flagA, flagB, rest, restLength),
+              qv::kNotSupported)
 // Either protocol: the adapters send current-protocol commands over the link.
 QUORVANEX_API(int32_t) ReadDeviceIP(int32_t handle, uint8_t* ip, uint8_t* mask, uint8_t* gateway, int32_t unused,
                                     int32_t* port2, uint8_t* setting, uint8_t* mac) {
@@ -246,25 +251,27 @@ QUORVANEX_API(int32_t) SetDeviceIP(int32_t handle, const char* ip, const char* m
 }
 
 // ---- records, record formats, real-time records ---------------------------------------------------
-QV_SETTING_EXPORT(ReadRecordFmt, (int32_t handle, char* text, int32_t* recordLength), kUnknownMinusOne,
-                  dapi::ReadRecordReturnFormatText(c, recordLength, text))
-QV_SETTING_EXPORT(ReadRecordReturnFormat, (int32_t handle, int32_t* recordLength, char* format), kUnknownTwelve,
-                  c.ReadRecordReturnFormat(recordLength, format))
-QV_SETTING_EXPORT(SetRecordReturnFormat, (int32_t handle, int32_t recordLength, const char* format), kUnknownTwelve,
-                  c.SetRecordReturnFormat(recordLength, format))
-QV_SETTING_EXPORT(ReadRecordSaveFormat, (int32_t handle, int32_t* recordLength, char* format), kUnknownTwelve,
-                  c.ReadRecordSaveFormat(recordLength, format))
-QV_SETTING_EXPORT(SetRecordSaveFormat, (int32_t handle, const char* format, int32_t recordLength), kUnknownTwelve,
-                  c.SetRecordSaveFormat(format, recordLength))
-QV_ROUTED_EXPORT(int32_t, ReadDeviceRecord, (int32_t handle, int32_t* count, TDeviceRecordBlock* block),
-                 kUnknownMinusOne, c.ReadDeviceRecord(count, block), set::ReadOldRecords(old, handle, count, block))
-QV_SETTING_EXPORT(ReadDeviceRecordNotDel, (int32_t handle, int32_t start, int32_t* count, TDeviceRecordBlock* block),
-                  kUnknownMinusOne, c.ReadRecordsBySize(start, count, block))
-QV_SETTING_EXPORT(RecoveryRecord, (int32_t handle, int32_t mode, int32_t* count, TDeviceRecordBlock* block),
-                  kUnknownTwelve, c.FetchRecordsByFormat(mode, count, block))
+QV_EXPORT_ROW(int32_t, ReadRecordFmt, (int32_t handle, char* text, int32_t* recordLength), handle, kUnknownMinusOne,
+              dapi::ReadRecordReturnFormatText(c, recordLength, text), qv::kNotSupported)
+QV_EXPORT_ROW(int32_t, ReadRecordReturnFormat, (int32_t handle, int32_t* recordLength, char* format), handle,
+              kUnknownTwelve, c.ReadRecordReturnFormat(recordLength, format), qv::kNotSupported)
+QV_EXPORT_ROW(int32_t, SetRecordReturnFormat, (int32_t handle, int32_t recordLength, const char* format), handle,
+              kUnknownTwelve, c.SetRecordReturnFormat(recordLength, format), qv::kNotSupported)
+QV_EXPORT_ROW(int32_t, ReadRecordSaveFormat, (int32_t handle, int32_t* recordLength, char* format), handle,
+              kUnknownTwelve, c.ReadRecordSaveFormat(recordLength, format), qv::kNotSupported)
+QV_EXPORT_ROW(int32_t, SetRecordSaveFormat, (int32_t handle, const char* format, int32_t recordLength), handle,
+              kUnknownTwelve, c.SetRecordSaveFormat(format, recordLength), qv::kNotSupported)
+QV_EXPORT_ROW(int32_t, ReadDeviceRecord, (int32_t handle, int32_t* count, TDeviceRecordBlock* block), handle,
+              kUnknownMinusOne, c.ReadDeviceRecord(count, block), set::ReadOldRecords(old, handle, count, block))
+QV_EXPORT_ROW(int32_t, ReadDeviceRecordNotDel,
+              (int32_t handle, int32_t start, int32_t* count, TDeviceRecordBlock* block), handle, kUnknownMinusOne,
+              c.ReadRecordsBySize(start, count, block), qv::kNotSupported)
+QV_EXPORT_ROW(int32_t, RecoveryRecord, (int32_t handle, int32_t mode, int32_t* count, TDeviceRecordBlock* block),
+              handle, kUnknownTwelve, c.FetchRecordsByFormat(mode, count, block), qv::kNotSupported)
 // Old-protocol devices answer 12 here, as an unknown handle does.
-QV_ROUTED_EXPORT(int32_t, DeleteRecrodBeforeDate, (int32_t handle, int32_t year, int32_t month, int32_t day, int32_t* count),
-                 kUnknownTwelve, c.protocol().DeleteRecrodBeforeDate(year, month, day, count), qv::kBadParameter)
+QV_EXPORT_ROW(int32_t, DeleteRecrodBeforeDate,
+              (int32_t handle, int32_t year, int32_t month, int32_t day, int32_t* count), handle, kUnknownTwelve,
+              c.protocol().DeleteRecrodBeforeDate(year, month, day, count), qv::kBadParameter)
 QUORVANEX_API(int32_t) RealReadRecord_4G(int32_t handle, int32_t clockId, uint8_t* flag, uint8_t* record) {
   return qv::Guarded(kUnknownTwelve, [&] {
     return set::InOwnCall(handle, clockId, [&](dapi::DriverController& c) {
@@ -283,12 +290,12 @@ QUORVANEX_API(int32_t) RealFeedBack_4G(int32_t handle, int32_t clockId, int32_t 
 }
 
 // ---- name lists and list formats ------------------------------------------------------------------
-QV_SETTING_EXPORT(ReadNameListFmt, (int32_t handle, char* text, int32_t* entryLength), kUnknownMinusOne,
-                  dapi::ReadNameListFormatText(c, entryLength, text))
-QV_SETTING_EXPORT(ReadListCardSaveFormat, (int32_t handle, int32_t* entryLength, char* format), kUnknownTwelve,
-                  c.ReadListCardSaveFormat(entryLength, format))
-QV_SETTING_EXPORT(SetListCardSaveForamt, (int32_t handle, const char* format, int32_t entryLength), kUnknownTwelve,
-                  c.SetListCardSaveFormat(format, entryLength))
+QV_EXPORT_ROW(int32_t, ReadNameListFmt, (int32_t handle, char* text, int32_t* entryLength), handle, kUnknownMinusOne,
+              dapi::ReadNameListFormatText(c, entryLength, text), qv::kNotSupported)
+QV_EXPORT_ROW(int32_t, ReadListCardSaveFormat, (int32_t handle, int32_t* entryLength, char* format), handle,
+              kUnknownTwelve, c.ReadListCardSaveFormat(entryLength, format), qv::kNotSupported)
+QV_EXPORT_ROW(int32_t, SetListCardSaveForamt, (int32_t handle, const char* format, int32_t entryLength), handle,
+              kUnknownTwelve, c.SetListCardSaveFormat(format, entryLength), qv::kNotSupported)
 QUORVANEX_API(int32_t) ClearAllNamelist(int32_t handle) {
   return dapi::WithController(handle, kUnknownMinusOne, [](dapi::DriverController& c) { return set::ClearAllNamelist(c); });
 }

@@ -40,7 +40,7 @@ int32_t DriverController::SearchUSBDevices(TLanDeviceInfo* records) {
       if (CallClockOnLink(kProbeClockId)) {
         int32_t number = 0;
         int64_t serial = 0;
-        if (ReadDeviceSerial(&number, &serial) == kOk) {
+        if (protocol().PrivateReadDeviceSerial(&number, &serial) == kOk) {
           TLanDeviceInfo& entry = records[count++];
           PutSerial(serial, entry.search_serial);
           entry.link = probe;

@@ -68,33 +68,6 @@ class CurrentDeviceExports : public DeviceApiTest {
     return p;
   }
   sim::ae::Device& device() { return devices_[0]; }
-  // The command codes device `i` heard since the last look, once `expected` have come (a
-  // command without a reply may be logged after the call returned) or a second has passed.
-  std::vector<std::string> Heard(size_t expected = 0, size_t i = 0) {
-    for (int n = 0; n < 100 && devices_[i].requests().size() < expected; ++n)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::vector<std::string> out;
-    for (const auto& r : devices_[i].requests()) {
-      char code[8];
-      std::snprintf(code, sizeof code, "%04X", r.command);
-      out.push_back(code);
-    }
-    devices_[i].ClearRequests();
-    return out;
-  }
-  // Requests with their data ("command: data").
-  std::vector<std::string> HeardWithData(size_t i = 0) {
-    std::vector<std::string> out;
-    for (const auto& r : devices_[i].requests()) {
-      char code[8];
-      std::snprintf(code, sizeof code, "%04X", r.command);
-      std::string data = PublicFunc::BytesToHexText(r.data);
-      if (!data.empty()) data.pop_back();
-      out.push_back(std::string(code) + ": " + data);
-    }
-    devices_[i].ClearRequests();
-    return out;
-  }
 };
 
 using Call = std::function<int32_t(Out&)>;
@@ -409,20 +382,20 @@ TEST_F(CurrentDeviceExports, EveryMemberWithoutAndWithACurrentController) {
     auto out = std::make_unique<Out>();
     EXPECT_EQ(m.call(*out), m.without) << "no current controller";
   }
-  EXPECT_TRUE(Heard().empty()) << "no device is touched without a current controller";
-  EXPECT_TRUE(Heard(0, 1).empty());
+  EXPECT_TRUE(HeardRequests().empty()) << "no device is touched without a current controller";
+  EXPECT_TRUE(HeardRequests(1).empty());
   EXPECT_TRUE(LineCommands().empty());
 
   ASSERT_EQ(ConnectDevice(Record(0, 1)), 0);
-  Heard();
+  HeardRequests();
   for (const Member& m : members) {
     SCOPED_TRACE(m.name);
     auto out = std::make_unique<Out>();
     m.call(*out);
-    EXPECT_EQ(Heard(m.heard.size()), m.heard);
+    EXPECT_EQ(HeardRequests(0, m.heard.size(), RequestText::kCommand), m.heard);
     sim::ae::InstallFamilies(device());
   }
-  EXPECT_TRUE(Heard(0, 1).empty()) << "only the current device hears the family";
+  EXPECT_TRUE(HeardRequests(1).empty()) << "only the current device hears the family";
 }
 
 // The local port of a socket descriptor (0 when it is none).
@@ -463,7 +436,7 @@ TEST_F(CurrentDeviceExports, ConnectDeviceTwiceWithTheSameRecordReusesTheOpenLin
   const uint16_t local = LocalPort(fd);
   device().ClearRequests();
   EXPECT_EQ(ConnectNewDevice(Record(0, 1)), 0);
-  EXPECT_TRUE(Heard().empty()) << "nothing reopened, nothing called again";
+  EXPECT_TRUE(HeardRequests().empty()) << "nothing reopened, nothing called again";
   EXPECT_EQ(GetDevHandle(), fd);
   EXPECT_EQ(LocalPort(fd), local);
   EXPECT_EQ(deviceapi::Controllers().size(), 1u);
@@ -472,12 +445,12 @@ TEST_F(CurrentDeviceExports, ConnectDeviceTwiceWithTheSameRecordReusesTheOpenLin
 TEST_F(CurrentDeviceExports, ConnectionMembersReplaceTheCurrentControllerAndCloseDeviceKeepsIt) {
   ASSERT_EQ(ConnectDevice(Record(0, 1)), 0);
   EXPECT_EQ(TestDevConnction(12345, Record(1, 1)), 1);
-  Heard();
+  HeardRequests();
   int32_t mode = -1;
-  Heard(0, 1);
+  HeardRequests(1);
   EXPECT_EQ(NewReadDeviceWorkMode(&mode), 0);
-  EXPECT_EQ(Heard(1, 1), std::vector<std::string>{"0103"}) << "the tested link became current";
-  EXPECT_TRUE(Heard().empty());
+  EXPECT_EQ(HeardRequests(1, 1, RequestText::kCommand), std::vector<std::string>{"0103"}) << "the tested link became current";
+  EXPECT_TRUE(HeardRequests().empty());
   CloseDevice();
   EXPECT_EQ(GetDevHandle(), 0) << "closed";
   EXPECT_NE(NewReadDeviceWorkMode(&mode), kBadParameter) << "still current: the closed link answers";
@@ -567,7 +540,7 @@ TEST_F(CurrentDeviceExports, DeviceTypeTextsAndSuffixes) {
   device().ClearRequests();
   EXPECT_EQ(PrivateSetDeviceTypeAndEdition("123XY", "01020304", ""), kBadParameter) << "a suffix of no table entry";
   EXPECT_EQ(PrivateSetDeviceTypeAndEdition(nullptr, "01020304", ""), kBadParameter);
-  EXPECT_TRUE(Heard().empty());
+  EXPECT_TRUE(HeardRequests().empty());
 }
 
 struct Exchange {
@@ -604,7 +577,7 @@ TEST_F(CurrentDeviceExports, ConversionsOfTheirOwn) {
     SCOPED_TRACE(k.what);
     device().ClearRequests();
     EXPECT_EQ(k.call(), k.result);
-    EXPECT_EQ(HeardWithData(), k.heard);
+    EXPECT_EQ(HeardRequests(), k.heard);
   }
 
   // Reads: the format bytes with their zero as "%.2x " text; a short door password cut to four.

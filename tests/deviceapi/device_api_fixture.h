@@ -116,14 +116,21 @@ class DeviceApiTest : public ::testing::Test {
     for (const auto& c : line_.commands()) texts.push_back(c.text);
     return texts;
   }
-  // Each request device `i` heard since the last look, as "command" or "command: data", and
-  // forgets them.
-  std::vector<std::string> HeardRequests(size_t i = 0) {
+  // Each request device `i` heard since the last look, as "command" or "command: data" (the
+  // command alone with RequestText::kCommand), and forgets them. With `expected`, waits up to a
+  // second for that many first: a request the device does not answer may be logged after the
+  // call returned.
+  enum class RequestText { kCommandAndData, kCommand };
+  std::vector<std::string> HeardRequests(size_t i = 0, size_t expected = 0,
+                                         RequestText form = RequestText::kCommandAndData) {
+    for (int n = 0; n < 100 && devices_[i].requests().size() < expected; ++n)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::vector<std::string> out;
     for (const auto& r : devices_[i].requests()) {
       char code[8];
       std::snprintf(code, sizeof code, "%04X", r.command);
-      out.push_back(r.data.empty() ? std::string(code) : std::string(code) + ": " + HexOf(r.data));
+      const bool data = form == RequestText::kCommandAndData && !r.data.empty();
+      out.push_back(data ? std::string(code) + ": " + HexOf(r.data) : std::string(code));
     }
     devices_[i].ClearRequests();
     return out;
@@ -172,6 +179,24 @@ struct ConversionCase {
   std::vector<std::string> heard;
   std::function<void(const Out&)> check = [](const Out&) {};
   std::vector<uint16_t> silent = {};
+};
+
+// One row of an export table: the export's result for an unknown handle (handle 0 too, no device
+// reached); the old-protocol clock's result and the commands its line hears; the current-protocol
+// device's result and the requests it hears. A current-protocol device that hears no request
+// gets no traffic at all, unless `old_link_text`: then the row sends its old-protocol command on
+// that device's link whatever it speaks. `Out` holds the caller's variables and buffers; each
+// call gets its own.
+template <class Out>
+struct ExportRow {
+  const char* name;
+  std::function<int32_t(int32_t handle, Out&)> call;
+  int32_t unknown;
+  std::vector<std::string> old_heard;
+  int32_t old_result;
+  int32_t current;
+  std::vector<std::string> heard = {};
+  bool old_link_text = false;
 };
 
 // The endpoints of an export-table test: a called current-protocol device on UDP loopback
@@ -244,6 +269,29 @@ class ExportTableTest : public DeviceApiTest {
     const int32_t result = call(current_);
     EXPECT_EQ(LineCommands().size(), line_before) << "the old-protocol line hears nothing of it";
     return {result, HeardRequests()};
+  }
+
+  // The three steps of one export-table row, the old clock already called.
+  template <class Out>
+  void ExpectRow(const ExportRow<Out>& row) {
+    SCOPED_TRACE(row.name);
+    const auto call = [&](int32_t handle) {
+      Out out;
+      return row.call(handle, out);
+    };
+    ExpectUnknownHandlesReachNoDevice(call, row.unknown);
+    EXPECT_EQ(CallOldClock(call, !row.old_heard.empty()), std::pair(row.old_result, row.old_heard))
+        << "old-protocol clock";
+    const size_t udp_before = carriers_[0]->received().size();
+    EXPECT_EQ(CallCurrentDevice(call), std::pair(row.current, row.heard)) << "current-protocol device";
+    if (!row.heard.empty()) return;
+    const auto received = carriers_[0]->received();
+    if (row.old_link_text) {
+      ASSERT_GT(received.size(), udp_before) << "old-protocol commands on the device's link";
+      EXPECT_EQ(AsText(received[udp_before]).substr(0, 2), "CT");
+    } else {
+      EXPECT_EQ(received.size(), udp_before) << "no traffic";
+    }
   }
 
   // One conversion on a device whose families start afresh.

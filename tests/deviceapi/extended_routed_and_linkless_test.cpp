@@ -29,18 +29,7 @@ struct Out {
 
 using ExtendedRoutedExports = ExportTableTest;
 
-// One member: its result for an unknown handle, the commands the old-protocol clock hears (the
-// call already stands) and its result, the requests the current-protocol device hears and its
-// result. Boolean members answer 1 or 0.
-struct Row {
-  const char* name;
-  std::function<int32_t(int32_t handle, Out&)> call;
-  int32_t unknown;
-  std::vector<std::string> old_heard;
-  int32_t old_result;
-  std::vector<std::string> current_heard;
-  int32_t current_result;
-};
+using Row = ExportRow<Out>;
 
 TEST_F(ExtendedRoutedExports, EachMemberOnBothProtocols) {
   ASSERT_NO_FATAL_FAILURE(OpenOldClock());
@@ -48,38 +37,28 @@ TEST_F(ExtendedRoutedExports, EachMemberOnBothProtocols) {
   // 2025-01-01 12:00:00.
   constexpr double kNoon = 45658.5;
   const Row rows[] = {
-      {"ReadDeviceTime", [](int32_t h, Out& o) { return ReadDeviceTime(h, &o.time); }, 12, {"CD"}, 0, {"0101"}, 0},
-      {"SetDeviceTime", [&](int32_t h, Out&) { return SetDeviceTime(h, kNoon); }, 12, {"CD202501011200003"}, 0,
-       {"0181: 07 e9 01 01 0c 00 00 03"}, 0},
-      {"ReadDeviceID", [](int32_t h, Out& o) { return ReadDeviceID(h, o.v); }, 12, {}, 0, {"0001"}, 0},
-      {"SetDeviceID", [](int32_t h, Out&) { return SetDeviceID(h, h == 0 ? 0 : 2); }, 12, {"CX02"}, 0,
-       {"0081: 00 02"}, 0},
+      {"ReadDeviceTime", [](int32_t h, Out& o) { return ReadDeviceTime(h, &o.time); }, 12, {"CD"}, 0, 0, {"0101"}},
+      {"SetDeviceTime", [&](int32_t h, Out&) { return SetDeviceTime(h, kNoon); }, 12, {"CD202501011200003"}, 0, 0,
+       {"0181: 07 e9 01 01 0c 00 00 03"}},
+      {"ReadDeviceID", [](int32_t h, Out& o) { return ReadDeviceID(h, o.v); }, 12, {}, 0, 0, {"0001"}},
+      {"SetDeviceID", [](int32_t h, Out&) { return SetDeviceID(h, h == 0 ? 0 : 2); }, 12, {"CX02"}, 0, 0,
+       {"0081: 00 02"}},
       {"ReadDeviceRecordTotal", [](int32_t h, Out& o) { return ReadDeviceRecordTotal(h, &o.v[0], &o.v[1]); }, 12,
-       {"CI01"}, 0, {"0442"}, 0},
+       {"CI01"}, 0, 0, {"0442"}},
       {"ReadDeviceNameListCount",
        [](int32_t h, Out& o) {
          int32_t* v = o.v;
          return ReadDeviceNameListCount(h, v, v + 1, v + 2, v + 3, v + 4, v + 5);
        },
-       12, {"CI03", "CI04"}, 0, {"0502"}, 0},
+       12, {"CI03", "CI04"}, 0, 0, {"0502"}},
       {"ReadManagerCardSetup", [](int32_t h, Out& o) { return ReadManagerCardSetup(h, 1, 0, o.v, o.text); }, 12,
-       {"CO"}, 0, {"0104: 01"}, 0},
+       {"CO"}, 0, 0, {"0104: 01"}},
       {"SetManagerCardSetup",
        [](int32_t h, Out&) { return SetManagerCardSetup(h, 1, 0, 2, "12345678", "123456"); }, 12,
-       {"CO12345678"}, 0, {"0184: 01 02 00 bc 61 4e 12 34 56"}, 0},
-      {"ReadClockBaudRate", [](int32_t h, Out& o) { return ReadClockBaudRate(h, o.v); }, 0, {}, 1, {"0002: 01"}, 1},
+       {"CO12345678"}, 0, 0, {"0184: 01 02 00 bc 61 4e 12 34 56"}},
+      {"ReadClockBaudRate", [](int32_t h, Out& o) { return ReadClockBaudRate(h, o.v); }, 0, {}, 1, 1, {"0002: 01"}},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    ExpectUnknownHandlesReachNoDevice([&](int32_t h) { Out o; return row.call(h, o); }, row.unknown);
-    const auto [old_result, old_heard] =
-        CallOldClock([&](int32_t h) { Out o; return row.call(h, o); }, !row.old_heard.empty());
-    EXPECT_EQ(old_result, row.old_result);
-    EXPECT_EQ(old_heard, row.old_heard);
-    const auto [current_result, current_heard] = CallCurrentDevice([&](int32_t h) { Out o; return row.call(h, o); });
-    EXPECT_EQ(current_result, row.current_result);
-    EXPECT_EQ(current_heard, row.current_heard);
-  }
+  for (const Row& row : rows) ExpectRow(row);
 }
 
 // What an old-protocol clock gives back: its clock id without asking it, only the variables it

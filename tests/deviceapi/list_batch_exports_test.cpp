@@ -61,19 +61,7 @@ class ListBatchExports : public ExportTableTest {
   }
 };
 
-// One export: its result for an unknown handle; the commands the old-protocol clock hears and
-// its result there; for the current-protocol device its result and the requests it heard.
-// `old_link_text` marks the rows that send old-protocol commands on any link.
-struct Row {
-  const char* name;
-  std::function<int32_t(int32_t handle, Out&)> call;
-  int32_t unknown;
-  std::vector<std::string> old_heard;
-  int32_t old_result;
-  int32_t current;
-  std::vector<std::string> heard = {};
-  bool old_link_text = false;
-};
+using Row = ExportRow<Out>;
 
 TEST_F(ListBatchExports, UnknownHandleOldClockAndCurrentDevice) {
   ASSERT_NO_FATAL_FAILURE(OpenOldClock());
@@ -143,26 +131,7 @@ TEST_F(ListBatchExports, UnknownHandleOldClockAndCurrentDevice) {
   };
   EXPECT_EQ(std::size(rows), 28u) << "every export of the family with a handle but the deleted-record block read";
 
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    Out out;
-    const auto call = [&](int32_t handle) { return row.call(handle, out); };
-    ExpectUnknownHandlesReachNoDevice(call, row.unknown);
-    EXPECT_EQ(CallOldClock(call, !row.old_heard.empty()), std::pair(row.old_result, row.old_heard))
-        << "old-protocol clock";
-
-    const size_t udp_before_current = carriers_[0]->received().size();
-    EXPECT_EQ(CallCurrentDevice(call), std::pair(row.current, row.heard)) << "current-protocol device";
-    if (row.heard.empty()) {
-      const auto received = carriers_[0]->received();
-      if (row.old_link_text) {
-        ASSERT_GT(received.size(), udp_before_current) << "old-protocol commands on the device's link";
-        EXPECT_EQ(AsText(received[udp_before_current]).substr(0, 2), "CT");
-      } else {
-        EXPECT_EQ(received.size(), udp_before_current) << "no traffic";
-      }
-    }
-  }
+  for (const Row& row : rows) ExpectRow(row);
 }
 
 // The deleted-record block read decodes whatever the device speaks: an old-protocol clock fails

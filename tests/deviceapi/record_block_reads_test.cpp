@@ -82,17 +82,6 @@ class ControllerReads : public DeviceApiTest {
     return With<RecordStore>([](RecordStore& s) { return s.read_pointer; });
   }
 
-  // Each request heard since the last call, as "command: data".
-  std::vector<std::string> Heard() {
-    std::vector<std::string> out;
-    for (const auto& r : device().requests()) {
-      char code[8];
-      std::snprintf(code, sizeof code, "%04X", r.command);
-      out.push_back(std::string(code) + ": " + HexOf(r.data));
-    }
-    device().ClearRequests();
-    return out;
-  }
   std::string Log() const {
     std::stringstream s;
     s << std::ifstream(log_dir_ / "DLL_Error.txt").rdbuf();
@@ -128,7 +117,7 @@ TEST_F(ControllerReads, ReadDeviceRecordAsksWithinTheBlockAndThe512Bytes) {
     StoreRecords(r.stored, r.length);
     int32_t count = r.asked;
     ASSERT_EQ(c().ReadDeviceRecord(&count, &block_), kOk) << r.name;
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"0402: ", r.read, "0441: 02 00 00 00 00 00"})) << r.name;
+    EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0402", r.read, "0441: 02 00 00 00 00 00"})) << r.name;
     EXPECT_EQ(count, r.count) << r.name;
     EXPECT_EQ(ReadPointer(), static_cast<size_t>(r.count)) << r.name;
     for (int i = 0; i < r.count; ++i) EXPECT_EQ(CardOf(block_.Records[i]), CardOfTag(static_cast<uint8_t>(i + 1)));
@@ -137,7 +126,7 @@ TEST_F(ControllerReads, ReadDeviceRecordAsksWithinTheBlockAndThe512Bytes) {
   // The next read goes on behind the acknowledged records; the format stays cached.
   int32_t count = 16;
   ASSERT_EQ(c().ReadDeviceRecord(&count, &block_), kOk);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"0441: 01 10 00 00 00 00", "0441: 02 00 00 00 00 00"}));
+  EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0441: 01 10 00 00 00 00", "0441: 02 00 00 00 00 00"}));
   EXPECT_EQ(count, 15);
   EXPECT_EQ(CardOf(block_.Records[0]), CardOfTag(6));
 }
@@ -147,7 +136,7 @@ TEST_F(ControllerReads, ReadDeviceRecordRefusesWhatItCannotRead) {
   StoreRecords(4, 0);  // a format without a record length
   int32_t count = 16;
   EXPECT_EQ(c().ReadDeviceRecord(&count, &block_), kFunctionFailed);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"0402: "}));
+  EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0402"}));
   EXPECT_EQ(count, 0);
 
   // A device that sends more records than a block holds.
@@ -157,7 +146,7 @@ TEST_F(ControllerReads, ReadDeviceRecordRefusesWhatItCannotRead) {
   device().Handle(kBatchRead, [reply](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return reply; });
   count = 16;
   EXPECT_EQ(c().ReadDeviceRecord(&count, &block_), kFunctionFailed);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"0402: ", "0441: 01 10 00 00 00 00"}));
+  EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0402", "0441: 01 10 00 00 00 00"}));
   EXPECT_EQ(count, 0);
   EXPECT_NE(Log().find("more than a block"), std::string::npos);
 }
@@ -168,7 +157,7 @@ TEST_F(ControllerReads, BlocksFromAnIndexStayOnTheDevice) {
   StoreRecords(30, 40);
   int32_t count = 16;
   ASSERT_EQ(c().ReadRecordsBySize(3, &count, &block_), kOk);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"0402: ", "0441: 03 0c 00 00 00 03"}));
+  EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0402", "0441: 03 0c 00 00 00 03"}));
   EXPECT_EQ(count, 12);
   EXPECT_EQ(CardOf(block_.Records[0]), CardOfTag(4));
   EXPECT_EQ(CardOf(block_.Records[11]), CardOfTag(15));
@@ -177,7 +166,7 @@ TEST_F(ControllerReads, BlocksFromAnIndexStayOnTheDevice) {
 
   count = 99;  // ReadRecordBlock alone caps only at the block
   ASSERT_EQ(c().ReadRecordBlock(nullptr, 28, &count, &block_), kOk);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"0441: 03 10 00 00 00 1c"}));
+  EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0441: 03 10 00 00 00 1c"}));
   EXPECT_EQ(count, 2);
   EXPECT_EQ(CardOf(block_.Records[1]), CardOfTag(30));
 }
@@ -202,13 +191,13 @@ TEST_F(ControllerReads, DeletedRecordsByMode) {
     int32_t count = 1;  // the read always asks for a block
     const char format[] = {0x05, 0x70, 0};
     EXPECT_EQ(c().BatchReadDelRecord(format, r.mode, &count, &block_), r.result) << r.mode;
-    EXPECT_EQ(Heard(), r.heard) << r.mode;
+    EXPECT_EQ(HeardRequests(), r.heard) << r.mode;
     EXPECT_EQ(count, r.count) << r.mode;
   }
   EXPECT_EQ(CardOf(block_.Records[4]), CardOfTag(5));
   int32_t count = 0;
   ASSERT_EQ(c().FetchRecordsByFormat(2, &count, &block_), kOk);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"0441: 12 10 00 00 00 00"}));
+  EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0441: 12 10 00 00 00 00"}));
   EXPECT_EQ(count, 5);
 }
 
@@ -272,7 +261,7 @@ TEST_F(ControllerReads, ReadAllRecordDeliversWhatTheTotalsCounted) {
 TEST_F(ControllerReads, ReadAllRecordWalksTheStoreInBlocks) {
   StoreRecords(20, 15);
   EXPECT_EQ(c().ReadAllRecord(0, nullptr, nullptr, nullptr), 20);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"0442: ", "0402: ", "0441: 03 10 00 00 00 00",
+  EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0442", "0402", "0441: 03 10 00 00 00 00",
                                                "0441: 03 10 00 00 00 10"}));
 }
 
@@ -285,15 +274,15 @@ TEST_F(ControllerReads, NewestRecordFollowsTheStoreAndRestartsAfterAClear) {
   // The first call learns the position: nothing is new yet.
   ASSERT_EQ(c().ReadLastCard(&record), kOk);
   EXPECT_EQ(std::memcmp(&record, &zero, sizeof record), 0);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"0442: ", "0402: ", "0441: 03 01 00 00 00 03", "0442: "}));
+  EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0442", "0402", "0441: 03 01 00 00 00 03", "0442"}));
 
   AddRecord(4);
   ASSERT_EQ(c().ReadLastCard(&record), kOk);
   EXPECT_EQ(CardOf(record), CardOfTag(4));
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"0441: 03 01 00 00 00 03"}));
+  EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0441: 03 01 00 00 00 03"}));
   ASSERT_EQ(c().ReadLastCardClassic(&record), kOk);
   EXPECT_EQ(std::memcmp(&record, &zero, sizeof record), 0);
-  Heard();
+  HeardRequests();
 
   // Cleared on the device: the reader starts again from the store's end.
   ASSERT_EQ(c().ClearAllReadCard(), kOk);
@@ -340,13 +329,13 @@ TEST_F(ControllerReads, RealTimeRecordWithOneAndSixteenBytes) {
   uint8_t present = 9;
   TRealTimeRecord record;
   ASSERT_EQ(c().RealReadRecord(&present, &record), kOk);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"060A: ", "0B01: "}));
+  EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"060A", "0B01"}));
   EXPECT_EQ(present, 0);
   EXPECT_EQ(+record.first, 7);
   EXPECT_EQ(record.card_number[0], '\0');
 
   ASSERT_EQ(c().RealReadRecord(&present, &record), kOk);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"0B01: "}));  // the card-number mode is kept
+  EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0B01"}));  // the card-number mode is kept
   EXPECT_EQ(present, 1);
   EXPECT_EQ(+record.first, 2);
   EXPECT_EQ(+record.card_mode, 0);
@@ -366,7 +355,7 @@ TEST_F(ControllerReads, RealFeedBackSendsTheCardAsSixteenDecimalDigits) {
     std::vector<std::string> heard;
   } const rows[] = {
       {0, "", "12345", kOk,
-       {"060A: ", "0B02: 00 00 00 00 00 00 01 23 45 00 00 00 01 00 00 00 02 00 00 00 03"}},
+       {"060A", "0B02: 00 00 00 00 00 00 01 23 45 00 00 00 01 00 00 00 02 00 00 00 03"}},
       {0, "", "9999999999999999", kOk,
        {"0B02: 00 99 99 99 99 99 99 99 99 00 00 00 01 00 00 00 02 00 00 00 03"}},
       {0, "", "10000000000000000", kBadParameter, {}},  // 17 digits do not fit
@@ -377,7 +366,7 @@ TEST_F(ControllerReads, RealFeedBackSendsTheCardAsSixteenDecimalDigits) {
   };
   for (const auto& r : rows) {
     EXPECT_EQ(c().RealFeedBack(r.kind, r.message, r.card, 1, 2, 3), r.result) << (r.card ? r.card : "null");
-    EXPECT_EQ(Heard(), r.heard) << (r.card ? r.card : "null");
+    EXPECT_EQ(HeardRequests(), r.heard) << (r.card ? r.card : "null");
   }
 }
 
@@ -436,7 +425,7 @@ TEST_F(FontDownload, RefusedWithNothingSentWhileTheMaskIsNotSet) {
   for (const char* mask : {static_cast<const char*>(nullptr), "", "5", "XY", "5A5"}) {
     if (mask != nullptr) setenv("QV_FONTS_BYTEMASK", mask, 1);
     EXPECT_EQ(c().DownLoadFontLibrary(3, font_file_.c_str(), OnFontProgress), kFunctionFailed) << (mask ? mask : "unset");
-    EXPECT_TRUE(Heard().empty());
+    EXPECT_TRUE(HeardRequests().empty());
   }
   EXPECT_TRUE(progress_.empty());
   EXPECT_NE(Log().find("[Fonts] ByteMask"), std::string::npos);
@@ -503,7 +492,7 @@ TEST_F(FontDownload, AMissingFileSendsOnlyTheFontParameter) {
   setenv("QV_FONTS_BYTEMASK", "5A", 1);
   for (const char* name : {"/nonexistent/font.bin", "", static_cast<const char*>(nullptr)}) {
     EXPECT_EQ(c().DownLoadFontLibrary(2, name, OnFontProgress), kFileMissing);
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"0782: 02 00 00 00 00"}));
+    EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0782: 02 00 00 00 00"}));
   }
   EXPECT_EQ(c().DownLoadFontLibrary(2, log_dir_.c_str(), OnFontProgress), kFileMissing);  // a folder
   EXPECT_TRUE(progress_.empty());
