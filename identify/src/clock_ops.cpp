@@ -66,11 +66,11 @@ bool QVIdentify::IdentifyCurrent(int32_t clock_id, TClockIdentity& identity) {
   return true;
 }
 
-// On a shared line the clock is called for the identification and released afterwards, unless
-// it is the one called already.
+// On a shared line or behind a converter the clock is called for the identification and
+// released afterwards, unless it is the one called already.
 bool QVIdentify::IdentifyOld(int32_t clock_id, TClockIdentity& identity) {
   old_->SetCurrentClockID(clock_id);
-  const bool call_here = OnSerialLine() && called_ != clock_id;
+  const bool call_here = CallsOldClocks() && called_ != clock_id;
   if (call_here && !old_->CallClockByAddr(handle_, clock_id)) return false;
   int32_t model = 0, reader = 0, sub_kind = 0;
   double version = 0;
@@ -102,14 +102,15 @@ bool QVIdentify::IdentifyClock(int32_t clock_id, TClockIdentity* identity) {
 }
 
 // A current-protocol clock is selected by its address alone; an old-protocol clock on a shared
-// line is called with "CALL". Clocks not identified yet are taken for old-protocol ones.
+// line or behind a converter is called with "CALL". Clocks not identified yet are taken for
+// old-protocol ones.
 int32_t QVIdentify::CallClock(int32_t clock_id) {
   if (!LinkOpen()) return -1;
   if (KindOf(clock_id) == kIdentityCurrentProtocol) {
     current_->SetClockID(clock_id);
   } else {
     old_->SetCurrentClockID(clock_id);
-    if (OnSerialLine() && !old_->CallClockByAddr(handle_, clock_id)) return -1;
+    if (CallsOldClocks() && !old_->CallClockByAddr(handle_, clock_id)) return -1;
     current_->SetClockID(clock_id);
   }
   called_ = clock_id;
@@ -120,7 +121,7 @@ int32_t QVIdentify::UnCallClock() {
   if (!LinkOpen()) return -1;
   const int32_t clock = called_;
   called_ = -1;
-  if (clock < 0 || KindOf(clock) == kIdentityCurrentProtocol || !OnSerialLine()) return kOk;
+  if (clock < 0 || KindOf(clock) == kIdentityCurrentProtocol || !CallsOldClocks()) return kOk;
   return old_->EndCall(handle_) ? kOk : -1;
 }
 
@@ -133,7 +134,7 @@ bool QVIdentify::CurrentAnswers(int32_t address) {
 }
 
 bool QVIdentify::OldAnswers(int32_t address) {
-  if (OnSerialLine()) return old_->ProbeCallClock(handle_, address, kProbeCallTimeoutMs);
+  if (CallsOldClocks()) return old_->ProbeCallClock(handle_, address, kProbeCallTimeoutMs);
   old_->SetCurrentClockID(address);
   char text[kOldText] = {};
   return old_->GetClockVersion(handle_, text);

@@ -1,6 +1,8 @@
 // Selecting clocks on a shared link through the exports: calling clocks alternately on the
 // multi-drop line and on UDP, and first calls on a freshly opened line.
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,24 +14,18 @@ namespace {
 // 2026-03-14 08:30:00 as a host date-time.
 constexpr double kSetTime = 46095.0 + 8.5 / 24.0;
 
+// The identification text the called clock gives through the export.
+std::string VersionOf(int32_t handle) {
+  char text[1024] = {};
+  if (!GetClockVersion(handle, text)) return "(no answer)";
+  return text;
+}
+
 class ClockSelection : public DeviceApiTest {
  protected:
   void SetUp() override {
     DeviceApiTest::SetUp();
     line_.Attach(300, far_);
-  }
-
-  // The identification text the called clock gives through the export.
-  static std::string VersionOf(int32_t handle) {
-    char text[1024] = {};
-    if (!GetClockVersion(handle, text)) return "(no answer)";
-    return text;
-  }
-  // The texts of the commands `clock` was handed.
-  static std::vector<std::string> Heard(const sim::ascii::OldClock& clock) {
-    std::vector<std::string> texts;
-    for (const auto& c : clock.commands()) texts.push_back(c.text);
-    return texts;
   }
 
   sim::ascii::OldClock far_{"QV,K20C,Ver 2.10,1"};
@@ -135,6 +131,126 @@ TEST_F(ClockSelection, TheFirstCallOnAFreshLineReachesEachClock) {
     carrier.Stop();
     unsetenv(ComSetting(kFreshCom).c_str());
   }
+}
+
+// Three old-protocol clocks behind a serial converter on one UDP port: only the called clock
+// answers.
+class ConverterClocks : public DeviceApiTest {
+ protected:
+  void SetUp() override {
+    DeviceApiTest::SetUp();
+    converter_line_.Attach(1, one_);
+    converter_line_.Attach(2, two_);
+    converter_line_.Attach(300, far_);
+    ASSERT_TRUE(converter_.Start());
+    handle_ = OpenClientSocket("127.0.0.1", converter_.port());
+    ASSERT_NE(handle_, 0);
+  }
+  void TearDown() override {
+    DeviceApiTest::TearDown();
+    converter_.Stop();
+  }
+
+  std::vector<std::string> ConverterHeard() const {
+    std::vector<std::string> texts;
+    for (const auto& c : converter_line_.commands()) texts.push_back(c.text);
+    return texts;
+  }
+  size_t Heard(const std::string& text) const {
+    const auto all = ConverterHeard();
+    return static_cast<size_t>(std::count(all.begin(), all.end(), text));
+  }
+
+  sim::ascii::OldClock one_{"Quorvanex008C1.20"};
+  sim::ascii::OldClock two_{"QV,K56C,Ver 1.30"};
+  sim::ascii::OldClock far_{"QV,K20C,Ver 2.10,1"};
+  sim::ascii::MultiDropLine converter_line_;
+  sim::UdpCarrier converter_{converter_line_};
+  int32_t handle_ = 0;
+};
+
+// Identification, the clock, the records and a name list of the clock the host called, and
+// none of the others'.
+TEST_F(ConverterClocks, TheCalledClockIsIdentifiedReadAndSet) {
+  EXPECT_EQ(CallClock(handle_, 44), 0) << "no clock 44 behind the converter";
+  EXPECT_EQ(converter_line_.selected(), std::nullopt);
+
+  for (uint8_t n = 0; n < 3; ++n) two_.AddRecord(Bytes(16, static_cast<uint8_t>(0x11 * (n + 1))));
+  ASSERT_EQ(CallClock(handle_, 2), 1);
+  EXPECT_GE(Heard("CALL02"), 1u);
+  EXPECT_EQ(converter_line_.selected(), std::optional<uint16_t>(2));
+  TClockIdentity identity{};
+  ControllerOf(handle_).GetClockIdentity(identity);
+  EXPECT_EQ(+identity.protocol_kind, 1);
+  EXPECT_EQ(+identity.model_code, 56);
+  EXPECT_EQ(VersionOf(handle_), "QV,K56C,Ver 1.30");
+
+  ASSERT_EQ(SetClockTime(handle_, kSetTime), 1);
+  EXPECT_EQ(two_.TimeText().substr(0, 12), "202603140830");
+  double when = 0;
+  ASSERT_EQ(ReadClockTime(handle_, &when), 1);
+  EXPECT_NEAR(when, kSetTime, 1.0 / 24);
+
+  int32_t count = 0;
+  auto block = std::make_unique<TDeviceRecordBlock>();
+  ASSERT_EQ(ReadDeviceRecord(handle_, &count, block.get()), 0);
+  EXPECT_EQ(count, 3);
+  EXPECT_NE(block->Records[2].CardNo[0], 0);
+
+  TNameListEntry entries[QV_NAME_LIST_ENTRIES_PER_BLOCK] = {};
+  entries[0].listtype = 0;
+  std::strcpy(entries[0].cardno, "98765");
+  ASSERT_EQ(DownLoadNameList(handle_, 1, entries), 0);
+  EXPECT_EQ(two_.List("black").size(), 1u);
+
+  for (const sim::ascii::OldClock* other : {&one_, &far_}) {
+    EXPECT_TRUE(other->commands().empty()) << "an uncalled clock hears nothing";
+    EXPECT_TRUE(other->List("black").empty());
+    EXPECT_NE(other->TimeText().substr(0, 12), "202603140830");
+  }
+  UnCallClock(handle_);
+  EXPECT_EQ(converter_line_.selected(), std::nullopt) << "the call is ended";
+  EXPECT_EQ(ConverterHeard().back(), "END");
+}
+
+// A clock on a network link that sends no check bytes: its answer to the call tells the driver
+// so, the device stays in class 2 and its record block (without a check byte) is read. Without
+// the call the driver kept the check bytes the link starts with and waited for the block's
+// check byte three times.
+TEST_F(ConverterClocks, ACallTeachesTheDriverAClockWithoutCheckBytes) {
+  sim::ascii::OldClock plain{"QV,K56C,Ver 1.30"};
+  plain.SetCheckMode(sim::ascii::CheckMode::kNever);
+  for (uint8_t n = 0; n < 3; ++n) plain.AddRecord(Bytes(16, static_cast<uint8_t>(0x11 * (n + 1))));
+  sim::UdpCarrier carrier{plain};
+  ASSERT_TRUE(carrier.Start());
+  const int32_t h = OpenClientSocket("127.0.0.1", carrier.port());
+  ASSERT_NE(h, 0);
+  ASSERT_EQ(CallClock(h, 2), 1);
+  EXPECT_EQ(plain.commands().front().text, "CALL02");
+  EXPECT_EQ(GetClockVersionOrd(h, 1), 2);
+  int32_t count = 0;
+  auto block = std::make_unique<TDeviceRecordBlock>();
+  EXPECT_EQ(ReadDeviceRecord(h, &count, block.get()), 0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(CloseClientSocket(h), 1);
+  carrier.Stop();
+}
+
+// Clocks called alternately behind the converter each answer for themselves.
+TEST_F(ConverterClocks, ClocksCalledAlternatelyEachAnswer) {
+  const struct {
+    int32_t id;
+    const char* identity;
+  } kTurns[] = {{2, "QV,K56C,Ver 1.30"}, {300, "QV,K20C,Ver 2.10,1"}, {1, "Quorvanex008C1.20"},
+                {2, "QV,K56C,Ver 1.30"}, {300, "QV,K20C,Ver 2.10,1"}};
+  for (const auto& turn : kTurns) {
+    ASSERT_EQ(CallClock(handle_, turn.id), 1) << turn.id;
+    EXPECT_EQ(converter_line_.selected(), std::optional<uint16_t>(static_cast<uint16_t>(turn.id)));
+    EXPECT_EQ(VersionOf(handle_), turn.identity);
+  }
+  ASSERT_EQ(SetClockTime(handle_, kSetTime), 1);
+  EXPECT_EQ(far_.TimeText().substr(0, 12), "202603140830");
+  EXPECT_NE(two_.TimeText().substr(0, 12), "202603140830");
 }
 
 }  // namespace
