@@ -15,7 +15,7 @@ constexpr size_t kDriverText = 1024;           // text buffers of the current-pr
 constexpr size_t kOldText = 256;               // text buffers of the old-protocol reads
 constexpr int32_t kProbeCallTimeoutMs = 1000;  // a clock on the line answers "CALL" within this
 constexpr int32_t kOldClassVerified = 3;       // old-protocol devices whose commands carry the check byte
-constexpr int32_t kDeviceStatusBase = 1000;    // current-protocol results above it: the device answered
+constexpr int32_t kDeviceStatusBase = 1000;    // current-protocol results 1001-1255: the device's status
 constexpr size_t kSerialDigits = 16;
 
 // `text` into a fixed field, cut so a NUL always ends it.
@@ -25,6 +25,10 @@ void PutField(char* field, size_t width, std::string_view text) {
 }
 
 std::string_view TextIn(const char* buffer, size_t size) { return {buffer, strnlen(buffer, size)}; }
+
+// A current-protocol result that carries the device's status: the device answered. Link errors
+// (a socket's time-out, 10060) lie above that range.
+bool DeviceStatus(int32_t rc) { return rc > kDeviceStatusBase && rc <= kDeviceStatusBase + 0xFF; }
 
 bool AllDecimal(std::string_view text) {
   for (char c : text)
@@ -49,7 +53,7 @@ bool QVIdentify::IdentifyCurrent(int32_t clock_id, TClockIdentity& identity) {
   double version = 0;
   int32_t model = 0, unused1 = 0, unused2 = 0;
   int32_t rc = current_->InsideNewReadDeviceTypeEx(name, &version, &model, &unused1, &unused2, text);
-  if (rc >= kDeviceStatusBase) {
+  if (DeviceStatus(rc)) {
     rc = current_->GetClockVersion(name, &version, text);
     model = 0;
     int parsed = 0;
@@ -130,7 +134,7 @@ bool QVIdentify::CurrentAnswers(int32_t address) {
   uint8_t type[kDriverText], edition[kDriverText], text[kDriverText];
   const int32_t rc = current_->PrivateReadDeviceTypeAndEdition(type, edition, text);
   RestoreCurrentAddress();
-  return rc == kOk || rc >= kDeviceStatusBase;
+  return rc == kOk || DeviceStatus(rc);
 }
 
 bool QVIdentify::OldAnswers(int32_t address) {
