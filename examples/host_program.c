@@ -2,7 +2,8 @@
  * library. It starts two simulated devices with the simulator program (a current-protocol device
  * on UDP loopback and a line of old-protocol clocks on a pseudo-terminal), opens a link to each
  * through the exports, calls and identifies a device on each, reads its clock, sets it to the
- * host's time and reads it back, then uncalls the devices and closes the links.
+ * host's time and reads it back. On the line it then calls clocks 1 and 2 alternately and reads
+ * each one's identification and clock. Then it uncalls the devices and closes the links.
  *
  *   qv_host_program [path of qv_sim]     (default: qv_sim beside this program) */
 #define _GNU_SOURCE
@@ -24,6 +25,9 @@
 #define LINE_COM_PORT 1
 #define LINE_BAUD 9600
 #define LINE_CLOCK_ID 2
+/* The clocks called in turn on the line, twice round. */
+#define LINE_TURN_CLOCKS 2
+static const int32_t kLineTurnClocks[LINE_TURN_CLOCKS] = {1, 2};
 #define DEVICE_PORT_CLOCK_ID 1
 
 struct Simulator {
@@ -113,6 +117,35 @@ static int Session(const char* name, int32_t handle, int32_t clock_id) {
   return 1;
 }
 
+/* Calls the line's clocks alternately, twice round, and reads each one's identification and
+ * clock; a clock that answers with another clock's identification the second time round is a
+ * failure. */
+static int AlternateClocks(int32_t handle) {
+  char first[LINE_TURN_CLOCKS][256];
+  printf("serial line: clocks %d and %d in turn\n", kLineTurnClocks[0], kLineTurnClocks[1]);
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < LINE_TURN_CLOCKS; ++i) {
+      const int32_t id = kLineTurnClocks[i];
+      char version[256];
+      double clock = 0;
+      memset(version, 0, sizeof version);
+      if (!CallClock(handle, id) || !GetClockVersion(handle, version) || !ReadClockTime(handle, &clock)) {
+        printf("  clock %d did not answer\n", id);
+        return 0;
+      }
+      printf("  clock %d: %s\n", id, version);
+      PrintDateTime("device clock", clock);
+      if (round == 0) {
+        snprintf(first[i], sizeof first[i], "%s", version);
+      } else if (strcmp(first[i], version) != 0) {
+        printf("  clock %d answered as another clock\n", id);
+        return 0;
+      }
+    }
+  }
+  return 1;
+}
+
 int main(int argc, char** argv) {
   char program[PATH_MAX];
   if (argc > 1) {
@@ -150,6 +183,7 @@ int main(int argc, char** argv) {
   const int32_t serial_line = OpenCommPort(LINE_COM_PORT, LINE_BAUD);
   int ok = Session("network device", network, DEVICE_PORT_CLOCK_ID);
   ok = Session("serial line", serial_line, LINE_CLOCK_ID) && ok;
+  ok = (serial_line != 0 && AlternateClocks(serial_line)) && ok;
 
   UnCallClock(serial_line);
   printf("\nclosed: network %d, serial line %d\n", ClosePortHandle(network), ClosePortHandle(serial_line));

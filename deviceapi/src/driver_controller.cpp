@@ -176,6 +176,7 @@ int32_t DriverController::Disconnect() {
   const int32_t result = identify_->CloseLink();
   SetHandle(0);
   called_ = false;
+  called_id_ = -1;
   std::memset(link_.usb_path, 0, sizeof link_.usb_path);
   return result;
 }
@@ -226,6 +227,7 @@ bool DriverController::IdentifyAndCall(int32_t clock_id, int32_t probe_id) {
   if (!identify_->IdentifyClock(probe_id, &identity)) return false;
   info.identity = identity;
   called_ = identify_->CallClock(probe_id) == 0;
+  called_id_ = called_ ? probe_id : -1;
   if (!called_) return false;
   info.called_before = true;
   protocol_->SetClockID(probe_id);
@@ -249,8 +251,30 @@ bool DriverController::IdentifyAndCall(int32_t clock_id, int32_t probe_id) {
 bool DriverController::CallClockOnLink(int32_t clock_id) {
   if (!InClockRange(clock_id)) return false;
   link_.clock_id = clock_id;
-  if (called_ && GetDeviceInfo(clock_id).identity.model_code != 0) return true;
+  const TDeviceInfo& info = GetDeviceInfo(clock_id);
+  if (called_ && info.identity.model_code != 0) return CallIdentifiedClock(clock_id, info);
   return IdentifyAndCall(clock_id, clock_id);
+}
+
+// The clock called already only has the drivers pointed at it again (no traffic). Another clock
+// takes over the link as a first call leaves it: an old-protocol clock called before hears its
+// end, the clock is called, and both drivers get its id, the old driver with the kept identity,
+// check-byte flag and parity.
+bool DriverController::CallIdentifiedClock(int32_t probe_id, const TDeviceInfo& info) {
+  const bool another = called_id_ != probe_id;
+  if (another) {
+    if (called_) identify_->UnCallClock();
+    called_ = identify_->CallClock(probe_id) == 0;
+    called_id_ = called_ ? probe_id : -1;
+    if (!called_) return false;
+  }
+  protocol_->SetClockID(probe_id);
+  old_->SetCurrentClockID(probe_id);
+  if (another && !IsNewProtocol()) {
+    HandIdentityToOldProtocol(info);
+    identify_->SetPortParity(info.parity);
+  }
+  return true;
 }
 
 bool DriverController::CallClockChangedId(int32_t clock_id) {
@@ -281,11 +305,14 @@ bool DriverController::CallClockChangedId(int32_t clock_id) {
   info.identity.protocol_kind = info.probe_mode == ProbeMode::kHexDigits ? kCurrentProtocolKind
                                 : info.probe_mode == ProbeMode::kAsGiven ? kOldProtocolKind
                                                                          : kUnknownProtocolKind;
-  if (called_ && info.identity.model_code != 0) return true;
+  if (called_ && info.identity.model_code != 0 && called_id_ == probe_id) return true;
   if (info.called_before) {
     const bool current = IsNewProtocol();
+    // Another old-protocol clock called on the link stops listening first.
+    if (called_ && called_id_ != probe_id) identify_->UnCallClock();
     const bool result = current || identify_->CallClock(probe_id) == 0;
     called_ = result;
+    called_id_ = result ? probe_id : -1;
     info.called_before = result;
     if (current) {
       protocol_->SetClockID(probe_id);
@@ -326,9 +353,10 @@ void DriverController::UnCallClockOnLink() {
   if (handle() == 0) return;
   if (IsNewProtocol()) {
     called_ = false;
-    return;
+  } else {
+    called_ = identify_->UnCallClock() == -1;
   }
-  called_ = identify_->UnCallClock() == -1;
+  if (!called_) called_id_ = -1;
 }
 
 bool DriverController::IsNewProtocol() {

@@ -308,6 +308,8 @@ class DriverController {
   void SetHandle(int32_t h) { handle_.store(h, std::memory_order_release); }
   // Identify, call and tell both drivers `probe_id` (steps shared by both ways of calling).
   bool IdentifyAndCall(int32_t clock_id, int32_t probe_id);
+  // Selects a clock identified before on this link as `probe_id`, without identifying it again.
+  bool CallIdentifiedClock(int32_t probe_id, const TDeviceInfo& info);
   void ReadFormats(TDeviceInfo& info);
   // Format caches of the called clock id.
   void CacheRecordFormat(const int32_t* length, const char* format);
@@ -337,6 +339,7 @@ class DriverController {
   const bool compatibility_;
   std::atomic<bool> opened_{false};
   bool called_ = false;
+  int32_t called_id_ = -1;  // the id the called clock answers under; -1 while none is called
   TConnectParams key_{};
   TConnectParams link_{};
   std::atomic<int32_t> handle_{0};

@@ -15,7 +15,7 @@ constexpr size_t kDriverText = 1024;           // text buffers of the current-pr
 constexpr size_t kOldText = 256;               // text buffers of the old-protocol reads
 constexpr int32_t kProbeCallTimeoutMs = 1000;  // a clock on the line answers "CALL" within this
 constexpr int32_t kOldClassVerified = 3;       // old-protocol devices whose commands carry the check byte
-constexpr int32_t kDeviceStatusBase = 1000;    // current-protocol results above it: the device answered
+constexpr int32_t kDeviceStatusBase = 1000;    // current-protocol results 1001-1255: the device's status
 constexpr size_t kSerialDigits = 16;
 
 // `text` into a fixed field, cut so a NUL always ends it.
@@ -25,6 +25,10 @@ void PutField(char* field, size_t width, std::string_view text) {
 }
 
 std::string_view TextIn(const char* buffer, size_t size) { return {buffer, strnlen(buffer, size)}; }
+
+// A current-protocol result that carries the device's status: the device answered. Link errors
+// (a socket's time-out, 10060) lie above that range.
+bool DeviceStatus(int32_t rc) { return rc > kDeviceStatusBase && rc <= kDeviceStatusBase + 0xFF; }
 
 bool AllDecimal(std::string_view text) {
   for (char c : text)
@@ -49,7 +53,7 @@ bool QVIdentify::IdentifyCurrent(int32_t clock_id, TClockIdentity& identity) {
   double version = 0;
   int32_t model = 0, unused1 = 0, unused2 = 0;
   int32_t rc = current_->InsideNewReadDeviceTypeEx(name, &version, &model, &unused1, &unused2, text);
-  if (rc >= kDeviceStatusBase) {
+  if (DeviceStatus(rc)) {
     rc = current_->GetClockVersion(name, &version, text);
     model = 0;
     int parsed = 0;
@@ -66,11 +70,11 @@ bool QVIdentify::IdentifyCurrent(int32_t clock_id, TClockIdentity& identity) {
   return true;
 }
 
-// On a shared line the clock is called for the identification and released afterwards, unless
-// it is the one called already.
+// On a shared line or behind a converter the clock is called for the identification and
+// released afterwards, unless it is the one called already.
 bool QVIdentify::IdentifyOld(int32_t clock_id, TClockIdentity& identity) {
   old_->SetCurrentClockID(clock_id);
-  const bool call_here = OnSerialLine() && called_ != clock_id;
+  const bool call_here = CallsOldClocks() && called_ != clock_id;
   if (call_here && !old_->CallClockByAddr(handle_, clock_id)) return false;
   int32_t model = 0, reader = 0, sub_kind = 0;
   double version = 0;
@@ -102,14 +106,15 @@ bool QVIdentify::IdentifyClock(int32_t clock_id, TClockIdentity* identity) {
 }
 
 // A current-protocol clock is selected by its address alone; an old-protocol clock on a shared
-// line is called with "CALL". Clocks not identified yet are taken for old-protocol ones.
+// line or behind a converter is called with "CALL". Clocks not identified yet are taken for
+// old-protocol ones.
 int32_t QVIdentify::CallClock(int32_t clock_id) {
   if (!LinkOpen()) return -1;
   if (KindOf(clock_id) == kIdentityCurrentProtocol) {
     current_->SetClockID(clock_id);
   } else {
     old_->SetCurrentClockID(clock_id);
-    if (OnSerialLine() && !old_->CallClockByAddr(handle_, clock_id)) return -1;
+    if (CallsOldClocks() && !old_->CallClockByAddr(handle_, clock_id)) return -1;
     current_->SetClockID(clock_id);
   }
   called_ = clock_id;
@@ -120,7 +125,7 @@ int32_t QVIdentify::UnCallClock() {
   if (!LinkOpen()) return -1;
   const int32_t clock = called_;
   called_ = -1;
-  if (clock < 0 || KindOf(clock) == kIdentityCurrentProtocol || !OnSerialLine()) return kOk;
+  if (clock < 0 || KindOf(clock) == kIdentityCurrentProtocol || !CallsOldClocks()) return kOk;
   return old_->EndCall(handle_) ? kOk : -1;
 }
 
@@ -129,11 +134,11 @@ bool QVIdentify::CurrentAnswers(int32_t address) {
   uint8_t type[kDriverText], edition[kDriverText], text[kDriverText];
   const int32_t rc = current_->PrivateReadDeviceTypeAndEdition(type, edition, text);
   RestoreCurrentAddress();
-  return rc == kOk || rc >= kDeviceStatusBase;
+  return rc == kOk || DeviceStatus(rc);
 }
 
 bool QVIdentify::OldAnswers(int32_t address) {
-  if (OnSerialLine()) return old_->ProbeCallClock(handle_, address, kProbeCallTimeoutMs);
+  if (CallsOldClocks()) return old_->ProbeCallClock(handle_, address, kProbeCallTimeoutMs);
   old_->SetCurrentClockID(address);
   char text[kOldText] = {};
   return old_->GetClockVersion(handle_, text);

@@ -47,6 +47,12 @@ class QVIdentify : public ComObject<QVIdentify, IdentifyFallbacks, kIID_IQVIdent
  private:
   bool LinkOpen() const { return handle_ > 0; }
   bool OnSerialLine() const { return LinkOpen() && params_.link_kind == kLinkSerial; }
+  // Old-protocol clocks share a serial line, or sit behind a converter on a network link: only a
+  // called clock answers, so they are called before their commands and released afterwards.
+  bool CallsOldClocks() const {
+    return OnSerialLine() ||
+           (LinkOpen() && (params_.link_kind == kLinkUdpLoop || params_.link_kind == kLinkUdpDatagram));
+  }
   // The protocol a clock id was identified with (kIdentityUnknown until it was).
   int32_t KindOf(int32_t clock_id) const;
   bool IdentifyCurrent(int32_t clock_id, TClockIdentity& identity);

@@ -1,6 +1,8 @@
 #include "sim/ascii/device.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "common/verify.h"
 
@@ -9,16 +11,31 @@ namespace {
 
 constexpr size_t kPendingLimit = 4096;
 
+// Where the command of `text` begins. A call goes out with mark parity, so a device starts
+// listening afresh at it: behind bytes that no command holds (those of another protocol that no
+// device took: a byte with the high bit set or NUL) the command begins at the call, and its check
+// byte covers the call alone. Otherwise it begins at the first byte.
+size_t CommandStart(std::string_view text) {
+  const size_t call = text.rfind("CALL");
+  if (call == std::string_view::npos || call == 0) return 0;
+  const std::string_view before = text.substr(0, call);
+  const bool foreign = std::any_of(before.begin(), before.end(),
+                                   [](char c) { return static_cast<uint8_t>(c) >= 0x80 || c == 0; });
+  return foreign ? call : 0;
+}
+
 }  // namespace
 
 std::optional<Command> TakeCommand(ByteView input, size_t* consumed) {
   const auto* bang = static_cast<const uint8_t*>(std::memchr(input.data(), kTerminator, input.size()));
   if (bang == nullptr) return std::nullopt;
   const size_t text_len = static_cast<size_t>(bang - input.data());
+  const size_t start = CommandStart(std::string_view(reinterpret_cast<const char*>(input.data()), text_len));
   Command c;
-  c.text.assign(reinterpret_cast<const char*>(input.data()), text_len);
+  c.text.assign(reinterpret_cast<const char*>(input.data()) + start, text_len - start);
   *consumed = text_len + 1;
-  if (text_len + 1 < input.size() && input[text_len + 1] == Verify::XorCheck(input.data(), text_len + 1)) {
+  if (text_len + 1 < input.size() &&
+      input[text_len + 1] == Verify::XorCheck(input.data() + start, text_len + 1 - start)) {
     c.had_check = true;
     *consumed += 1;
   }

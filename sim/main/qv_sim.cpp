@@ -9,6 +9,9 @@
 //   qv_sim ascii-pty            ASCII-protocol device on a pseudo-terminal
 //   qv_sim ascii-line-pty       three old-protocol clocks (addresses 1, 2, 300) on one
 //                               pseudo-terminal, a few records each
+//   qv_sim ascii-converter-udp [port]
+//                               the same three clocks behind a serial converter on
+//                               127.0.0.1: one UDP port, only the called clock answers
 //   qv_sim rfsim-pty            RF-SIM card reader on a pseudo-terminal
 //   qv_sim push-udp port [n]    n devices (1 by default) pushing to the upload server on
 //   qv_sim push-tcp port [n]    127.0.0.1:port, device i from 127.0.1.i with serial
@@ -45,6 +48,7 @@ constexpr uint16_t kHostSearchPort = 65535;
 int Usage() {
   std::fprintf(stderr,
                "usage: qv_sim aeproto-udp [port [broadcast-port]] | aeproto-pty | ascii-pty | ascii-line-pty | rfsim-pty\n"
+               "       qv_sim ascii-converter-udp [port]\n"
                "       qv_sim push-udp port [devices] | push-tcp port [devices]\n"
                "       qv_sim push-fleet udp-port tcp-port udp-devices tcp-devices [records]\n");
   return 2;
@@ -178,7 +182,7 @@ int main(int argc, char** argv) {
   qv::sim::rfsim::Reader rfsim(card);
   std::unique_ptr<qv::sim::Carrier> carrier;
   std::string where;
-  if (kind == "aeproto-udp") {
+  if (kind == "aeproto-udp" || kind == "ascii-converter-udp") {
     qv::sim::UdpOptions options;
     options.broadcast_port = kHostSearchPort;
     if (argc > 2) {
@@ -191,7 +195,8 @@ int main(int argc, char** argv) {
       if (std::from_chars(s, s + std::strlen(s), broadcast_port).ec != std::errc()) return Usage();
       options.broadcast_port = broadcast_port;
     }
-    auto udp = std::make_unique<qv::sim::UdpCarrier>(ae, options);
+    qv::sim::Responder& device = kind == "aeproto-udp" ? static_cast<qv::sim::Responder&>(ae) : line;
+    auto udp = std::make_unique<qv::sim::UdpCarrier>(device, options);
     if (!udp->Start()) return 1;
     where = "udp " + udp->address() + " " + std::to_string(udp->port()) + " broadcast " + options.broadcast_address +
             " " + std::to_string(udp->broadcast_port().value_or(0));

@@ -128,5 +128,36 @@ TEST(MultiDropLine, ProbeCallAndReleaseShowOnTheLine) {
   carrier.Stop();
 }
 
+// Clocks behind a serial converter on a UDP link answer only when called: the component calls
+// them for probes, identification and selection, and ends the call on release.
+TEST(ConverterLink, OldClocksAreCalledOnANetworkLink) {
+  OldTimeoutScale fast(0.2);
+  OldClock first{"Quorvanex008C1.20"};
+  OldClock second{"QV,K56C,Ver 1.30"};
+  sim::ascii::MultiDropLine converter;
+  converter.Attach(1, first);
+  converter.Attach(2, second);
+  sim::UdpCarrier carrier{converter};
+  ASSERT_TRUE(carrier.Start());
+  auto identify = MakeIdentify();
+  ASSERT_GT(identify->OpenLink(UdpLink(carrier)), 0);
+
+  EXPECT_TRUE(identify->ProbeClockId(2, 0));
+  EXPECT_FALSE(identify->ProbeClockId(44, 0)) << "a socket's time-out is no device status";
+  TClockIdentity id{};
+  EXPECT_FALSE(identify->IdentifyClock(44, &id)) << "no clock 44 behind the converter";
+  ASSERT_TRUE(identify->IdentifyClock(2, &id));
+  EXPECT_EQ(+id.protocol_kind, kIdentityOldProtocol);
+  EXPECT_EQ(+id.model_code, 56);
+  EXPECT_EQ(converter.selected(), std::nullopt) << "the identification ends its call";
+  EXPECT_EQ(identify->CallClock(2), 0);
+  EXPECT_EQ(converter.selected(), std::optional<uint16_t>(2));
+  EXPECT_EQ(identify->UnCallClock(), 0);
+  EXPECT_EQ(converter.selected(), std::nullopt);
+  EXPECT_EQ(converter.commands().back().text, "END");
+  EXPECT_TRUE(first.commands().empty()) << "clock 1 was never called";
+  carrier.Stop();
+}
+
 }  // namespace
 }  // namespace qv::testing

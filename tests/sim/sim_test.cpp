@@ -60,6 +60,32 @@ TEST(AsciiCommands, CheckByteIsTakenOnlyWhenItMatches) {
   EXPECT_FALSE(ascii::TakeCommand(AsBytes("CD"), &used));
 }
 
+// A call behind the bytes of a current-protocol frame nobody answered starts a command of its
+// own, whose check byte covers the call alone; for clock 2 that byte happens to be the
+// terminator, for clocks 1 and 300 it is not. Text ahead of a call stays part of the command.
+TEST(AsciiCommands, ACallBehindAnotherProtocolsBytesStartsAfresh) {
+  const std::string frame("\xF8\xE5\x03\x80\x02\x00\x01\x00\xAE", 9);
+  for (const std::string call : {"CALL01", "CALL02", "CALL012C"}) {
+    SCOPED_TRACE(call);
+    std::string wire = call + "!";
+    wire += static_cast<char>(Verify::XorCheck(wire.data(), wire.size()));
+    wire = frame + wire + "CK!";
+    size_t used = 0;
+    auto c = ascii::TakeCommand(AsBytes(wire), &used);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->text, call);
+    EXPECT_TRUE(c->had_check);
+    EXPECT_EQ(used, frame.size() + call.size() + 2);
+    c = ascii::TakeCommand(AsBytes(wire).subspan(used), &used);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->text, "CK");
+  }
+  size_t used = 0;
+  const auto c = ascii::TakeCommand(AsBytes("XCALL01!"), &used);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->text, "XCALL01");
+}
+
 TEST(Carriers, ListenOnlyOnLoopback) {
   ae::Device device;
   UdpOptions outside;

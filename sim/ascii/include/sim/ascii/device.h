@@ -35,7 +35,9 @@ inline constexpr char kTerminator = '!';
 inline constexpr uint8_t kAcknowledge = 0x06;
 
 // Splits the next command off `input` (stream order). *consumed covers the command, its
-// terminator and a check byte when one follows and matches.
+// terminator and a check byte when one follows and matches. A "CALL" behind bytes of another
+// protocol (a byte with the high bit set or NUL among them) starts the command afresh: those
+// bytes are dropped and the check byte is the XOR of the call and its terminator.
 std::optional<Command> TakeCommand(ByteView input, size_t* consumed);
 
 // Cuts a byte stream into acknowledge bytes and commands, keeping an unfinished command for the

@@ -1,4 +1,6 @@
 // Several simulated ASCII devices on one serial line (a multi-drop bus behind one carrier).
+// Behind a UDP carrier the line is a serial converter on a network link: the same rules, one
+// datagram holding whole commands.
 // The line reads the command stream itself:
 //   "CALL" + 2 or 4 hex digits  selects the device at that address, which answers "#OK";
 //                               no device there: silence and nothing selected
