@@ -376,6 +376,41 @@ TEST_P(ManagerTest, RegistryCapAndAllowList) {
   }
 }
 
+// Any device that logged in can send uploads the coder rejects (a count of 17); the log keeps
+// the first 100 lines and then one per 1000, each with the count so far.
+TEST_P(ManagerTest, RejectedUploadFloodLeavesABoundedLog) {
+  auto config = Scripted(port(), tcp(), 1);
+  PushDevice& device = AddDevice(config);
+  RunStep(device, {"login", 0x0A41, 1, LoginData(1, config.serial),
+                   {Exactly(0x0A41, 1, {0x00, 0x0A}), OfLength(0x0181, 1, 8)}});
+  // Every frame differs (packet number and a trailing byte), so none is merged as a repeat.
+  uint32_t n = 0;
+  const auto rejected = [&] {
+    ++n;
+    return BuildFrame(2, kAddress, 0x0A03, Bytes{static_cast<uint8_t>(n), 17, 12, static_cast<uint8_t>(n >> 8)});
+  };
+  constexpr uint64_t kFlood = 20000;
+  constexpr uint64_t kChunk = 50;  // well within the UDP receive buffer
+  const auto taken = [&] { return manager_->Rejected(FrameReject::kTooManyRecords); };
+  while (taken() < kFlood) {
+    const uint64_t before = taken();
+    for (uint64_t i = 0; i < std::min(kChunk, kFlood - before); ++i) device.SendRaw(rejected());
+    // A datagram the kernel dropped is made up by the next chunk.
+    ASSERT_TRUE(testing::Eventually([&] { return taken() > before; }));
+    testing::Eventually([&] { return taken() >= std::min(kFlood, before + kChunk); }, 1s);
+  }
+  ASSERT_EQ(taken(), kFlood);
+  const std::string log = settings_.ErrorLog();
+  size_t lines = 0;
+  for (size_t at = log.find("record upload rejected"); at != std::string::npos;
+       at = log.find("record upload rejected", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 100u + kFlood / 1000);  // 1..100, then 1000, 2000, .. 20000
+  EXPECT_NE(log.find(", 20000 so far"), std::string::npos);
+  EXPECT_LT(log.size(), 32u * 1024u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, ManagerTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Tcp" : "Udp"; });
 

@@ -27,24 +27,22 @@ constexpr int64_t kDefaultRegistryCap = 10000;
 constexpr int64_t kDefaultQueueLimit = 50000;
 // Finished queue items kept for reuse at most.
 constexpr size_t kSpareItems = 1024;
-// Refused logins are logged one by one up to this many, then once per this many, so a flood of
-// foreign logins cannot fill the disk.
-constexpr uint64_t kRefusalsLoggedOneByOne = 100;
-constexpr uint64_t kRefusalLogStride = 1000;
 
 // Widest address a frame the server builds can carry, and a frame's bytes around its data.
 constexpr size_t kMaxAddressWidth = 3;
 constexpr size_t kFrameOverhead = 8;
 
-// Runs a callback; what it throws is logged with `prefix` and the work goes on.
+// Runs `body` (a host callback or a step on bytes from a device); what it throws is logged with
+// `prefix`, rate-limited by `log` (any device can make the host's code throw), and the work goes on.
 template <class Body>
-void CallHost(std::string_view prefix, Body&& body) {
+void Guarded(LogThrottle& log, std::string_view prefix, Body&& body) {
   try {
     body();
   } catch (const std::exception& e) {
-    WriteUploadLog(std::string(prefix) + e.what());
+    const std::string what = e.what();
+    log.Write([&] { return std::string(prefix) + what; });
   } catch (...) {
-    WriteUploadLog(prefix);
+    log.Write([&] { return std::string(prefix); });
   }
 }
 
@@ -412,13 +410,7 @@ void TServerManager::Run() {
       }
     }
     if (item) {
-      try {
-        Dispatch(*item);
-      } catch (const std::exception& e) {
-        WriteUploadLog(std::string(kDispatchErrorLog) + e.what());
-      } catch (...) {
-        WriteUploadLog(kDispatchErrorLog);
-      }
+      Guarded(dispatch_error_log_, kDispatchErrorLog, [&] { Dispatch(*item); });
       if (item->download) item->download->Finish(kListBadRequest);  // not taken by a device
     }
     if (stop_asked_) break;
@@ -545,12 +537,10 @@ void TServerManager::Dispatch(TUpLoadQueueItem& item) {
   if (from_device) {
     UploadFrame frame;
     int32_t decoded = kRejected;
-    try {
+    Guarded(decode_error_log_, kDecodeErrorLog, [&] {
       coder_.SetPeer(item.peer);
       decoded = coder_.Decode(ByteView(item.payload.data(), static_cast<size_t>(item.length)), frame);
-    } catch (const std::exception& e) {
-      WriteUploadLog(std::string(kDecodeErrorLog) + e.what());
-    }
+    });
     if (decoded != kDecoded) {
       counters_.frames_undecodable.fetch_add(1, std::memory_order_relaxed);
       return;
@@ -643,11 +633,9 @@ bool TServerManager::Admitted(const SerialText& serial) {
 }
 
 void TServerManager::Refuse(const char* why, const SerialText& serial, std::atomic<uint64_t>& counter) {
-  const uint64_t n = counter.fetch_add(1, std::memory_order_relaxed) + 1;
-  if (n <= kRefusalsLoggedOneByOne || n % kRefusalLogStride == 0) {
-    WriteUploadLog(std::string("upload login refused (") + why + "): " + std::string(SerialView(serial)) +
-                   ", refusals so far " + std::to_string(n));
-  }
+  WriteUploadLogCounted(counter, [&] {
+    return std::string("upload login refused (") + why + "): " + std::string(SerialView(serial));
+  });
 }
 
 void TServerManager::HandleLogin(const TUpLoadQueueItem& item, int32_t sequence) {
@@ -693,7 +681,7 @@ void TServerManager::HandleLogin(const TUpLoadQueueItem& item, int32_t sequence)
   if (const auto proc = login_proc_.load()) {
     const SerialText serial_copy = serial;
     const SerialText address = Text17(item.peer.address, sizeof item.peer.address);
-    CallHost(kLoginCallbackErrorLog,
+    Guarded(login_callback_log_, kLoginCallbackErrorLog,
              [&] { proc(number, serial_copy.data(), address.data(), item.peer.net_port, &reply); });
   }
   if (reply > kMaxLoginReply) reply = kDefaultLoginReply;
@@ -747,7 +735,7 @@ void TServerManager::HandleRecords(const TUpLoadQueueItem& item, TDeviceRealStat
   if (const auto proc = data_proc_.load()) {
     const SerialText serial = device->serial;
     counters_.records_delivered.fetch_add(static_cast<uint64_t>(upload.count), std::memory_order_relaxed);
-    CallHost(kDataCallbackErrorLog,
+    Guarded(data_callback_log_, kDataCallbackErrorLog,
              [&] { proc(device->device_number, serial.data(), upload.packet, upload.count, &block_, &acknowledge); });
   }
   if (stop_asked_ || acknowledge == 0) return;
@@ -811,7 +799,7 @@ void TServerManager::ScanDevices(UploadClock::time_point now) {
     }
     if (proc != nullptr && !stop_asked_) {
       const SerialText serial = d->serial;
-      CallHost(kStateCallbackErrorLog, [&] { proc(d->device_number, serial.data(), d->state, d->records_received); });
+      Guarded(state_callback_log_, kStateCallbackErrorLog, [&] { proc(d->device_number, serial.data(), d->state, d->records_received); });
     }
   }
   last_scan_ = now;

@@ -100,9 +100,10 @@ void TServerSocket::Handle(ByteView block, const TConnectParams& peer) {
     item->length = static_cast<int32_t>(block.size());
     queue_.Enqueue(std::move(item));
   } catch (const std::exception& e) {
-    WriteUploadLog(std::string(kUdpErrorLog) + e.what());
+    const std::string what = e.what();
+    error_log_.Write([&] { return std::string(kUdpErrorLog) + what; });
   } catch (...) {
-    WriteUploadLog(kUdpErrorLog);
+    error_log_.Write([] { return std::string(kUdpErrorLog); });
   }
 }
 

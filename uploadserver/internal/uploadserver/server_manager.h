@@ -24,6 +24,7 @@
 #include "deviceapi/device_records.h"
 #include "deviceapi/quorvanex.h"
 #include "uploadserver/upload_coder.h"
+#include "uploadserver/upload_log.h"
 #include "uploadserver/upload_sockets.h"
 #include "uploadserver/upload_types.h"
 
@@ -235,6 +236,12 @@ class TServerManager : public UploadQueue {
   std::atomic<int32_t> photo_flag_{0};
 
   ManagerCounters counters_;
+  // Rate limits of the lines a device (or a host callback it sets off) can make the manager log.
+  LogThrottle dispatch_error_log_;
+  LogThrottle decode_error_log_;
+  LogThrottle login_callback_log_;
+  LogThrottle data_callback_log_;
+  LogThrottle state_callback_log_;
   std::atomic<bool> stop_asked_{false};
   std::thread::id thread_id_;
   std::thread thread_;

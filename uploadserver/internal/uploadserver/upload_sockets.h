@@ -18,6 +18,7 @@
 #include "platform/fd.h"
 #include "platform/stop_signal.h"
 #include "uploadserver/frame_stream.h"
+#include "uploadserver/upload_log.h"
 #include "uploadserver/upload_types.h"
 
 namespace qv::upload {
@@ -59,6 +60,7 @@ class TServerSocket {
   std::thread thread_;
   std::atomic<uint16_t> port_{0};
   RejectCounters rejects_;
+  LogThrottle error_log_;
 };
 
 class TServerSocketTCP;
