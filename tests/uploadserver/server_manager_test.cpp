@@ -263,6 +263,13 @@ TEST_P(ManagerTest, ListDownloadAcknowledgedOrNot) {
   const auto downloads = device.state().list_downloads;
   ASSERT_EQ(downloads.size(), 1u);
   EXPECT_EQ(downloads[0], (Bytes{2, 7, 0x0D, 0, 0, 0x12, 0x34, 0x56, 0x78, 0x0E, 0, 0, 0, 0, 0, 1}));
+  // Every list type but 0 goes out as an allowed card, the allow-charge (12) and second-kind (17)
+  // types too.
+  const TNameListEntry other_types[] = {Entry(12, "2"), Entry(17, "3"), Entry(-1, "4")};
+  EXPECT_EQ(manager_->DownLoadListCard(serial.c_str(), other_types, 3), kListAcknowledged);
+  ASSERT_EQ(device.state().list_downloads.size(), 2u);
+  EXPECT_EQ(device.state().list_downloads[1],
+            (Bytes{3, 7, 0x0D, 0, 0, 0, 0, 0, 2, 0x0D, 0, 0, 0, 0, 0, 3, 0x0D, 0, 0, 0, 0, 0, 4}));
 
   // A device that refuses the list: no acknowledgement in time.
   auto refusing = DeviceConfig(port(), tcp(), 2);
@@ -289,8 +296,6 @@ TEST_P(ManagerTest, ListDownloadBadRequestTable) {
       {"upper-case serial is another serial", "0123456789ABCD01", Entry(1, "1"), 1},
       {"no entries", serial.c_str(), Entry(1, "1"), 0},
       {"more than 16", serial.c_str(), Entry(1, "1"), 17},
-      {"allow-charge list type", serial.c_str(), Entry(12, "1"), 1},
-      {"second-kind list type", serial.c_str(), Entry(17, "1"), 1},
       {"card number with a letter", serial.c_str(), Entry(1, "12a4"), 1},
       {"empty card number", serial.c_str(), Entry(1, ""), 1},
       {"card number past 64 bits", serial.c_str(), Entry(1, "18446744073709551616"), 1},
