@@ -142,9 +142,7 @@ void TServerManager::HandleListDownload(const Work& work, TDeviceRealState* devi
   // Armed before the frame leaves, so even an instant acknowledgement finds it.
   device->pending_sequence = NextRequestSequence(*device);
   device->pending_download = request;
-  coder_.SetPeer(device->peer);
-  coder_.SetSequence(device->pending_sequence);
-  const size_t n = coder_.BuildListDownload(static_cast<uint8_t>(request->count),
+  const size_t n = coder_.BuildListDownload(device->peer, device->pending_sequence, static_cast<uint8_t>(request->count),
                                             static_cast<uint8_t>(device->list_record_size), records, frame_);
   if (n > 0) SendToPeer(device->peer, ByteView(frame_.data(), n));
 }

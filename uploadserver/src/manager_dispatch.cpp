@@ -38,7 +38,6 @@ void TServerManager::Dispatch(TUpLoadQueueItem& item) {
   if (work.from_device) {
     int32_t decoded = kRejected;
     Guarded(decode_error_log_, kDecodeErrorLog, [&] {
-      coder_.SetPeer(item.peer);
       decoded = coder_.Decode(ByteView(item.payload.data(), static_cast<size_t>(item.length)), decoded_);
     });
     if (decoded != kDecoded) {
@@ -91,38 +90,32 @@ void TServerManager::Dispatch(TUpLoadQueueItem& item) {
       break;
     case kPostRecordFormatRequest:
       if (device) {
-        coder_.SetPeer(device->peer);
-        coder_.SetSequence(NextRequestSequence(*device));
-        SendToPeer(device->peer, ByteView(frame_.data(), coder_.BuildRecordFormatRequest(frame_)));
+        const size_t n = coder_.BuildRecordFormatRequest(device->peer, NextRequestSequence(*device), frame_);
+        SendToPeer(device->peer, ByteView(frame_.data(), n));
       }
       break;
     case kPostListFormatRequest:
       if (device) {
-        coder_.SetPeer(device->peer);
-        coder_.SetSequence(NextRequestSequence(*device));
-        SendToPeer(device->peer, ByteView(frame_.data(), coder_.BuildListFormatRequest(frame_)));
+        const size_t n = coder_.BuildListFormatRequest(device->peer, NextRequestSequence(*device), frame_);
+        SendToPeer(device->peer, ByteView(frame_.data(), n));
       }
       break;
     case kPostTimeSet:
       if (device) {
-        coder_.SetPeer(device->peer);
-        coder_.SetSequence(NextRequestSequence(*device));
-        SendToPeer(device->peer, ByteView(frame_.data(), coder_.BuildTimeSet(LocalDateTimeNow(), frame_)));
+        const size_t n = coder_.BuildTimeSet(device->peer, NextRequestSequence(*device), LocalDateTimeNow(), frame_);
+        SendToPeer(device->peer, ByteView(frame_.data(), n));
       }
       break;
     case kPostLoginReply:
       if (device && payload.size() >= 3) {
-        coder_.SetPeer(device->peer);
-        coder_.SetSequence(payload[2]);
         const uint16_t value = static_cast<uint16_t>(payload[0] << 8 | payload[1]);
-        SendToPeer(device->peer, ByteView(frame_.data(), coder_.BuildLoginReply(value, frame_)));
+        SendToPeer(device->peer, ByteView(frame_.data(), coder_.BuildLoginReply(device->peer, payload[2], value, frame_)));
       }
       break;
     case kPostDateTimeReply:
       if (device && !payload.empty()) {
-        coder_.SetPeer(device->peer);
-        coder_.SetSequence(payload[0]);
-        SendToPeer(device->peer, ByteView(frame_.data(), coder_.BuildDateTimeReply(1, LocalDateTimeNow(), frame_)));
+        const size_t n = coder_.BuildDateTimeReply(device->peer, payload[0], 1, LocalDateTimeNow(), frame_);
+        SendToPeer(device->peer, ByteView(frame_.data(), n));
       }
       break;
     case kPostListDownload:
@@ -192,8 +185,7 @@ void TServerManager::HandleLogin(const Work& work) {
 
 void TServerManager::SendUnknownDevice(const TConnectParams& peer) {
   counters_.unknown_device_replies.fetch_add(1, std::memory_order_relaxed);
-  coder_.SetPeer(peer);
-  const size_t n = coder_.BuildUnknownDevice(1, frame_);
+  const size_t n = coder_.BuildUnknownDevice(peer, 0, 1, frame_);
   SendToPeer(peer, ByteView(frame_.data(), n));
 }
 
@@ -237,9 +229,8 @@ void TServerManager::HandleRecords(const Work& work, TDeviceRealState* device) {
             [&] { proc(device->device_number, serial.data(), upload.packet, upload.count, &block_, &acknowledge); });
   }
   if (stop_asked_ || acknowledge == 0) return;
-  coder_.SetPeer(device->peer);
-  coder_.SetSequence(device->last_sequence);
-  const size_t n = coder_.BuildRecordAck(static_cast<uint8_t>(upload.packet), static_cast<uint8_t>(upload.count), 0, frame_);
+  const size_t n = coder_.BuildRecordAck(device->peer, device->last_sequence, static_cast<uint8_t>(upload.packet),
+                                         static_cast<uint8_t>(upload.count), 0, frame_);
   SendToPeer(device->peer, ByteView(frame_.data(), n));
 }
 
