@@ -357,7 +357,11 @@ void BM_UdpDatagramRateAgainstRawLoop(benchmark::State& state) {
     state.counters["raw_loop_datagrams_taken"] = static_cast<double>(received.load());
     state.counters["server_datagrams_per_s"] = server_rate;
     state.counters["raw_loop_datagrams_per_s"] = raw_rate;
+    // Rates: datagrams handled per second while each side had work. Taken: the share of the
+    // offered datagrams each side took at all (the rest died in the kernel's receive queue).
     state.counters["server_to_raw_ratio"] = raw_rate > 0 ? server_rate / raw_rate : 0;
+    const double server_taken = static_cast<double>(manager.counters().frames_dispatched.load() - base);
+    state.counters["server_to_raw_taken_ratio"] = received.load() > 0 ? server_taken / static_cast<double>(received.load()) : 0;
     ReportServer(state, manager);
   }
 }

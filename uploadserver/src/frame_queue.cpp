@@ -8,8 +8,9 @@
 namespace qv::upload {
 namespace {
 
-// Finished items kept for reuse at most (about 2 KiB each).
-constexpr size_t kSpareItems = 2048;
+// Finished items kept for reuse at most (about 2.2 KiB each, 18 MiB in all): enough that a burst
+// after an outage does not have the receive thread allocating while the kernel queue fills.
+constexpr size_t kSpareItems = 8192;
 
 // Whether payload byte i takes part in the duplicate test: byte 1 (sequence) and the last two
 // (CRC) do not, for payloads of 4 to 1023 bytes.
@@ -55,7 +56,7 @@ bool SameFrame(const TUpLoadQueueItem& a, const TUpLoadQueueItem& b) {
 FrameQueue::FrameQueue(size_t limit, ManagerCounters& counters) : limit_(limit), counters_(counters) {
   // Buckets for a deep queue up front: no rehash while a burst is being queued.
   index_.reserve(std::min<size_t>(limit_, 1 << 16));
-  spare_.reserve(kSpareItems);
+  spare_.reserve(1024);
 }
 
 void FrameQueue::PushLocked(ItemPtr item) {
