@@ -27,10 +27,9 @@ void BM_BuildDateTimeReply(benchmark::State& state) {
   TProtocol_UpLoad coder;
   TConnectParams peer{};
   peer.clock_id = 0x12;
-  coder.SetPeer(peer);
   UploadBuffer frame;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(coder.BuildDateTimeReply(1, {2024, 12, 30, 8, 9, 10}, frame));
+    benchmark::DoNotOptimize(coder.BuildDateTimeReply(peer, 3, 1, {2024, 12, 30, 8, 9, 10}, frame));
   }
 }
 BENCHMARK(BM_BuildDateTimeReply);

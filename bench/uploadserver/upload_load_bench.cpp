@@ -5,9 +5,9 @@
 //   QV_UPLOAD_LOAD_UDP (UDP devices, 20), QV_UPLOAD_LOAD_TCP (TCP devices, 5),
 //   QV_UPLOAD_LOAD_RECORDS (records per device, 64), QV_UPLOAD_LOAD_SECONDS (time limit, 20),
 //   QV_UPLOAD_LOAD_DATAGRAMS (datagrams of the raw-loop comparison, 4000).
-// Also the enqueue cost with 10 and with 10,000 items queued, as a ratio.
+// Also the enqueue cost with 10 and with 10,000 items queued, as a ratio, and the peak resident
+// size of the process while the server runs each scenario.
 #include <benchmark/benchmark.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include "common/qvframe.h"
 #include "platform/fd.h"
 #include "platform/io_wait.h"
+#include "platform/memory_usage.h"
 #include "platform/tcp.h"
 #include "platform/udp.h"
 #include "sim/upload/push_device.h"
@@ -95,6 +96,8 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
 }
 
+double Megabytes(uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
 void ReportServer(benchmark::State& state, const TServerManager& m) {
   const auto& c = m.counters();
   state.counters["queue_depth_max"] = static_cast<double>(c.queue_depth_max.load());
@@ -119,6 +122,7 @@ void RunLoad(benchmark::State& state, sim::upload::FleetConfig fleet_config) {
   for (auto _ : state) {
     AdmissionRules rules;
     rules.registry_cap = 100000;
+    platform::ResetPeakResident();
     TServerManager manager(ManagerTiming{}, rules);
     if (manager.StartUdp(0) != 0 || manager.StartTcp(0) != 0) {
       state.SkipWithError("listeners did not start");
@@ -152,6 +156,8 @@ void RunLoad(benchmark::State& state, sim::upload::FleetConfig fleet_config) {
     }
     fleet.Stop();
     manager.Stop();
+    // Server and fleet together: the fleet's share is the same before and after a change.
+    state.counters["peak_resident_mb"] = Megabytes(platform::PeakResidentBytes());
     const auto figures = fleet.Figures();
     const double seconds = std::chrono::duration<double>(end - start).count();
     state.SetIterationTime(seconds);
@@ -234,7 +240,7 @@ struct Blast {
   void SendAll() {
     for (size_t i = 0; i < datagrams.size(); ++i) {
       const Bytes& d = datagrams[i];
-      ::send(senders[i % senders.size()].get(), d.data(), d.size(), 0);
+      platform::SendDatagram(senders[i % senders.size()].get(), d.data(), d.size());
     }
   }
 };
@@ -279,7 +285,7 @@ void BM_UdpDatagramRateAgainstRawLoop(benchmark::State& state) {
       Bytes login(6, 0);
       login.insert(login.end(), {0, static_cast<uint8_t>(k + 1), 0xF1, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(k)});
       const Bytes frame = BuildFrame(0, kAddress, kCmdLogin, login);
-      ::send(blast.senders[k].get(), frame.data(), frame.size(), 0);
+      platform::SendDatagram(blast.senders[k].get(), frame.data(), frame.size());
     }
     std::this_thread::sleep_for(200ms);
     for (size_t k = 0; k < kSenders; ++k) {
@@ -288,7 +294,7 @@ void BM_UdpDatagramRateAgainstRawLoop(benchmark::State& state) {
       format.insert(format.end(), codes.begin(), codes.end());
       format.push_back(0);
       const Bytes frame = BuildFrame(1, kAddress, kCmdRecordFormat, format);
-      ::send(blast.senders[k].get(), frame.data(), frame.size(), 0);
+      platform::SendDatagram(blast.senders[k].get(), frame.data(), frame.size());
     }
     std::this_thread::sleep_for(200ms);
     for (size_t i = 0; i < size.datagrams; ++i) {
@@ -303,11 +309,16 @@ void BM_UdpDatagramRateAgainstRawLoop(benchmark::State& state) {
     }
 
     const uint64_t base = manager.counters().frames_dispatched.load();
+    platform::ResetPeakResident();
     auto start = Clock::now();
     blast.SendAll();
     const double server_rate =
         RateUntilIdle(start, [&] { return manager.counters().frames_dispatched.load() - base; });
     manager.Stop();
+    state.counters["peak_resident_mb"] = Megabytes(platform::PeakResidentBytes());
+    // What the server answers a record upload with, for the raw loop's answers.
+    const uint8_t ack_data[] = {0, 16, 0};
+    const Bytes ack = BuildFrame(0, kAddress, kCmdRecordUpload, ack_data);
 
     platform::UniqueFd raw(platform::OpenUdpSocket());
     platform::SetReceiveBufferSize(raw.get(), ReceiveBufferSetting());
@@ -315,12 +326,21 @@ void BM_UdpDatagramRateAgainstRawLoop(benchmark::State& state) {
     std::atomic<uint64_t> received{0};
     std::atomic<bool> stop{false};
     std::thread receiver([&] {
-      uint8_t buffer[2048];
-      // The same pattern as the server's listener: wait, then take everything queued.
+      // The least a server must do: wait, take everything queued in batches, and answer each
+      // datagram with one acknowledgement-sized datagram, also in batches.
+      constexpr size_t kBatch = platform::kDatagramBatch;
+      std::vector<UploadBuffer> buffers(kBatch);
+      std::vector<platform::DatagramSlot> in(kBatch), out(kBatch);
       while (!stop) {
         if (platform::WaitReadable(raw.get(), 20) != platform::WaitResult::kReady) continue;
-        while (platform::ReceiveQueuedDatagram(raw.get(), buffer, sizeof buffer) >= 0) {
-          received.fetch_add(1, std::memory_order_relaxed);
+        for (;;) {
+          for (size_t i = 0; i < kBatch; ++i) in[i] = {buffers[i].data(), buffers[i].size(), 0, {}};
+          const int got = platform::ReceiveQueuedDatagrams(raw.get(), in.data(), kBatch);
+          if (got <= 0) break;
+          for (int i = 0; i < got; ++i) out[i] = {const_cast<uint8_t*>(ack.data()), ack.size(), 0, in[i].peer};
+          platform::SendDatagramsTo(raw.get(), out.data(), static_cast<size_t>(got));
+          received.fetch_add(static_cast<uint64_t>(got), std::memory_order_relaxed);
+          if (static_cast<size_t>(got) < kBatch) break;
         }
       }
     });
@@ -337,7 +357,11 @@ void BM_UdpDatagramRateAgainstRawLoop(benchmark::State& state) {
     state.counters["raw_loop_datagrams_taken"] = static_cast<double>(received.load());
     state.counters["server_datagrams_per_s"] = server_rate;
     state.counters["raw_loop_datagrams_per_s"] = raw_rate;
+    // Rates: datagrams handled per second while each side had work. Taken: the share of the
+    // offered datagrams each side took at all (the rest died in the kernel's receive queue).
     state.counters["server_to_raw_ratio"] = raw_rate > 0 ? server_rate / raw_rate : 0;
+    const double server_taken = static_cast<double>(manager.counters().frames_dispatched.load() - base);
+    state.counters["server_to_raw_taken_ratio"] = received.load() > 0 ? server_taken / static_cast<double>(received.load()) : 0;
     ReportServer(state, manager);
   }
 }

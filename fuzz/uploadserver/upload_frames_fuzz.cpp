@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Whatever was read back builds again.
   UploadBuffer out;
-  coder.SetPeer(TConnectParams{frame->address});
-  coder.Encode(static_cast<uint16_t>(frame->command), payload, out);
+  TConnectParams peer{};
+  peer.clock_id = frame->address;
+  coder.Encode(peer, frame->sequence, static_cast<uint16_t>(frame->command), payload, out);
   return 0;
 }

@@ -81,9 +81,7 @@ class Responder {
   void Send(const TConnectParams& peer, uint16_t command, ByteView data, int32_t sequence) {
     UploadBuffer frame;
     std::lock_guard lock(coder_mu_);
-    coder_.SetPeer(peer);
-    coder_.SetSequence(sequence);
-    const size_t n = coder_.Encode(command, data, frame);
+    const size_t n = coder_.Encode(peer, sequence, command, data, frame);
     const ByteView bytes(frame.data(), n);
     if (peer.link_kind == kUploadPeerTcp) {
       tcp_.SendTo(peer.address, peer.net_port, bytes);

@@ -27,43 +27,41 @@ Bytes Reversed(Bytes b) {
 struct BuildCase {
   const char* name;
   int32_t sequence;
-  std::function<size_t(TProtocol_UpLoad&, UploadBuffer&)> build;
+  std::function<size_t(const TProtocol_UpLoad&, const TConnectParams&, int32_t, UploadBuffer&)> build;
   Bytes natural;
 };
 
 TEST(UploadCoder, BuildsServerFramesByteForByte) {
   const BuildCase cases[] = {
-      {"login reply 10", 1, [](auto& c, auto& f) { return c.BuildLoginReply(10, f); },
+      {"login reply 10", 1, [](auto& c, auto& p, auto s, auto& f) { return c.BuildLoginReply(p, s, 10, f); },
        {0xAE, 0x10, 0x12, 0x00, 0x04, 0x0A, 0x41, 0x00, 0x0A, 0xF9, 0x8C}},
-      {"record format request", 2, [](auto& c, auto& f) { return c.BuildRecordFormatRequest(f); },
+      {"record format request", 2, [](auto& c, auto& p, auto s, auto& f) { return c.BuildRecordFormatRequest(p, s, f); },
        {0xAE, 0x20, 0x12, 0x00, 0x02, 0x04, 0x02, 0xFD, 0x05}},
-      {"list format request", 9, [](auto& c, auto& f) { return c.BuildListFormatRequest(f); },
+      {"list format request", 9, [](auto& c, auto& p, auto s, auto& f) { return c.BuildListFormatRequest(p, s, f); },
        {0xAE, 0x90, 0x12, 0x00, 0x02, 0x05, 0x01, 0x05, 0xFB}},
       // 2024-12-30 is a Monday: ISO week 1 of 2025.
-      {"date-time reply", 5, [](auto& c, auto& f) { return c.BuildDateTimeReply(1, {2024, 12, 30, 8, 9, 10}, f); },
+      {"date-time reply", 5, [](auto& c, auto& p, auto s, auto& f) { return c.BuildDateTimeReply(p, s, 1, {2024, 12, 30, 8, 9, 10}, f); },
        {0xAE, 0x50, 0x12, 0x00, 0x0B, 0x0A, 0x02, 0x01, 0x07, 0xE8, 0x0C, 0x1E, 0x08, 0x09, 0x0A, 0x01, 0x33, 0x08}},
       // 2024-01-02 is a Tuesday: weekday 2.
-      {"clock set", 4, [](auto& c, auto& f) { return c.BuildTimeSet({2024, 1, 2, 3, 4, 5}, f); },
+      {"clock set", 4, [](auto& c, auto& p, auto s, auto& f) { return c.BuildTimeSet(p, s, {2024, 1, 2, 3, 4, 5}, f); },
        {0xAE, 0x40, 0x12, 0x00, 0x0A, 0x01, 0x81, 0x07, 0xE8, 0x01, 0x02, 0x03, 0x04, 0x05, 0x02, 0xF3, 0xE8}},
-      {"record acknowledgement", 6, [](auto& c, auto& f) { return c.BuildRecordAck(9, 1, 0, f); },
+      {"record acknowledgement", 6, [](auto& c, auto& p, auto s, auto& f) { return c.BuildRecordAck(p, s, 9, 1, 0, f); },
        {0xAE, 0x60, 0x12, 0x00, 0x05, 0x0A, 0x03, 0x09, 0x01, 0x00, 0xDD, 0xD2}},
-      {"unknown device", 7, [](auto& c, auto& f) { return c.BuildUnknownDevice(1, f); },
+      {"unknown device", 7, [](auto& c, auto& p, auto s, auto& f) { return c.BuildUnknownDevice(p, s, 1, f); },
        {0xAE, 0x70, 0x12, 0x00, 0x03, 0x0A, 0x40, 0x01, 0xC7, 0x1F}},
       {"list download", 10,
-       [](auto& c, auto& f) {
+       [](auto& c, auto& p, auto s, auto& f) {
          const uint8_t records[] = {1, 2, 3, 4, 5, 6};
-         return c.BuildListDownload(2, 3, records, f);
+         return c.BuildListDownload(p, s, 2, 3, records, f);
        },
        {0xAE, 0xA0, 0x12, 0x00, 0x0A, 0x05, 0xC4, 0x02, 0x03, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0xCC, 0x30}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TProtocol_UpLoad coder;
-    coder.SetPeer(PeerWithAddress(0x12));
-    coder.SetSequence(c.sequence);
+    const TProtocol_UpLoad coder;
     UploadBuffer frame;
     frame.fill(0x55);
-    const size_t n = c.build(coder, frame);
+    const size_t n = c.build(coder, PeerWithAddress(0x12), c.sequence, frame);
     ASSERT_EQ(n, c.natural.size());
     EXPECT_EQ(Bytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(n)), Reversed(c.natural));
     EXPECT_TRUE(std::all_of(frame.begin() + static_cast<std::ptrdiff_t>(n), frame.end(), [](uint8_t b) { return b == 0; }));
@@ -71,14 +69,11 @@ TEST(UploadCoder, BuildsServerFramesByteForByte) {
 }
 
 TEST(UploadCoder, LoginReplyOnTheWire) {
-  TProtocol_UpLoad coder;
-  coder.SetPeer(PeerWithAddress(0x12));
-  coder.SetSequence(1);
+  const TProtocol_UpLoad coder;
   UploadBuffer frame;
-  const size_t n = coder.BuildLoginReply(10, frame);
+  const size_t n = coder.BuildLoginReply(PeerWithAddress(0x12), 1, 10, frame);
   EXPECT_EQ(Bytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(n)),
             (Bytes{0x8C, 0xF9, 0x0A, 0x00, 0x41, 0x0A, 0x04, 0x00, 0x12, 0x10, 0xAE}));
-  EXPECT_EQ(coder.last_command(), kCmdLogin);
 }
 
 TEST(UploadCoder, AddressWidthFollowsTheClockId) {
@@ -94,10 +89,9 @@ TEST(UploadCoder, AddressWidthFollowsTheClockId) {
   };
   for (const auto& c : cases) {
     TProtocol_UpLoad coder;
-    coder.SetPeer(PeerWithAddress(c.address));
     UploadBuffer frame;
     const uint16_t command = BE16At(c.natural, c.natural.size() - 4);
-    const size_t n = coder.Encode(command, {}, frame);
+    const size_t n = coder.Encode(PeerWithAddress(c.address), 0, command, {}, frame);
     ASSERT_EQ(n, c.natural.size());
     EXPECT_EQ(Bytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(n)), Reversed(c.natural));
     UploadFrame out;
@@ -108,26 +102,28 @@ TEST(UploadCoder, AddressWidthFollowsTheClockId) {
   }
 }
 
-TEST(UploadCoder, SeventeenBuildsStepTheSequenceFifteenToZero) {
-  TProtocol_UpLoad coder;
-  coder.SetPeer(PeerWithAddress(0x12));
-  for (int i = 0; i < 17; ++i) {
+// Each frame comes from its arguments alone: the sequence's low 4 bits in the control byte, and
+// the same arguments give the same frame whatever was built before.
+TEST(UploadCoder, FramesComeFromTheirArgumentsAlone) {
+  const TProtocol_UpLoad coder;
+  UploadBuffer first, again;
+  const size_t n = coder.BuildRecordFormatRequest(PeerWithAddress(0x12), 5, first);
+  for (int32_t sequence : {0, 1, 15, 16, 17, -1}) {
     UploadBuffer frame;
-    const size_t n = coder.BuildRecordFormatRequest(frame);
-    ASSERT_EQ(n, 9u);
-    EXPECT_EQ(frame[n - 2] >> 4, i % 16) << "build " << i;  // the control byte, second from the end
+    ASSERT_EQ(coder.BuildRecordFormatRequest(PeerWithAddress(0x34), sequence, frame), 9u);
+    EXPECT_EQ(frame[7] >> 4, sequence & 0x0F) << sequence;  // the control byte, second from the end
   }
+  ASSERT_EQ(coder.BuildRecordFormatRequest(PeerWithAddress(0x12), 5, again), n);
+  EXPECT_EQ(first, again);
 }
 
 TEST(UploadCoder, DataThatCannotFitBuildsNothing) {
-  TProtocol_UpLoad coder;
-  coder.SetPeer(PeerWithAddress(0x12));
+  const TProtocol_UpLoad coder;
   UploadBuffer frame;
   const Bytes records(kUploadBufferSize - 10, 0x11);  // 2 header bytes + this + 9 frame bytes > 2048
-  EXPECT_EQ(coder.BuildListDownload(1, 1, records, frame), 0u);
-  EXPECT_EQ(coder.sequence(), 0);
+  EXPECT_EQ(coder.BuildListDownload(PeerWithAddress(0x12), 0, 1, 1, records, frame), 0u);
   const Bytes fits(kUploadBufferSize - 11, 0x11);
-  EXPECT_EQ(coder.BuildListDownload(1, 1, fits, frame), kUploadBufferSize);
+  EXPECT_EQ(coder.BuildListDownload(PeerWithAddress(0x12), 0, 1, 1, fits, frame), kUploadBufferSize);
 }
 
 TEST(UploadCoder, DecodesDeviceFrames) {

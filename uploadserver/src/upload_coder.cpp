@@ -85,18 +85,17 @@ ByteView FormatBytes(const FormatText& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), static_cast<size_t>(end - text.begin())};
 }
 
-size_t TProtocol_UpLoad::Encode(uint16_t command, ByteView data, UploadBuffer& frame) {
-  const uint32_t address = static_cast<uint32_t>(peer_.clock_id) & 0xFFFFFF;
+size_t TProtocol_UpLoad::Encode(const TConnectParams& peer, int32_t sequence, uint16_t command, ByteView data,
+                                UploadBuffer& frame) const {
+  const uint32_t address = static_cast<uint32_t>(peer.clock_id) & 0xFFFFFF;
   const size_t width = address <= 0xFF ? 1 : address <= 0xFFFF ? 2 : 3;
   if (FrameLength(width, data.size()) > frame.size()) return 0;
   uint8_t address_bytes[3];
   for (size_t i = 0; i < width; ++i) address_bytes[i] = static_cast<uint8_t>(address >> (8 * (width - 1 - i)));
-  last_command_ = command;
   frame.fill(0);
   const size_t length =
-      WriteFrame(frame, static_cast<uint8_t>(sequence_), ByteView(address_bytes, width), command, data);
+      WriteFrame(frame, static_cast<uint8_t>(sequence & 0x0F), ByteView(address_bytes, width), command, data);
   ReverseBytes(MutableByteView(frame.data(), length));
-  sequence_ = sequence_ >= 15 ? 0 : sequence_ + 1;
   return length;
 }
 
@@ -168,49 +167,62 @@ int32_t TProtocol_UpLoad::DecodeRecordUpload(ByteView payload, RecordUpload& out
       return kDecoded;
     }
   }
-  WriteUploadLog(std::string("record upload rejected: ") + FrameRejectName(reason) + ", " +
-                 std::to_string(payload.size()) + " data bytes, count " + std::to_string(out.count) + ", size " +
-                 std::to_string(out.size));
+  upload_reject_log_.Write([&] {
+    return std::string("record upload rejected: ") + FrameRejectName(reason) + ", " + std::to_string(payload.size()) +
+           " data bytes, count " + std::to_string(out.count) + ", size " + std::to_string(out.size);
+  });
   return Reject(reason);
 }
 
-size_t TProtocol_UpLoad::BuildUnknownDevice(uint8_t value, UploadBuffer& frame) {
+size_t TProtocol_UpLoad::BuildUnknownDevice(const TConnectParams& peer, int32_t sequence, uint8_t value,
+                                            UploadBuffer& frame) const {
   const uint8_t data[] = {value};
-  return Encode(kCmdUnknownDevice, data, frame);
+  return Encode(peer, sequence, kCmdUnknownDevice, data, frame);
 }
 
-size_t TProtocol_UpLoad::BuildLoginReply(uint16_t value, UploadBuffer& frame) {
+size_t TProtocol_UpLoad::BuildLoginReply(const TConnectParams& peer, int32_t sequence, uint16_t value,
+                                         UploadBuffer& frame) const {
   const uint8_t data[] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-  return Encode(kCmdLogin, data, frame);
+  return Encode(peer, sequence, kCmdLogin, data, frame);
 }
 
-size_t TProtocol_UpLoad::BuildRecordFormatRequest(UploadBuffer& frame) { return Encode(kCmdRecordFormat, {}, frame); }
+size_t TProtocol_UpLoad::BuildRecordFormatRequest(const TConnectParams& peer, int32_t sequence,
+                                                  UploadBuffer& frame) const {
+  return Encode(peer, sequence, kCmdRecordFormat, {}, frame);
+}
 
-size_t TProtocol_UpLoad::BuildListFormatRequest(UploadBuffer& frame) { return Encode(kCmdListFormat, {}, frame); }
+size_t TProtocol_UpLoad::BuildListFormatRequest(const TConnectParams& peer, int32_t sequence,
+                                                UploadBuffer& frame) const {
+  return Encode(peer, sequence, kCmdListFormat, {}, frame);
+}
 
-size_t TProtocol_UpLoad::BuildTimeSet(const UploadDateTime& t, UploadBuffer& frame) {
+size_t TProtocol_UpLoad::BuildTimeSet(const TConnectParams& peer, int32_t sequence, const UploadDateTime& t,
+                                      UploadBuffer& frame) const {
   Bytes data;
   PutDateTime(data, t);
   data.push_back(static_cast<uint8_t>(DayOfWeek(t.year, t.month, t.day)));
-  return Encode(kCmdClock, data, frame);
+  return Encode(peer, sequence, kCmdClock, data, frame);
 }
 
-size_t TProtocol_UpLoad::BuildDateTimeReply(uint8_t leading, const UploadDateTime& t, UploadBuffer& frame) {
+size_t TProtocol_UpLoad::BuildDateTimeReply(const TConnectParams& peer, int32_t sequence, uint8_t leading,
+                                            const UploadDateTime& t, UploadBuffer& frame) const {
   Bytes data{leading};
   PutDateTime(data, t);
   data.push_back(static_cast<uint8_t>(IsoWeek(t.year, t.month, t.day)));
-  return Encode(kCmdDateTime, data, frame);
+  return Encode(peer, sequence, kCmdDateTime, data, frame);
 }
 
-size_t TProtocol_UpLoad::BuildRecordAck(uint8_t packet, uint8_t count, uint8_t third, UploadBuffer& frame) {
+size_t TProtocol_UpLoad::BuildRecordAck(const TConnectParams& peer, int32_t sequence, uint8_t packet, uint8_t count,
+                                        uint8_t third, UploadBuffer& frame) const {
   const uint8_t data[] = {packet, count, third};
-  return Encode(kCmdRecordUpload, data, frame);
+  return Encode(peer, sequence, kCmdRecordUpload, data, frame);
 }
 
-size_t TProtocol_UpLoad::BuildListDownload(uint8_t count, uint8_t record_size, ByteView records, UploadBuffer& frame) {
+size_t TProtocol_UpLoad::BuildListDownload(const TConnectParams& peer, int32_t sequence, uint8_t count,
+                                           uint8_t record_size, ByteView records, UploadBuffer& frame) const {
   Bytes data{count, record_size};
   data.insert(data.end(), records.begin(), records.end());
-  return Encode(kCmdListDownload, data, frame);
+  return Encode(peer, sequence, kCmdListDownload, data, frame);
 }
 
 int32_t TProtocol_UpLoad::DecodeRecords(int32_t address, ByteView format, int32_t size, int32_t count,

@@ -8,6 +8,7 @@
 #include "common/bytes.h"
 #include "common/icommclass.h"
 #include "deviceapi/device_records.h"
+#include "uploadserver/upload_log.h"
 #include "uploadserver/upload_types.h"
 
 namespace qv::upload {
@@ -52,33 +53,26 @@ inline constexpr int32_t kRecordsNotDecoded = 12;
 // At most this many records fit a TDeviceRecordBlock.
 inline constexpr int32_t kMaxUploadRecords = QV_DEVICE_RECORDS_PER_BLOCK;
 
-// Base of the frame coders: the peer whose clock-id field is the address of every frame built.
+// Base of the frame coders. A coder keeps nothing between builds: every frame is built from
+// its arguments alone, the peer (whose clock-id field is the frame's address) and the sequence.
 class TProtocol {
  public:
   virtual ~TProtocol() = default;
-  void SetPeer(const TConnectParams& peer) { peer_ = peer; }
-  const TConnectParams& peer() const { return peer_; }
 
   // Builds one frame into `frame` (cleared first), last byte first; returns its length, or 0
   // when the data cannot fit the buffer (nothing is written then).
-  virtual size_t Encode(uint16_t command, ByteView data, UploadBuffer& frame) = 0;
+  virtual size_t Encode(const TConnectParams& peer, int32_t sequence, uint16_t command, ByteView data,
+                        UploadBuffer& frame) const = 0;
   // kDecoded when `block` holds a frame with a right CRC, else kRejected.
   virtual int32_t Decode(ByteView block, UploadFrame& out) = 0;
-
- protected:
-  TConnectParams peer_{};
 };
 
 class TProtocol_UpLoad : public TProtocol {
  public:
-  // The sequence number of the next Encode (0..15).
-  void SetSequence(int32_t n) { sequence_ = n & 0x0F; }
-  int32_t sequence() const { return sequence_; }
-  int32_t last_command() const { return last_command_; }
-
-  // Address width 1 to 3 bytes by the peer's clock id, most significant first; the sequence
-  // steps after each build, 15 to 0.
-  size_t Encode(uint16_t command, ByteView data, UploadBuffer& frame) override;
+  // Address width 1 to 3 bytes by the peer's clock id, most significant first; the sequence's
+  // low 4 bits go into the control byte.
+  size_t Encode(const TConnectParams& peer, int32_t sequence, uint16_t command, ByteView data,
+                UploadBuffer& frame) const override;
   // Takes the first 0xAE of the block as the frame start. Widths above 2 give address 0.
   int32_t Decode(ByteView block, UploadFrame& out) override;
 
@@ -88,22 +82,25 @@ class TProtocol_UpLoad : public TProtocol {
   // Record or list format: size from byte 0, the text behind it (cleared first).
   void DecodeRecordFormat(ByteView payload, int32_t& size, FormatText& text) const;
   void DecodeListFormat(ByteView payload, int32_t& size, FormatText& text) const;
-  // Record upload: kRejected (counted and logged) for fewer than 3 bytes, a count above 16
-  // or records running past the payload; such an upload is not to be acknowledged.
+  // Record upload: kRejected (counted and logged, rate-limited) for fewer than 3 bytes, a count
+  // above 16 or records running past the payload; such an upload is not to be acknowledged.
   int32_t DecodeRecordUpload(ByteView payload, RecordUpload& out);
 
-  // Reply builders: each returns the frame length (see Encode).
-  size_t BuildUnknownDevice(uint8_t value, UploadBuffer& frame);
-  size_t BuildLoginReply(uint16_t value, UploadBuffer& frame);
-  size_t BuildRecordFormatRequest(UploadBuffer& frame);
-  size_t BuildListFormatRequest(UploadBuffer& frame);
+  // Reply builders, each to `peer` with `sequence`: the frame length (see Encode).
+  size_t BuildUnknownDevice(const TConnectParams& peer, int32_t sequence, uint8_t value, UploadBuffer& frame) const;
+  size_t BuildLoginReply(const TConnectParams& peer, int32_t sequence, uint16_t value, UploadBuffer& frame) const;
+  size_t BuildRecordFormatRequest(const TConnectParams& peer, int32_t sequence, UploadBuffer& frame) const;
+  size_t BuildListFormatRequest(const TConnectParams& peer, int32_t sequence, UploadBuffer& frame) const;
   // Year (big-endian), month, day, hour, minute, second, day of the week.
-  size_t BuildTimeSet(const UploadDateTime& t, UploadBuffer& frame);
+  size_t BuildTimeSet(const TConnectParams& peer, int32_t sequence, const UploadDateTime& t, UploadBuffer& frame) const;
   // The leading byte, year (big-endian), month, day, hour, minute, second, ISO week.
-  size_t BuildDateTimeReply(uint8_t leading, const UploadDateTime& t, UploadBuffer& frame);
-  size_t BuildRecordAck(uint8_t packet, uint8_t count, uint8_t third, UploadBuffer& frame);
+  size_t BuildDateTimeReply(const TConnectParams& peer, int32_t sequence, uint8_t leading, const UploadDateTime& t,
+                            UploadBuffer& frame) const;
+  size_t BuildRecordAck(const TConnectParams& peer, int32_t sequence, uint8_t packet, uint8_t count, uint8_t third,
+                        UploadBuffer& frame) const;
   // 0 when the records do not fit one frame.
-  size_t BuildListDownload(uint8_t count, uint8_t record_size, ByteView records, UploadBuffer& frame);
+  size_t BuildListDownload(const TConnectParams& peer, int32_t sequence, uint8_t count, uint8_t record_size,
+                           ByteView records, UploadBuffer& frame) const;
 
   // Decodes `count` records of `size` bytes into the block (cleared first). 0, or
   // kRecordsNotDecoded when the first record failed or the count or bytes are out of bounds.
@@ -117,9 +114,9 @@ class TProtocol_UpLoad : public TProtocol {
  private:
   int32_t Reject(FrameReject reason);
 
-  int32_t last_command_ = 0;
-  int32_t sequence_ = 0;
+  // Counts only: nothing here changes what a build makes.
   RejectCounters rejects_;
+  LogThrottle upload_reject_log_;  // any peer can send rejected uploads
 };
 
 // The bytes of a format text in a buffer: up to its NUL, within the buffer.
