@@ -71,6 +71,7 @@ struct ManagerTiming {
   std::chrono::milliseconds scan_interval{2000};
   std::chrono::milliseconds offline_after{60000};
   std::chrono::milliseconds list_ack_wait{5000};
+  std::chrono::milliseconds tcp_login_wait{30000};  // a TCP connection not logged in by then is closed
 };
 
 // Who may log in, and how many received frames may wait.
