@@ -167,6 +167,10 @@ bool SetReceiveBufferSize(int fd, int bytes) {
   return ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
 }
 
+bool SetSendBufferSize(int fd, int bytes) {
+  return ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) == 0;
+}
+
 bool SetAbortOnClose(int fd) {
   linger l{1, 0};
   return ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l) == 0;

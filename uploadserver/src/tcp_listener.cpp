@@ -41,6 +41,15 @@ constexpr int kAcceptsPerTurn = 64;
 constexpr int kEventsPerWait = 128;
 // Pause before taking connections again when the process is out of descriptors or memory.
 constexpr auto kAcceptBackOff = 100ms;
+// The kernel's send buffer of a connection: replies are small, and a fixed size keeps a peer
+// that does not read from holding megabytes of kernel memory.
+constexpr int kConnectionSendBuffer = 64 * 1024;
+// Frames of one connection posted and not yet answered at most: then it is not read until the
+// manager has answered half of them, or for kHoldBack. Devices wait for each answer, so only a
+// peer that floods the manager faster than it answers is held back, and it cannot take the
+// manager's queue from the others.
+constexpr uint32_t kMaxInFlight = 64;
+constexpr auto kHoldBack = 100ms;
 // Descriptors left to the rest of the process below its limit.
 constexpr int kDescriptorReserve = 128;
 
@@ -210,6 +219,7 @@ void TServerSocketTCP::AcceptPending(Clock::time_point now) {
       return;
     }
     platform::UniqueFd fd(a.fd);
+    platform::SetSendBufferSize(fd.get(), kConnectionSendBuffer);
     try {
       if (!MakeRoom(a.peer.address)) {
         platform::ResetAndClose(fd.release());
@@ -220,6 +230,7 @@ void TServerSocketTCP::AcceptPending(Clock::time_point now) {
       while (by_id_.count(next_id_) != 0);
       const int sock = fd.get();
       auto c = std::make_shared<TClientSocketTCP>(*this, std::move(fd), a.peer.address, a.peer.port, next_id_, now);
+      c->order_ = ++accepted_count_;
       if (!poll_->Add(sock, platform::EventPoll::kReadable, static_cast<uint64_t>(c->id()))) continue;
       by_id_.emplace(c->id(), c);
       by_endpoint_[EndpointKey(a.peer.address, a.peer.port)] = c;
@@ -237,19 +248,18 @@ bool TServerSocketTCP::MakeRoom(uint32_t address) {
     std::lock_guard lock(list_mu_);
     const auto from = per_address_.find(address);
     if (from != per_address_.end() && from->second >= limits_.max_per_address) {
-      counters_.refused_per_address.fetch_add(1, std::memory_order_relaxed);
-      refused_log_.Write([&] {
+      counters_.refused_per_address.fetch_add(1, std::memory_order_relaxed);      refused_log_.Write([&] {
         return "TCP connection from " + text() + " refused: " + std::to_string(limits_.max_per_address) +
                " connections from that address";
       });
       return false;
     }
     if (by_id_.size() < cap_) return true;
-    // Full. The connection that has waited longest without logging in gives way: strangers
+        // Full. The connection that has waited longest without logging in gives way: strangers
     // holding connections cannot lock devices out, and a device logs in at once.
     for (const auto& [id, c] : by_id_) {
       std::lock_guard clock(c->mu_);
-      if (!c->logged_in_ && (!displaced || c->accepted_ < displaced->accepted_)) displaced = c;
+      if (!c->logged_in_ && (!displaced || c->order_ < displaced->order_)) displaced = c;
     }
     if (!displaced) {
       counters_.refused_total.fetch_add(1, std::memory_order_relaxed);
@@ -267,28 +277,34 @@ bool TServerSocketTCP::MakeRoom(uint32_t address) {
   return true;
 }
 
+bool TServerSocketTCP::PostReceived(TClientSocketTCP& c, Clock::time_point now) {
+  try {
+    while (const auto frame = c.stream_.Next()) {
+      c.last_frame_ = now;
+      if (!PostFrame(c, *frame, now)) return false;
+    }
+  } catch (const std::exception& e) {
+    error_log_.Write([&] { return std::string(kConnectionErrorLog) + e.what(); });
+  } catch (...) {
+    error_log_.Write([] { return std::string(kConnectionErrorLog); });
+  }
+  return true;
+}
+
 void TServerSocketTCP::Read(const Connection& c, Clock::time_point now) {
+  // Frames left behind when the connection was held back go first.
+  if (!PostReceived(*c, now)) return;
   UploadBuffer buffer;
   for (int turn = 0; turn < kReadsPerTurn; ++turn) {
     const platform::IoResult r = platform::ReceiveNow(c->socket(), buffer.data(), buffer.size());
     if (r.status == platform::IoStatus::kWouldBlock) return;
     if (r.status != platform::IoStatus::kDone) return Close(c, TcpCloseReason::kPeerEnded);
-    try {
-      c->stream_.Append(ByteView(buffer.data(), r.bytes));
-      while (const auto frame = c->stream_.Next()) {
-        c->last_frame_ = now;
-        if (!PostFrame(*c, *frame)) return;  // taken out meanwhile
-      }
-    } catch (const std::exception& e) {
-      error_log_.Write([&] { return std::string(kConnectionErrorLog) + e.what(); });
-    } catch (...) {
-      error_log_.Write([] { return std::string(kConnectionErrorLog); });
-    }
-    if (r.bytes < buffer.size()) return;  // drained
+    c->stream_.Append(ByteView(buffer.data(), r.bytes));
+    if (!PostReceived(*c, now) || r.bytes < buffer.size()) return;  // held back, taken out or drained
   }
 }
 
-bool TServerSocketTCP::PostFrame(TClientSocketTCP& from, ByteView frame) {
+bool TServerSocketTCP::PostFrame(TClientSocketTCP& from, ByteView frame, Clock::time_point now) {
   auto item = queue_.NewItem();
   item->peer = UploadPeer(from.address(), from.port(), kUploadPeerTcp);
   std::copy(frame.begin(), frame.end(), item->payload.begin());
@@ -299,11 +315,24 @@ bool TServerSocketTCP::PostFrame(TClientSocketTCP& from, ByteView frame) {
   if (from.closed_) return false;
   item->serial = from.serial_;
   queue_.Append(std::move(item));
-  return true;
+  // A peer with many frames still unanswered waits for the manager to catch up.
+  if (++from.in_flight_ < kMaxInFlight) return true;
+  from.paused_ = true;
+  from.paused_since_ = now;
+  UpdateInterest(from);
+  return false;
 }
 
-void TServerSocketTCP::WatchWrites(TClientSocketTCP& c, bool on) {
-  const uint32_t interest = platform::EventPoll::kReadable | (on ? platform::EventPoll::kWritable : 0u);
+// While replies wait for a peer, it is watched for room to send only: a device reads every reply
+// before it asks again, and a peer that does not read gets nothing more read either, so it
+// cannot fill the manager's queue; it is closed when the wait stalls or its queue overflows.
+// A peer held back (too many frames unanswered) is watched for nothing but a hang-up.
+void TServerSocketTCP::UpdateInterest(TClientSocketTCP& c) {
+  const uint32_t interest = c.out_at_ < c.out_.size() ? platform::EventPoll::kWritable
+                            : c.paused_               ? platform::EventPoll::kNone
+                                                      : platform::EventPoll::kReadable;
+  if (interest == c.interest_) return;
+  c.interest_ = interest;
   poll_->Change(c.socket(), interest, static_cast<uint64_t>(c.id()));
 }
 
@@ -325,7 +354,7 @@ void TServerSocketTCP::Flush(const Connection& c, Clock::time_point now) {
     if (!failed && c->out_at_ == c->out_.size()) {
       c->out_.clear();
       c->out_at_ = 0;
-      WatchWrites(*c, false);
+      UpdateInterest(*c);
     }
   }
   if (failed) Close(c, TcpCloseReason::kSendFailed);
@@ -342,7 +371,7 @@ int32_t TServerSocketTCP::SendTo(const char* address, int32_t port, ByteView fra
     c = it->second;
   }
   int32_t result = 0;
-  bool drop = false;
+  bool wake = false;
   {
     std::lock_guard lock(c->mu_);
     if (c->closed_ || c->drop_ != TcpCloseReason::kNone) return platform::kWsaConnectionAborted;
@@ -369,17 +398,23 @@ int32_t TServerSocketTCP::SendTo(const char* address, int32_t port, ByteView fra
           c->out_.clear();
           c->out_at_ = 0;
           c->out_moved_ = Clock::now();
-          WatchWrites(*c, true);
         } else if (c->out_at_ > c->out_.size() / 2) {
           c->out_.erase(c->out_.begin(), c->out_.begin() + static_cast<std::ptrdiff_t>(c->out_at_));
           c->out_at_ = 0;
         }
         c->out_.insert(c->out_.end(), frame.begin() + static_cast<std::ptrdiff_t>(sent), frame.end());
+        UpdateInterest(*c);
       }
     }
-    drop = c->drop_ != TcpCloseReason::kNone;
+    // One of its frames is answered; a peer held back may go on once half are.
+    if (c->in_flight_ > 0) --c->in_flight_;
+    if (c->paused_ && !c->resume_asked_ && c->in_flight_ <= kMaxInFlight / 2) {
+      c->resume_asked_ = true;
+      wake = true;
+    }
+    wake = wake || c->drop_ != TcpCloseReason::kNone;
   }
-  if (drop) wake_.Raise();  // the event thread closes it
+  if (wake) wake_.Raise();  // the event thread closes or resumes it
   return result;
 }
 
@@ -429,7 +464,7 @@ void TServerSocketTCP::Close(const Connection& c, TcpCloseReason reason) {
     case TcpCloseReason::kSendOverflow:
     case TcpCloseReason::kSendFailed: break;  // counted where found
   }
-  closed_log_.Write([&] { return "TCP connection " + Endpoint(*c) + " closed: " + CloseText(reason); });
+    closed_log_.Write([&] { return "TCP connection " + Endpoint(*c) + " closed: " + CloseText(reason); });
 }
 
 void TServerSocketTCP::Sweep(Clock::time_point now) {
@@ -438,10 +473,18 @@ void TServerSocketTCP::Sweep(Clock::time_point now) {
     poll_->Change(listen_.get(), platform::EventPoll::kReadable, kListenKey);
   }
   std::vector<std::pair<Connection, TcpCloseReason>> doomed;
+  std::vector<Connection> resumed;
   {
     std::lock_guard lock(list_mu_);
     for (const auto& [id, c] : by_id_) {
       std::lock_guard clock(c->mu_);
+      if (c->paused_ && (c->resume_asked_ || now - c->paused_since_ >= kHoldBack)) {
+        c->paused_ = false;
+        c->resume_asked_ = false;
+        c->in_flight_ = std::min(c->in_flight_, kMaxInFlight / 2);
+        UpdateInterest(*c);
+        resumed.push_back(c);
+      }
       if (c->drop_ != TcpCloseReason::kNone) {
         doomed.emplace_back(c, c->drop_);
       } else if (!c->logged_in_ && now - c->accepted_ >= limits_.login_wait) {
@@ -454,6 +497,7 @@ void TServerSocketTCP::Sweep(Clock::time_point now) {
     }
   }
   for (const auto& [c, reason] : doomed) Close(c, reason);
+  for (const auto& c : resumed) Read(c, now);
 }
 
 }  // namespace qv::upload

@@ -77,6 +77,9 @@ void ShutdownSocket(int fd);
 // Sets the kernel's receive buffer size in bytes (the kernel may round or cap it).
 bool SetReceiveBufferSize(int fd, int bytes);
 
+// Sets the kernel's send buffer size in bytes (fixed from then on: no growth by autotuning).
+bool SetSendBufferSize(int fd, int bytes);
+
 // Sets SO_LINGER to 0 so closing sends a reset at once (tests of abrupt peers).
 bool SetAbortOnClose(int fd);
 

@@ -123,6 +123,7 @@ class TClientSocketTCP {
   const uint16_t port_;
   const int32_t id_;
   const Clock::time_point accepted_;
+  uint64_t order_ = 0;  // accepted as the listener's n-th connection
 
   // Event thread only.
   FrameReassembler stream_;
@@ -137,6 +138,11 @@ class TClientSocketTCP {
   size_t out_at_ = 0;
   Clock::time_point out_moved_{};  // when waiting bytes last went out (or began to wait)
   TcpCloseReason drop_ = TcpCloseReason::kNone;  // set by the manager's thread; the event thread closes it
+  uint32_t in_flight_ = 0;     // frames posted less replies sent
+  bool paused_ = false;        // held back: not read until the manager catches up
+  bool resume_asked_ = false;
+  Clock::time_point paused_since_{};
+  uint32_t interest_ = platform::EventPoll::kReadable;  // what the poll watches it for
 };
 
 // The TCP listener: one event thread (platform::EventPoll) accepts connections, reads them,
@@ -192,14 +198,18 @@ class TServerSocketTCP {
   void Read(const Connection& c, Clock::time_point now);
   void Flush(const Connection& c, Clock::time_point now);
   void Sweep(Clock::time_point now);
-  // Posts a whole frame with the connection's serial; false when the connection is taken out.
-  bool PostFrame(TClientSocketTCP& from, ByteView frame);
+  // Posts the whole frames received so far; false when the connection is taken out or held back.
+  bool PostReceived(TClientSocketTCP& c, Clock::time_point now);
+  // Posts a whole frame with the connection's serial; false when the connection is taken out
+  // or now held back.
+  bool PostFrame(TClientSocketTCP& from, ByteView frame, Clock::time_point now);
   // Takes `c` out of the lists and the poll and shuts it down; the socket closes with the last
   // holder. Call with list_mu_ held.
   void TakeOutLocked(const Connection& c);
   void Close(const Connection& c, TcpCloseReason reason);
   Connection Find(uint64_t key) const;
-  void WatchWrites(TClientSocketTCP& c, bool on);
+  // Watches the connection for what it waits for (under its lock).
+  void UpdateInterest(TClientSocketTCP& c);
 
   UploadQueue& queue_;
   const TcpLimits limits_;
@@ -217,6 +227,7 @@ class TServerSocketTCP {
   std::unordered_map<uint64_t, Connection> by_endpoint_;  // address << 16 | port
   std::unordered_map<uint32_t, size_t> per_address_;
   int32_t next_id_ = 0;
+  uint64_t accepted_count_ = 0;
 
   RejectCounters rejects_;
   Counters counters_;
