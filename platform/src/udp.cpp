@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -116,6 +117,65 @@ ssize_t ReceiveQueuedDatagram(int fd, void* buffer, size_t size, Ipv4Endpoint* f
   while (n < 0 && errno == EINTR);
   if (n >= 0 && from) *from = Ipv4Endpoint{a.sin_addr.s_addr, ntohs(a.sin_port)};
   return n;
+}
+
+int ReceiveQueuedDatagrams(int fd, DatagramSlot* slots, size_t count) {
+  size_t taken = 0;
+  while (taken < count) {
+    const size_t n = std::min(count - taken, kDatagramBatch);
+    mmsghdr messages[kDatagramBatch];
+    iovec vectors[kDatagramBatch];
+    sockaddr_in from[kDatagramBatch];
+    std::memset(messages, 0, sizeof(mmsghdr) * n);
+    for (size_t i = 0; i < n; ++i) {
+      vectors[i] = {slots[taken + i].data, slots[taken + i].size};
+      messages[i].msg_hdr.msg_iov = &vectors[i];
+      messages[i].msg_hdr.msg_iovlen = 1;
+      messages[i].msg_hdr.msg_name = &from[i];
+      messages[i].msg_hdr.msg_namelen = sizeof from[i];
+    }
+    int got;
+    do got = ::recvmmsg(fd, messages, static_cast<unsigned>(n), MSG_DONTWAIT | MSG_TRUNC, nullptr);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      if (taken > 0 || errno == EAGAIN || errno == EWOULDBLOCK) return static_cast<int>(taken);
+      return -1;
+    }
+    for (int i = 0; i < got; ++i) {
+      DatagramSlot& slot = slots[taken + static_cast<size_t>(i)];
+      slot.length = messages[i].msg_len;
+      slot.peer = Ipv4Endpoint{from[i].sin_addr.s_addr, ntohs(from[i].sin_port)};
+    }
+    taken += static_cast<size_t>(got);
+    if (static_cast<size_t>(got) < n) break;  // the queue is empty
+  }
+  return static_cast<int>(taken);
+}
+
+int SendDatagramsTo(int fd, const DatagramSlot* slots, size_t count) {
+  size_t sent = 0;
+  while (sent < count) {
+    const size_t n = std::min(count - sent, kDatagramBatch);
+    mmsghdr messages[kDatagramBatch];
+    iovec vectors[kDatagramBatch];
+    sockaddr_in to[kDatagramBatch];
+    std::memset(messages, 0, sizeof(mmsghdr) * n);
+    for (size_t i = 0; i < n; ++i) {
+      vectors[i] = {slots[sent + i].data, slots[sent + i].size};
+      to[i] = ToSockaddr(slots[sent + i].peer);
+      messages[i].msg_hdr.msg_iov = &vectors[i];
+      messages[i].msg_hdr.msg_iovlen = 1;
+      messages[i].msg_hdr.msg_name = &to[i];
+      messages[i].msg_hdr.msg_namelen = sizeof to[i];
+    }
+    int done;
+    do done = ::sendmmsg(fd, messages, static_cast<unsigned>(n), MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (done < 0 && errno == EINTR);
+    if (done < 0) return sent > 0 ? static_cast<int>(sent) : -1;
+    sent += static_cast<size_t>(done);
+    if (static_cast<size_t>(done) < n) break;
+  }
+  return static_cast<int>(sent);
 }
 
 int BytesWaiting(int fd) {

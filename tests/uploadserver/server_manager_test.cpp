@@ -263,6 +263,13 @@ TEST_P(ManagerTest, ListDownloadAcknowledgedOrNot) {
   const auto downloads = device.state().list_downloads;
   ASSERT_EQ(downloads.size(), 1u);
   EXPECT_EQ(downloads[0], (Bytes{2, 7, 0x0D, 0, 0, 0x12, 0x34, 0x56, 0x78, 0x0E, 0, 0, 0, 0, 0, 1}));
+  // Every list type but 0 goes out as an allowed card, the allow-charge (12) and second-kind (17)
+  // types too.
+  const TNameListEntry other_types[] = {Entry(12, "2"), Entry(17, "3"), Entry(-1, "4")};
+  EXPECT_EQ(manager_->DownLoadListCard(serial.c_str(), other_types, 3), kListAcknowledged);
+  ASSERT_EQ(device.state().list_downloads.size(), 2u);
+  EXPECT_EQ(device.state().list_downloads[1],
+            (Bytes{3, 7, 0x0D, 0, 0, 0, 0, 0, 2, 0x0D, 0, 0, 0, 0, 0, 3, 0x0D, 0, 0, 0, 0, 0, 4}));
 
   // A device that refuses the list: no acknowledgement in time.
   auto refusing = DeviceConfig(port(), tcp(), 2);
@@ -289,8 +296,6 @@ TEST_P(ManagerTest, ListDownloadBadRequestTable) {
       {"upper-case serial is another serial", "0123456789ABCD01", Entry(1, "1"), 1},
       {"no entries", serial.c_str(), Entry(1, "1"), 0},
       {"more than 16", serial.c_str(), Entry(1, "1"), 17},
-      {"allow-charge list type", serial.c_str(), Entry(12, "1"), 1},
-      {"second-kind list type", serial.c_str(), Entry(17, "1"), 1},
       {"card number with a letter", serial.c_str(), Entry(1, "12a4"), 1},
       {"empty card number", serial.c_str(), Entry(1, ""), 1},
       {"card number past 64 bits", serial.c_str(), Entry(1, "18446744073709551616"), 1},
@@ -374,6 +379,41 @@ TEST_P(ManagerTest, RegistryCapAndAllowList) {
     SendFrame(refused, 0x0A02, 2, {});
     ASSERT_TRUE(refused.WaitFor([](const auto& s) { return s.unknown_device_replies == 1; }, 2s));
   }
+}
+
+// Any device that logged in can send uploads the coder rejects (a count of 17); the log keeps
+// the first 100 lines and then one per 1000, each with the count so far.
+TEST_P(ManagerTest, RejectedUploadFloodLeavesABoundedLog) {
+  auto config = Scripted(port(), tcp(), 1);
+  PushDevice& device = AddDevice(config);
+  RunStep(device, {"login", 0x0A41, 1, LoginData(1, config.serial),
+                   {Exactly(0x0A41, 1, {0x00, 0x0A}), OfLength(0x0181, 1, 8)}});
+  // Every frame differs (packet number and a trailing byte), so none is merged as a repeat.
+  uint32_t n = 0;
+  const auto rejected = [&] {
+    ++n;
+    return BuildFrame(2, kAddress, 0x0A03, Bytes{static_cast<uint8_t>(n), 17, 12, static_cast<uint8_t>(n >> 8)});
+  };
+  constexpr uint64_t kFlood = 20000;
+  constexpr uint64_t kChunk = 50;  // well within the UDP receive buffer
+  const auto taken = [&] { return manager_->Rejected(FrameReject::kTooManyRecords); };
+  while (taken() < kFlood) {
+    const uint64_t before = taken();
+    for (uint64_t i = 0; i < std::min(kChunk, kFlood - before); ++i) device.SendRaw(rejected());
+    // A datagram the kernel dropped is made up by the next chunk.
+    ASSERT_TRUE(testing::Eventually([&] { return taken() > before; }));
+    testing::Eventually([&] { return taken() >= std::min(kFlood, before + kChunk); }, 1s);
+  }
+  ASSERT_EQ(taken(), kFlood);
+  const std::string log = settings_.ErrorLog();
+  size_t lines = 0;
+  for (size_t at = log.find("record upload rejected"); at != std::string::npos;
+       at = log.find("record upload rejected", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 100u + kFlood / 1000);  // 1..100, then 1000, 2000, .. 20000
+  EXPECT_NE(log.find(", 20000 so far"), std::string::npos);
+  EXPECT_LT(log.size(), 32u * 1024u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ManagerTest, ::testing::Values(false, true),

@@ -168,9 +168,10 @@ int32_t TProtocol_UpLoad::DecodeRecordUpload(ByteView payload, RecordUpload& out
       return kDecoded;
     }
   }
-  WriteUploadLog(std::string("record upload rejected: ") + FrameRejectName(reason) + ", " +
-                 std::to_string(payload.size()) + " data bytes, count " + std::to_string(out.count) + ", size " +
-                 std::to_string(out.size));
+  upload_reject_log_.Write([&] {
+    return std::string("record upload rejected: ") + FrameRejectName(reason) + ", " + std::to_string(payload.size()) +
+           " data bytes, count " + std::to_string(out.count) + ", size " + std::to_string(out.size);
+  });
   return Reject(reason);
 }
 

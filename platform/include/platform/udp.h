@@ -44,6 +44,25 @@ ssize_t ReceiveDatagram(int fd, void* buffer, size_t size, int timeout_ms, Ipv4E
 // woken drains the socket with it, one system call a datagram.
 ssize_t ReceiveQueuedDatagram(int fd, void* buffer, size_t size, Ipv4Endpoint* from = nullptr);
 
+// One datagram of a batch. Receive: `data`/`size` is the buffer, `length` the datagram's full
+// length (above `size` when it was cut) and `peer` its sender. Send: `size` bytes of `data` go
+// to `peer`.
+struct DatagramSlot {
+  void* data = nullptr;
+  size_t size = 0;
+  size_t length = 0;
+  Ipv4Endpoint peer{};
+};
+// At most this many datagrams per system call of the batch calls below (they loop past it).
+inline constexpr size_t kDatagramBatch = 64;
+// Takes the datagrams queued on the socket into `slots` in arrival order, without waiting (one
+// recvmmsg per kDatagramBatch). Returns how many slots were filled (0: none queued), or -1
+// with errno when the socket failed before any was taken.
+int ReceiveQueuedDatagrams(int fd, DatagramSlot* slots, size_t count);
+// Sends the slots' datagrams in order (one sendmmsg per kDatagramBatch, never waiting for
+// room). Returns how many went out from the first on; -1 with errno when none did.
+int SendDatagramsTo(int fd, const DatagramSlot* slots, size_t count);
+
 // Bytes waiting to be read on a socket or terminal; -1 on error.
 int BytesWaiting(int fd);
 

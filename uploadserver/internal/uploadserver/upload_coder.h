@@ -8,6 +8,7 @@
 #include "common/bytes.h"
 #include "common/icommclass.h"
 #include "deviceapi/device_records.h"
+#include "uploadserver/upload_log.h"
 #include "uploadserver/upload_types.h"
 
 namespace qv::upload {
@@ -120,6 +121,7 @@ class TProtocol_UpLoad : public TProtocol {
   int32_t last_command_ = 0;
   int32_t sequence_ = 0;
   RejectCounters rejects_;
+  LogThrottle upload_reject_log_;  // any peer can send rejected uploads
 };
 
 // The bytes of a format text in a buffer: up to its NUL, within the buffer.

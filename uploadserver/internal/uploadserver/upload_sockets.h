@@ -20,6 +20,7 @@
 #include "platform/event_poll.h"
 #include "platform/fd.h"
 #include "platform/stop_signal.h"
+#include "platform/udp.h"
 #include "uploadserver/frame_stream.h"
 #include "uploadserver/upload_log.h"
 #include "uploadserver/upload_types.h"
@@ -31,8 +32,33 @@ inline constexpr int kSocketTimeoutMs = 1000;
 
 // Fills a peer record as the listeners post it: all zero but address text, port and kind.
 TConnectParams UploadPeer(const std::string& address, uint16_t port, UploadPeerKind kind);
+// The same from a network-order IPv4 address.
+TConnectParams UploadPeer(uint32_t address, uint16_t port, UploadPeerKind kind);
 
-// The UDP listener.
+// Datagrams the manager built during one batch, sent together in order.
+class UdpSendBatch {
+ public:
+  // Copies `frame` for `peer` (its address text and port); an unusable peer is skipped.
+  void Add(const TConnectParams& peer, ByteView frame);
+  bool empty() const { return datagrams_.empty(); }
+  size_t size() const { return datagrams_.size(); }
+  void Clear();
+
+ private:
+  friend class TServerSocket;
+  struct Datagram {
+    uint32_t address;
+    uint16_t port;
+    uint32_t offset;
+    uint32_t length;
+  };
+  Bytes bytes_;
+  std::vector<Datagram> datagrams_;
+  std::vector<platform::DatagramSlot> slots_;
+};
+
+// The UDP listener. Its thread drains the socket in batches (one system call for up to 64
+// datagrams, received straight into pooled queue items) and hands each batch to the queue at once.
 class TServerSocket {
  public:
   explicit TServerSocket(UploadQueue& queue) : queue_(queue) {}
@@ -47,13 +73,18 @@ class TServerSocket {
   void Stop();
   // 0 when the datagram went out whole, else the socket error (kWsaNotSocket when stopped).
   int32_t SendTo(const char* address, int32_t port, ByteView frame);
+  // Sends every datagram of `batch` in order and clears it: 0, or the last socket error (a
+  // datagram the socket refused is skipped, the others still go).
+  int32_t SendBatch(UdpSendBatch& batch);
 
   uint16_t port() const { return port_.load(); }
   const RejectCounters& rejects() const { return rejects_; }
 
  private:
   void Run();
-  void Handle(ByteView block, const TConnectParams& peer);
+  // Checks a received datagram and makes its item ready to queue; false when it is rejected.
+  bool Accept(TUpLoadQueueItem& item, const platform::DatagramSlot& slot);
+  void Hand(std::vector<ItemPtr>& items, size_t used);
 
   UploadQueue& queue_;
   std::shared_mutex socket_mu_;  // SendTo shares the socket; Start and Stop own it
@@ -62,6 +93,7 @@ class TServerSocket {
   std::thread thread_;
   std::atomic<uint16_t> port_{0};
   RejectCounters rejects_;
+  LogThrottle error_log_;
 };
 
 // Limits of the TCP listener. The protocol has no authentication, so every resource a peer can

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "common/icommclass.h"
 
@@ -52,7 +53,8 @@ inline constexpr int32_t kReceivedFrame = -1;
 
 struct ListDownloadRequest;
 
-// One unit of work for the server manager (allocated per item, zero-filled).
+// One unit of work for the server manager. Items are pooled: only the first `length` payload
+// bytes are meaningful, the rest is whatever an earlier use left.
 struct TUpLoadQueueItem {
   int32_t code = kReceivedFrame;
   TConnectParams peer{};  // all zero but the address text, port and peer kind
@@ -61,7 +63,25 @@ struct TUpLoadQueueItem {
   int32_t socket = 0;  // the TCP connection the frame came on; 0 for UDP
   SerialText serial{};  // the connection's bound serial (TCP); empty for UDP
   std::shared_ptr<ListDownloadRequest> download;  // a host's list download (its code only)
+  // Kept by the queue: the duplicate test's key, and whether the manager is handling the item.
+  uint64_t duplicate_key = 0;
+  bool indexed = false;
+  bool in_hand = false;
+
+  // Makes a pooled item ready for reuse without touching its payload bytes.
+  void Reset() {
+    code = kReceivedFrame;
+    peer = TConnectParams{};
+    length = 0;
+    socket = 0;
+    serial = SerialText{};
+    download.reset();
+    duplicate_key = 0;
+    indexed = false;
+    in_hand = false;
+  }
 };
+using ItemPtr = std::unique_ptr<TUpLoadQueueItem>;
 
 // Results of UploadQueue::Enqueue.
 enum EnqueueResult : int32_t { kQueued = 0, kDuplicate = -1 };
@@ -78,6 +98,17 @@ class UploadQueue {
   virtual void Append(std::unique_ptr<TUpLoadQueueItem> item) = 0;
   // A cleared item to fill and post (the server manager hands back used ones).
   virtual std::unique_ptr<TUpLoadQueueItem> NewItem() { return std::make_unique<TUpLoadQueueItem>(); }
+  // Batches (the UDP listener): fills every empty slot of `items` with an item to fill.
+  virtual void TakeItems(std::vector<ItemPtr>& items) {
+    for (auto& item : items) {
+      if (!item) item = NewItem();
+    }
+  }
+  // Enqueues the first `used` items of `items` as Enqueue does; their slots are left empty or
+  // hold an item to fill next. The server manager does it under one lock with one wake-up.
+  virtual void EnqueueBatch(std::vector<ItemPtr>& items, size_t used) {
+    for (size_t i = 0; i < used && i < items.size(); ++i) Enqueue(std::move(items[i]));
+  }
 };
 
 // Why the server turned bytes away. Each is counted where it happens.
