@@ -32,9 +32,10 @@ constexpr uint64_t kListenKey = 0;
 constexpr uint64_t kWakeKey = 1;
 constexpr int32_t kFirstConnectionId = 16;
 
-// Pending connections; the event thread takes them as fast as they come, so a burst of
-// devices reconnecting after an outage is not turned away by the kernel.
-constexpr int kListenBacklog = 64;
+// Connections the kernel holds before the event thread takes them (it takes them as fast as
+// they come): a site's devices reconnecting at once after an outage are not made to wait for
+// their connect to be tried again a second later.
+constexpr int kListenBacklog = 1024;
 // Work done for one socket before the others get their turn.
 constexpr int kReadsPerTurn = 16;
 constexpr int kAcceptsPerTurn = 64;
