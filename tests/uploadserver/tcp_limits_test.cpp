@@ -236,7 +236,9 @@ TEST_F(TcpPeerTest, GoodDeviceConnectsPastStrangersAtTheCaps) {
   for (int a = 1; a <= 5; ++a) {
     for (int i = 0; i < 7; ++i) {
       strangers.push_back(std::make_unique<RawPeer>(manager->tcp_port(), "127.0.7." + std::to_string(a)));
-      if (i < 5) ASSERT_TRUE(strangers.back()->connected);
+      if (i < 5) {
+        ASSERT_TRUE(strangers.back()->connected);
+      }
     }
   }
   for (size_t i = 0; i < strangers.size(); ++i) {
