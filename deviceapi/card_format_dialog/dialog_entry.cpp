@@ -1,9 +1,6 @@
 #include "dialog_entry.h"
 
 #include <dlfcn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QThread>
@@ -11,6 +8,7 @@
 #include <memory>
 
 #include "card_format_dialog.h"
+#include "platform/local_socket.h"
 
 namespace qv::carddialog {
 namespace {
@@ -45,16 +43,13 @@ QString MissingWayland() {
     if (runtime.isEmpty()) return QStringLiteral("XDG_RUNTIME_DIR is not set, so no Wayland display is found");
     name = runtime + '/' + name;
   }
-  const QByteArray path = name.toLocal8Bit();
-  sockaddr_un address{};
-  if (size_t(path.size()) >= sizeof(address.sun_path)) return QStringLiteral("the Wayland socket path is too long");
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return QStringLiteral("no socket for the Wayland display");
-  const bool reached = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-  close(fd);
-  return reached ? QString() : QStringLiteral("the Wayland display %1 does not answer").arg(name);
+  switch (platform::ProbeLocalStreamSocket(name.toLocal8Bit().toStdString())) {
+    case platform::LocalSocketProbe::kAnswers: return QString();
+    case platform::LocalSocketProbe::kPathTooLong: return QStringLiteral("the Wayland socket path is too long");
+    case platform::LocalSocketProbe::kNoSocket: return QStringLiteral("no socket for the Wayland display");
+    case platform::LocalSocketProbe::kNoAnswer: break;
+  }
+  return QStringLiteral("the Wayland display %1 does not answer").arg(name);
 }
 
 void Tell(const QString& text, char* why, int32_t why_size) {

@@ -45,4 +45,16 @@ void CloseFd(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
+int DescriptorLimit() { return FdLimit(); }
+
+int RaiseDescriptorLimit(int wanted) {
+  rlimit rl{};
+  if (getrlimit(RLIMIT_NOFILE, &rl) == 0 && wanted > 0 && rl.rlim_cur < static_cast<rlim_t>(wanted)) {
+    rl.rlim_cur = rl.rlim_max == RLIM_INFINITY || rl.rlim_max > static_cast<rlim_t>(wanted) ? static_cast<rlim_t>(wanted)
+                                                                                             : rl.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &rl);
+  }
+  return FdLimit();
+}
+
 }  // namespace qv::platform

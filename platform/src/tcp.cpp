@@ -95,12 +95,80 @@ ssize_t ReceiveSome(int fd, void* buffer, size_t size) {
   return n;
 }
 
+IoResult ReceiveNow(int fd, void* buffer, size_t size) {
+  ssize_t n;
+  do n = ::recv(fd, buffer, size, MSG_DONTWAIT);
+  while (n < 0 && errno == EINTR);
+  if (n > 0) return {IoStatus::kDone, static_cast<size_t>(n)};
+  if (n == 0) return {size == 0 ? IoStatus::kDone : IoStatus::kClosed, 0};
+  return {errno == EAGAIN || errno == EWOULDBLOCK ? IoStatus::kWouldBlock : IoStatus::kFailed, 0};
+}
+
+IoResult SendNow(int fd, const void* data, size_t size) {
+  ssize_t n;
+  do n = ::send(fd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+  while (n < 0 && errno == EINTR);
+  if (n >= 0) return {IoStatus::kDone, static_cast<size_t>(n)};
+  return {errno == EAGAIN || errno == EWOULDBLOCK ? IoStatus::kWouldBlock : IoStatus::kFailed, 0};
+}
+
+bool SetNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+namespace {
+Accepted NotAccepted(AcceptStatus status) { return {status, -1, Ipv4Endpoint{}}; }
+}  // namespace
+
+Accepted AcceptTcpNow(int listen_fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  int fd;
+  do fd = ::accept4(listen_fd, reinterpret_cast<sockaddr*>(&a), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    switch (errno) {
+      case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+      case EWOULDBLOCK:
+#endif
+      case ECONNABORTED:
+      case EPROTO:
+      case EPERM:
+        return NotAccepted(AcceptStatus::kNonePending);
+      case EMFILE:
+      case ENFILE:
+      case ENOBUFS:
+      case ENOMEM:
+        return NotAccepted(AcceptStatus::kShortOfResources);
+      default:
+        return NotAccepted(AcceptStatus::kFailed);
+    }
+  }
+  const int adopted = AdoptFd(fd);  // the duplicate keeps the non-blocking mode
+  if (adopted < 0) {
+    return NotAccepted(errno == EMFILE || errno == ENFILE ? AcceptStatus::kShortOfResources : AcceptStatus::kNonePending);
+  }
+  return {AcceptStatus::kAccepted, adopted, Ipv4Endpoint{a.sin_addr.s_addr, ntohs(a.sin_port)}};
+}
+
+void ResetAndClose(int fd) {
+  if (fd < 0) return;
+  SetAbortOnClose(fd);
+  ::close(fd);
+}
+
 void ShutdownSocket(int fd) {
   if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
 bool SetReceiveBufferSize(int fd, int bytes) {
   return ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
+}
+
+bool SetSendBufferSize(int fd, int bytes) {
+  return ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) == 0;
 }
 
 bool SetAbortOnClose(int fd) {

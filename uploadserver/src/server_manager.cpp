@@ -120,7 +120,7 @@ int32_t TServerManager::StartUdp(int32_t port) {
 int32_t TServerManager::StartTcp(int32_t port) {
   std::lock_guard lock(listeners_mu_);
   if (tcp_) return 0;
-  auto tcp = std::make_unique<TServerSocketTCP>(*this);
+  auto tcp = std::make_unique<TServerSocketTCP>(*this, TcpLimitSettings(timing_.tcp_login_wait, timing_.offline_after));
   const int32_t result = tcp->Start(port);
   if (result == 0) tcp_ = std::move(tcp);
   return result;

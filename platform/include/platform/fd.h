@@ -16,6 +16,11 @@ int AdoptFd(int fd);
 // Closes a descriptor the layer handed out; negative values are ignored.
 void CloseFd(int fd);
 
+// The process's descriptor limit (the soft RLIMIT_NOFILE; 65536 when higher or unlimited).
+int DescriptorLimit();
+// Raises the soft limit to `wanted` (at most the hard limit). The limit afterwards.
+int RaiseDescriptorLimit(int wanted);
+
 // Owns one descriptor; closes it on destruction.
 class UniqueFd {
  public:

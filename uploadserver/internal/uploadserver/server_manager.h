@@ -46,6 +46,7 @@ struct ManagerTiming {
   std::chrono::milliseconds scan_interval{2000};
   std::chrono::milliseconds offline_after{60000};
   std::chrono::milliseconds list_ack_wait{5000};
+  std::chrono::milliseconds tcp_login_wait{30000};  // a TCP connection not logged in by then is closed
 };
 
 class TServerManager : public UploadQueue {
