@@ -65,7 +65,6 @@ constexpr size_t kKeyDigits = 32;
 constexpr size_t kAreaCodeChars = 4;
 constexpr size_t kMaxPeriodExtText = 255;
 constexpr int32_t kCardBlocks = 128;
-constexpr int32_t kFeatureCardMessage = 4;
 constexpr size_t kDinInfoBytes = 34;
 constexpr size_t kFrameSeenAfter = 8;  // a reply is decoded once it is longer than this
 
@@ -269,7 +268,7 @@ bool OldQVProtocol::WriteCardMessageK31(OldHandle handle, const uint8_t* buffer,
     command.Text(std::string(2 - digits.size(), ' ')).Text(digits);
   }
   if (!oldops::Set(*this, handle, command.str(), card_timeout_ms())) return false;
-  SetCommandSupport(handle, kFeatureCardMessage, true);
+  SetCommandSupport(handle, old::kCardReader, true);
   return true;
 }
 
