@@ -274,7 +274,9 @@ std::optional<std::string> EncodeLetterCardField(std::string_view card) {
   for (size_t i = 0; i < letters; ++i) AppendHex2(letter_hex, static_cast<uint8_t>(card[i]));
   std::string field;
   if (digits.size() % 2 != 0) {
-    field = ReverseHexBytes("8" + std::string(digits)) + ReverseHexBytes(letter_hex) + "00000000000000000";
+    std::string odd(1, '8');
+    odd.append(digits);
+    field = ReverseHexBytes(odd) + ReverseHexBytes(letter_hex) + "00000000000000000";
   } else {
     field = ReverseHexBytes(digits) + ReverseHexBytes(letter_hex) + "0800000000000000000";
   }

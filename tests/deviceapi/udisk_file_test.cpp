@@ -145,7 +145,9 @@ class UDiskFiles : public ::testing::Test {
     fs::remove(out);
     WriteFile(in, bytes);
     const int32_t result = UDiskToFile(in.c_str(), out.c_str());
-    if (result != 0) EXPECT_FALSE(fs::exists(out)) << "a failed conversion writes no text file";
+    if (result != 0) {
+      EXPECT_FALSE(fs::exists(out)) << "a failed conversion writes no text file";
+    }
     if (text != nullptr) *text = fs::exists(out) ? ReadText(out) : std::string("<none>");
     return result;
   }
