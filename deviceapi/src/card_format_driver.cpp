@@ -1,5 +1,5 @@
 // The card format read from and written to the current-protocol driver of a controller.
-#include "card_format_xml.h"
+#include "deviceapi/card_format_xml.h"
 #include "driver_controller.h"
 
 namespace qv::deviceapi {

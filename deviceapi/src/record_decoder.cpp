@@ -1,4 +1,4 @@
-#include "record_decoder.h"
+#include "deviceapi/record_decoder.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // Reader-level exports: password, key type, state, version, status, RF-SIM pass-through and
 // the card serial numbers.
-#include "usbreader/reader_exports.h"
+#include "hid/reader_exports.h"
 
 #include <algorithm>
 
