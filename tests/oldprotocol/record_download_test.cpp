@@ -250,7 +250,7 @@ TEST(RecordDownload, PagesOfConsumptionTerminals) {
   for (size_t i = 0; i < page.size(); i += 2) record.push_back(static_cast<uint8_t>(std::stoi(page.substr(i, 2), nullptr, 16)));
   for (int i = 0; i < 3; ++i) link.device.AddRecord(record);
   Bytes spoiled = record;
-  spoiled.back() ^= 1;
+  spoiled.at(spoiled.size() - 1) ^= 1;
   link.device.AddRecord(spoiled);
   Identify(link, 3, 9, 1);
   link.driver->Slot(link.slot()).sub_kind = 2;
