@@ -3,10 +3,10 @@
 #include <functional>
 #include <map>
 
-#include "../manage/fdevmgr.h"
-#include "../manage/management_controls.h"
-#include "../setup/fdevsetup.h"
 #include "controls/control_frame.h"
+#include "manage/fdevmgr.h"
+#include "manage/management_controls.h"
+#include "setup/fdevsetup.h"
 
 namespace qv::controls {
 

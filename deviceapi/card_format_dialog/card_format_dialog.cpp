@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 #include <sstream>
 
-#include "card_format_xml.h"
+#include "deviceapi/card_format_xml.h"
 #include "platform/codepage.h"
 
 namespace qv::carddialog {

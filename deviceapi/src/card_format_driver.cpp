@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "card_format_xml.h"
+#include "deviceapi/card_format_xml.h"
 #include "common/result_codes.h"
 #include "driver_controller.h"
 #include "platform/settings.h"

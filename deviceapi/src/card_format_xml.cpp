@@ -1,4 +1,4 @@
-#include "card_format_xml.h"
+#include "deviceapi/card_format_xml.h"
 
 #include <pugixml.hpp>
 

@@ -7,7 +7,7 @@
 #include "adapter_texts.h"
 #include "common/digits.h"
 #include "common/result_codes.h"
-#include "record_decoder.h"
+#include "deviceapi/record_decoder.h"
 
 namespace qv::deviceapi {
 namespace {

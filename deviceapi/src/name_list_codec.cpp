@@ -145,7 +145,7 @@ void UnpackField(uint8_t code, const uint8_t* in, size_t width, int32_t model_co
     std::snprintf(text, sizeof text, "%.10llu", static_cast<unsigned long long>(ReadBE(in, width)));
     PutFieldText(e.cardno, text);
   } else if (IsHexCard(code)) {
-    LowerHex(in, width, text);
+    LowerHex(in, std::min(width, (sizeof text - 1) / 2), text);
     PutFieldText(e.cardno, text);
   } else if (IsTextCode(code)) {
     const auto field = TextField(e, TextKind(code));

@@ -98,8 +98,8 @@ void NewRecordToOldRecord(const TDeviceRecord& record, int32_t first_value, TAll
   std::memcpy(d.TimeCopy, d.DateTime, sizeof(d.TimeCopy));
   // "%.2d", its first two characters.
   const int64_t clock_id = d.ClockId;
-  const std::string id_text = clock_id < 0 ? "-" + FormatDecimalPadded(static_cast<uint64_t>(-clock_id), 2)
-                                           : FormatDecimalPadded(static_cast<uint64_t>(clock_id), 2);
+  std::string id_text = clock_id < 0 ? "-" : "";
+  id_text += FormatDecimalPadded(static_cast<uint64_t>(clock_id < 0 ? -clock_id : clock_id), 2);
   std::memcpy(d.ClockIdText, id_text.data(), sizeof(d.ClockIdText));
   d.ReaderMark = static_cast<uint8_t>(record.ReaderMark);
   d.Reserved342 = record.Reserved342;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "deviceapi/device_records.h"
-#include "record_decoder.h"
+#include "deviceapi/record_decoder.h"
 
 namespace qv::deviceapi {
 

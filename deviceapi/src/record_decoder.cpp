@@ -1,4 +1,4 @@
-#include "record_decoder.h"
+#include "deviceapi/record_decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -189,8 +189,10 @@ uint64_t BigEndian(const FieldBytes& bytes, size_t count) {
 // Eight bytes hold a signed number; fewer an unsigned one.
 std::string CardDecimal(const FieldBytes& bytes, size_t count, size_t min_digits) {
   const uint64_t v = BigEndian(bytes, count);
-  if (count == 8 && static_cast<int64_t>(v) < 0) return "-" + FormatDecimalPadded(~v + 1, min_digits);
-  return FormatDecimalPadded(v, min_digits);
+  if (count != 8 || static_cast<int64_t>(v) >= 0) return FormatDecimalPadded(v, min_digits);
+  std::string text(1, '-');
+  text += FormatDecimalPadded(~v + 1, min_digits);
+  return text;
 }
 
 // A card text longer than CardNo keeps its last characters: the low-order digits, which tell

@@ -7,7 +7,7 @@
 #include "common/bytes.h"
 #include "deviceapi/device_records.h"
 #include "protocol/iqvprotocol.h"
-#include "record_decoder.h"
+#include "deviceapi/record_decoder.h"
 
 namespace qv::deviceapi {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "card_format_xml.h"
+#include "deviceapi/card_format_xml.h"
 #include "identify/iqvidentify.h"
 #include "protocol/access_records.h"
 #include "setting_export_rows.h"

@@ -13,7 +13,7 @@
 #include "oldprotocol/old_record.h"
 #include "protocol/iqvprotocol.h"
 #include "protocol/realtime_records.h"
-#include "record_decoder.h"
+#include "deviceapi/record_decoder.h"
 #include "setting_export_rows.h"
 
 namespace qv::deviceapi::settings {

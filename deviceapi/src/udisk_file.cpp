@@ -308,12 +308,12 @@ std::string Render(Value&& value) {
 }
 
 std::string TwoDigits(int32_t v) {
-  if (v < 0) return "-" + FormatDecimalPadded(static_cast<uint64_t>(-static_cast<int64_t>(v)), 2);
-  return FormatDecimalPadded(static_cast<uint64_t>(v), 2);
+  std::string text = v < 0 ? "-" : "";
+  text += FormatDecimalPadded(static_cast<uint64_t>(v < 0 ? -static_cast<int64_t>(v) : v), 2);
+  return text;
 }
 
 std::string Decimal(int32_t v) {
-  if (v < 0) return "-" + std::to_string(-static_cast<int64_t>(v));
   return std::to_string(v);
 }
 

@@ -24,7 +24,7 @@
 #include "common/bytes.h"
 #include "common/date_time.h"
 #include "deviceapi/device_records.h"
-#include "record_decoder.h"
+#include "deviceapi/record_decoder.h"
 
 namespace qv::deviceapi::udisk {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "card_format_xml.h"
+#include "deviceapi/card_format_xml.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "card_number_codec.h"
-#include "record_decoder.h"
+#include "deviceapi/record_decoder.h"
 
 namespace {
 std::chrono::system_clock::time_point FixedNow() { return std::chrono::system_clock::time_point{}; }

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "usbreader/command_block.h"
-#include "usbreader/report_codec.h"
+#include "hid/command_block.h"
+#include "hid/report_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qv::usb;

@@ -6,15 +6,15 @@
 #include <map>
 
 #include "common/guard.h"
-#include "identify_fallbacks.h"
+#include "identify/iqvidentify.h"
 #include "oldprotocol/iold_qv_protocol.h"
 #include "protocol/iqvprotocol.h"
 
 namespace qv {
 
-// The bodies of the BUILT operations. Objects are made as GuardedQVIdentify only, which puts
-// every one of them behind the boundary guard.
-class QVIdentify : public ComObject<QVIdentify, IdentifyFallbacks, kIID_IQVIdentify> {
+// The bodies of the operations. Objects are made as GuardedQVIdentify only, which puts every
+// one of them behind the boundary guard.
+class QVIdentify : public ComObject<QVIdentify, IQVIdentify, kIID_IQVIdentify> {
  public:
   QVIdentify();
   ~QVIdentify() override;
@@ -73,7 +73,7 @@ class QVIdentify : public ComObject<QVIdentify, IdentifyFallbacks, kIID_IQVIdent
   std::map<int32_t, int32_t> kinds_;  // protocol kind per clock id identified on this link
 };
 
-// The object the library hands out. Each BUILT operation of the list runs its body behind the
+// The object the library hands out. Each operation of the list runs its body behind the
 // boundary guard, so an exception inside it gives the operation's failure value from the list.
 class GuardedQVIdentify final : public QVIdentify {
  public:
@@ -84,10 +84,8 @@ class GuardedQVIdentify final : public QVIdentify {
     return GuardedWith<result>([]() -> result { return failure; },                    \
                                [&]() -> result { return QVIdentify::name args; });   \
   }
-#define QV_IDENTIFY_PENDING_ANSWERS_ALONE(name, result, params, failure)
-  QV_IDENTIFY_OPERATIONS(QV_IDENTIFY_GUARD_BUILT, QV_IDENTIFY_PENDING_ANSWERS_ALONE)
+  QV_IDENTIFY_OPERATIONS(QV_IDENTIFY_GUARD_BUILT)
 #undef QV_IDENTIFY_GUARD_BUILT
-#undef QV_IDENTIFY_PENDING_ANSWERS_ALONE
 };
 
 }  // namespace qv

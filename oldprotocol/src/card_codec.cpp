@@ -65,7 +65,8 @@ std::optional<CardField> EncodeK68(std::string_view card, const CardExtras& x) {
   if (n % 2 != 0) packed.push_back(kHexDigits[x.b & 0x0F]);
   packed.append(digits);
   if (!PutHexRightAligned(f, packed)) return std::nullopt;
-  for (size_t i = 0; i < p; ++i) f[k + p - 1 - i] = static_cast<uint8_t>(prefix[i]);
+  // The prefix letters follow the digits, last letter first (p + k <= 7 keeps them in the field).
+  for (size_t at = k; at < k + p && at < f.size(); ++at) f[at] = static_cast<uint8_t>(prefix[k + p - 1 - at]);
   if (n % 2 == 0) {
     if (p + k < 7)
       f[p + k] = static_cast<uint8_t>(x.b);

@@ -193,8 +193,8 @@ std::optional<CardInfoBlocks> EncodeType1Or4(const Fields& f, bool type4) {
   std::optional<std::string> a;
   if (type4) {
     const auto value = f.Number(3, k16);
-    const auto complement = value ? std::optional<uint32_t>(~*value & 0xFFFF) : std::nullopt;
-    a = Cat({RevHex(value, 4), RevHex(complement, 4), RevHex(f.Number(5, k16), 4), PaddedRevText(f.Text(4), 6),
+    const auto complement = value ? std::optional<std::string>(RevHexField(~*value & 0xFFFF, 4)) : std::nullopt;
+    a = Cat({RevHex(value, 4), complement, RevHex(f.Number(5, k16), 4), PaddedRevText(f.Text(4), 6),
              RevHex(f.Number(6, k16), 4), Hex(f.Number(7, k8), 2), Dec2(f, 8), Dec2(f, 9), std::string("00")});
   } else {
     a = Cat({RevHex(f.Number(3, k24), 6), RevHex(f.Number(5, k16), 4), PaddedRevText(f.Text(4), 6),

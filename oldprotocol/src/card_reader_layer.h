@@ -4,7 +4,7 @@
 #include "serialreader/reader_commands.h"
 #include "serialreader/rfsim.h"
 #include "serialreader/rfsim_codec.h"
-#include "usbreader/reader_exports.h"
+#include "hid/reader_exports.h"
 
 namespace qv {
 

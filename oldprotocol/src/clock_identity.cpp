@@ -95,7 +95,11 @@ std::optional<double> FirstDecimal(std::string_view field) {
   const auto run = FirstRun(field, [](char c) { return IsDecimalDigit(c) || c == '.'; });
   if (run.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
   // A run that starts with a dot (".5") reads as the fraction it spells.
-  if (run.front() == '.') return Fraction("0" + std::string(run));
+  if (run.front() == '.') {
+    std::string fraction(1, '0');
+    fraction.append(run);
+    return Fraction(fraction);
+  }
   return Fraction(run);
 }
 

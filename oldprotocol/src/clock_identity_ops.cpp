@@ -200,7 +200,7 @@ std::optional<std::string> OldQVProtocol::ReadForFeature(OldHandle handle, std::
 }
 
 bool OldQVProtocol::ReadClientCode(OldHandle handle, int32_t* code) {
-  static constexpr const old::FeatureProbe& kRow = *old::FindFeatureProbe(old::kFeatureClientCode);
+  static constexpr const old::FeatureProbe& kRow = *old::FindFeatureProbe(old::kClientCode);
   if (!old::ReadRow(*this, handle, kRow, Slot(current_slot_).device_class)) return false;
   old::PutValue(code, Slot(current_slot_).client_code);
   return true;

@@ -39,7 +39,7 @@ std::optional<std::array<int32_t, kModeBytes>> ParseModes(std::string_view reply
 }
 
 bool ReadModes(OldQVProtocol& d, OldHandle handle, size_t count, int32_t** outs) {
-  const auto reply = old::ReadFeature(d, handle, kFeatureMode);
+  const auto reply = old::ReadFeature(d, handle, kClockMode);
   const auto modes = reply ? ParseModes(*reply, count) : std::nullopt;
   for (size_t i = 0; i < count; ++i) old::PutValue(outs[i], modes ? (*modes)[i] : 0);
   return modes.has_value();
@@ -52,7 +52,7 @@ std::string_view TextOf(const char* text) { return text == nullptr ? std::string
 // --- Serial number, clock address, mark ---
 
 bool OldQVProtocol::ReadClockSerialNo(OldHandle handle, char* out) {
-  const auto reply = old::ReadFeature(*this, handle, kFeatureSerialNo);
+  const auto reply = old::ReadFeature(*this, handle, kClockSerialNo);
   return reply && old::PutText(out, kOldReadTextSize, *reply);
 }
 
@@ -69,7 +69,7 @@ bool OldQVProtocol::SetClockID(OldHandle handle, int32_t address) {
   const std::string reply = Exchange(handle, AsBytes(command), kCommandTimeoutMs);
   const bool ok = ReplyIsSuccess(current_slot_, reply);
   // Only this reply's refusal says the clock cannot take an address (not an older status).
-  if (IsReplyWord(reply, TOldReplyWord::kNotSupported)) SetCommandSupport(handle, kFeatureClockId, false);
+  if (IsReplyWord(reply, TOldReplyWord::kNotSupported)) SetCommandSupport(handle, kClockId, false);
   return ok;
 }
 
@@ -94,7 +94,7 @@ int32_t OldQVProtocol::GetClockID(int32_t com_port, int32_t baud) {
 }
 
 bool OldQVProtocol::ReadClockMark(OldHandle handle, char* mark) {
-  const auto reply = old::ReadFeature(*this, handle, kFeatureMark);
+  const auto reply = old::ReadFeature(*this, handle, kClockMark);
   if (!reply) return false;
   old::PutValue(mark, (*reply)[0]);
   return true;
@@ -188,7 +188,7 @@ bool OldQVProtocol::SetCardLength(OldHandle handle, uint8_t length1, int32_t len
 }
 
 bool OldQVProtocol::ReadCardLength(OldHandle handle, int32_t* length1, int32_t* length2) {
-  const auto reply = old::ReadFeature(*this, handle, kFeatureCardLength);
+  const auto reply = old::ReadFeature(*this, handle, kCardLength);
   if (!reply) return false;
   if (reply->size() >= 2) {
     // One hex digit per length, one less than the length; the second digit is the first length.
@@ -206,7 +206,7 @@ bool OldQVProtocol::SetManagerCard(OldHandle handle, const char* card) {
 }
 
 bool OldQVProtocol::ReadManagerCard(OldHandle handle, char* card) {
-  const auto reply = old::ReadFeature(*this, handle, kFeatureManagerCard, oldops::DeviceClass(*this, handle));
+  const auto reply = old::ReadFeature(*this, handle, kManagerCard, oldops::DeviceClass(*this, handle));
   return reply && old::PutText(card, kOldCardTextSize, DecodeCardText(*reply, 1));
 }
 

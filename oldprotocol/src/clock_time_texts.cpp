@@ -40,7 +40,7 @@ std::string NotificationCommand(size_t line, std::string_view text) {
 
 bool OldQVProtocol::ReadClockTime(OldHandle handle, double* time) {
   old::PutValue(time, 0.0);
-  const auto reply = old::ReadFeature(*this, handle, old::kFeatureClockTime);
+  const auto reply = old::ReadFeature(*this, handle, old::kClockTime);
   if (!reply) return false;
   const auto value = old::ParseClockTime(*reply);
   if (!value) return false;
@@ -50,7 +50,7 @@ bool OldQVProtocol::ReadClockTime(OldHandle handle, double* time) {
 
 bool OldQVProtocol::ReadClockTimeString(OldHandle handle, char* out) {
   // The text read records its outcome, valid or not.
-  const auto reply = old::ReadFeature(*this, handle, old::kFeatureClockTime, old::kOldClassUnknown,
+  const auto reply = old::ReadFeature(*this, handle, old::kClockTime, old::kOldClassUnknown,
                                       OldQVProtocol::FeatureRecord::kRecordOutcome);
   return reply && old::PutText(out, kOldReadTextSize, *reply);
 }
@@ -88,7 +88,7 @@ bool OldQVProtocol::ShowClockMessage(OldHandle handle, const char* text, uint8_t
                                   .Text(old::DisplayFieldHex(text))
                                   .str();
   const bool ok = oldops::Set(*this, handle, command);
-  SetCommandSupport(handle, kFeatureMessage, ok);
+  SetCommandSupport(handle, kClockMessage, ok);
   return ok;
 }
 

@@ -16,9 +16,6 @@ namespace {
 
 using enum old::OldFeature;
 
-constexpr int32_t kFeatureClearRing = 26;
-constexpr int32_t kFeatureCardInterval = 33;
-constexpr int32_t kFeatureRepeatClocking = 34;
 constexpr double kIntervalStep = 0.25;  // the card interval travels in quarter seconds
 constexpr double kMaxIntervalSteps = 255;
 constexpr size_t kPeriodGroup = 8;       // "hhmm" start and end
@@ -48,7 +45,7 @@ std::optional<std::vector<old::ClockingPeriod>> ReadPeriods(OldQVProtocol& d, Ol
 // --- Record totals ---
 
 bool OldQVProtocol::ReadClockRecordTotal(OldHandle handle, int32_t* total) {
-  const auto reply = old::ReadFeature(*this, handle, kFeatureRecordTotal);
+  const auto reply = old::ReadFeature(*this, handle, kClockRecordTotal);
   if (!reply) return false;
   old::PutValue(total, old::ParseWholeNumber<int32_t>(*reply, 10).value_or(0));
   return true;
@@ -56,7 +53,7 @@ bool OldQVProtocol::ReadClockRecordTotal(OldHandle handle, int32_t* total) {
 
 bool OldQVProtocol::ReadMaxClockRecordTotal(OldHandle handle, int32_t* total) {
   // The read succeeds with any valid reply; the feature counts as supported only with a total.
-  static constexpr const old::FeatureProbe& kRow = *old::FindFeatureProbe(kFeatureMaxRecordTotal);
+  static constexpr const old::FeatureProbe& kRow = *old::FindFeatureProbe(kMaxClockRecordTotal);
   const auto reply = ReadForFeature(handle, kRow.command, kRow.feature, kRow.gate, FeatureRecord::kKeep);
   if (IsValidHandle(handle)) SetCommandSupport(handle, kRow.feature, reply && kRow.accept(*reply));
   if (!reply) return false;
@@ -76,7 +73,7 @@ bool OldQVProtocol::SetCardTimeInterval(OldHandle handle, double interval) {
 }
 
 bool OldQVProtocol::ReadCardTimeInterval(OldHandle handle, double* interval) {
-  const auto reply = old::ReadFeature(*this, handle, kFeatureCardInterval);
+  const auto reply = old::ReadFeature(*this, handle, old::kCardTimeInterval);
   if (!reply) return false;
   // Quarter seconds, as many digits as the setting wrote (an interval of 2.5 s or more has two
   // or three): the leading digits of the reply, 0 when it begins with none.
@@ -152,7 +149,7 @@ bool OldQVProtocol::SetRepeatClockerTime(OldHandle handle, int32_t minutes) {
 }
 
 bool OldQVProtocol::ReadRepeatClockerTime(OldHandle handle, int32_t* minutes) {
-  const auto reply = old::ReadFeature(*this, handle, kFeatureRepeatClocking);
+  const auto reply = old::ReadFeature(*this, handle, old::kRepeatClockerTime);
   if (!reply) return false;
   old::PutValue(minutes, old::ParseWholeNumber<int32_t>(*reply, 16).value_or(0));
   return true;
@@ -163,7 +160,7 @@ bool OldQVProtocol::ReadRepeatClockerTime(OldHandle handle, int32_t* minutes) {
 bool OldQVProtocol::ClearRing(OldHandle handle) {
   if (!IsValidHandle(handle)) return false;
   const bool ok = oldops::Set(*this, handle, "CI1");
-  SetCommandSupport(handle, kFeatureClearRing, ok);
+  SetCommandSupport(handle, old::kClearRing, ok);
   return ok;
 }
 

@@ -26,14 +26,6 @@ constexpr size_t kShortEntry = 10;
 constexpr size_t kRangeDigits = 10;
 constexpr uint64_t kMaxRange = std::numeric_limits<int64_t>::max();
 
-enum ConsumptionFeature : int32_t {
-  kFeaturePriceList = 37,
-  kFeatureFixPrice = 38,
-  kFeatureDayMaxExpenditure = 39,
-  kFeatureDayMaxConsumeTimes = 40,
-  kFeatureCardForegift = 41,
-};
-
 bool InRange(int32_t value, int32_t high) { return value >= 0 && value <= high; }
 
 // A read that its feature stands for: skipped while the feature is known unsupported; a valid
@@ -84,7 +76,7 @@ bool OldQVProtocol::SetPriceList(OldHandle handle, int32_t index, int32_t price)
 bool OldQVProtocol::ReadPriceList(OldHandle handle, int32_t index, int32_t* price) {
   if (!InRange(index, kPriceCount - 1)) return false;
   const std::string command = OldCommandText("CU").Hex(static_cast<uint32_t>(index)).str();
-  return FeatureDecimalRead(*this, handle, kFeaturePriceList, command, price).has_value();
+  return FeatureDecimalRead(*this, handle, old::kPriceList, command, price).has_value();
 }
 
 bool OldQVProtocol::SetFixPrice(OldHandle handle, int32_t price) {
@@ -93,7 +85,7 @@ bool OldQVProtocol::SetFixPrice(OldHandle handle, int32_t price) {
 }
 
 bool OldQVProtocol::ReadFixPrice(OldHandle handle, int32_t* price) {
-  return FeatureDecimalRead(*this, handle, kFeatureFixPrice, "CUH", price).has_value();
+  return FeatureDecimalRead(*this, handle, old::kFixPrice, "CUH", price).has_value();
 }
 
 bool OldQVProtocol::SetDayMaxExpenditure(OldHandle handle, int32_t amount) {
@@ -102,7 +94,7 @@ bool OldQVProtocol::SetDayMaxExpenditure(OldHandle handle, int32_t amount) {
 }
 
 bool OldQVProtocol::ReadDayMaxExpenditure(OldHandle handle, int32_t* amount) {
-  return FeatureDecimalRead(*this, handle, kFeatureDayMaxExpenditure, "CUI", amount).has_value();
+  return FeatureDecimalRead(*this, handle, old::kDayMaxExpenditure, "CUI", amount).has_value();
 }
 
 bool OldQVProtocol::SetDayMaxConsumeTimes(OldHandle handle, int32_t times) {
@@ -111,7 +103,7 @@ bool OldQVProtocol::SetDayMaxConsumeTimes(OldHandle handle, int32_t times) {
 }
 
 bool OldQVProtocol::ReadDayMaxConsumeTimes(OldHandle handle, int32_t* times) {
-  return FeatureDecimalRead(*this, handle, kFeatureDayMaxConsumeTimes, "CUJ", times).has_value();
+  return FeatureDecimalRead(*this, handle, old::kDayMaxConsumeTimes, "CUJ", times).has_value();
 }
 
 bool OldQVProtocol::SetCardForegift(OldHandle handle, int32_t deposit) {
@@ -120,7 +112,7 @@ bool OldQVProtocol::SetCardForegift(OldHandle handle, int32_t deposit) {
 }
 
 bool OldQVProtocol::ReadCardForegift(OldHandle handle, int32_t* deposit) {
-  return FeatureDecimalRead(*this, handle, kFeatureCardForegift, "CUK", deposit).has_value();
+  return FeatureDecimalRead(*this, handle, old::kCardForegift, "CUK", deposit).has_value();
 }
 
 bool OldQVProtocol::SetAllowCharge(OldHandle handle, uint8_t format, const char* entry, int32_t amount) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "feature_probes.h"
 #include "old_command_ops.h"
 #include "oldprotocol/door_periods.h"
 #include "oldprotocol/old_command_text.h"
@@ -19,7 +20,6 @@ constexpr size_t kHolidayTextSize = 80;
 constexpr size_t kHolidayHalf = 40;
 constexpr uint8_t kLastKind = kDoorSuperUserPwd;
 constexpr int32_t kMaxDecimalLockTime = 99;  // "CI8" carries two decimal digits
-constexpr int32_t kFeatureCI7 = 2;
 
 // The letter behind "CI" of a period table (a weekday's for kind 0).
 char PeriodTableLetter(uint8_t kind, uint8_t weekday) {
@@ -99,7 +99,7 @@ bool OldQVProtocol::ReadCI7Value(OldHandle handle, int32_t* value) {
   if (!IsValidHandle(handle)) return false;
   const auto reply = oldops::Read(*this, handle, "CI7");
   const int64_t number = reply ? DecimalReply(*reply).value_or(0) : 0;
-  SetCommandSupport(handle, kFeatureCI7, reply.has_value() && number > 0);
+  SetCommandSupport(handle, old::kCI7Value, reply.has_value() && number > 0);
   if (!reply) return false;
   old::PutValue(value, static_cast<int32_t>(number));
   return true;

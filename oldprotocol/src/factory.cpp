@@ -6,11 +6,9 @@
 namespace qv {
 
 #define QV_OLD_BUILT_NAME(name, result, params, args, failure) #name,
-#define QV_OLD_PENDING_NAME(name, result, params, failure) #name,
 const char* const kOldProtocolOperationNames[kOldProtocolOperationCount] = {
-    QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_BUILT_NAME, QV_OLD_PENDING_NAME)};
+    QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_BUILT_NAME)};
 #undef QV_OLD_BUILT_NAME
-#undef QV_OLD_PENDING_NAME
 
 }  // namespace qv
 

@@ -73,26 +73,97 @@ inline int32_t AsInt(uint32_t v) { return static_cast<int32_t>(v); }
 // A text field the device pads with 'F', without its padding.
 inline std::string_view CutAtF(std::string_view text) { return text.substr(0, text.find('F')); }
 
-// Bytes 75 to 91 of the long consumption record forms, read alike wherever those forms are
-// decoded. The device marks a counter it does not keep with FFFF and bytes it does not keep with
-// FF; byte 91 stands for 2 then.
-struct ConsumptionTail {
+// The 64-byte consumption record (128 hex characters), bytes 17 to 63: one layout, read here
+// for both places that meet it, a record page of the download (sub-kinds 2 and 3) and a
+// real-time reply. The two counters are little-endian on sub-kind 2 terminals and in real-time
+// replies, big-endian otherwise; the callers read bytes 33-36 and 60 as they need them.
+struct ConsumptionPage64 {
+  int32_t byte17, byte18;
+  std::string_view text19_24;
+  int32_t count25_28;
+  int32_t bcd29_30;
+  std::string_view text31_32, text33_36;
+  uint32_t amount37_40, amount41_44;  // little-endian
+  std::string_view time_hex;          // bytes 45-51: date (45-48) and clock (49-51)
+  int32_t count52_55;
+  std::string_view operator_hex;      // bytes 56-59
+  std::string_view text60;
+  int32_t byte61;
+  int32_t word62_63;                  // big-endian
+};
+
+inline ConsumptionPage64 ReadConsumptionPage64(HexFields& f, bool little_counts) {
+  auto count = [&](size_t first, size_t last) {
+    return AsInt(little_counts ? f.LittleEndian(first, last) : f.BigEndian(first, last));
+  };
+  ConsumptionPage64 p{};
+  p.byte17 = AsInt(f.Byte(17));
+  p.byte18 = AsInt(f.Byte(18));
+  p.text19_24 = f.Text(19, 24);
+  p.count25_28 = count(25, 28);
+  p.bcd29_30 = AsInt(f.Bcd(29, 30));
+  p.text31_32 = f.Text(31, 32);
+  p.text33_36 = f.Text(33, 36);
+  p.amount37_40 = f.LittleEndian(37, 40);
+  p.amount41_44 = f.LittleEndian(41, 44);
+  p.time_hex = f.Text(45, 51);
+  p.count52_55 = count(52, 55);
+  p.operator_hex = f.Text(56, 59);
+  p.text60 = f.Text(60, 60);
+  p.byte61 = AsInt(f.Byte(61));
+  p.word62_63 = AsInt(f.BigEndian(62, 63));
+  return p;
+}
+
+// The 128-byte consumption record (256 hex characters) of sub-kind 4 terminals: one layout,
+// read here for both places that meet it, a record page of the download and a real-time reply.
+// Texts the device pads with 'F' come without their padding. The device marks a counter it does
+// not keep with FFFF and bytes it does not keep with FF; byte 91 stands for 2 then.
+struct ConsumptionPage128 {
+  int32_t kind;                   // byte 1, BCD
+  std::string_view card;          // bytes 2-7
+  int32_t card_value;             // bytes 8-11
+  std::string_view number;        // bytes 12-17
+  std::string_view name_hex;      // bytes 18-37
+  std::string_view short_text;    // bytes 38-41
+  std::string_view long_text;     // bytes 42-49
+  int32_t counter;                // bytes 50-53
+  int32_t mode;                   // byte 54, BCD
+  int32_t amount_kind;            // byte 55
+  uint32_t amount1, amount2;      // bytes 56-59 and 60-63
+  std::string_view time_hex;      // bytes 64-70: date (64-67) and clock (68-70)
+  std::string_view operator_hex;  // bytes 71-74
   int32_t byte75, byte76, byte77, bcd78_79, byte80, counter81_82, byte83, byte91;
 };
-inline ConsumptionTail ReadConsumptionTail(HexFields& f) {
-  ConsumptionTail t{};
-  t.byte75 = AsInt(f.Byte(75));
-  t.byte76 = AsInt(f.Byte(76));
-  t.byte77 = AsInt(f.Byte(77));
-  t.bcd78_79 = AsInt(f.Bcd(78, 79));
-  t.byte80 = AsInt(f.Byte(80));
+
+inline ConsumptionPage128 ReadConsumptionPage128(HexFields& f) {
+  ConsumptionPage128 p{};
+  p.kind = AsInt(f.Bcd(1, 1));
+  p.card = CutAtF(f.Text(2, 7));
+  p.card_value = AsInt(f.BigEndian(8, 11));
+  p.number = CutAtF(f.Text(12, 17));
+  p.name_hex = f.Text(18, 37);
+  p.short_text = CutAtF(f.Text(38, 41));
+  p.long_text = CutAtF(f.Text(42, 49));
+  p.counter = AsInt(f.BigEndian(50, 53));
+  p.mode = AsInt(f.Bcd(54, 54));
+  p.amount_kind = AsInt(f.Byte(55));
+  p.amount1 = f.BigEndian(56, 59);
+  p.amount2 = f.BigEndian(60, 63);
+  p.time_hex = f.Text(64, 70);
+  p.operator_hex = f.Text(71, 74);
+  p.byte75 = AsInt(f.Byte(75));
+  p.byte76 = AsInt(f.Byte(76));
+  p.byte77 = AsInt(f.Byte(77));
+  p.bcd78_79 = AsInt(f.Bcd(78, 79));
+  p.byte80 = AsInt(f.Byte(80));
   const uint32_t counter = f.BigEndian(81, 82);
-  t.counter81_82 = counter == 0xFFFF ? 0 : AsInt(counter);
+  p.counter81_82 = counter == 0xFFFF ? 0 : AsInt(counter);
   const uint32_t byte83 = f.Byte(83);
-  t.byte83 = byte83 == 0xFF ? 0 : AsInt(byte83);
+  p.byte83 = byte83 == 0xFF ? 0 : AsInt(byte83);
   const uint32_t byte91 = f.Byte(91);
-  t.byte91 = byte91 == 0xFF ? 2 : AsInt(byte91);
-  return t;
+  p.byte91 = byte91 == 0xFF ? 2 : AsInt(byte91);
+  return p;
 }
 
 }  // namespace qv::old

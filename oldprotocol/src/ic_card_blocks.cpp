@@ -19,7 +19,6 @@
 namespace qv {
 namespace {
 
-constexpr int32_t kFeatureCardBlocks = 4;
 constexpr int32_t kCardReadTries = 3;
 constexpr int32_t kMatchTries = 4;
 constexpr int32_t kKeyTimeoutMs = 1000;
@@ -64,7 +63,7 @@ std::optional<old::CardBlock> OldQVProtocol::ReadCardBlock(OldHandle handle, int
   if (!ReplyIsValid(current_slot_, reply)) return std::nullopt;
   auto bytes = old::CardBlockFromHex(reply);
   if (!bytes) return std::nullopt;
-  SetCommandSupport(handle, kFeatureCardBlocks, true);
+  SetCommandSupport(handle, old::kCardReader, true);
   return card_order && ReportsReversed(device_class) ? old::Reversed(*bytes) : *bytes;
 }
 
@@ -78,7 +77,7 @@ bool OldQVProtocol::WriteCardBlock(OldHandle handle, std::string_view head, cons
     std::memset(hex.data(), 0, hex.size());
     std::memset(command.data(), 0, command.size());
   }
-  if (ok) SetCommandSupport(handle, kFeatureCardBlocks, true);
+  if (ok) SetCommandSupport(handle, old::kCardReader, true);
   return ok;
 }
 
@@ -93,7 +92,7 @@ bool OldQVProtocol::MatchesCardOnDevice(OldHandle handle) {
   const TOldSessionSlot& slot = Slot(current_slot_);
   if (old::IsSpecialCardModel(slot.model) && slot.version >= 1.3) return true;
   if (slot.model == kModelK71 || device_class == old::kOldClass3) return true;
-  return device_class == old::kOldClass2 && !GetClockSupports(handle, old::kFeatureMode);
+  return device_class == old::kOldClass2 && !GetClockSupports(handle, old::kClockMode);
 }
 
 // --- Blocks ---
@@ -213,7 +212,7 @@ bool OldQVProtocol::ReadICCardEx(OldHandle handle, char* card, char* name, char*
   }
   if (!block) return false;
   if (ReportsReversed(device_class)) block = old::Reversed(*block);
-  SetCommandSupport(handle, kFeatureCardBlocks, true);
+  SetCommandSupport(handle, old::kCardReader, true);
 
   const old::DecodedCardName decoded = old::DecodeListCardName(*block, position != nullptr ? *position : -1);
   old::PutText(card, kOldCardTextSize, decoded.card.card);

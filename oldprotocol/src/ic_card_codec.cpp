@@ -94,7 +94,8 @@ std::optional<std::vector<uint8_t>> ParseGroupList(std::string_view text) {
   constexpr int kMaxGroup = 255;
   std::vector<uint8_t> groups;
   int number = 0;  // digits since the last non-digit (capped: any value above 255 fails)
-  std::optional<int> range_start;
+  bool in_range = false;  // a '-' or '_' has opened a range at range_start
+  int range_start = 0;
   // The terminating zero of the text separates too.
   for (size_t i = 0; i <= text.size(); ++i) {
     const char c = i < text.size() ? text[i] : '\0';
@@ -107,11 +108,12 @@ std::optional<std::vector<uint8_t>> ParseGroupList(std::string_view text) {
       continue;
     }
     if (number > kMaxGroup) return std::nullopt;
-    if (range_start) {
-      for (int g = *range_start; g <= number; ++g) groups.push_back(static_cast<uint8_t>(g));
-      range_start.reset();
+    if (in_range) {
+      for (int g = range_start; g <= number; ++g) groups.push_back(static_cast<uint8_t>(g));
+      in_range = false;
     } else if (c == '-' || c == '_') {
       range_start = number;
+      in_range = true;
     } else {
       groups.push_back(static_cast<uint8_t>(number));
     }

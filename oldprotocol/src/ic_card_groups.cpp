@@ -9,7 +9,6 @@
 namespace qv {
 namespace {
 
-constexpr int32_t kFeatureGroups = 27;
 constexpr int32_t kMaxStation = 16;
 constexpr size_t kStyleTextSize = 5;
 
@@ -36,9 +35,9 @@ bool OldQVProtocol::WriteGroupByteStation(OldHandle handle, int32_t station) {
 }
 
 bool OldQVProtocol::ReadGroupByteStation(OldHandle handle, int32_t* station) {
-  if (!IsValidHandle(handle) || IsCommandSupported(handle, kFeatureGroups) != 1) return false;
+  if (!IsValidHandle(handle) || IsCommandSupported(handle, old::kGroupByteStation) != 1) return false;
   // The device's answer is the station, whatever it holds (0 when it is not a number).
-  const auto reply = old::ReadFeature(*this, handle, kFeatureGroups);
+  const auto reply = old::ReadFeature(*this, handle, old::kGroupByteStation);
   old::PutValue(station, reply ? old::ParseWholeNumber<int32_t>(*reply, 16).value_or(0) : 0);
   return reply.has_value();
 }
@@ -55,7 +54,7 @@ bool OldQVProtocol::WriteGroupByteChecks(OldHandle handle, const char* groups) {
 }
 
 bool OldQVProtocol::ReadGroupByteChecks(OldHandle handle, char* out) {
-  if (out == nullptr || !IsValidHandle(handle) || IsCommandSupported(handle, kFeatureGroups) != 1) return false;
+  if (out == nullptr || !IsValidHandle(handle) || IsCommandSupported(handle, old::kGroupByteStation) != 1) return false;
   const auto low = ReadSetHalf(*this, handle, "C020140");
   if (!low) return false;
   const auto high = ReadSetHalf(*this, handle, "C020150");

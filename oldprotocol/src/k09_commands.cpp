@@ -29,12 +29,6 @@ bool K09Ok(OldQVProtocol& d, OldHandle handle, std::string_view command) {
   return K09Exchange(d, handle, command).starts_with("#OK");
 }
 
-std::optional<std::string> K09Read(OldQVProtocol& d, OldHandle handle, std::string_view command) {
-  std::string reply = K09Exchange(d, handle, command);
-  if (!d.ReplyIsValid(d.current_slot(), reply)) return std::nullopt;
-  return reply;
-}
-
 void Clear(char* out) {
   if (out != nullptr) std::memset(out, 0, kOldK09TextSize);
 }
@@ -67,7 +61,7 @@ bool OldQVProtocol::SetClockTimePeriodsK09Ex(OldHandle handle, const char* lines
 bool OldQVProtocol::ReadClockTimePeriodsK09(OldHandle handle, char* out1, char* out2) {
   Clear(out1);
   Clear(out2);
-  const auto reply = K09Read(*this, handle, "CY305");
+  const auto reply = oldops::Read(*this, handle, "CY305", OldReplyTimeoutMs());
   if (!reply) return false;
   if (Chars(*reply, 0, 2 * kPeriodChars) == std::string(2 * kPeriodChars, 'F')) return true;
   return old::PutText(out1, kOldK09TextSize, Chars(*reply, 0, kPeriodChars)) &&
@@ -76,7 +70,7 @@ bool OldQVProtocol::ReadClockTimePeriodsK09(OldHandle handle, char* out1, char* 
 
 bool OldQVProtocol::ReadClockTimePeriodsK09Ex(OldHandle handle, char* out) {
   Clear(out);
-  const auto reply = K09Read(*this, handle, "CY305");
+  const auto reply = oldops::Read(*this, handle, "CY305", OldReplyTimeoutMs());
   if (!reply) return false;
   std::string text;
   for (size_t at = 0; at + kPeriodChars <= reply->size(); at += kPeriodChars) {
@@ -98,11 +92,11 @@ bool OldQVProtocol::SetAllowChargeMoneyK09(OldHandle handle, int32_t value1, int
                                   .Hex(static_cast<uint32_t>(value2), 4)
                                   .Hex(static_cast<uint32_t>(value3), 4)
                                   .str();
-  return K09Read(*this, handle, command).has_value();
+  return oldops::Read(*this, handle, command, OldReplyTimeoutMs()).has_value();
 }
 
 bool OldQVProtocol::ReadAllowChargeMoneyK09(OldHandle handle, int32_t* value1, int32_t* value2, int32_t* value3) {
-  const auto reply = K09Read(*this, handle, "CY308");
+  const auto reply = oldops::Read(*this, handle, "CY308", OldReplyTimeoutMs());
   if (!reply) return false;
   const auto a = HexField(*reply, 0, 4);
   const auto b = HexField(*reply, 4, 4);
@@ -117,14 +111,15 @@ bool OldQVProtocol::ReadAllowChargeMoneyK09(OldHandle handle, int32_t* value1, i
 bool OldQVProtocol::SetAllowChargePeriodsK09(OldHandle handle, const char* text1, const char* text2,
                                              const char* text3) {
   if (text1 == nullptr || text2 == nullptr || text3 == nullptr) return false;
-  return K09Read(*this, handle, OldCommandText("CY309").Text(text1).Text(text2).Text(text3).str()).has_value();
+  const std::string command = OldCommandText("CY309").Text(text1).Text(text2).Text(text3).str();
+  return oldops::Read(*this, handle, command, OldReplyTimeoutMs()).has_value();
 }
 
 bool OldQVProtocol::ReadAllowChargePeriodsK09(OldHandle handle, char* out1, char* out2, char* out3) {
   Clear(out1);
   Clear(out2);
   Clear(out3);
-  const auto reply = K09Read(*this, handle, "CY309");
+  const auto reply = oldops::Read(*this, handle, "CY309", OldReplyTimeoutMs());
   if (!reply) return false;
   return old::PutText(out1, kOldK09TextSize, Chars(*reply, 0, kPeriodChars)) &&
          old::PutText(out2, kOldK09TextSize, Chars(*reply, kPeriodChars, kPeriodChars)) &&
@@ -150,7 +145,8 @@ bool OldQVProtocol::SetAllowChargeUpperLimitK09(OldHandle handle, int32_t index,
 bool OldQVProtocol::ReadAllowChargeUpperLimitK09(OldHandle handle, int32_t index, int32_t* value16,
                                                  int32_t* value24) {
   if (!InRange(index, 0xFF)) return false;
-  const auto reply = K09Read(*this, handle, OldCommandText("CY306").Hex(static_cast<uint32_t>(index), 2).str());
+  const std::string command = OldCommandText("CY306").Hex(static_cast<uint32_t>(index), 2).str();
+  const auto reply = oldops::Read(*this, handle, command, OldReplyTimeoutMs());
   if (!reply) return false;
   old::PutValue(value16, HexField(*reply, 2, 4).value_or(0));
   old::PutValue(value24, HexField(*reply, 6, 6).value_or(0));

@@ -34,7 +34,7 @@ OldQVProtocol::~OldQVProtocol() = default;
 void OldQVProtocol::ClearSlot(int index, bool keep_verify) {
   TOldSessionSlot& s = slots_[static_cast<size_t>(index)];
   const uint8_t verify = s.command_verify;
-  std::memset(&s, 0, sizeof s);
+  s = TOldSessionSlot{};
   s.owed_check = -1;
   if (keep_verify) s.command_verify = verify;
 }

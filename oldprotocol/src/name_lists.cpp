@@ -157,15 +157,15 @@ bool OldQVProtocol::DeleteAllBlackCard(OldHandle handle) { return ClearList(*thi
 bool OldQVProtocol::DeleteAllDoorPassCard(OldHandle handle) { return ClearList(*this, handle, "CR", "CP"); }
 
 bool OldQVProtocol::ReadSavedAllowedClockerCardNumber(OldHandle handle, int32_t* count) {
-  return CountList(*this, handle, kFeatureAllowedCount, count);
+  return CountList(*this, handle, kSavedAllowedClockerCardNumber, count);
 }
 
 bool OldQVProtocol::ReadSavedBlackCardNumber(OldHandle handle, int32_t* count) {
-  return CountList(*this, handle, kFeatureBlackCount, count);
+  return CountList(*this, handle, kSavedBlackCardNumber, count);
 }
 
 bool OldQVProtocol::ReadSavedLockerPassCardNumber(OldHandle handle, int32_t* count) {
-  return CountList(*this, handle, kFeatureDoorPassCount, count);
+  return CountList(*this, handle, kSavedLockerPassCardNumber, count);
 }
 
 // --- List versions ---

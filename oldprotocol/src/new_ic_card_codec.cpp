@@ -28,9 +28,9 @@ bool ValidTime(std::string_view text, size_t digits) {
 
 bool InRange(int64_t v, int64_t max) { return v >= 0 && v <= max; }
 
-// Decimal digits two to a byte.
+// Decimal digits two to a byte, within the block.
 void PutBcd(CardBlock& block, size_t at, std::string_view digits) {
-  for (size_t i = 0; i < digits.size() / 2; ++i)
+  for (size_t i = 0; i < digits.size() / 2 && at + i < block.size(); ++i)
     block[at + i] = static_cast<uint8_t>((digits[2 * i] - '0') << 4 | (digits[2 * i + 1] - '0'));
 }
 bool GetBcd(const CardBlock& block, size_t at, size_t bytes, std::string* out) {

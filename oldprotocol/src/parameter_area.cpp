@@ -21,7 +21,8 @@ namespace old {
 std::optional<std::array<uint8_t, kGroupBlockSize>> ParseK31GroupList(std::string_view list) {
   std::array<uint8_t, kGroupBlockSize> bytes{};
   size_t count = 0;
-  std::optional<uint32_t> range_start;
+  bool in_range = false;  // a '-' or '_' has opened a range at range_start
+  uint32_t range_start = 0;
   auto add = [&](uint32_t value) {
     if (value > 0xFF || count == kGroupBlockSize) return false;
     bytes[count++] = static_cast<uint8_t>(value);
@@ -40,10 +41,11 @@ std::optional<std::array<uint8_t, kGroupBlockSize>> ParseK31GroupList(std::strin
     if (digits && c != ' ' && c != '\t') {
       if (c == '-' || c == '_') {
         range_start = value;
-      } else if (range_start) {
-        for (uint32_t v = *range_start; v <= value; ++v)
+        in_range = true;
+      } else if (in_range) {
+        for (uint32_t v = range_start; v <= value; ++v)
           if (!add(v)) return std::nullopt;
-        range_start.reset();
+        in_range = false;
       } else if (!add(value)) {
         return std::nullopt;
       }
@@ -65,7 +67,6 @@ constexpr size_t kKeyDigits = 32;
 constexpr size_t kAreaCodeChars = 4;
 constexpr size_t kMaxPeriodExtText = 255;
 constexpr int32_t kCardBlocks = 128;
-constexpr int32_t kFeatureCardMessage = 4;
 constexpr size_t kDinInfoBytes = 34;
 constexpr size_t kFrameSeenAfter = 8;  // a reply is decoded once it is longer than this
 
@@ -269,7 +270,7 @@ bool OldQVProtocol::WriteCardMessageK31(OldHandle handle, const uint8_t* buffer,
     command.Text(std::string(2 - digits.size(), ' ')).Text(digits);
   }
   if (!oldops::Set(*this, handle, command.str(), card_timeout_ms())) return false;
-  SetCommandSupport(handle, kFeatureCardMessage, true);
+  SetCommandSupport(handle, old::kCardReader, true);
   return true;
 }
 

@@ -146,51 +146,51 @@ void DecodeCardText(Fields& f, size_t length, double now, TOldRealRecord& r) {
 }
 
 void DecodeForm128(Fields& f, double now, TOldRealRecord& r) {
+  const ConsumptionPage64 page = ReadConsumptionPage64(f, true);
   r.RecordTime = now;
-  r.Consume1 = AsInt(f.Byte(17));
-  r.Consume9 = AsInt(f.Byte(18));
-  PutField(r.ConsumeText7, f.Text(19, 24));
-  r.Word2 = AsInt(f.LittleEndian(25, 28));
-  r.Consume10 = AsInt(f.Bcd(29, 30));
-  PutField(r.ConsumeText8, f.Text(31, 32));
-  PutField(r.ConsumeText5, f.Text(33, 36));
-  r.ValueB = AsInt(f.LittleEndian(41, 44));
-  r.ValueA = AsInt(f.LittleEndian(37, 40) - static_cast<uint32_t>(r.ValueB));
-  PutField(r.TimeText, f.Text(45, 51));
-  r.Word3 = AsInt(f.LittleEndian(52, 55));
-  PutField(r.ConsumeText6, f.Text(56, 59));
-  const std::string_view status = f.Text(60, 60);
-  r.StatusCode = status == "13" ? 13 : 0;
-  r.Consume7 = AsInt(f.Byte(61));
-  r.Consume8 = AsInt(f.BigEndian(62, 63));
+  r.Consume1 = page.byte17;
+  r.Consume9 = page.byte18;
+  PutField(r.ConsumeText7, page.text19_24);
+  r.Word2 = page.count25_28;
+  r.Consume10 = page.bcd29_30;
+  PutField(r.ConsumeText8, page.text31_32);
+  PutField(r.ConsumeText5, page.text33_36);
+  r.ValueB = AsInt(page.amount41_44);
+  r.ValueA = AsInt(page.amount37_40 - page.amount41_44);
+  PutField(r.TimeText, page.time_hex);
+  r.Word3 = page.count52_55;
+  PutField(r.ConsumeText6, page.operator_hex);
+  r.StatusCode = page.text60 == "13" ? 13 : 0;
+  r.Consume7 = page.byte61;
+  r.Consume8 = page.word62_63;
   r.Consume6 = 3;
 }
 
 void DecodeForm256(Fields& f, double now, TOldRealRecord& r) {
+  const ConsumptionPage128 page = ReadConsumptionPage128(f);
   r.RecordTime = now;
-  r.StatusCode = AsInt(f.Bcd(1, 1));
-  PutField(r.ConsumeText1, CutAtF(f.Text(2, 7)));
-  r.Word2 = AsInt(f.BigEndian(8, 11));
-  PutField(r.ConsumeText2, CutAtF(f.Text(12, 17)));
-  PutField(r.ConsumeText3, f.Text(18, 37));
-  PutField(r.ConsumeText4, CutAtF(f.Text(38, 41)));
-  PutField(r.ConsumeText5, CutAtF(f.Text(42, 49)));
-  r.Word3 = AsInt(f.BigEndian(50, 53));
-  r.Consume1 = AsInt(f.Bcd(54, 54));
-  r.Consume2 = AsInt(f.Byte(55));
-  r.ValueB = AsInt(f.BigEndian(60, 63));
-  r.ValueA = AsInt(f.BigEndian(56, 59) - static_cast<uint32_t>(r.ValueB));
-  PutField(r.TimeText, f.Text(64, 70));
-  PutField(r.ConsumeText6, f.Text(71, 74));
-  const ConsumptionTail tail = ReadConsumptionTail(f);
-  r.Consume3 = tail.byte75;
-  r.Consume10 = tail.byte76;
-  r.Consume4 = tail.byte77;
-  r.Consume5 = tail.bcd78_79;
-  r.Consume7 = tail.byte80;
-  r.Consume8 = tail.counter81_82;
-  r.Consume9 = tail.byte83;
-  r.Consume6 = tail.byte91;
+  r.StatusCode = page.kind;
+  PutField(r.ConsumeText1, page.card);
+  r.Word2 = page.card_value;
+  PutField(r.ConsumeText2, page.number);
+  PutField(r.ConsumeText3, page.name_hex);
+  PutField(r.ConsumeText4, page.short_text);
+  PutField(r.ConsumeText5, page.long_text);
+  r.Word3 = page.counter;
+  r.Consume1 = page.mode;
+  r.Consume2 = page.amount_kind;
+  r.ValueB = AsInt(page.amount2);
+  r.ValueA = AsInt(page.amount1 - page.amount2);
+  PutField(r.TimeText, page.time_hex);
+  PutField(r.ConsumeText6, page.operator_hex);
+  r.Consume3 = page.byte75;
+  r.Consume10 = page.byte76;
+  r.Consume4 = page.byte77;
+  r.Consume5 = page.bcd78_79;
+  r.Consume7 = page.byte80;
+  r.Consume8 = page.counter81_82;
+  r.Consume9 = page.byte83;
+  r.Consume6 = page.byte91;
 }
 
 }  // namespace
@@ -274,7 +274,9 @@ std::optional<std::string> EncodeLetterCardField(std::string_view card) {
   for (size_t i = 0; i < letters; ++i) AppendHex2(letter_hex, static_cast<uint8_t>(card[i]));
   std::string field;
   if (digits.size() % 2 != 0) {
-    field = ReverseHexBytes("8" + std::string(digits)) + ReverseHexBytes(letter_hex) + "00000000000000000";
+    std::string odd(1, '8');
+    odd.append(digits);
+    field = ReverseHexBytes(odd) + ReverseHexBytes(letter_hex) + "00000000000000000";
   } else {
     field = ReverseHexBytes(digits) + ReverseHexBytes(letter_hex) + "0800000000000000000";
   }

@@ -323,7 +323,7 @@ bool OldQVProtocol::PurgeLink(OldHandle handle, bool both_ways) {
 static int32_t DownloadAll(OldQVProtocol& d, OldHandle handle, DownloadKind kind, void* user,
                            OldRecordCallback on_record, OldStartCallback on_start) {
   const int slot = d.FindSessionSlot(handle);
-  if (d.IsCommandSupported(handle, old::kFeatureRecordDownload) == 0) {
+  if (d.IsCommandSupported(handle, old::kRecordDownload) == 0) {
     d.Fail(slot, kOldNotSupported);
     return old::kDownloadNotSupported;
   }
@@ -392,7 +392,7 @@ int32_t OldQVProtocol::RunRecordDownload(OldHandle handle, RecordDownloadKind ki
   plan.layout.record_format = record_format_;
   plan.layout.slot = CardIdentity(plan.slot);
   plan.layout.compact_card_models = plan.kind == DownloadKind::kClock && record_format_ == 32 &&
-                                     GetClockSupports(handle, old::kFeatureModelsK08K09K69);
+                                     GetClockSupports(handle, old::kModelsK08K09K69);
   if (count <= 0) return 0;
   return RunDownload(*this, handle, plan, user, on_record, on_start);
 }

@@ -45,13 +45,13 @@ struct UploadServer {
   static constexpr uint8_t kTwoAddresses = 3;
 
   Form form = Form::kSwitchOff;
-  std::string_view address;  // address form
+  std::string_view address = {};  // address form
   int32_t port = 0;
   int32_t option_bit6 = 0;
   int32_t use = 1;
-  std::string_view name;  // name form
+  std::string_view name = {};  // name form
   bool name_only = false;
-  std::string_view address1, address2;  // name form with two addresses
+  std::string_view address1 = {}, address2 = {};  // name form with two addresses
 
   // Packs the block into `q`: kOk, or kBadParameter for an address text that is not four
   // numbers below 256.

@@ -71,12 +71,9 @@ class QVProtocol final : public ComObject<QVProtocol, IQVProtocol, kIID_IQVProto
 #define QV_OVERRIDE_BUILT(name, params) int32_t QV_STDCALL name params override;
 #define QV_OVERRIDE_ALIAS(name, params, target, args) \
   int32_t QV_STDCALL name params override { return target args; }
-#define QV_OVERRIDE_PENDING(name) \
-  int32_t QV_STDCALL name() override { return NotBuilt(); }
-  QV_IQVPROTOCOL_OPERATIONS(QV_OVERRIDE_BUILT, QV_OVERRIDE_ALIAS, QV_OVERRIDE_PENDING)
+  QV_IQVPROTOCOL_OPERATIONS(QV_OVERRIDE_BUILT, QV_OVERRIDE_ALIAS)
 #undef QV_OVERRIDE_BUILT
 #undef QV_OVERRIDE_ALIAS
-#undef QV_OVERRIDE_PENDING
 
   // ---- frame building blocks ---------------------------------------------------------------
   // Frames `data` (at most 598 bytes) for the object's address with the current sequence
@@ -140,8 +137,6 @@ class QVProtocol final : public ComObject<QVProtocol, IQVProtocol, kIID_IQVProto
   ICommClass* transport() const { return comm_.get(); }
 
  private:
-  // The one place every operation not built yet answers from.
-  static int32_t NotBuilt() { return kNotSupported; }
   void StepSequence() { sequence_ = (sequence_ + 1) % 16; }
 
   TConnectParams link_{};

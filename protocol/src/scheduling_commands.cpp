@@ -75,7 +75,10 @@ std::string FormatRangeList(const GroupBitmap& bitmap) {
     while (g < kGroups && GroupSet(bitmap, g)) ++g;
     const size_t last = g - 1;
     out += FormatDecimal(static_cast<int64_t>(first));
-    if (last > first || last == kGroups - 1) out += "-" + FormatDecimal(static_cast<int64_t>(last));
+    if (last > first || last == kGroups - 1) {
+      out += '-';
+      out += FormatDecimal(static_cast<int64_t>(last));
+    }
     out += ',';
   }
   return out;

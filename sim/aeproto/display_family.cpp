@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "sim/aeproto/byte_settings.h"
 #include "sim/aeproto/device.h"
 #include "sim/aeproto/display.h"
@@ -6,8 +8,9 @@ namespace qv::sim::ae {
 namespace {
 
 Bytes Join(uint8_t head, const Bytes& rest) {
-  Bytes out{head};
-  out.insert(out.end(), rest.begin(), rest.end());
+  Bytes out(rest.size() + 1);
+  out[0] = head;
+  std::copy(rest.begin(), rest.end(), out.begin() + 1);
   return out;
 }
 Bytes Tail(const Bytes& data) { return data.empty() ? Bytes{} : Bytes(data.begin() + 1, data.end()); }

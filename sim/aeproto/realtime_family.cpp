@@ -9,7 +9,9 @@ constexpr size_t kCardAnswerSize = 21;
 }  // namespace
 
 Bytes RealTimeRecordData(uint8_t state, const uint8_t (&card)[8], uint8_t v1, uint8_t v2, uint8_t v3, uint32_t value) {
-  Bytes data{state};
+  Bytes data;
+  data.reserve(16);
+  data.push_back(state);
   data.insert(data.end(), card, card + 8);
   data.insert(data.end(), {v1, v2, v3});
   for (int shift = 24; shift >= 0; shift -= 8) data.push_back(static_cast<uint8_t>(value >> shift));

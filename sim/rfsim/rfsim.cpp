@@ -97,7 +97,10 @@ std::optional<std::array<uint8_t, 7>> Card::last_transfer_stamp() const {
 }
 
 Bytes Card::Reply(ByteView data, uint16_t status) const {
-  Bytes r{kReplyStart, static_cast<uint8_t>(data.size() + 2)};
+  Bytes r;
+  r.reserve(data.size() + 4);
+  r.push_back(kReplyStart);
+  r.push_back(static_cast<uint8_t>(data.size() + 2));
   r.insert(r.end(), data.begin(), data.end());
   PutBE16(r, status);
   return r;

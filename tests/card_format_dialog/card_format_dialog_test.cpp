@@ -338,7 +338,9 @@ TEST_F(CardFormatDialogTest, EditorPageMatchesTheReferencePicture) {
   const QByteArray out_dir = qgetenv("QV_SCREENSHOT_DIR");
   if (!out_dir.isEmpty()) shot.save(QString::fromLocal8Bit(out_dir) + "/card_format_editor.png");
   const QString reference_path = QString::fromLocal8Bit(qgetenv("QV_REFERENCE_DIR")) + "/card_format_editor.png";
-  if (qgetenv("QV_UPDATE_REFERENCE") == "1") ASSERT_TRUE(shot.save(reference_path));
+  if (qgetenv("QV_UPDATE_REFERENCE") == "1") {
+    ASSERT_TRUE(shot.save(reference_path));
+  }
   const QImage reference = QImage(reference_path).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(reference.isNull()) << reference_path.toStdString();
   ASSERT_EQ(shot.size(), reference.size());

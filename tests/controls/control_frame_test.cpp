@@ -103,7 +103,9 @@ TEST_F(FrameTest, StandardPropertiesActOnTheWidget) {
                       BorderRow{afbRaised, QFrame::Panel, QFrame::Raised}}) {
     c->setProperty("AxBorderStyle", r.style);
     EXPECT_EQ(c->frameShape(), r.shape) << r.style;
-    if (r.style != afbNone) EXPECT_EQ(c->frameShadow(), r.shadow) << r.style;
+    if (r.style != afbNone) {
+      EXPECT_EQ(c->frameShadow(), r.shadow) << r.style;
+    }
   }
 
   c->setProperty("AutoScroll", false);

@@ -74,7 +74,9 @@ TEST(ControlHelpers, ShowMsgByKind) {
     if (r.shown != nullptr) expected << QString::fromUtf8(r.shown);
     EXPECT_EQ(ui.RecordTexts(), expected) << r.kind;
     for (const auto& rec : ui.records()) EXPECT_FALSE(rec.owned) << "boxes of no owner window";
-    if (QString(r.kind).toUpper() == "YN") EXPECT_EQ(ui.records()[1].icon, MsgIcon::kInformation);
+    if (QString(r.kind).toUpper() == "YN") {
+      EXPECT_EQ(ui.records()[1].icon, MsgIcon::kInformation);
+    }
   }
 }
 

@@ -110,7 +110,9 @@ TEST(PinnedFonts, ChineseLabelRendersWithRealGlyphs) {
   sample.setStyleSheet("background: white; color: black;");
   sample.adjustSize();
   const QByteArray dir = qgetenv("QV_SCREENSHOT_DIR");
-  if (!dir.isEmpty()) EXPECT_TRUE(sample.grab().save(QString::fromLocal8Bit(dir) + "/chinese_label.png"));
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(sample.grab().save(QString::fromLocal8Bit(dir) + "/chinese_label.png"));
+  }
 }
 
 }  // namespace

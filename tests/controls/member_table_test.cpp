@@ -166,15 +166,19 @@ TEST(MemberTables, EveryMemberIsOnTheControl) {
       }
       const int index = meta->indexOfProperty(m.name.toUtf8().constData());
       ASSERT_GE(index, 0) << m.name.toStdString();
-      if (m.kind != MemberKind::kGet) EXPECT_TRUE(meta->property(index).isWritable()) << m.name.toStdString();
+      if (m.kind != MemberKind::kGet) {
+        EXPECT_TRUE(meta->property(index).isWritable()) << m.name.toStdString();
+      }
     }
     // Read-only members have no put accessor in the table and no setter on the control.
-    for (const MemberInfo& m : info.members)
+    for (const MemberInfo& m : info.members) {
       if (m.kind == MemberKind::kGet &&
           std::none_of(info.members.begin(), info.members.end(),
-                       [&](const MemberInfo& o) { return o.name == m.name && o.kind == MemberKind::kPut; }))
+                       [&](const MemberInfo& o) { return o.name == m.name && o.kind == MemberKind::kPut; })) {
         EXPECT_FALSE(meta->property(meta->indexOfProperty(m.name.toUtf8().constData())).isWritable())
             << m.name.toStdString();
+      }
+    }
     for (const EventInfo& e : info.events) {
       bool found = false;
       for (int i = 0; i < meta->methodCount(); ++i)

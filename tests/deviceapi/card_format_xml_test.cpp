@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "card_format_xml.h"
+#include "deviceapi/card_format_xml.h"
 #include "common/result_codes.h"
 #include "device_api_fixture.h"
 #include "platform/codepage.h"

@@ -40,6 +40,11 @@ TConnectParams Usb(int32_t number) {
   p.link_kind = kLinkUsb;
   return p;
 }
+TConnectParams OfKind(int32_t kind) {
+  TConnectParams p{};
+  p.link_kind = kind;
+  return p;
+}
 
 // A fresh folder under the test's temporary folder.
 fs::path TempFolder(const std::string& name) {
@@ -55,8 +60,6 @@ TEST(SameLink, ComparesKindAndKeyFields) {
     TConnectParams stored, key;
     bool same;
   };
-  TConnectParams usb_called = Usb(5);
-  usb_called.clock_id = 5;
   const Case cases[] = {
       {"same COM port", Serial(3), Serial(3), true},
       {"other COM port", Serial(3), Serial(4), false},
@@ -71,7 +74,7 @@ TEST(SameLink, ComparesKindAndKeyFields) {
       {"USB does not capture a network key", Usb(0), Network("127.0.0.1", 0), false},
       {"USB does not capture a serial key", Usb(-1), Serial(0), false},
       {"a serial link does not capture USB", Serial(5), Usb(5), false},
-      {"no kind matches nothing", TConnectParams{.link_kind = kNoLinkKind}, Serial(0), false},
+      {"no kind matches nothing", OfKind(kNoLinkKind), Serial(0), false},
   };
   for (const auto& c : cases) EXPECT_EQ(SameLink(c.stored, c.key), c.same) << c.what;
 }

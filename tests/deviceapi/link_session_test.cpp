@@ -159,7 +159,9 @@ TEST_F(DeviceApiTest, FormatBlockAndDeviceLanguage) {
 
   const TClockIdentity kept = info.identity;
   for (const char* bad : {"K20]", "K20\r\n[x", "K\n"}) {
-    std::strncpy(c.GetDeviceInfo(1).identity.device_type, bad, 16);
+    char(&type)[16] = c.GetDeviceInfo(1).identity.device_type;
+    std::fill(std::begin(type), std::end(type), '\0');
+    std::memcpy(type, bad, std::strlen(bad));
     EXPECT_EQ(c.SaveDeviceLanguage(1), kBadParameter) << bad;
   }
   c.GetDeviceInfo(1).identity = kept;

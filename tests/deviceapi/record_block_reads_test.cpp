@@ -121,7 +121,9 @@ TEST_F(ControllerReads, ReadDeviceRecordAsksWithinTheBlockAndThe512Bytes) {
     EXPECT_EQ(count, r.count) << r.name;
     EXPECT_EQ(ReadPointer(), static_cast<size_t>(r.count)) << r.name;
     for (int i = 0; i < r.count; ++i) EXPECT_EQ(CardOf(block_.Records[i]), CardOfTag(static_cast<uint8_t>(i + 1)));
-    if (r.count < QV_DEVICE_RECORDS_PER_BLOCK) EXPECT_EQ(CardOf(block_.Records[r.count]), "") << r.name;
+    if (r.count < QV_DEVICE_RECORDS_PER_BLOCK) {
+      EXPECT_EQ(CardOf(block_.Records[r.count]), "") << r.name;
+    }
   }
   // The next read goes on behind the acknowledged records; the format stays cached.
   int32_t count = 16;

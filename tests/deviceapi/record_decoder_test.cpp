@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "record_decoder.h"
+#include "deviceapi/record_decoder.h"
 
 namespace qv::deviceapi {
 namespace {

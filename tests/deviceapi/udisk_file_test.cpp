@@ -108,12 +108,18 @@ const std::string kRecordLines =
     "258\t20260304050607\t14\t1234567890\tWang\t\r\n"
     "258\t20251231235958\t1\t0000000042\tLi\t\r\n";
 
+// A text in a zeroed fixed field, as much as fits (no terminator when it fills the field).
+template <size_t N>
+void PutText(char (&field)[N], const char* text) {
+  std::memcpy(field, text, std::min(std::strlen(text), N));
+}
+
 TNameListEntry Entry(int32_t listtype, const char* cardno, const char* emp_no, const char* emp_name) {
   TNameListEntry e{};
   e.listtype = listtype;
-  std::strncpy(e.cardno, cardno, sizeof e.cardno);
-  std::strncpy(e.emp_no, emp_no, sizeof e.emp_no);
-  std::strncpy(e.emp_name, emp_name, sizeof e.emp_name);
+  PutText(e.cardno, cardno);
+  PutText(e.emp_no, emp_no);
+  PutText(e.emp_name, emp_name);
   return e;
 }
 
@@ -145,7 +151,9 @@ class UDiskFiles : public ::testing::Test {
     fs::remove(out);
     WriteFile(in, bytes);
     const int32_t result = UDiskToFile(in.c_str(), out.c_str());
-    if (result != 0) EXPECT_FALSE(fs::exists(out)) << "a failed conversion writes no text file";
+    if (result != 0) {
+      EXPECT_FALSE(fs::exists(out)) << "a failed conversion writes no text file";
+    }
     if (text != nullptr) *text = fs::exists(out) ? ReadText(out) : std::string("<none>");
     return result;
   }

@@ -67,7 +67,9 @@ TEST(CardInfo, ReadingQuirks) {
   EXPECT_EQ(old::DecodeCardInfo(3, "", "0000000000000000" "4100420000000000"), ",AB");
   EXPECT_EQ(old::DecodeCardInfo(6, zeros, zeros), "");
   // What cannot be read fails: a block that is not hex, or decimal fields holding hex letters.
-  EXPECT_FALSE(old::DecodeCardInfo(0, zeros, "G" + zeros.substr(1)));
+  std::string not_hex = zeros;
+  not_hex[0] = 'G';
+  EXPECT_FALSE(old::DecodeCardInfo(0, zeros, not_hex));
   EXPECT_FALSE(old::DecodeCardInfo(4, zeros.substr(0, 24) + "0A00" + zeros.substr(28), zeros));
 }
 

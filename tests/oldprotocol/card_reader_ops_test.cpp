@@ -24,8 +24,13 @@ namespace {
 std::string g_call;                            // the last call the recording layer received
 std::map<const void*, std::string> g_buffers;  // caller buffers, recorded by name
 
-std::string Show(const char* text) { return text == nullptr ? "null" : "\"" + std::string(text) + "\""; }
-std::string Show(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Show(std::string_view text) {
+  std::string out(1, '"');
+  out += text;
+  out += '"';
+  return out;
+}
+std::string Show(const char* text) { return text == nullptr ? "null" : Show(std::string_view(text)); }
 std::string Show(const QVByteText* text) {
   std::string out = "<";
   for (int32_t i = 0; text != nullptr && i < text->length; ++i) {

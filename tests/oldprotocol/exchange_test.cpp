@@ -308,7 +308,9 @@ TEST_P(OldExchange, BlockReads) {
     ASSERT_TRUE(link.driver->WriteText(link.handle, "CA2", 0)) << c.name;
     const auto requested = std::chrono::steady_clock::now();
     EXPECT_EQ(link.driver->ReadBlock(link.handle, buffer.data()), c.ok) << c.name;
-    if (c.ok) EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + c.block.size()), c.block) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + c.block.size()), c.block) << c.name;
+    }
     EXPECT_EQ(link.driver->GetRecentErrCode(), c.status) << c.name;
     if (c.ok) {
       // The acknowledge reaches the device before the next command does.

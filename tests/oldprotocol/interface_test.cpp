@@ -72,10 +72,8 @@ TEST(OldInterface, OperationNamesAndCountFollowTheInterfaceOrder) {
 TEST(OldInterface, EachOperationSitsInItsVtableSlotAfterTheThreeBaseOperations) {
   std::vector<size_t> slots;
 #define QV_OLD_BUILT_SLOT(name, result, params, args, failure) slots.push_back(testing::VtableSlot(&IOldQVProtocol::name));
-#define QV_OLD_PENDING_SLOT(name, result, params, failure) slots.push_back(testing::VtableSlot(&IOldQVProtocol::name));
-  QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_BUILT_SLOT, QV_OLD_PENDING_SLOT)
+  QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_BUILT_SLOT)
 #undef QV_OLD_BUILT_SLOT
-#undef QV_OLD_PENDING_SLOT
   EXPECT_EQ(testing::VtableSlot(&IOldQVProtocol::QueryInterface), 0u);
   EXPECT_EQ(testing::VtableSlot(&IOldQVProtocol::Release), 2u);
   ASSERT_EQ(slots.size(), 442u);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "old_link_fixture.h"
@@ -10,35 +9,6 @@
 
 namespace qv::testing {
 namespace {
-
-// Calls an operation with every parameter value-initialised (null pointers, zero numbers,
-// handle 0 for the current slot).
-template <class R, class... P>
-R CallWithDefaults(IOldQVProtocol& driver, R (IOldQVProtocol::*operation)(P...)) {
-  return (driver.*operation)(std::remove_cvref_t<P>{}...);
-}
-template <class R, class Operation, class Failure>
-void ExpectFailureValue(const char* name, IOldQVProtocol& driver, Operation operation, Failure failure) {
-  if constexpr (std::is_void_v<R>) {
-    CallWithDefaults(driver, operation);
-  } else {
-    EXPECT_EQ(CallWithDefaults(driver, operation), failure()) << name;
-  }
-}
-
-TEST(OldInterface, OperationsNotBuiltHereAnswerTheirFailureValueWithoutIo) {
-  OldLink link(Wire::kUdp);
-  ASSERT_TRUE(link.ready());
-  [[maybe_unused]] IOldQVProtocol& driver = *link.driver.get();
-  // Every operation is built today; an entry marked PENDING again is checked here.
-#define QV_OLD_BUILT_SKIPPED(name, result, params, args, failure)
-#define QV_OLD_PENDING_CASE(name, result, params, failure) \
-  ExpectFailureValue<result>(#name, driver, &IOldQVProtocol::name, []() -> result { return failure; });
-  QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_BUILT_SKIPPED, QV_OLD_PENDING_CASE)
-#undef QV_OLD_BUILT_SKIPPED
-#undef QV_OLD_PENDING_CASE
-  EXPECT_TRUE(link.device.commands().empty()) << "a pending operation reached the device";
-}
 
 using sim::ascii::CheckMode;
 

@@ -137,7 +137,9 @@ TEST(MemoryCommands, ReadReplies) {
     link.Answer("C03", c.reply);
     uint8_t unit[16] = {};
     EXPECT_EQ(link.driver->ReadRAMData(link.handle, 1, unit), c.ram_ok);
-    if (c.ram_ok) EXPECT_EQ(HexOf(unit, 16), kUnitHex);
+    if (c.ram_ok) {
+      EXPECT_EQ(HexOf(unit, 16), kUnitHex);
+    }
     EXPECT_EQ(link.driver->ReadFlashData(link.handle, 1, unit), c.flash_ok);
   }
 }

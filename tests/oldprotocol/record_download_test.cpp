@@ -168,7 +168,9 @@ TEST(RecordDownload, FaultTable) {
     });
     EXPECT_EQ(link.device.download_acknowledges(), c.acknowledges);
     EXPECT_EQ(link.device.download_refusals(), c.refusals);
-    if (c.refuse_at != SIZE_MAX) EXPECT_EQ(got.records.size(), c.refuse_at + 1);
+    if (c.refuse_at != SIZE_MAX) {
+      EXPECT_EQ(got.records.size(), c.refuse_at + 1);
+    }
     if (c.result == -13) {
       // The refuse bytes follow the block.
       EXPECT_TRUE(EndsWith(link.received(), old::DownloadRefuse(1, 1)));

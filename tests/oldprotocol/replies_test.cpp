@@ -16,6 +16,13 @@ std::string WithXor(std::string s) {
   return s;
 }
 
+// A late byte in front of a reply.
+std::string After(char late, const std::string& reply) {
+  std::string out(1, late);
+  out += reply;
+  return out;
+}
+
 std::string Str(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 TEST(OldReplies, FormingCommands) {
@@ -104,13 +111,13 @@ TEST(OldReplies, OwedCheckByteInFrontOfAReply) {
     size_t text_length;
   } cases[] = {
       {"no check bytes: nothing taken", "#OK!", hash, false, 0, S::kPlain, 3},
-      {"late byte before a checked reply", "#" + WithXor("#OK!"), hash, false, 1, S::kVerified, 3},
-      {"late byte on a verifying link", "#" + WithXor("12!"), hash, true, 1, S::kVerified, 2},
+      {"late byte before a checked reply", After('#', WithXor("#OK!")), hash, false, 1, S::kVerified, 3},
+      {"late byte on a verifying link", After('#', WithXor("12!")), hash, true, 1, S::kVerified, 2},
       {"checked reply beginning with the owed byte", WithXor("#OK!"), hash, false, 0, S::kVerified, 3},
-      {"nothing owed", "#" + WithXor("#OK!"), -1, false, 0, S::kBadCheck, 0},
-      {"another byte in front", "$" + WithXor("#OK!"), hash, false, 0, S::kBadCheck, 0},
+      {"nothing owed", After('#', WithXor("#OK!")), -1, false, 0, S::kBadCheck, 0},
+      {"another byte in front", After('$', WithXor("#OK!")), hash, false, 0, S::kBadCheck, 0},
       {"owed terminator, rest still coming", "!12", '!', false, 0, S::kIncomplete, 0},
-      {"owed terminator, then a checked reply", "!" + WithXor("12!"), '!', false, 1, S::kVerified, 2},
+      {"owed terminator, then a checked reply", After('!', WithXor("12!")), '!', false, 1, S::kVerified, 2},
       {"owed terminator, then a plain reply", "!12!", '!', false, 0, S::kPlain, 3},
   };
   for (const auto& c : cases) {

@@ -71,7 +71,9 @@ TEST(StringRecords, SingleRecordForms) {
     char out[kOldReadTextSize];
     std::strcpy(out, kUnchanged);
     EXPECT_EQ(link.driver->RealReadStringRecord(link.handle, 1, out), c.ok);
-    if (c.ok || c.text == kUnchanged) EXPECT_EQ(std::string(out), c.text);
+    if (c.ok || c.text == kUnchanged) {
+      EXPECT_EQ(std::string(out), c.text);
+    }
     std::strcpy(out, kUnchanged);
     EXPECT_EQ(link.driver->RealReadStrRecord(link.handle, 1, out), c.str_ok);
     EXPECT_EQ(std::string(out), c.str);

@@ -2,6 +2,7 @@
 // driver's export against the simulated device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -134,8 +135,8 @@ TEST_F(CardSettings, RawEntries0602) {
   Bytes entry(16);
   for (size_t i = 0; i < 16; ++i) entry[i] = static_cast<uint8_t>(0xA0 + i);
   ASSERT_EQ(driver().Set0682(3, entry.data()), 0);
-  Bytes sent{0x03};
-  sent.insert(sent.end(), entry.begin(), entry.end());
+  Bytes sent(entry.size() + 1, 0x03);
+  std::copy(entry.begin(), entry.end(), sent.begin() + 1);
   EXPECT_EQ(sim_.LastSent(), sent);
 
   uint8_t* block = nullptr;
@@ -330,8 +331,10 @@ TEST_F(CardSettings, M1FormatEntriesRoundTrip) {
 
 TEST_F(CardSettings, M1SectionCountsAreBounded) {
   // The device claims 17 sections: malformed, and the record stays cleared.
-  Bytes seventeen{0x57, 0x09, 17};
-  seventeen.resize(3 + 17 * 5, 0x01);
+  Bytes seventeen(3 + 17 * 5, 0x01);
+  seventeen[0] = 0x57;
+  seventeen[1] = 0x09;
+  seventeen[2] = 17;
   Store([&](CardSettingStore& s) { s.m1_entries[4] = seventeen; });
   M1FormatEntry read;
   std::memset(&read, 0x55, sizeof read);

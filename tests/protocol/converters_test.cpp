@@ -22,7 +22,9 @@ TEST(Convert, Decimal) {
   for (const auto& c : cases) {
     int64_t v = -99;
     EXPECT_EQ(ParseDecimal(c.text, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
   uint64_t u = 0;
   EXPECT_TRUE(ParseUnsignedDecimal("18446744073709551615", u));
@@ -66,8 +68,11 @@ TEST(Convert, IPv4) {
   for (const auto& c : cases) {
     std::array<uint8_t, 4> out{9, 9, 9, 9};
     EXPECT_EQ(ParseIPv4(c.text, out, c.rule), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(out, c.bytes) << c.text;
-    else EXPECT_EQ(out, (std::array<uint8_t, 4>{9, 9, 9, 9})) << c.text;  // untouched
+    if (c.ok) {
+      EXPECT_EQ(out, c.bytes) << c.text;
+    } else {
+      EXPECT_EQ(out, (std::array<uint8_t, 4>{9, 9, 9, 9})) << c.text;  // untouched
+    }
   }
   EXPECT_EQ(FormatIPv4(Bytes{127, 0, 0, 1}), "127.0.0.1");
   EXPECT_EQ(FormatIPv4(Bytes{10}), "10.0.0.0");

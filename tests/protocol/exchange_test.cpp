@@ -213,7 +213,9 @@ TEST_P(DriverOverLink, ClockRepliesThatFailTheChecksGive9) {
     double now = 5;
     const int32_t result = c.command == 0x0101 ? driver_->ReadClockTime(&now) : driver_->SetClockTime(kLeapDay);
     EXPECT_EQ(result, 9) << c.what;
-    if (c.command == 0x0101) EXPECT_EQ(now, 0) << c.what;
+    if (c.command == 0x0101) {
+      EXPECT_EQ(now, 0) << c.what;
+    }
   }
   // A device already a second further, or with another weekday, still echoes the setting.
   driver_->SetClockID(1);

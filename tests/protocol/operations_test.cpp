@@ -23,11 +23,9 @@ TEST(IQVProtocolOperations, NamesAndOrderAreThePublishedOnes) {
 TEST(IQVProtocolOperations, EachSitsInItsVtableSlot) {
 #define QV_SLOT_BUILT(name, params) VtableSlot(&IQVProtocol::name),
 #define QV_SLOT_ALIAS(name, params, target, args) VtableSlot(&IQVProtocol::name),
-#define QV_SLOT_PENDING(name) VtableSlot(&IQVProtocol::name),
-  const size_t slots[] = {QV_IQVPROTOCOL_OPERATIONS(QV_SLOT_BUILT, QV_SLOT_ALIAS, QV_SLOT_PENDING)};
+  const size_t slots[] = {QV_IQVPROTOCOL_OPERATIONS(QV_SLOT_BUILT, QV_SLOT_ALIAS)};
 #undef QV_SLOT_BUILT
 #undef QV_SLOT_ALIAS
-#undef QV_SLOT_PENDING
   // QueryInterface, AddRef and Release hold slots 0..2.
   EXPECT_EQ(VtableSlot(&IQVUnknown::Release), 2u);
   for (size_t i = 0; i < sizeof slots / sizeof slots[0]; ++i) {

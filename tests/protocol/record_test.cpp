@@ -125,7 +125,9 @@ TEST_P(Records, RecordsThatDoNotFitAreNotHandedOutNorConfirmed) {
     for (int i = 1; i <= 70; ++i) s.Add(static_cast<uint8_t>(i), ClockSeconds(2024, 3, 1 + i % 28, 8, 0, 0));
     return 0;
   });
-  if (!CarriesLongReplies(2 + 70 * 16)) GTEST_SKIP() << "a datagram carries at most 1024 bytes";
+  if (!CarriesLongReplies(2 + 70 * 16)) {
+    GTEST_SKIP() << "a datagram carries at most 1024 bytes";
+  }
   EXPECT_EQ(Read(1, 70, 0), 9);
   EXPECT_EQ(count_, 0);
   EXPECT_EQ(length_, 0);

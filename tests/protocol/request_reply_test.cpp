@@ -127,7 +127,7 @@ TEST(ParseReplyFrame, FrameChecks) {
   Bytes stray{0x00, 0x13, 0x55};
   stray.insert(stray.end(), good.begin(), good.end());
   Bytes bad_crc = good;
-  bad_crc.back() ^= 0x01;
+  bad_crc.at(bad_crc.size() - 1) ^= 0x01;
   Bytes long_length = good;
   long_length[3] = 0x04;  // length field 0x040A: runs far past the bytes received
   Bytes short_length = DeviceFrame(3, 0x0101, {});

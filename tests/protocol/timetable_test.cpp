@@ -185,8 +185,8 @@ TEST_P(TimeTables, CountsPastTheTablesAreRefusedWithoutTraffic) {
 // Replies that announce more entries than a table holds fill the table and no further (the
 // tables here are exactly their documented size, so an overrun is an ASan error).
 TEST_P(TimeTables, OversizedCountsNeverOverrunTheTables) {
-  Bytes full{0xFF};
-  full.resize(1000, 0x81);
+  Bytes full(1000, 0x81);
+  full[0] = 0xFF;
   int32_t count = 0;
 
   ReplyOnce(0x0106, full);

@@ -73,7 +73,9 @@ TEST_P(Upgrade, CompleteUpgradeOfAnImageThatIsNoWholeNumberOfBlocks) {
   EXPECT_EQ(Bytes(last.begin(), last.begin() + 8),
             (Bytes{0, static_cast<uint8_t>(last_offset >> 16), static_cast<uint8_t>(last_offset >> 8), 0, 0,
                    static_cast<uint8_t>(rounded >> 16), static_cast<uint8_t>(rounded >> 8), 0}));
-  if (udp) EXPECT_EQ(Bytes(last.begin() + 4, last.begin() + 8), (Bytes{0x00, 0x01, 0x12, 0x00}));
+  if (udp) {
+    EXPECT_EQ(Bytes(last.begin() + 4, last.begin() + 8), (Bytes{0x00, 0x01, 0x12, 0x00}));
+  }
 
   int32_t state = -1;
   ASSERT_EQ(driver_->PrivateUpgrade(&state), 0);

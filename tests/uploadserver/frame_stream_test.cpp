@@ -20,7 +20,7 @@ TEST(DatagramCheck, TakesExactlyOneWholeFrame) {
   Bytes stray = {0x00};
   stray.insert(stray.end(), good.begin(), good.end());
   Bytes bad_crc = good;
-  bad_crc.back() ^= 1;
+  bad_crc.at(bad_crc.size() - 1) ^= 1;
   struct Case {
     const char* name;
     Bytes block;

@@ -90,7 +90,9 @@ void RunStep(PushDevice& device, const Step& step) {
   for (size_t i = 0; i < got.size(); ++i) {
     const Expect& e = step.replies[i];
     EXPECT_EQ(got[i].command, e.command) << i << ": " << Describe(got);
-    if (e.sequence != kAnySequence) EXPECT_EQ(got[i].sequence, e.sequence) << i << ": " << Describe(got);
+    if (e.sequence != kAnySequence) {
+      EXPECT_EQ(got[i].sequence, e.sequence) << i << ": " << Describe(got);
+    }
     if (e.data) {
       EXPECT_EQ(got[i].data, *e.data) << i;
     } else {
@@ -249,7 +251,7 @@ bool AskedForListFormat(PushDevice& device) {
 TNameListEntry Entry(int32_t type, const char* card) {
   TNameListEntry e{};
   e.listtype = type;
-  std::strncpy(e.cardno, card, sizeof e.cardno);
+  std::memcpy(e.cardno, card, std::min(std::strlen(card), sizeof e.cardno));
   return e;
 }
 
@@ -453,7 +455,9 @@ TEST(ListRecordBuilder, FormatCodeTable) {
     UploadBuffer out;
     const bool built = BuildListRecord(row.format, e, out);
     EXPECT_EQ(built, !row.record.empty());
-    if (built) EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(row.record.size())), row.record);
+    if (built) {
+      EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(row.record.size())), row.record);
+    }
   }
 }
 

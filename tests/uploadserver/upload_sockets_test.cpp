@@ -304,7 +304,9 @@ TEST_F(TcpListenerTest, SecondLoginWithTheSameSerialClosesTheFirstConnection) {
   EXPECT_EQ(items[8].socket, second_socket);
   EXPECT_STREQ(items[8].serial.data(), "0011223344556677");
   for (const auto& item : items) {
-    if (item.socket == first_socket) EXPECT_LE(Payload(item)[1] >> 4, 2);  // only the first's frames
+    if (item.socket == first_socket) {
+      EXPECT_LE(Payload(item)[1] >> 4, 2);  // only the first's frames
+    }
   }
 }
 

@@ -8,10 +8,10 @@
 
 #include "common/verify.h"
 #include "sim/hid_reader.h"
-#include "usbreader/card_codec.h"
-#include "usbreader/command_block.h"
-#include "usbreader/reader_exports.h"
-#include "usbreader/test_hooks.h"
+#include "hid/card_codec.h"
+#include "hid/command_block.h"
+#include "hid/reader_exports.h"
+#include "hid/test_hooks.h"
 
 namespace qv::usb {
 namespace {

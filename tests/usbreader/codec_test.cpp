@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "common/verify.h"
-#include "usbreader/card_codec.h"
-#include "usbreader/command_block.h"
-#include "usbreader/report_codec.h"
+#include "hid/card_codec.h"
+#include "hid/command_block.h"
+#include "hid/report_codec.h"
 
 namespace qv::usb {
 namespace {

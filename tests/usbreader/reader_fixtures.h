@@ -15,8 +15,8 @@
 #include "sim/hid_reader.h"
 #include "sim/rfsim.h"
 #include "support/link_params.h"
-#include "usbreader/reader_exports.h"
-#include "usbreader/test_hooks.h"
+#include "hid/reader_exports.h"
+#include "hid/test_hooks.h"
 
 namespace qv::testing {
 

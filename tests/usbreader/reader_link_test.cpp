@@ -11,8 +11,8 @@
 
 #include "platform/fd.h"
 #include "sim/hid_reader.h"
-#include "usbreader/reader_exports.h"
-#include "usbreader/usb_link.h"
+#include "hid/reader_exports.h"
+#include "hid/usb_link.h"
 
 namespace qv::usb {
 namespace {

@@ -5,7 +5,7 @@
 #include "reader_fixtures.h"
 #include "serialreader/rfsim.h"
 #include "serialreader/rfsim_codec.h"
-#include "usbreader/card_codec.h"
+#include "hid/card_codec.h"
 
 namespace qv::testing {
 namespace {

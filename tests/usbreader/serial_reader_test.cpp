@@ -12,8 +12,8 @@
 #include "serialreader/command_paths.h"
 #include "serialreader/rfsim.h"
 #include "serialreader/serial_io.h"
-#include "usbreader/command_block.h"
-#include "usbreader/usb_link.h"
+#include "hid/command_block.h"
+#include "hid/usb_link.h"
 
 namespace qv::testing {
 namespace {

@@ -78,7 +78,8 @@ class SerialLink final : public LinkBackend {
     if (link.handle == 0) return kCannotOpenPort;
     const ssize_t written = platform::WriteWithin(link.handle, data.data(), data.size(), TimeoutOrZero(timeout_ms));
     if (written < 0) return kCommFailed;
-    return static_cast<size_t>(written) == data.size() ? kOk : kCommWriteIncomplete;
+    if (static_cast<size_t>(written) != data.size()) return kCommWriteIncomplete;
+    return kOk;
   }
 };
 

@@ -63,7 +63,10 @@ class UdpLink : public LinkBackend {
     return kOk;
   }
 
-  int32_t Close(int fd) const override { return platform::CloseUdpSocket(fd) ? kOk : kCommFailed; }
+  int32_t Close(int fd) const override {
+    if (!platform::CloseUdpSocket(fd)) return kCommFailed;
+    return kOk;
+  }
 
   int32_t Exchange(LinkState& link, ByteView request, uint8_t* reply, int32_t* reply_length,
                    int32_t timeout_ms) const override {

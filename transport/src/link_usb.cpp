@@ -9,7 +9,7 @@
 #include "common/guard.h"
 #include "link.h"
 #include "usb_devices.h"
-#include "usbreader/usb_link.h"
+#include "hid/usb_link.h"
 
 namespace qv::transport {
 namespace {

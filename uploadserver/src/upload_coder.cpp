@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/qvframe.h"
-#include "record_decoder.h"
+#include "deviceapi/record_decoder.h"
 #include "uploadserver/upload_log.h"
 
 namespace qv::upload {

@@ -2,17 +2,12 @@
 // The device API calls them by vtable slot: never reorder, insert or remove an entry.
 //
 //   BUILT(Name, Result, (Parameters), (arguments), failure value)
-//       an operation this library implements; the arguments are the parameters' names, which
-//       the boundary guard passes on to the body
-//   PENDING(Name, Result, (Parameters), failure value)
-//       declared in its slot, not implemented yet: answers its failure value without I/O;
-//       searching for PENDING finds them all
-//
-// The failure value is also what a built operation returns when its body fails unexpectedly
-// (an exception inside it never leaves the library).
+//       the arguments are the parameters' names, which the boundary guard passes on to the
+//       body; the failure value is what the operation returns when its body fails unexpectedly
+//       (an exception inside it never leaves the library)
 #pragma once
 
-#define QV_IDENTIFY_OPERATIONS(BUILT, PENDING)                                                                       \
+#define QV_IDENTIFY_OPERATIONS(BUILT)                                                                                \
   /* 1: a device answers under the clock id; the identity is filled (cleared first) */                               \
   BUILT(IdentifyClock, bool, (int32_t clock_id, TClockIdentity* identity), (clock_id, identity), false)                                  \
   /* 2: 0 when the device is now selected */                                                                         \

@@ -78,10 +78,8 @@ inline constexpr int32_t kIdentifyUsbPathLinesSize = kUsbDevPathLinesSize;  // G
 
 struct IQVIdentify : IQVUnknown {
 #define QV_IDENTIFY_DECLARE_BUILT(name, result, params, args, failure) virtual result QV_STDCALL name params = 0;
-#define QV_IDENTIFY_DECLARE_PENDING(name, result, params, failure) virtual result QV_STDCALL name params = 0;
-  QV_IDENTIFY_OPERATIONS(QV_IDENTIFY_DECLARE_BUILT, QV_IDENTIFY_DECLARE_PENDING)
+  QV_IDENTIFY_OPERATIONS(QV_IDENTIFY_DECLARE_BUILT)
 #undef QV_IDENTIFY_DECLARE_BUILT
-#undef QV_IDENTIFY_DECLARE_PENDING
 
  protected:
   ~IQVIdentify() = default;
@@ -90,10 +88,8 @@ struct IQVIdentify : IQVUnknown {
 // The operation names in vtable order (after QueryInterface, AddRef, Release).
 inline constexpr const char* kIQVIdentifyOperations[] = {
 #define QV_IDENTIFY_NAME_BUILT(name, result, params, args, failure) #name,
-#define QV_IDENTIFY_NAME_PENDING(name, result, params, failure) #name,
-    QV_IDENTIFY_OPERATIONS(QV_IDENTIFY_NAME_BUILT, QV_IDENTIFY_NAME_PENDING)
+    QV_IDENTIFY_OPERATIONS(QV_IDENTIFY_NAME_BUILT)
 #undef QV_IDENTIFY_NAME_BUILT
-#undef QV_IDENTIFY_NAME_PENDING
 };
 static_assert(sizeof(kIQVIdentifyOperations) / sizeof(kIQVIdentifyOperations[0]) == 17,
               "IQVIdentify has 17 operations after the three of IQVUnknown");

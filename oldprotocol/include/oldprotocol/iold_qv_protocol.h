@@ -89,20 +89,16 @@ using OldProgressCallback = void(QV_STDCALL*)(int32_t zero, int32_t page, int32_
 // byte, they exceed 1024 bytes (WriteText, WriteEcho) or 2048 bytes (SendCommand, WaitOK).
 struct IOldQVProtocol : IQVUnknown {
 #define QV_OLD_DECLARE_BUILT(name, result, params, args, failure) virtual result QV_STDCALL name params = 0;
-#define QV_OLD_DECLARE_PENDING(name, result, params, failure) virtual result QV_STDCALL name params = 0;
-  QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_DECLARE_BUILT, QV_OLD_DECLARE_PENDING)
+  QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_DECLARE_BUILT)
 #undef QV_OLD_DECLARE_BUILT
-#undef QV_OLD_DECLARE_PENDING
 
  protected:
   ~IOldQVProtocol() = default;
 };
 
 #define QV_OLD_COUNT_BUILT(name, result, params, args, failure) +1
-#define QV_OLD_COUNT_PENDING(name, result, params, failure) +1
-inline constexpr int kOldProtocolOperationCount = 0 QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_COUNT_BUILT, QV_OLD_COUNT_PENDING);
+inline constexpr int kOldProtocolOperationCount = 0 QV_OLD_PROTOCOL_OPERATIONS(QV_OLD_COUNT_BUILT);
 #undef QV_OLD_COUNT_BUILT
-#undef QV_OLD_COUNT_PENDING
 static_assert(kOldProtocolOperationCount == 442, "IOldQVProtocol has 442 operations after the three of IQVUnknown");
 
 // The operation names in interface order (for checks and diagnostics).

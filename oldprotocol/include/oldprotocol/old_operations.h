@@ -3,21 +3,16 @@
 // remove an entry.
 //
 //   BUILT(Name, Result, (Parameters), (arguments), failure value)
-//       an operation this library implements; the arguments are the parameters' names, which
-//       the boundary guard passes on to the body
-//   PENDING(Name, Result, (Parameters), failure value)
-//       declared in its slot, not implemented yet: answers its failure value without I/O;
-//       searching for PENDING finds them all
-//
-// The failure value is also what a built operation returns when its body fails unexpectedly
-// (an exception inside it never leaves the library).
+//       the arguments are the parameters' names, which the boundary guard passes on to the
+//       body; the failure value is what the operation returns when its body fails unexpectedly
+//       (an exception inside it never leaves the library)
 //
 // Conventions of the parameters: `handle` is the link's descriptor (ICommClass::GetDevHandle);
 // `const char*` texts are NUL-terminated GBK texts; `char*` outputs are caller buffers of the
 // size the operation documents; Booleans are one byte.
 #pragma once
 
-#define QV_OLD_PROTOCOL_OPERATIONS(BUILT, PENDING)                                                                     \
+#define QV_OLD_PROTOCOL_OPERATIONS(BUILT)                                                                              \
   /* 1 */                                                                                                              \
   BUILT(SetCurrentClockID, void, (int32_t clock_id), (clock_id), void())                                               \
   BUILT(SetLinkCmdVerify, uint8_t, (OldHandle handle, uint8_t verify), (handle, verify), 0)                            \
@@ -734,4 +729,4 @@
   BUILT(ClearAllowChargePeriodsK09, bool, (OldHandle handle), (handle), false)                                         \
   /* 441 */                                                                                                            \
   BUILT(SetClockTimePeriodsK09Ex, bool, (OldHandle handle, const char* lines), (handle, lines), false)                 \
-  BUILT(ReadClockTimePeriodsK09Ex, bool, (OldHandle handle, char* out), (handle, out), false)                          \
+  BUILT(ReadClockTimePeriodsK09Ex, bool, (OldHandle handle, char* out), (handle, out), false)

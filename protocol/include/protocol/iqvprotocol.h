@@ -22,11 +22,9 @@ namespace qv {
 struct IQVProtocol : IQVUnknown {
 #define QV_DECLARE_BUILT(name, params) virtual int32_t QV_STDCALL name params = 0;
 #define QV_DECLARE_ALIAS(name, params, target, args) QV_DECLARE_BUILT(name, params)
-#define QV_DECLARE_PENDING(name) virtual int32_t QV_STDCALL name() = 0;
-  QV_IQVPROTOCOL_OPERATIONS(QV_DECLARE_BUILT, QV_DECLARE_ALIAS, QV_DECLARE_PENDING)
+  QV_IQVPROTOCOL_OPERATIONS(QV_DECLARE_BUILT, QV_DECLARE_ALIAS)
 #undef QV_DECLARE_BUILT
 #undef QV_DECLARE_ALIAS
-#undef QV_DECLARE_PENDING
 
  protected:
   ~IQVProtocol() = default;
@@ -36,11 +34,9 @@ struct IQVProtocol : IQVUnknown {
 inline constexpr const char* kIQVProtocolOperations[] = {
 #define QV_NAME_BUILT(name, params) #name,
 #define QV_NAME_ALIAS(name, params, target, args) #name,
-#define QV_NAME_PENDING(name) #name,
-    QV_IQVPROTOCOL_OPERATIONS(QV_NAME_BUILT, QV_NAME_ALIAS, QV_NAME_PENDING)
+    QV_IQVPROTOCOL_OPERATIONS(QV_NAME_BUILT, QV_NAME_ALIAS)
 #undef QV_NAME_BUILT
 #undef QV_NAME_ALIAS
-#undef QV_NAME_PENDING
 };
 static_assert(sizeof(kIQVProtocolOperations) / sizeof(kIQVProtocolOperations[0]) == QV_IQVPROTOCOL_OPERATION_COUNT,
               "IQVProtocol has a fixed number of operations");

@@ -1,19 +1,17 @@
 // The operations of IQVProtocol in interface order (the device API library calls them by
 // vtable slot, so the order below is the binary interface; never reorder or insert).
 //
-//   BUILT(Name, (parameters))  an operation whose command family is in place
+//   BUILT(Name, (parameters))  an operation with a body of its own in a command family file
 //   ALIAS(Name, (parameters), Target, (arguments))
 //                              another name for a built operation: it calls Target with the
 //                              arguments and answers its result (buffer sizes as Target's)
-//   PENDING(Name)              declared in its slot, answers kNotSupported (11) until its
-//                              command family is built; searching for PENDING finds them all
 //
 // Every operation returns an int32_t result code. Buffer sizes of out-parameters are
 // documented with each operation's implementation.
 #pragma once
 #include "protocol/setting_records.h"
 
-#define QV_IQVPROTOCOL_OPERATIONS(BUILT, ALIAS, PENDING) \
+#define QV_IQVPROTOCOL_OPERATIONS(BUILT, ALIAS) \
   /* 1 */ \
   BUILT(SetClockID, (int32_t clock_id)) \
   BUILT(SetCommClass, (ICommClass* comm, TConnectParams params)) \

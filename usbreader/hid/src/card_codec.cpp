@@ -1,4 +1,4 @@
-#include "usbreader/card_codec.h"
+#include "hid/card_codec.h"
 
 #include <charconv>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "export_support.h"
 #include "common/export_texts.h"
-#include "usbreader/reader_exports.h"
+#include "hid/reader_exports.h"
 
 namespace qv::usb {
 

@@ -1,5 +1,5 @@
 // The reader command block and the exchange of one reader command.
-#include "usbreader/command_block.h"
+#include "hid/command_block.h"
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@
 #include "common/bytes.h"
 #include "common/export_texts.h"
 #include "common/guard.h"
-#include "usbreader/card_codec.h"
-#include "usbreader/command_block.h"
+#include "hid/card_codec.h"
+#include "hid/command_block.h"
 
 namespace qv::usb {
 

@@ -1,6 +1,6 @@
 // Exports of the reader link.
 #include "export_support.h"
-#include "usbreader/reader_exports.h"
+#include "hid/reader_exports.h"
 
 QV_API(bool) OpenUSBDevice(const char* path) {
   return qv::Guarded(false, [&] { return qv::usb::OpenLink(path); });

@@ -1,6 +1,6 @@
 // Reader-level exports: password, key type, state, version, status, RF-SIM pass-through and
 // the card serial numbers.
-#include "usbreader/reader_exports.h"
+#include "hid/reader_exports.h"
 
 #include <algorithm>
 
@@ -25,7 +25,7 @@ std::string DecimalOfLittleEndian(qv::ByteView bytes) {
     }
     digits.push_back(static_cast<char>('0' + rest));
   }
-  if (digits.empty()) digits = "0";
+  if (digits.empty()) return "0";
   return std::string(digits.rbegin(), digits.rend());
 }
 

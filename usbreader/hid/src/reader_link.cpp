@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "usbreader/test_hooks.h"
+#include "hid/test_hooks.h"
 
 namespace qv::usb {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "common/bytes.h"
 #include "platform/hid.h"
-#include "usbreader/report_codec.h"
-#include "usbreader/usb_link.h"
+#include "hid/report_codec.h"
+#include "hid/usb_link.h"
 
 namespace qv::usb {
 

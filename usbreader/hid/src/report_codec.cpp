@@ -1,4 +1,4 @@
-#include "usbreader/report_codec.h"
+#include "hid/report_codec.h"
 
 #include <algorithm>
 

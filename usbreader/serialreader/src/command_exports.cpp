@@ -8,9 +8,9 @@
 #include "serialreader/command_paths.h"
 #include "serialreader/reader_commands.h"
 #include "serialreader/serial_io.h"
-#include "usbreader/command_block.h"
-#include "usbreader/reader_exports.h"
-#include "usbreader/usb_link.h"
+#include "hid/command_block.h"
+#include "hid/reader_exports.h"
+#include "hid/usb_link.h"
 
 namespace qv::serialreader {
 namespace {

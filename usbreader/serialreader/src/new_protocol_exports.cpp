@@ -6,7 +6,7 @@
 #include "common/qvframe.h"
 #include "serialreader/command_paths.h"
 #include "serialreader/reader_commands.h"
-#include "usbreader/usb_link.h"
+#include "hid/usb_link.h"
 
 namespace qv::serialreader {
 

@@ -6,8 +6,8 @@
 #include "rfsim_support.h"
 #include "serialreader/rfsim.h"
 #include "serialreader/rfsim_codec.h"
-#include "usbreader/card_codec.h"
-#include "usbreader/reader_exports.h"
+#include "hid/card_codec.h"
+#include "hid/reader_exports.h"
 
 namespace qv::serialreader {
 namespace {

@@ -13,7 +13,7 @@
 #include "serialreader/reader_commands.h"
 #include "serialreader/rfsim.h"
 #include "serialreader/rfsim_codec.h"
-#include "usbreader/command_block.h"
+#include "hid/command_block.h"
 
 namespace qv::serialreader {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "usbreader/card_codec.h"
+#include "hid/card_codec.h"
 
 namespace qv::serialreader {
 

@@ -9,7 +9,7 @@
 #include "platform/fd.h"
 #include "platform/io_wait.h"
 #include "platform/serial.h"
-#include "usbreader/test_hooks.h"
+#include "hid/test_hooks.h"
 
 namespace qv {
 namespace serialreader {

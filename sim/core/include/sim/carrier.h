@@ -101,7 +101,7 @@ class Carrier {
 struct UdpOptions {
   std::string address = "127.0.0.1";
   uint16_t port = 0;
-  std::optional<uint16_t> broadcast_port;
+  std::optional<uint16_t> broadcast_port = std::nullopt;
   std::string broadcast_address = "127.255.255.255";
 };
 

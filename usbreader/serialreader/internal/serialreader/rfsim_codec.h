@@ -7,7 +7,7 @@
 
 #include "common/bytes.h"
 #include "serialreader/rfsim.h"
-#include "usbreader/card_codec.h"
+#include "hid/card_codec.h"
 
 namespace qv::serialreader {
 

@@ -146,12 +146,12 @@ class OldClock : public Device {
     int bad_xor_headers = 0;      // the first n headers carry a wrong XOR
     int bad_marker_headers = 0;   // the n headers after those carry a wrong marker
     bool not_supported = false;   // "NSPT" instead of a header
-    std::optional<uint16_t> announced_count;    // the header names this count
-    std::optional<size_t> bad_sum_block;        // this block's (0-based) sum is off by one
-    std::optional<size_t> undecodable_record;   // this record's first coded byte has two bits flipped
-    std::optional<size_t> bad_check_record;     // this record's last byte (its XOR) is off by one; the
-                                                // block sum counts the byte as sent
-    std::optional<size_t> stall_after_records;  // the line falls silent after this many records
+    std::optional<uint16_t> announced_count = std::nullopt;    // the header names this count
+    std::optional<size_t> bad_sum_block = std::nullopt;        // this block's (0-based) sum is off by one
+    std::optional<size_t> undecodable_record = std::nullopt;   // this record's first coded byte has two bits flipped
+    std::optional<size_t> bad_check_record = std::nullopt;     // this record's last byte (its XOR) is off by one;
+                                                               // the block sum counts the byte as sent
+    std::optional<size_t> stall_after_records = std::nullopt;  // the line falls silent after this many records
   };
   void SetDownloadFaults(DownloadFaults faults);
   // Host bytes of the download: acknowledges and refusals of headers and blocks.

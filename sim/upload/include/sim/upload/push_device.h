@@ -161,7 +161,6 @@ class PushDevice {
   bool login_wanted_;
   Packet packet_;
   Bytes coalesced_;
-  int coalesced_count_ = 0;
   std::chrono::steady_clock::time_point last_login_{};
   std::chrono::steady_clock::time_point last_heartbeat_{};
   Bytes stream_;  // TCP bytes from the server not yet taken as frames

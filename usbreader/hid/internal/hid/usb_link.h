@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "usbreader/usb_dev_info.h"
+#include "hid/usb_dev_info.h"
 
 namespace qv::usb {
 

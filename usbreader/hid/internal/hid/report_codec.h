@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "usbreader/usb_link.h"
+#include "hid/usb_link.h"
 
 namespace qv::usb {
 

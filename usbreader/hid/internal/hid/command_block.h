@@ -13,7 +13,7 @@
 #include <string>
 
 #include "common/bytes.h"
-#include "usbreader/usb_link.h"
+#include "hid/usb_link.h"
 
 namespace qv::usb {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "common/abi.h"
-#include "usbreader/usb_dev_info.h"
+#include "hid/usb_dev_info.h"
 
 namespace qv::usb {
 
