@@ -242,6 +242,11 @@ void TServerManager::SendToPeer(const TConnectParams& peer, ByteView frame) {
   if (tcp_) tcp_->SendTo(peer.address, peer.net_port, frame);
 }
 
+void TServerManager::TcpFrameHandled(int32_t connection) {
+  std::lock_guard lock(listeners_mu_);
+  if (tcp_) tcp_->FrameHandled(connection);
+}
+
 void TServerManager::FlushSends() {
   if (udp_out_.empty()) return;
   std::lock_guard lock(listeners_mu_);

@@ -68,9 +68,11 @@ void TServerManager::Run() {
       detail::Guarded(dispatch_error_log_, kDispatchErrorLog, [&] { Dispatch(*item); });
     }
     FlushSends();
-    // A list download left undispatched by a stop hears its outcome now.
     for (auto& item : batch) {
+      // A list download left undispatched by a stop hears its outcome now.
       if (item->download) item->download->Finish(kListNotAcknowledged);
+      // A TCP peer's frame is handled, answered or not: the listener reads on.
+      if (item->code == kReceivedFrame && item->socket != 0) TcpFrameHandled(item->socket);
     }
     // Handled: copies of these frames are queued again from now on.
     queue_.Finish(batch);

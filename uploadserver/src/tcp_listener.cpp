@@ -45,8 +45,8 @@ constexpr auto kAcceptBackOff = 100ms;
 // The kernel's send buffer of a connection: replies are small, and a fixed size keeps a peer
 // that does not read from holding megabytes of kernel memory.
 constexpr int kConnectionSendBuffer = 64 * 1024;
-// Frames of one connection posted and not yet answered at most: then it is not read until the
-// manager has answered half of them, or for kHoldBack. Devices wait for each answer, so only a
+// Frames of one connection posted and not yet handled at most: then it is not read until the
+// manager has handled half of them, or for kHoldBack. Devices wait for each answer, so only a
 // peer that floods the manager faster than it answers is held back, and it cannot take the
 // manager's queue from the others.
 constexpr uint32_t kMaxInFlight = 64;
@@ -407,16 +407,30 @@ int32_t TServerSocketTCP::SendTo(const char* address, int32_t port, ByteView fra
         UpdateInterest(*c);
       }
     }
-    // One of its frames is answered; a peer held back may go on once half are.
+    wake = c->drop_ != TcpCloseReason::kNone;
+  }
+  if (wake) wake_.Raise();  // the event thread closes it
+  return result;
+}
+
+void TServerSocketTCP::FrameHandled(int32_t socket) {
+  Connection c;
+  {
+    std::lock_guard lock(list_mu_);
+    const auto it = by_id_.find(socket);
+    if (it == by_id_.end()) return;
+    c = it->second;
+  }
+  bool wake = false;
+  {
+    std::lock_guard lock(c->mu_);
     if (c->in_flight_ > 0) --c->in_flight_;
     if (c->paused_ && !c->resume_asked_ && c->in_flight_ <= kMaxInFlight / 2) {
       c->resume_asked_ = true;
       wake = true;
     }
-    wake = wake || c->drop_ != TcpCloseReason::kNone;
   }
-  if (wake) wake_.Raise();  // the event thread closes or resumes it
-  return result;
+  if (wake) wake_.Raise();  // the event thread resumes it
 }
 
 void TServerSocketTCP::BindSerial(int32_t socket, const SerialText& serial) {

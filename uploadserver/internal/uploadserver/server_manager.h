@@ -120,6 +120,7 @@ class TServerManager : public UploadQueue {
   void SendUnknownDevice(const TConnectParams& peer);
   // Sends a frame to a peer: UDP frames wait for the end of the batch, TCP frames go at once.
   void SendToPeer(const TConnectParams& peer, ByteView frame);
+  void TcpFrameHandled(int32_t connection);
   void FlushSends();
   int32_t NextRequestSequence(TDeviceRealState& device);
   void ScanDevices(UploadClock::time_point now);

@@ -170,7 +170,7 @@ class TClientSocketTCP {
   size_t out_at_ = 0;
   Clock::time_point out_moved_{};  // when waiting bytes last went out (or began to wait)
   TcpCloseReason drop_ = TcpCloseReason::kNone;  // set by the manager's thread; the event thread closes it
-  uint32_t in_flight_ = 0;     // frames posted less replies sent
+  uint32_t in_flight_ = 0;     // frames posted less frames handled
   bool paused_ = false;        // held back: not read until the manager catches up
   bool resume_asked_ = false;
   Clock::time_point paused_since_{};
@@ -202,6 +202,9 @@ class TServerSocketTCP {
   // `serial` and counts as logged in; every other connection bound to the same serial is
   // taken out and closed before this returns (none of its frames is posted after).
   void BindSerial(int32_t socket, const SerialText& serial);
+  // The manager has handled one frame of the connection `socket` (its id), answered or not: a
+  // peer held back for frames it has not yet handled may go on once half are.
+  void FrameHandled(int32_t socket);
 
   uint16_t port() const { return port_.load(); }
   size_t connection_count() const;
