@@ -129,24 +129,15 @@ TEST_P(UdpManagerTest, BurstFromManyDevicesReachesTheHostOncePerRecord) {
 TEST_P(UdpManagerTest, CopyDuringASlowCallbackIsDeliveredOnce) {
   PushDevice& device = Scripted(1);
   ASSERT_TRUE(LogIn(device, 1));
-  std::mutex gate_mu;
-  std::condition_variable gate_cv;
-  bool open = false;
-  Callbacks().Set(Callbacks().on_data, [&] {
-    std::unique_lock lock(gate_mu);
-    gate_cv.wait_for(lock, 5s, [&] { return open; });
-  });
+  auto gate = std::make_shared<testing::CallbackGate>();
+  Callbacks().Set(Callbacks().on_data, [gate] { gate->Wait(); });
   const Bytes upload = Upload(7, 0x1234);
   Send(device, kCmdRecordUpload, 3, upload);
   ASSERT_TRUE(Callbacks().WaitFor([] { return Callbacks().data.size() == 1; }));
   Send(device, kCmdRecordUpload, 4, upload);
   // The copy is taken while the original is still in the callback.
   EXPECT_TRUE(testing::Eventually([&] { return manager_->counters().duplicates_merged.load() == 1; }));
-  {
-    std::lock_guard lock(gate_mu);
-    open = true;
-  }
-  gate_cv.notify_all();
+  gate->Open();
   ASSERT_TRUE(device.WaitFor([](const auto& s) { return !s.frames_received.empty(); }, 2s));
   // Sent after the copy: once it is answered, a second answer to the upload would be in too.
   Send(device, kCmdDateTime, 5, {});

@@ -53,6 +53,11 @@ struct CallbackLog {
     std::lock_guard lock(mu);
     slot = std::move(f);
   }
+  // Drops every hook: a hook may hold a finished test's locals.
+  void ClearHooks() {
+    std::lock_guard lock(mu);
+    on_login = on_state = on_data = nullptr;
+  }
   void Run(std::function<void()>& slot) {
     std::function<void()> f;
     {
@@ -82,6 +87,25 @@ struct CallbackLog {
   size_t LoginCount() {
     std::lock_guard lock(mu);
     return logins.size();
+  }
+};
+
+// Holds a callback on the manager thread until the test opens it (at most 5 s). Hooks share it
+// by shared_ptr: the device may send again after the test body has ended.
+struct CallbackGate {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool open = false;
+  void Wait() {
+    std::unique_lock lock(mu);
+    cv.wait_for(lock, 5s, [&] { return open; });
+  }
+  void Open() {
+    {
+      std::lock_guard lock(mu);
+      open = true;
+    }
+    cv.notify_all();
   }
 };
 
@@ -169,6 +193,7 @@ class ManagerTest : public ::testing::TestWithParam<bool> {
   void TearDown() override {
     devices_.clear();
     if (manager_) manager_->Stop();
+    Callbacks().ClearHooks();
   }
 
   void StartManager(AdmissionRules rules, ManagerTiming timing = FastTiming()) {

@@ -182,23 +182,14 @@ TEST_P(ManagerTest, RepeatedFrameWhileQueued) {
   auto config = Scripted(port(), tcp(), 1);
   PushDevice& device = AddDevice(config);
   // The manager thread is held inside the login callback while the device repeats a heartbeat.
-  std::mutex gate_mu;
-  std::condition_variable gate_cv;
-  bool open = false;
-  Callbacks().Set(Callbacks().on_login, [&] {
-    std::unique_lock lock(gate_mu);
-    gate_cv.wait_for(lock, 5s, [&] { return open; });
-  });
+  auto gate = std::make_shared<testing::CallbackGate>();
+  Callbacks().Set(Callbacks().on_login, [gate] { gate->Wait(); });
   SendFrame(device, 0x0A41, 1, LoginData(1, config.serial));
   ASSERT_TRUE(Callbacks().WaitFor([&] { return Callbacks().logins.size() == 1; }));
   SendFrame(device, 0x0A02, 2, {});
   SendFrame(device, 0x0A02, 3, {});
   std::this_thread::sleep_for(100ms);
-  {
-    std::lock_guard lock(gate_mu);
-    open = true;
-  }
-  gate_cv.notify_all();
+  gate->Open();
   device.WaitFor([](const auto& s) { return s.frames_received.size() >= 4; }, 2s);
   std::this_thread::sleep_for(150ms);
 

@@ -86,6 +86,7 @@ TEST(UploadThreads, StopFromInsideEachCallback) {
     EXPECT_EQ(DownLoadListCardbySerial("0123456789abcd01", &entry, 1), 12);  // no server
     device.reset();
     StopUpLoad();
+    log.ClearHooks();  // the hook holds this round's counter
   }
   // A start frees what the stops left behind.
   ASSERT_EQ(StartUpLoad(FreeUdpPort()), 1);
