@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  pkg-config iproute2 libicu-dev
+  pkg-config iproute2
+  # The GB/Big5 character tables, generated at build time from OpenCC's dictionaries.
+  libopencc-dev
   # The device API's card-format XML document.
   libpugixml-dev
   # The control library: Qt 6 widgets (Sql and Test come with the base package), the SQLite

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "gbbig5/gb2big5.h"
+#include "gbbig5/gbk2big5.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/settings.h"
@@ -107,7 +107,7 @@ void LoadLanguageSetting() {
 
 QString TranslateText(const QString& text) {
   if (LanguageValue() != QLatin1String("CHT")) return text;
-  const ByteText big5 = GB2Big5::GBToBig5(ToGbk(text));
+  const std::string big5 = GBK2Big5::GBToBig5(ToGbk(text));
   return FromCodePage(big5, platform::kCodePageBig5);
 }
 

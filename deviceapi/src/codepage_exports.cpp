@@ -5,16 +5,15 @@
 
 #include "common/guard.h"
 #include "deviceapi/quorvanex.h"
-#include "gbk2big5.h"
+#include "gbbig5/gbk2big5.h"
 
 namespace {
 
 void Transform(int32_t from, int32_t to, const char* source, char* output) {
-  using namespace qv::deviceapi;
   if (output == nullptr) return;
   qv::Guarded([&] {
-    TransformCodePageText(from, to, source == nullptr ? std::string_view() : std::string_view(source),
-                          std::span<char, kCodePageTextSize>(output, kCodePageTextSize));
+    qv::TransformCodePageText(from, to, source == nullptr ? std::string_view() : std::string_view(source),
+                          std::span<char, qv::kCodePageTextSize>(output, qv::kCodePageTextSize));
   });
 }
 
@@ -25,9 +24,9 @@ QUORVANEX_API(void) TransformCodePage(int32_t fromKind, int32_t toKind, const ch
 }
 
 QUORVANEX_API(void) TransformGB(int32_t toKind, const char* source, char* output) {
-  Transform(qv::deviceapi::kBig5Text, toKind, source, output);
+  Transform(qv::kBig5Text, toKind, source, output);
 }
 
 QUORVANEX_API(void) TarnsformBig5(int32_t fromKind, const char* source, char* output) {
-  Transform(fromKind, qv::deviceapi::kBig5Text, source, output);
+  Transform(fromKind, qv::kBig5Text, source, output);
 }

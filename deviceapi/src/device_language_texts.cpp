@@ -8,7 +8,7 @@
 
 #include "common/result_codes.h"
 #include "driver_controller.h"
-#include "gbk2big5.h"
+#include "gbbig5/gbk2big5.h"
 
 namespace qv::deviceapi {
 namespace {

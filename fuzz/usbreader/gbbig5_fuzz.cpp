@@ -1,6 +1,7 @@
 // Every GB/Big5 and code-page conversion over arbitrary bytes: none may crash, read past its
 // input, or break the length promises the callers rely on.
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "gbbig5/gb2big5.h"
+#include "gbbig5/gbk2big5.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -29,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(qv::GB2Big5::Big5ToGBByTable(text).size() == text.size());
   qv::GB2Big5::GBToBig5(text);
   qv::GB2Big5::Big5ToGB(text);
+  qv::GBK2Big5::GBToBig5(text);
+  qv::GBK2Big5::Big5ToGB(text);
+  // Every pair of code kinds, the out-of-range ones too, into a buffer the text may overflow.
+  std::array<char, qv::kCodePageTextSize> out;
+  qv::TransformCodePageText(data[0] % 4, (data[0] >> 2) % 4, text, out);
+  Require(out.back() == '\0');
 
   const std::u16string wide = qv::GB2Big5::AnsiToWideCP(text, code_page);
   Require(wide.size() <= text.size());

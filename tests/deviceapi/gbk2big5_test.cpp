@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "gbk2big5.h"
+#include "gbbig5/gbk2big5.h"
 #include "platform/codepage.h"
 
 namespace qv::deviceapi {
@@ -31,6 +31,10 @@ TEST(GBK2Big5, Operations) {
       {"mixed to Big5", GBK2Big5::GBToBig5, Gbk("门體"), "\xAA\xF9\xC5\xE9"},
       {"Big5 to simplified GBK", GBK2Big5::Big5ToGB, "\xA4\xA4\xA4\xE5\xAA\xF9\xC5\xE9", Gbk("中文门体")},
       {"a character Big5 lacks", GBK2Big5::SimplifiedToBig5, Gbk("丂a"), "?a"},
+      // Where a character has several traditional forms, the one Big5 holds: 為 and 眾, not
+      // 爲 and 衆, which Big5 lacks; a traditional form Big5 lacks goes to the one it holds.
+      {"the form Big5 holds", GBK2Big5::SimplifiedToBig5, Gbk("为众峯"), "\xAC\xB0\xB2\xB3\xAE\x70"},
+      {"the form Big5 holds, in GBK", GBK2Big5::GBToTraditional, Gbk("为众峯"), Gbk("為眾峰")},
       {"empty", GBK2Big5::GBToBig5, "", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(c.op(c.in), c.out) << c.what;

@@ -82,6 +82,26 @@ TEST(GB2Big5Characters, RangeAndLength) {
   EXPECT_EQ(GB2Big5::WideTradToSimp(u""), u"");
 }
 
+// One form per character, the same in both directions of every conversion of the suite: the
+// first traditional form Big5 holds, and a simplified form only where the character has one.
+TEST(GB2Big5Characters, ChosenForms) {
+  const TextCase to_big5[] = {
+      {"干: the first of its forms", "\xB8\xC9", "\xB7\x46"},
+      {"余: the first of its forms", "\xD3\xE0", "\xBE\x6C"},
+      {"峯: a traditional form Big5 lacks goes to the one it holds", "\x8D\x6F", "\xAE\x70"},
+      {"坂: no traditional form Big5 holds", "\xDB\xE0", "?"},
+  };
+  for (const auto& c : to_big5) EXPECT_EQ(Hex(GB2Big5::GBToBig5(c.in)), Hex(c.out)) << c.what;
+  const TextCase to_gbk[] = {
+      {"俱 is simplified already", "\xAD\xD1", "\xBE\xE3"},
+      {"冑 becomes 胄", "\xAB\x60", "\xEB\xD0"},
+      {"諮 becomes 咨", "\xBF\xD4", "\xD7\xC9"},
+  };
+  for (const auto& c : to_gbk) EXPECT_EQ(Hex(GB2Big5::Big5ToGB(c.in)), Hex(c.out)) << c.what;
+  // A form outside GBK is never taken: 鲃 keeps itself.
+  EXPECT_EQ(GB2Big5::WideSimpToTrad(u"\u9C83"), u"\u9C83");
+}
+
 TEST(GB2Big5Codes, DoubleByteTestsAndIndexes) {
   struct CodeCase {
     uint16_t code;

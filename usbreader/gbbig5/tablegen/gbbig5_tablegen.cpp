@@ -1,20 +1,32 @@
-// Writes the GB/Big5 conversion tables as a C++ source file (argument: output path).
+// Writes the GB/Big5 conversion tables as a C++ source file.
+// Arguments: the output path, then the folder of OpenCC's dictionaries.
 //
-// Character tables: ICU's Simplified-Traditional transliteration of each character
-// U+4E00..U+9FA5, choosing among a character's forms one that the other code page holds.
+// Character tables, one entry for each character U+4E00..U+9FA5 (GBK holds them all), from
+// OpenCC's single-character dictionaries; the phrase dictionaries are never read, so a mapped
+// text keeps its length and each character its own form:
+// - traditional form: among the character's forms in STCharacters, each followed by its Taiwan
+//   form (TWVariants), then the characters that TSCharacters takes back to it, the first that
+//   Big5 holds; else the character itself when Big5 holds it; else the first form GBK holds;
+//   else the character itself. So a simplified text goes to Big5 whole wherever Big5 can hold
+//   it (为 becomes 為, not 爲, which Big5 lacks).
+// - simplified form: the first of the character's forms in TSCharacters that GBK holds, else
+//   the character itself.
+// A form is always one UTF-16 unit with a two-byte GBK code, so a GBK text mapped either way
+// stays in GBK and keeps its length.
 // Code tables: each GBK (Big5) code decoded through iconv's CP936 (CP950), taken to the other
 // script through the character tables and encoded through CP950 (CP936); a slot whose
 // character has no code there holds two blanks. So the table conversions agree with the
 // code-page ones.
-#include <unicode/translit.h>
-#include <unicode/uclean.h>
-#include <unicode/unistr.h>
+#include <opencc/Lexicon.hpp>
+#include <opencc/MarisaDict.hpp>
+#include <opencc/SerializableDict.hpp>
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,27 +39,45 @@ using namespace qv::gbbig5_tables;
 using qv::platform::kCodePageBig5;
 using qv::platform::kCodePageGbk;
 
+// A dictionary of single characters: each key's forms, in OpenCC's order.
+using Forms = std::map<char16_t, std::vector<char16_t>>;
+
 bool IsHan(char16_t u) { return u >= kFirstHan && u <= kLastHan; }
 
-// ICU's transliteration of each character U+4E00..U+9FA5 on its own; a character whose
-// form is not a single UTF-16 unit keeps itself.
-std::vector<char16_t> Transliterate(const char* id) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Transliterator> t(
-      icu::Transliterator::createInstance(icu::UnicodeString(id, ""), UTRANS_FORWARD, status));
-  if (U_FAILURE(status) || !t) {
-    std::fprintf(stderr, "gbbig5_tablegen: ICU has no %s transliteration (%s)\n", id, u_errorName(status));
+// The text as one UTF-16 unit, or 0 when it is not exactly one BMP character.
+char16_t OneUnit(const std::string& utf8) {
+  const std::u16string wide = qv::platform::Utf8ToWide(utf8);
+  return wide.size() == 1 && (wide[0] < 0xD800 || wide[0] > 0xDFFF) ? wide[0] : 0;
+}
+
+Forms LoadForms(const std::filesystem::path& folder, const char* name) {
+  const std::filesystem::path file = folder / (std::string(name) + ".ocd2");
+  Forms forms;
+  try {
+    const auto dict = opencc::SerializableDict::NewFromFile<opencc::MarisaDict>(file.string());
+    for (const auto& entry : *dict->GetLexicon()) {
+      const char16_t key = OneUnit(entry->Key());
+      if (key == 0) continue;
+      for (const std::string& value : entry->Values()) {
+        if (const char16_t form = OneUnit(value)) forms[key].push_back(form);
+      }
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "gbbig5_tablegen: cannot read %s: %s\n", file.c_str(), e.what());
     std::exit(1);
   }
-  std::vector<char16_t> table(kHanCount);
-  for (size_t i = 0; i < kHanCount; ++i) {
-    char16_t unit = static_cast<char16_t>(kFirstHan + i);
-    icu::UnicodeString s(static_cast<UChar>(unit));
-    t->transliterate(s);
-    bool one_unit = s.length() == 1 && !U16_IS_SURROGATE(s.charAt(0));
-    table[i] = one_unit ? static_cast<char16_t>(s.charAt(0)) : unit;
+  if (forms.empty()) {
+    std::fprintf(stderr, "gbbig5_tablegen: %s holds no single characters\n", file.c_str());
+    std::exit(1);
   }
-  return table;
+  return forms;
+}
+
+const std::vector<char16_t>& FormsOf(const Forms& forms, char16_t key, std::vector<char16_t>& self) {
+  const auto it = forms.find(key);
+  if (it != forms.end()) return it->second;
+  self.assign(1, key);
+  return self;
 }
 
 // The double-byte code of one character in the code page, or 0 when it has none.
@@ -58,31 +88,59 @@ uint16_t DoubleByteCode(unsigned code_page, char16_t unit) {
   return static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) << 8 | static_cast<uint8_t>(bytes[1]));
 }
 
-// The form of each character in the other script. ICU names one form where the script has
-// several, and not always the one the target code page holds, so the choice is: ICU's form;
-// else a character of the code page that ICU takes back to this one; else the character
-// itself; and when the code page holds none of them, ICU's form.
-std::vector<char16_t> CharacterTable(const std::vector<char16_t>& forward, const std::vector<char16_t>& backward,
-                                     unsigned target_cp) {
-  std::vector<bool> held(kHanCount);
-  for (size_t i = 0; i < kHanCount; ++i) held[i] = DoubleByteCode(target_cp, static_cast<char16_t>(kFirstHan + i));
-  auto is_held = [&](char16_t u) { return IsHan(u) && held[u - kFirstHan]; };
-  // For each character, the first held character that ICU takes back to it.
-  std::vector<char16_t> held_back_form(kHanCount, 0);
-  for (size_t j = 0; j < kHanCount; ++j) {
-    char16_t back = backward[j];
-    if (held[j] && IsHan(back) && back != kFirstHan + j && held_back_form[back - kFirstHan] == 0) {
-      held_back_form[back - kFirstHan] = static_cast<char16_t>(kFirstHan + j);
+struct Held {
+  std::vector<bool> gbk = std::vector<bool>(0x10000);
+  std::vector<bool> big5 = std::vector<bool>(0x10000);
+  Held() {
+    for (char32_t u = 0x80; u < 0x10000; ++u) {
+      if (u >= 0xD800 && u <= 0xDFFF) continue;
+      gbk[u] = DoubleByteCode(kCodePageGbk, static_cast<char16_t>(u)) != 0;
+      big5[u] = DoubleByteCode(kCodePageBig5, static_cast<char16_t>(u)) != 0;
     }
   }
-  std::vector<char16_t> table(forward);
+};
+
+// The first of the forms that passes the test, or 0.
+template <class Test>
+char16_t FirstOf(const std::vector<char16_t>& forms, Test test) {
+  for (char16_t f : forms) {
+    if (test(f)) return f;
+  }
+  return 0;
+}
+
+std::vector<char16_t> TraditionalTable(const Forms& st, const Forms& ts, const Forms& tw, const Held& held) {
+  // For each character, the held characters that TSCharacters takes back to it (first form).
+  std::map<char16_t, std::vector<char16_t>> taken_back;
+  for (const auto& [traditional, simplified] : ts) {
+    if (held.gbk[traditional] && simplified.front() != traditional) taken_back[simplified.front()].push_back(traditional);
+  }
+  std::vector<char16_t> table(kHanCount);
+  std::vector<char16_t> self;
   for (size_t i = 0; i < kHanCount; ++i) {
-    if (is_held(forward[i])) continue;
-    if (held_back_form[i] != 0) {
-      table[i] = held_back_form[i];
-    } else if (held[i]) {
-      table[i] = static_cast<char16_t>(kFirstHan + i);
+    const char16_t c = static_cast<char16_t>(kFirstHan + i);
+    std::vector<char16_t> candidates;
+    for (char16_t form : FormsOf(st, c, self)) {
+      candidates.push_back(form);
+      if (const auto it = tw.find(form); it != tw.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
     }
+    if (const auto it = taken_back.find(c); it != taken_back.end()) {
+      candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+    }
+    table[i] = FirstOf(candidates, [&](char16_t f) { return held.gbk[f] && held.big5[f]; });
+    if (table[i] == 0) table[i] = held.big5[c] ? c : FirstOf(candidates, [&](char16_t f) { return held.gbk[f]; });
+    if (table[i] == 0) table[i] = c;
+  }
+  return table;
+}
+
+std::vector<char16_t> SimplifiedTable(const Forms& ts, const Held& held) {
+  std::vector<char16_t> table(kHanCount);
+  for (size_t i = 0; i < kHanCount; ++i) {
+    const char16_t c = static_cast<char16_t>(kFirstHan + i);
+    const auto it = ts.find(c);
+    const char16_t form = it == ts.end() ? 0 : FirstOf(it->second, [&](char16_t f) { return held.gbk[f]; });
+    table[i] = form != 0 ? form : c;
   }
   return table;
 }
@@ -119,19 +177,21 @@ void WriteArray(std::ofstream& out, const char* declaration, const std::vector<T
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: gbbig5_tablegen OUTPUT.cpp\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: gbbig5_tablegen OUTPUT.cpp OPENCC_DICTIONARY_FOLDER\n");
     return 2;
   }
   if (!qv::platform::IsValidCodePage(kCodePageGbk) || !qv::platform::IsValidCodePage(kCodePageBig5)) {
     std::fprintf(stderr, "gbbig5_tablegen: iconv lacks CP936 or CP950\n");
     return 1;
   }
-  std::vector<char16_t> to_traditional = Transliterate("Hans-Hant");
-  std::vector<char16_t> to_simplified = Transliterate("Hant-Hans");
-  u_cleanup();
-  std::vector<char16_t> traditional = CharacterTable(to_traditional, to_simplified, kCodePageBig5);
-  std::vector<char16_t> simplified = CharacterTable(to_simplified, to_traditional, kCodePageGbk);
+  const std::filesystem::path dictionaries(argv[2]);
+  const Forms st = LoadForms(dictionaries, "STCharacters");
+  const Forms ts = LoadForms(dictionaries, "TSCharacters");
+  const Forms tw = LoadForms(dictionaries, "TWVariants");
+  const Held held;
+  std::vector<char16_t> traditional = TraditionalTable(st, ts, tw, held);
+  std::vector<char16_t> simplified = SimplifiedTable(ts, held);
   std::vector<uint16_t> gb_order = CodeTable(kGBOrderCount, GBCodeAt, kCodePageGbk, kCodePageBig5, traditional);
   std::vector<uint16_t> big5_order = CodeTable(kBig5OrderCount, Big5CodeAt, kCodePageBig5, kCodePageGbk, simplified);
 
@@ -140,8 +200,8 @@ int main(int argc, char** argv) {
   partial += ".partial";
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << "// Generated by gbbig5_tablegen from iconv's CP936 and CP950 and ICU's Simplified-Traditional\n"
-           "// transliteration. Do not edit.\n"
+    out << "// Generated by gbbig5_tablegen from iconv's CP936 and CP950 and OpenCC's character\n"
+           "// dictionaries (OpenCC is under the Apache License 2.0). Do not edit.\n"
            "#include \"gbbig5_tables.h\"\n\nnamespace qv::gbbig5_tables {\n\n";
     WriteArray(out, "const char16_t kTraditional[kHanCount]", traditional);
     WriteArray(out, "const char16_t kSimplified[kHanCount]", simplified);

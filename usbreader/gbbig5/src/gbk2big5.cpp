@@ -1,34 +1,18 @@
-#include "gbk2big5.h"
+#include "gbbig5/gbk2big5.h"
 
 #include <algorithm>
 
+#include "gbbig5_tables.h"
 #include "platform/codepage.h"
 
-namespace qv::deviceapi {
+namespace qv {
 namespace {
 
 using platform::kCodePageBig5;
 using platform::kCodePageGbk;
 
-struct CharPair {
-  char16_t from;
-  char16_t to;
-};
-
-#include "zh_char_table.inc"
-
-constexpr bool IsSorted(std::span<const CharPair> table) {
-  for (size_t i = 1; i < table.size(); ++i) {
-    if (table[i - 1].from >= table[i].from) return false;
-  }
-  return true;
-}
-static_assert(IsSorted(kSimplifiedToTraditional) && IsSorted(kTraditionalToSimplified));
-
-char16_t Lookup(std::span<const CharPair> table, char16_t c) {
-  const auto it = std::lower_bound(table.begin(), table.end(), c,
-                                   [](const CharPair& p, char16_t key) { return p.from < key; });
-  return it != table.end() && it->from == c ? it->to : c;
+char16_t Lookup(const char16_t* table, char16_t c) {
+  return c >= gbbig5_tables::kFirstHan && c <= gbbig5_tables::kLastHan ? table[c - gbbig5_tables::kFirstHan] : c;
 }
 
 std::string MapGbk(std::string_view gbk, char16_t (*map)(char16_t)) {
@@ -65,8 +49,8 @@ std::string Convert(int32_t from, int32_t to, const std::string& source) {
 
 }  // namespace
 
-char16_t ToSimplifiedChar(char16_t c) { return Lookup(kTraditionalToSimplified, c); }
-char16_t ToTraditionalChar(char16_t c) { return Lookup(kSimplifiedToTraditional, c); }
+char16_t ToSimplifiedChar(char16_t c) { return Lookup(gbbig5_tables::kSimplified, c); }
+char16_t ToTraditionalChar(char16_t c) { return Lookup(gbbig5_tables::kTraditional, c); }
 
 namespace GBK2Big5 {
 
@@ -95,4 +79,4 @@ void TransformCodePageText(int32_t from, int32_t to, std::string_view source,
   std::copy_n(converted.begin(), n, out.begin());
 }
 
-}  // namespace qv::deviceapi
+}  // namespace qv

@@ -1,9 +1,9 @@
 // Chinese text in its three forms: GBK with simplified characters, GBK with traditional
-// characters, and Big5. Code pages 936 and 950 go through the platform's iconv layer; the
-// simplified/traditional mapping is character for character (a table taken from OpenCC's
-// character tables), so a mapped GBK text keeps its length and its words.
-//
-// This is the device API's conversion; the card-reader layer keeps its own table-driven one.
+// characters, and Big5: the conversion of the device API and the controls. Code pages 936 and
+// 950 go through the platform's iconv layer; the simplified/traditional mapping is character for
+// character, with the character tables of GB2Big5 (gb2big5.h), so a mapped GBK text keeps its
+// length and its words, and traditional forms are those Big5 holds wherever Big5 holds one.
+// All functions are thread-safe and take any bytes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv::deviceapi {
+namespace qv {
 
 // Code kinds as the exports number them.
 enum CodeKind : int32_t {
@@ -47,4 +47,4 @@ inline constexpr size_t kCodePageTextSize = 1024;
 // character. `source` may lie inside `out`.
 void TransformCodePageText(int32_t from, int32_t to, std::string_view source, std::span<char, kCodePageTextSize> out);
 
-}  // namespace qv::deviceapi
+}  // namespace qv
