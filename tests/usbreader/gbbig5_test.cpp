@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "gbbig5/gbk2big5.h"
 #include "platform/codepage.h"
 
 namespace qv {
@@ -82,8 +83,8 @@ TEST(GB2Big5Characters, RangeAndLength) {
   EXPECT_EQ(GB2Big5::WideTradToSimp(u""), u"");
 }
 
-// One form per character, the same in both directions of every conversion of the suite: the
-// first traditional form Big5 holds, and a simplified form only where the character has one.
+// The character forms the tables choose: the first traditional form Big5 holds, else one GBK
+// holds; the first simplified form.
 TEST(GB2Big5Characters, ChosenForms) {
   const TextCase to_big5[] = {
       {"干: the first of its forms", "\xB8\xC9", "\xB7\x46"},
@@ -100,6 +101,25 @@ TEST(GB2Big5Characters, ChosenForms) {
   for (const auto& c : to_gbk) EXPECT_EQ(Hex(GB2Big5::Big5ToGB(c.in)), Hex(c.out)) << c.what;
   // A form outside GBK is never taken: 鲃 keeps itself.
   EXPECT_EQ(GB2Big5::WideSimpToTrad(u"\u9C83"), u"\u9C83");
+}
+
+// The device API's unit maps through the same character tables, so both units give every
+// character the same form.
+TEST(GB2Big5Characters, BothUnitsAgree) {
+  auto each_code = [](unsigned code_page, auto check) {
+    for (int hi = 0x81; hi <= 0xFE; ++hi) {
+      for (int lo = 0x40; lo <= 0xFE; ++lo) {
+        const std::string in{static_cast<char>(hi), static_cast<char>(lo)};
+        if (lo != 0x7F && platform::MultiByteToWide(code_page, in) != u"\uFFFD") check(in);
+      }
+    }
+  };
+  each_code(platform::kCodePageGbk, [](const std::string& gbk) {
+    ASSERT_EQ(Hex(GBK2Big5::SimplifiedToBig5(gbk)), Hex(GB2Big5::GBToBig5(gbk))) << Hex(gbk);
+  });
+  each_code(platform::kCodePageBig5, [](const std::string& big5) {
+    ASSERT_EQ(Hex(GBK2Big5::Big5ToGB(big5)), Hex(GB2Big5::Big5ToGB(big5))) << Hex(big5);
+  });
 }
 
 TEST(GB2Big5Codes, DoubleByteTestsAndIndexes) {
