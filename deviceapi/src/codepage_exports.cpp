@@ -13,7 +13,7 @@ void Transform(int32_t from, int32_t to, const char* source, char* output) {
   if (output == nullptr) return;
   qv::Guarded([&] {
     qv::TransformCodePageText(from, to, source == nullptr ? std::string_view() : std::string_view(source),
-                          std::span<char, qv::kCodePageTextSize>(output, qv::kCodePageTextSize));
+                              std::span<char, qv::kCodePageTextSize>(output, qv::kCodePageTextSize));
   });
 }
 

@@ -73,11 +73,9 @@ Forms LoadForms(const std::filesystem::path& folder, const char* name) {
   return forms;
 }
 
-const std::vector<char16_t>& FormsOf(const Forms& forms, char16_t key, std::vector<char16_t>& self) {
-  const auto it = forms.find(key);
-  if (it != forms.end()) return it->second;
-  self.assign(1, key);
-  return self;
+// Appends the key's forms, when the dictionary has the key.
+void AppendForms(std::vector<char16_t>& to, const Forms& forms, char16_t key) {
+  if (const auto it = forms.find(key); it != forms.end()) to.insert(to.end(), it->second.begin(), it->second.end());
 }
 
 // The double-byte code of one character in the code page, or 0 when it has none.
@@ -111,22 +109,23 @@ char16_t FirstOf(const std::vector<char16_t>& forms, Test test) {
 
 std::vector<char16_t> TraditionalTable(const Forms& st, const Forms& ts, const Forms& tw, const Held& held) {
   // For each character, the held characters that TSCharacters takes back to it (first form).
-  std::map<char16_t, std::vector<char16_t>> taken_back;
+  Forms taken_back;
   for (const auto& [traditional, simplified] : ts) {
-    if (held.gbk[traditional] && simplified.front() != traditional) taken_back[simplified.front()].push_back(traditional);
+    const char16_t back = simplified.front();
+    if (held.gbk[traditional] && back != traditional) taken_back[back].push_back(traditional);
   }
   std::vector<char16_t> table(kHanCount);
-  std::vector<char16_t> self;
   for (size_t i = 0; i < kHanCount; ++i) {
     const char16_t c = static_cast<char16_t>(kFirstHan + i);
+    std::vector<char16_t> forms;
+    AppendForms(forms, st, c);
+    if (forms.empty()) forms.push_back(c);
     std::vector<char16_t> candidates;
-    for (char16_t form : FormsOf(st, c, self)) {
+    for (char16_t form : forms) {
       candidates.push_back(form);
-      if (const auto it = tw.find(form); it != tw.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+      AppendForms(candidates, tw, form);
     }
-    if (const auto it = taken_back.find(c); it != taken_back.end()) {
-      candidates.insert(candidates.end(), it->second.begin(), it->second.end());
-    }
+    AppendForms(candidates, taken_back, c);
     table[i] = FirstOf(candidates, [&](char16_t f) { return held.gbk[f] && held.big5[f]; });
     if (table[i] == 0) table[i] = held.big5[c] ? c : FirstOf(candidates, [&](char16_t f) { return held.gbk[f]; });
     if (table[i] == 0) table[i] = c;
