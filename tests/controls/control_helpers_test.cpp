@@ -174,5 +174,16 @@ TEST_F(TimeClockIniTest, RewritingOneKeyKeepsEveryOtherByte) {
   EXPECT_NE(Read().find("Company=\xb9\xe3\xd6\xdd\r\n"), std::string::npos) << "written in GBK";
 }
 
+TEST(ControlHelpers, DeviceTextsInSimplifiedOrTraditionalCharacters) {
+  ::unsetenv("QV_CONTROLS_TRADITIONALTEXT");
+  EXPECT_EQ(FromDeviceText(QStringLiteral("简体中文")), QStringLiteral("简体中文"));
+  EXPECT_EQ(ToDeviceText(QStringLiteral("简体中文")), QStringLiteral("简体中文"));
+  ::setenv("QV_CONTROLS_TRADITIONALTEXT", "1", 1);
+  EXPECT_EQ(FromDeviceText(QStringLiteral("简体中文 K20")), QStringLiteral("簡體中文 K20"));
+  EXPECT_EQ(ToDeviceText(QStringLiteral("簡體中文 K20")), QStringLiteral("簡體中文 K20"))
+      << "written in traditional characters";
+  ::unsetenv("QV_CONTROLS_TRADITIONALTEXT");
+}
+
 }  // namespace
 }  // namespace qv::controls

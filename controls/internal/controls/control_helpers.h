@@ -57,6 +57,12 @@ QString TranslateText(const QString& text);
 // Whether texts exchanged with devices are shown in traditional characters ([Controls]
 // TraditionalText, default off).
 bool TraditionalDeviceText();
+// A device text as the server hands it over, as shown: in traditional characters under
+// TraditionalDeviceText() (those Big5 lacks as '?'), else unchanged but for characters GBK lacks.
+QString FromDeviceText(const QString& text);
+// A shown text as it goes to the server for the device: through Big5 to GBK traditional
+// characters under TraditionalDeviceText(), else as GBK holds it.
+QString ToDeviceText(const QString& text);
 
 // True when `device`, rounded to two decimals (half to even), is not below `required` rounded
 // the same way.
