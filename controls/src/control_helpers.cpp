@@ -57,6 +57,21 @@ QString GetExeFolder() {
   return folder;
 }
 
+QString CurrentFolder(const ControlContext& context) {
+  QString folder = context.current_folder;
+  if (folder.isEmpty()) folder = QString::fromStdString(platform::WorkingDir().string());
+  if (!folder.endsWith('/')) folder += '/';
+  return folder;
+}
+
+QString OptionsIniPath(const ControlContext& context) { return CurrentFolder(context) + QStringLiteral("options.ini"); }
+
+QString FontFilePath(const ControlContext& context, bool big_font) {
+  return CurrentFolder(context) + (big_font ? QStringLiteral("font/big_font.bin") : QStringLiteral("font/small_font.bin"));
+}
+
+QString CardListIniPath(const ControlContext& context) { return CurrentFolder(context) + QStringLiteral("TimeClock.ini"); }
+
 bool ShowMsg(IUiServices& ui, const QString& text, const QString& kind) {
   ui.SystemBeep();
   const QString k = kind.toUpper();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "controls/control_registry.h"
 #include "controls/ui_services.h"
 
 class QLineEdit;
@@ -30,6 +31,17 @@ std::optional<QByteArray> VariantToNewBuffer(const QVariant& value, qsizetype n)
 // The folder that stands for the host program's folder (the settings' data folder), with a
 // trailing separator.
 QString GetExeFolder();
+
+// The folder the control takes for the current directory: the one the context names, else the
+// process's working directory; with a trailing separator. A control fixes it at its creation.
+QString CurrentFolder(const ControlContext& context);
+// Files the controls keep in that folder: the display designer's options.ini, the font library
+// files (big_font.bin or small_font.bin under font/) and the card-list manager's TimeClock.ini
+// (its column keys; the language and import settings stay in the host folder's one). File dialogs
+// start in the folder itself.
+QString OptionsIniPath(const ControlContext& context);
+QString FontFilePath(const ControlContext& context, bool big_font);
+QString CardListIniPath(const ControlContext& context);
 
 // The message helper: a system beep first, then by `kind` (any case): "OK" a box captioned
 // "通知", "ERR" a box captioned "ERROR" (both of no owner window, true), "YN" an OK/Cancel
