@@ -64,7 +64,9 @@ TEST(ScriptedUiServices, ProcessEventsHookStopsOrClosesMidLoop) {
     EXPECT_EQ(done, r.done) << r.name;
     EXPECT_EQ(scripted.process_events_calls(), r.act == Act::kNone ? 10 : r.at_call) << r.name;
     EXPECT_EQ(calls.size(), static_cast<size_t>(scripted.process_events_calls())) << r.name;
-    if (!calls.empty()) EXPECT_EQ(calls.back(), scripted.process_events_calls()) << r.name;
+    if (!calls.empty()) {
+      EXPECT_EQ(calls.back(), scripted.process_events_calls()) << r.name;
+    }
     EXPECT_EQ(alive.isNull(), r.act == Act::kClose) << r.name;
     if (alive) {
       EXPECT_EQ(start->isEnabled(), r.act == Act::kStop) << r.name;
