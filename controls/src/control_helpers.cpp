@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "controls/control_registry.h"
 #include "gbbig5/gb2big5.h"
 #include "platform/codepage.h"
 #include "platform/settings.h"

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "controls/control_registry.h"
 #include "controls/ui_services.h"
 
 class QLineEdit;
@@ -32,6 +31,7 @@ std::optional<QByteArray> VariantToNewBuffer(const QVariant& value, qsizetype n)
 // trailing separator.
 QString GetExeFolder();
 
+struct ControlContext;
 // The folder the control takes for the current directory: the one the context names, else the
 // process's working directory; with a trailing separator. A control fixes it at its creation.
 QString CurrentFolder(const ControlContext& context);
