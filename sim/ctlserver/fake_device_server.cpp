@@ -343,7 +343,7 @@ QString JsonTypeName(const QJsonValue& v) {
   switch (v.type()) {
     case QJsonValue::Null: return QStringLiteral("null");
     case QJsonValue::Bool: return QStringLiteral("a boolean");
-    case QJsonValue::Double: return QStringLiteral("a number");
+    case QJsonValue::Double: return QString::number(v.toDouble(), 'g', 17);
     case QJsonValue::String: return QStringLiteral("a text");
     case QJsonValue::Array: return QStringLiteral("an array");
     case QJsonValue::Object: return QStringLiteral("an object");
@@ -680,7 +680,7 @@ FakeDeviceServer::Answer FakeDeviceServer::AnswerLocked(const ServerMethodInfo& 
       }
     }
   }
-  answer.result = CallResult::Code(answer.model_code != 0 && (rule == nullptr || rule->code == 0) ? answer.model_code : code);
+  answer.result = CallResult::Code(code != 0 ? code : answer.model_code);
   return answer;
 }
 
