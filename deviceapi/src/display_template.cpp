@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common/hex.h"
-#include "list_texts.h"
+#include "deviceapi/list_texts.h"
 
 namespace qv::deviceapi {
 namespace {

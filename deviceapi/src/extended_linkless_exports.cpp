@@ -10,7 +10,7 @@
 #include "common/device_models.h"
 #include "common/result_codes.h"
 #include "export_rows.h"
-#include "list_texts.h"
+#include "deviceapi/list_texts.h"
 #include "protocol/iqvprotocol.h"
 #include "record_conversion.h"
 #include "setting_export_rows.h"

@@ -1,4 +1,4 @@
-#include "list_texts.h"
+#include "deviceapi/list_texts.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "list_texts.h"
+#include "deviceapi/list_texts.h"
 
 namespace qv::deviceapi {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "common/result_codes.h"
 #include "driver_controller.h"
-#include "list_texts.h"
+#include "deviceapi/list_texts.h"
 #include "name_list_strings.h"
 
 namespace qv::deviceapi {

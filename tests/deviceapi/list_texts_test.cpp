@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "list_texts.h"
+#include "deviceapi/list_texts.h"
 
 namespace qv::deviceapi {
 namespace {
