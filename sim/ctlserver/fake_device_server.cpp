@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 #include <tuple>
 #include <utility>
 
@@ -266,14 +267,90 @@ void FakeDeviceServer::ScriptCode(const QString& method, int32_t code, std::opti
   Script(std::move(r));
 }
 
-void FakeDeviceServer::ScriptRaised(const QString& method, const QString& message, std::optional<int32_t> dev_id) {
+void FakeDeviceServer::ScriptRaised(const QString& method, const QString& message, std::optional<int32_t> dev_id,
+                                    int32_t hresult) {
   ScriptRule r;
   r.method = method;
   r.raised = true;
   r.message = message;
+  r.hresult = hresult;
   r.dev_id = dev_id;
   Script(std::move(r));
 }
+
+namespace {
+
+// A JSON number that is a whole 32-bit value.
+std::optional<int32_t> WholeInt32(const QJsonValue& v) {
+  if (!v.isDouble()) return std::nullopt;
+  const double d = v.toDouble();
+  if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0) return std::nullopt;
+  return static_cast<int32_t>(d);
+}
+
+// An HRESULT: a whole number (negative, or up to 0xFFFFFFFF) or "0x" hex text of up to 8 digits.
+std::optional<int32_t> HresultValue(const QJsonValue& v) {
+  if (v.isDouble()) {
+    const double d = v.toDouble();
+    if (d != std::floor(d) || d < -2147483648.0 || d > 4294967295.0) return std::nullopt;
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(d)));
+  }
+  if (!v.isString()) return std::nullopt;
+  const QString t = v.toString();
+  if (!t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) || t.size() < 3 || t.size() > 10) return std::nullopt;
+  bool ok = false;
+  const uint32_t u = t.mid(2).toUInt(&ok, 16);
+  if (!ok) return std::nullopt;
+  return static_cast<int32_t>(u);
+}
+
+std::optional<QByteArray> HexBytes(const QJsonValue& v) {
+  if (!v.isString()) return std::nullopt;
+  QString t = v.toString();
+  t.remove(QLatin1Char(' '));
+  if (t.size() % 2 != 0) return std::nullopt;
+  for (QChar c : t)
+    if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))) return std::nullopt;
+  return QByteArray::fromHex(t.toLatin1());
+}
+
+// The out value of a parameter of `type` from a script, or nullopt when the JSON value is of
+// another type.
+std::optional<QVariant> OutValue(const QString& type, const QJsonValue& v) {
+  if (type == QLatin1String("int32_t")) {
+    if (auto n = WholeInt32(v)) return QVariant(*n);
+    return std::nullopt;
+  }
+  if (type == QLatin1String("double")) return v.isDouble() ? std::optional<QVariant>(v.toDouble()) : std::nullopt;
+  if (type == QLatin1String("bool")) return v.isBool() ? std::optional<QVariant>(v.toBool()) : std::nullopt;
+  if (type == QLatin1String("QString")) return v.isString() ? std::optional<QVariant>(v.toString()) : std::nullopt;
+  if (type == QLatin1String("QByteArray")) {
+    if (auto bytes = HexBytes(v)) return QVariant(*bytes);
+    return std::nullopt;
+  }
+  return std::nullopt;  // name-list entries and arrays are not scripted
+}
+
+QString JsonTypeName(const QJsonValue& v) {
+  switch (v.type()) {
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return QStringLiteral("a boolean");
+    case QJsonValue::Double: return QStringLiteral("a number");
+    case QJsonValue::String: return QStringLiteral("a text");
+    case QJsonValue::Array: return QStringLiteral("an array");
+    case QJsonValue::Object: return QStringLiteral("an object");
+    case QJsonValue::Undefined: break;
+  }
+  return QStringLiteral("nothing");
+}
+
+// Writes the bytes to `path` (relative paths from the current folder).
+bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace
 
 bool FakeDeviceServer::LoadScript(const QByteArray& json, QString* error) {
   auto fail = [&](const QString& why) {
@@ -284,31 +361,118 @@ bool FakeDeviceServer::LoadScript(const QByteArray& json, QString* error) {
   const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
   if (doc.isNull()) return fail(parse.errorString());
   if (!doc.isObject() || !doc.object().value("rules").isArray()) return fail(QStringLiteral("no \"rules\" array"));
+  for (const QString& key : doc.object().keys())
+    if (key != QLatin1String("rules")) return fail(QStringLiteral("unknown key \"%1\"").arg(key));
+  static const QStringList kRuleKeys = {"method", "dev_id", "args",   "code",  "raised",
+                                        "hresult", "outs",  "events", "times", "write_file"};
   std::vector<ScriptRule> rules;
+  int number = 0;
   for (const QJsonValue& v : doc.object().value("rules").toArray()) {
+    ++number;
+    if (!v.isObject()) return fail(QStringLiteral("rule %1: not an object").arg(number));
     const QJsonObject o = v.toObject();
+    const QString where = QStringLiteral("rule %1 (%2)").arg(number).arg(o.value("method").toString());
+    auto bad = [&](const QString& key, const QString& wanted) {
+      return fail(QStringLiteral("%1: \"%2\" must be %3, not %4").arg(where, key, wanted, JsonTypeName(o.value(key))));
+    };
+    for (const QString& key : o.keys())
+      if (!kRuleKeys.contains(key)) return fail(QStringLiteral("%1: unknown key \"%2\"").arg(where, key));
+    if (!o.value("method").isString()) return bad("method", QStringLiteral("a text"));
     ScriptRule r;
     r.method = o.value("method").toString();
-    if (controls::FindServerMethod(r.method) == nullptr)
-      return fail(QStringLiteral("unknown method \"%1\"").arg(r.method));
-    if (o.contains("dev_id")) r.dev_id = o.value("dev_id").toInt();
+    const ServerMethodInfo* method = controls::FindServerMethod(r.method);
+    if (method == nullptr) return fail(QStringLiteral("rule %1: unknown method \"%2\"").arg(number).arg(r.method));
+    if (o.contains("dev_id")) {
+      r.dev_id = WholeInt32(o.value("dev_id"));
+      if (!r.dev_id) return bad("dev_id", QStringLiteral("a whole number"));
+    }
     if (o.contains("args")) {
+      if (!o.value("args").isArray()) return bad("args", QStringLiteral("an array of texts"));
       QStringList wanted;
-      for (const QJsonValue& a : o.value("args").toArray()) wanted << a.toString();
+      for (const QJsonValue& a : o.value("args").toArray()) {
+        if (!a.isString()) return bad("args", QStringLiteral("an array of texts"));
+        wanted << a.toString();
+      }
       r.matcher = [wanted](const QStringList& args) { return args == wanted; };
     }
-    r.code = o.value("code").toInt(0);
+    if (o.contains("code")) {
+      const auto code = WholeInt32(o.value("code"));
+      if (!code) return bad("code", QStringLiteral("a whole number"));
+      r.code = *code;
+    }
     if (o.contains("raised")) {
+      if (!o.value("raised").isString()) return bad("raised", QStringLiteral("a text"));
       r.raised = true;
       r.message = o.value("raised").toString();
     }
-    r.outs = o.value("outs").toObject().toVariantMap();
-    for (const QJsonValue& e : o.value("events").toArray()) {
-      const QJsonObject eo = e.toObject();
-      r.events.push_back({eo.value("id").toInt(controls::IListControlEvents::kOnReadNameList),
-                          eo.value("max").toInt(), eo.value("position").toInt()});
+    if (o.contains("hresult")) {
+      const auto hresult = HresultValue(o.value("hresult"));
+      if (!hresult) return bad("hresult", QStringLiteral("a whole number or \"0x\" hex text"));
+      if (!r.raised) return fail(QStringLiteral("%1: \"hresult\" needs \"raised\"").arg(where));
+      r.hresult = *hresult;
     }
-    r.times = o.value("times").toInt(-1);
+    if (o.contains("outs")) {
+      if (!o.value("outs").isObject()) return bad("outs", QStringLiteral("an object"));
+      const QJsonObject outs = o.value("outs").toObject();
+      for (auto it = outs.begin(); it != outs.end(); ++it) {
+        const ServerParam* param = nullptr;
+        for (const ServerParam& p : method->params)
+          if (p.name == it.key() && p.direction != ServerParam::Direction::kIn) param = &p;
+        if (param == nullptr)
+          return fail(QStringLiteral("%1: \"outs\" names \"%2\", no out parameter of the method").arg(where, it.key()));
+        const auto value = OutValue(param->type, it.value());
+        if (!value)
+          return fail(QStringLiteral("%1: out \"%2\" must be of type %3, not %4")
+                          .arg(where, it.key(), param->type, JsonTypeName(it.value())));
+        r.outs.insert(it.key(), *value);
+      }
+    }
+    if (o.contains("events")) {
+      if (!o.value("events").isArray()) return bad("events", QStringLiteral("an array of objects"));
+      for (const QJsonValue& e : o.value("events").toArray()) {
+        if (!e.isObject()) return bad("events", QStringLiteral("an array of objects"));
+        const QJsonObject eo = e.toObject();
+        ScriptedEvent event;
+        for (const QString& key : eo.keys()) {
+          const auto n = WholeInt32(eo.value(key));
+          if (key != QLatin1String("id") && key != QLatin1String("max") && key != QLatin1String("position"))
+            return fail(QStringLiteral("%1: unknown key \"events.%2\"").arg(where, key));
+          if (!n)
+            return fail(QStringLiteral("%1: \"events.%2\" must be a whole number, not %3")
+                            .arg(where, key, JsonTypeName(eo.value(key))));
+          (key == QLatin1String("id") ? event.id : key == QLatin1String("max") ? event.max : event.position) = *n;
+        }
+        if (event.id != controls::IListControlEvents::kOnAfterDownLoad &&
+            event.id != controls::IListControlEvents::kOnReadNameList)
+          return fail(QStringLiteral("%1: \"events.id\" must be 201 or 202, not %2").arg(where).arg(event.id));
+        r.events.push_back(event);
+      }
+    }
+    if (o.contains("times")) {
+      const auto times = WholeInt32(o.value("times"));
+      if (!times || *times < -1) return bad("times", QStringLiteral("a whole number from -1 on"));
+      r.times = *times;
+    }
+    if (o.contains("write_file")) {
+      const QJsonValue w = o.value("write_file");
+      const QJsonObject wo = w.toObject();
+      if (!w.isObject()) return bad("write_file", QStringLiteral("an object"));
+      for (const QString& key : wo.keys())
+        if (key != QLatin1String("path") && key != QLatin1String("hex") && key != QLatin1String("text"))
+          return fail(QStringLiteral("%1: unknown key \"write_file.%2\"").arg(where, key));
+      if (!wo.value("path").isString() || wo.value("path").toString().isEmpty())
+        return fail(QStringLiteral("%1: \"write_file.path\" must be a text").arg(where));
+      if (wo.contains("hex") == wo.contains("text"))
+        return fail(QStringLiteral("%1: \"write_file\" needs one of \"hex\" and \"text\"").arg(where));
+      std::optional<QByteArray> bytes;
+      if (wo.contains("hex")) bytes = HexBytes(wo.value("hex"));
+      else if (wo.value("text").isString()) bytes = wo.value("text").toString().toUtf8();
+      if (!bytes)
+        return fail(QStringLiteral("%1: \"write_file.%2\" must be %3")
+                        .arg(where, wo.contains("hex") ? "hex" : "text", wo.contains("hex") ? "hex text" : "a text"));
+      const QString path = wo.value("path").toString();
+      r.on_call = [path, content = *bytes](const ServerCallRecord&) { WriteWholeFile(path, content); };
+    }
     rules.push_back(std::move(r));
   }
   for (auto& r : rules) Script(std::move(r));
@@ -410,9 +574,24 @@ void FakeDeviceServer::StoreNameList(int32_t dev_id, std::vector<TNameList> entr
 
 FakeDeviceServer::Answer FakeDeviceServer::Handle(const ServerMethodInfo& method, const QStringList& in_texts,
                                                   const QVariantMap& in_values, std::optional<int32_t> dev_id) {
-  std::lock_guard lock(mutex_);
-  const QString name = method.FullName();
-  calls_.push_back({name, dev_id, in_texts});
+  const ServerCallRecord call{method.FullName(), dev_id, in_texts};
+  std::function<void(const ServerCallRecord&)> action;
+  Answer answer;
+  {
+    std::lock_guard lock(mutex_);
+    answer = AnswerLocked(method, call, in_values, action);
+  }
+  if (action) action(call);
+  return answer;
+}
+
+FakeDeviceServer::Answer FakeDeviceServer::AnswerLocked(const ServerMethodInfo& method, const ServerCallRecord& call,
+                                                        const QVariantMap& in_values,
+                                                        std::function<void(const ServerCallRecord&)>& action) {
+  const QString& name = call.method;
+  const QStringList& in_texts = call.args;
+  const std::optional<int32_t> dev_id = call.dev_id;
+  calls_.push_back(call);
 
   const ScriptRule* rule = nullptr;
   for (auto it = rules_.rbegin(); it != rules_.rend(); ++it) {
@@ -424,8 +603,9 @@ FakeDeviceServer::Answer FakeDeviceServer::Handle(const ServerMethodInfo& method
     break;
   }
   Answer answer;
+  if (rule != nullptr) action = rule->on_call;
   if (rule != nullptr && rule->raised) {
-    answer.result = CallResult::Raised(rule->message);
+    answer.result = CallResult::Raised(rule->message, rule->hresult);
     return answer;
   }
 

@@ -198,7 +198,7 @@ TEST_F(FakeServerTest, JsonScripts) {
     const char* error;
   };
   for (Bad b : {Bad{"{", "unterminated object"}, Bad{"{\"rules\": 3}", "no \"rules\" array"},
-                Bad{"{\"rules\": [{\"method\": \"IDevControl.Nope\"}]}", "unknown method \"IDevControl.Nope\""}}) {
+                Bad{"{\"rules\": [{\"method\": \"IDevControl.Nope\"}]}", "rule 1: unknown method \"IDevControl.Nope\""}}) {
     EXPECT_FALSE(server->LoadScript(b.json, &error)) << b.json;
     EXPECT_EQ(error, b.error) << b.json;
   }
@@ -207,6 +207,107 @@ TEST_F(FakeServerTest, JsonScripts) {
   std::ofstream(path.toStdString()) << script.toStdString();
   EXPECT_TRUE(server->LoadScriptFile(path, &error));
   EXPECT_FALSE(server->LoadScriptFile(dir.filePath("missing.json"), &error));
+}
+
+// A script that misspells a key or gives a value of the wrong type is refused whole, naming the
+// rule and the key, instead of answering calls in a way nobody wrote.
+TEST_F(FakeServerTest, JsonScriptsRefuseUnknownKeysAndWrongTypes) {
+  struct Bad {
+    const char* rule;
+    const char* error;
+  };
+  const Bad table[] = {
+      {R"({"method": "IDevControl.TestConnect", "raise": "x"})", R"(rule 2 (IDevControl.TestConnect): unknown key "raise")"},
+      {R"({"method": 5})", R"(rule 2 (): "method" must be a text, not a number)"},
+      {R"({"method": "IDevControl.TestConnect", "dev_id": "3"})",
+       R"(rule 2 (IDevControl.TestConnect): "dev_id" must be a whole number, not a text)"},
+      {R"({"method": "IDevControl.TestConnect", "dev_id": 1.5})",
+       R"(rule 2 (IDevControl.TestConnect): "dev_id" must be a whole number, not a number)"},
+      {R"({"method": "IDevControl.TestConnect", "code": true})",
+       R"(rule 2 (IDevControl.TestConnect): "code" must be a whole number, not a boolean)"},
+      {R"({"method": "IDevControl.TestConnect", "args": [3]})",
+       R"(rule 2 (IDevControl.TestConnect): "args" must be an array of texts, not an array)"},
+      {R"({"method": "IDevControl.TestConnect", "raised": 1})",
+       R"(rule 2 (IDevControl.TestConnect): "raised" must be a text, not a number)"},
+      {R"({"method": "IDevControl.TestConnect", "hresult": 5})",
+       R"(rule 2 (IDevControl.TestConnect): "hresult" needs "raised")"},
+      {R"({"method": "IDevControl.TestConnect", "raised": "x", "hresult": "80004005"})",
+       R"(rule 2 (IDevControl.TestConnect): "hresult" must be a whole number or "0x" hex text, not a text)"},
+      {R"({"method": "IDevControl.OpenDevice", "outs": {"out_verison": 4}})",
+       R"(rule 2 (IDevControl.OpenDevice): "outs" names "out_verison", no out parameter of the method)"},
+      {R"({"method": "IDevControl.OpenDevice", "outs": {"Dev_id": 4}})",
+       R"(rule 2 (IDevControl.OpenDevice): "outs" names "Dev_id", no out parameter of the method)"},
+      {R"({"method": "IDevControl.OpenDevice", "outs": {"out_text": 4}})",
+       R"(rule 2 (IDevControl.OpenDevice): out "out_text" must be of type QString, not a number)"},
+      {R"({"method": "IDevControl.OpenDevice", "outs": {"out_value1": "4"}})",
+       R"(rule 2 (IDevControl.OpenDevice): out "out_value1" must be of type int32_t, not a text)"},
+      {R"({"method": "IDevControl.ReadRingTime", "outs": {"out_rings": "0g"}})",
+       R"(rule 2 (IDevControl.ReadRingTime): out "out_rings" must be of type QByteArray, not a text)"},
+      {R"({"method": "IListControl.DownLoadNameList", "events": [{"id": 201, "pos": 1}]})",
+       R"(rule 2 (IListControl.DownLoadNameList): unknown key "events.pos")"},
+      {R"({"method": "IListControl.DownLoadNameList", "events": [{"id": 203}]})",
+       R"(rule 2 (IListControl.DownLoadNameList): "events.id" must be 201 or 202, not 203)"},
+      {R"({"method": "IDevControl.TestConnect", "times": -2})",
+       R"(rule 2 (IDevControl.TestConnect): "times" must be a whole number from -1 on, not a number)"},
+      {R"({"method": "IDevControl.TestConnect", "write_file": {"path": "a", "hex": "f"}})",
+       R"(rule 2 (IDevControl.TestConnect): "write_file.hex" must be hex text)"},
+      {R"({"method": "IDevControl.TestConnect", "write_file": {"path": "a"}})",
+       R"(rule 2 (IDevControl.TestConnect): "write_file" needs one of "hex" and "text")"},
+      {R"({"method": "IDevControl.TestConnect", "write_file": {"file": "a", "text": ""}})",
+       R"(rule 2 (IDevControl.TestConnect): unknown key "write_file.file")"},
+  };
+  for (const Bad& b : table) {
+    const QByteArray json = QByteArray(R"({"rules": [{"method": "IDevControl.CloseDevice"}, )") + b.rule + "]}";
+    QString error;
+    EXPECT_FALSE(server->LoadScript(json, &error)) << b.rule;
+    EXPECT_EQ(error, QString::fromUtf8(b.error)) << b.rule;
+  }
+  QString error;
+  EXPECT_FALSE(server->LoadScript(R"({"rules": [], "rule": []})", &error));
+  EXPECT_EQ(error, R"(unknown key "rule")");
+
+  server->ScriptCode("IDevControl.CloseDevice", 3);
+  TDevControl dev(server->Factory());
+  EXPECT_EQ(dev.CloseDevice(1).code(), 3) << "the first rule of a refused script was not kept";
+}
+
+// A raised call carries the rule's HRESULT, and the rule's action runs when it answers.
+TEST_F(FakeServerTest, RaisedHresultAndOnCallAction) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString photo = dir.filePath("TEMP.JPG");
+  const QByteArray script = QByteArray(R"({"rules": [
+    {"method": "IDevControl.TestConnect", "raised": "busy", "hresult": "0x80020009"},
+    {"method": "IDevControl.CloseDevice", "raised": "gone", "hresult": -2147467259},
+    {"method": "IPhotoControl.ReadPhotoData", "write_file": {"path": ")") + photo.toUtf8() + R"(", "hex": "ff d8 ff d9"}}
+  ]})";
+  QString error;
+  ASSERT_TRUE(server->LoadScript(script, &error)) << error.toStdString();
+  TDevControl dev(server->Factory());
+  TPhotoControl camera(server->Factory());
+  EXPECT_EQ(dev.TestConnect(1).code(), static_cast<int32_t>(0x80020009u));
+  EXPECT_EQ(dev.CloseDevice(1).code(), CallResult::kRaisedDefault);
+  EXPECT_TRUE(camera.ReadPhotoData(1, 7, 4, 0).ok());
+  QFile file(photo);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("\xff\xd8\xff\xd9", 4));
+
+  server->ScriptRaised("IDevControl.OpenDevice", "denied", 1, static_cast<int32_t>(0x80070005u));
+  QStringList seen;
+  sim::ScriptRule rule;
+  rule.method = "IDevControl.ReadDeviceSerial";
+  rule.raised = true;
+  rule.on_call = [&](const sim::ServerCallRecord& call) {
+    seen << call.Text();
+    seen << QString::number(server->Calls().size());  // the server can be used from the action
+  };
+  server->Script(rule);
+  int32_t a = 0, b = 0, serial = 0;
+  double version = 0;
+  QString text;
+  EXPECT_EQ(dev.OpenDevice(1, a, version, b, text).code(), static_cast<int32_t>(0x80070005u));
+  EXPECT_TRUE(dev.ReadDeviceSerial(4, serial).raised());
+  EXPECT_EQ(seen, (QStringList{"IDevControl.ReadDeviceSerial(4)", "5"})) << "raised calls run the action too";
 }
 
 }  // namespace

@@ -8,22 +8,17 @@
 #include <QTest>
 #include <memory>
 
-#include "ctlserver/fake_device_server.h"
-#include "ctlserver/scripted_ui_services.h"
 #include "manage/fdevmgr.h"
+#include "support/control_fixture.h"
+#include "support/golden_image.h"
 
 namespace qv::controls {
 namespace {
 
-struct PlaceholderTest : testing::Test {
-  std::shared_ptr<sim::FakeDeviceServer> server = sim::FakeDeviceServer::Create();
-  std::shared_ptr<sim::ScriptedUiServices> ui = std::make_shared<sim::ScriptedUiServices>();
-  ControlContext context{server->Factory(), ui};
-};
+using PlaceholderTest = test::ControlFixture;
 
 TEST_F(PlaceholderTest, DeviceListShowsAnEmptyGridWithThirteenTitledColumns) {
-  std::unique_ptr<ControlFrame> control(createControl("{A412F1E5-F12F-4CAB-8D45-71D78CA450DF}", nullptr, context));
-  auto* mgr = qobject_cast<TFDevMgr*>(control.get());
+  auto* mgr = MakeControl<TFDevMgr>("{A412F1E5-F12F-4CAB-8D45-71D78CA450DF}");
   ASSERT_NE(mgr, nullptr);
   EXPECT_EQ(mgr->caption(), QStringLiteral("设备信息维护"));
   struct Column {
@@ -57,9 +52,14 @@ TEST_F(PlaceholderTest, DeviceListShowsAnEmptyGridWithThirteenTitledColumns) {
   EXPECT_EQ(mgr->actions()->actions().size(), 8);
 }
 
+TEST_F(PlaceholderTest, DeviceListMatchesItsGolden) {
+  ASSERT_NE(MakeControl<TFDevMgr>("FDevMgr"), nullptr);
+  EXPECT_TRUE(test::MatchesGolden(Screenshot(QSize(640, 360)), "fdevmgr"));
+}
+
 TEST_F(PlaceholderTest, DeviceListMembersSucceedAndItsShortcutsDoNothing) {
-  std::unique_ptr<ControlFrame> control(createControl("FDevMgr", nullptr, context));
-  auto* mgr = qobject_cast<TFDevMgr*>(control.get());
+  auto* mgr = MakeControl<TFDevMgr>("FDevMgr");
+  ASSERT_NE(mgr, nullptr);
   for (const char* member : {"AddDevice", "DelDevice", "EditDevice"}) {
     QVariantList args{-1};
     MemberStatus s = InvokeMember(mgr, member, args);
@@ -78,7 +78,8 @@ TEST_F(PlaceholderTest, DeviceListMembersSucceedAndItsShortcutsDoNothing) {
 }
 
 TEST_F(PlaceholderTest, RealTimeRecordsIsAnEmptyWindow) {
-  std::unique_ptr<ControlFrame> control(createControl("FRealReadData", nullptr, context));
+  ControlFrame* control = MakeControl("FRealReadData");
+  ASSERT_NE(control, nullptr);
   EXPECT_EQ(control->caption(), QStringLiteral("FRealReadData"));
   EXPECT_TRUE(control->form()->children().isEmpty());
   const QMetaObject* meta = control->metaObject();

@@ -27,6 +27,14 @@ struct ScriptedEvent {
   int32_t position = 0;
 };
 
+struct ServerCallRecord {
+  QString method;
+  std::optional<int32_t> dev_id;
+  QStringList args;  // the arguments passed in (outs are not), as text
+  // "IDevControl.OpenDevice(5)"; texts quoted, byte arrays as hex bytes.
+  QString Text() const { return method + "(" + args.join(", ") + ")"; }
+};
+
 struct ScriptRule {
   QString method;                  // "IDevControl.OpenDevice"
   std::optional<int32_t> dev_id;   // any when empty
@@ -35,17 +43,14 @@ struct ScriptRule {
   int32_t code = 0;
   bool raised = false;
   QString message;                 // of a raised call
+  int32_t hresult = controls::CallResult::kRaisedDefault;  // of a raised call
   QVariantMap outs;                // by parameter name ("out_version"); byte arrays may be hex text
   std::vector<ScriptedEvent> events;
   int times = -1;                  // answers this many calls, then no more; -1: every call
-};
-
-struct ServerCallRecord {
-  QString method;
-  std::optional<int32_t> dev_id;
-  QStringList args;  // the arguments passed in (outs are not), as text
-  // "IDevControl.OpenDevice(5)"; texts quoted, byte arrays as hex bytes.
-  QString Text() const { return method + "(" + args.join(", ") + ")"; }
+  // Runs when the rule answers a call, raised or not, before the call returns to its caller and
+  // outside the server's lock: it may write a file the call stands for (TEMP.JPG), press a
+  // control's "stop" button or call the server again.
+  std::function<void(const ServerCallRecord& call)> on_call;
 };
 
 class FakeDeviceServer : public std::enable_shared_from_this<FakeDeviceServer> {
@@ -56,10 +61,18 @@ class FakeDeviceServer : public std::enable_shared_from_this<FakeDeviceServer> {
   void Script(ScriptRule rule);
   // Convenience: `method` answers `code` (for `dev_id` only, when given).
   void ScriptCode(const QString& method, int32_t code, std::optional<int32_t> dev_id = std::nullopt);
-  void ScriptRaised(const QString& method, const QString& message, std::optional<int32_t> dev_id = std::nullopt);
+  void ScriptRaised(const QString& method, const QString& message, std::optional<int32_t> dev_id = std::nullopt,
+                    int32_t hresult = controls::CallResult::kRaisedDefault);
   // {"rules": [{"method": ..., "dev_id": 5, "args": ["5", "1"], "code": 0, "raised": "text",
-  //   "outs": {"out_version": 4.12}, "events": [{"id": 202, "max": 3, "position": 1}], "times": 1}]}
-  // "args" matches the logged arguments exactly. False with the reason for a bad script.
+  //   "hresult": "0x80020009", "outs": {"out_version": 4.12},
+  //   "events": [{"id": 202, "max": 3, "position": 1}], "times": 1,
+  //   "write_file": {"path": "TEMP.JPG", "hex": "ffd8ffd9"}}]}
+  // "args" matches the logged arguments exactly; "hresult" (a number or "0x" hex text) is the
+  // failure a "raised" call carries; "outs" names out or in/out parameters of the method, with
+  // values of their types (byte arrays as hex text); "write_file" writes the bytes (or "text",
+  // UTF-8) to the path, relative to the current folder, each time the rule answers. Unknown keys
+  // and values of the wrong type are refused. False, with the rule, the key and the reason, for
+  // a bad script; nothing of a bad script is kept.
   bool LoadScript(const QByteArray& json, QString* error);
   bool LoadScriptFile(const QString& path, QString* error);
 
@@ -93,6 +106,9 @@ class FakeDeviceServer : public std::enable_shared_from_this<FakeDeviceServer> {
  private:
   FakeDeviceServer() = default;
   static QString StateKey(int32_t dev_id, const QString& read_method, const QStringList& selector);
+  // Handle's work under the lock; `action` receives the answering rule's on-call action.
+  Answer AnswerLocked(const controls::ServerMethodInfo& method, const ServerCallRecord& call, const QVariantMap& in_values,
+                      std::function<void(const ServerCallRecord&)>& action);
 
   mutable std::mutex mutex_;
   std::vector<ScriptRule> rules_;
