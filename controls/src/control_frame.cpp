@@ -15,6 +15,7 @@ namespace qv::controls {
 ControlFrame::ControlFrame(const ControlClassInfo& info, const ControlContext& context, QWidget* parent)
     : QFrame(parent), info_(info), context_(context) {
   if (!context_.ui) context_.ui = MakeQtUiServices();
+  context_.current_folder = CurrentFolder(context_);  // fixed from creation on
   // Every control's creation reads the language setting; the last one created wins.
   LoadLanguageSetting();
   setObjectName(info_.window_class);

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "controls/control_registry.h"
 #include "gbbig5/gb2big5.h"
 #include "platform/codepage.h"
-#include "platform/ini_file.h"
 #include "platform/settings.h"
+#include "text/gbk_text.h"
+#include "text/text_file.h"
 
 namespace qv::controls {
 namespace {
@@ -18,10 +20,7 @@ QString& Language() {
   return value;
 }
 
-std::string ToGbk(const QString& text) {
-  const std::u16string_view wide(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-  return platform::WideToMultiByte(platform::kCodePageGbk, wide);
-}
+std::string ToGbk(const QString& text) { return qv::text::ToGbk(text.toStdString()); }
 QString FromCodePage(std::string_view bytes, unsigned code_page) {
   const std::u16string wide = platform::MultiByteToWide(code_page, bytes);
   return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
@@ -58,6 +57,21 @@ QString GetExeFolder() {
   if (!folder.endsWith('/')) folder += '/';
   return folder;
 }
+
+QString CurrentFolder(const ControlContext& context) {
+  QString folder = context.current_folder;
+  if (folder.isEmpty()) folder = QString::fromStdString(platform::WorkingDir().string());
+  if (!folder.endsWith('/')) folder += '/';
+  return folder;
+}
+
+QString OptionsIniPath(const ControlContext& context) { return CurrentFolder(context) + QStringLiteral("options.ini"); }
+
+QString FontFilePath(const ControlContext& context, bool big_font) {
+  return CurrentFolder(context) + (big_font ? QStringLiteral("font/big_font.bin") : QStringLiteral("font/small_font.bin"));
+}
+
+QString CardListIniPath(const ControlContext& context) { return CurrentFolder(context) + QStringLiteral("TimeClock.ini"); }
 
 bool ShowMsg(IUiServices& ui, const QString& text, const QString& kind) {
   ui.SystemBeep();
@@ -111,7 +125,15 @@ QString TranslateText(const QString& text) {
   return FromCodePage(big5, platform::kCodePageBig5);
 }
 
-bool TraditionalDeviceText() { return platform::SettingBool("Controls", "TraditionalText", false); }
+bool TraditionalDeviceText() { return qv::text::TraditionalDeviceText(); }
+
+QString FromDeviceText(const QString& text) {
+  return QString::fromStdString(qv::text::FromDeviceText(qv::text::ToGbk(text.toStdString())));
+}
+
+QString ToDeviceText(const QString& text) {
+  return QString::fromStdString(qv::text::FromGbk(qv::text::ToDeviceText(text.toStdString())));
+}
 
 bool VersionAtLeast(double required, double device) {
   // nearbyint rounds half to even in the default rounding mode.
@@ -128,17 +150,12 @@ const QStringList& WeekdayNames() {
 QString TimeClockIniPath() { return GetExeFolder() + QStringLiteral("TimeClock.ini"); }
 
 QString ReadIniText(const QString& path, const QString& section, const QString& key, const QString& fallback) {
-  platform::IniFile ini(path.toStdString());
-  if (!ini.Load()) return fallback;
-  auto value = ini.Get(ToGbk(section), ToGbk(key));
-  return value ? FromCodePage(*value, platform::kCodePageGbk) : fallback;
+  return QString::fromStdString(
+      qv::text::ReadIniText(path.toStdString(), section.toStdString(), key.toStdString(), fallback.toStdString()));
 }
 
 bool WriteIniText(const QString& path, const QString& section, const QString& key, const QString& value) {
-  platform::IniFile ini(path.toStdString());
-  if (!ini.Load()) return false;
-  ini.Set(ToGbk(section), ToGbk(key), ToGbk(value));
-  return ini.Save();
+  return qv::text::WriteIniText(path.toStdString(), section.toStdString(), key.toStdString(), value.toStdString());
 }
 
 }  // namespace qv::controls

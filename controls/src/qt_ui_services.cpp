@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QStorageInfo>
+#include <QThread>
 
 #include "controls/ui_services.h"
 
@@ -52,6 +53,10 @@ class QtUiServices final : public IUiServices {
   void Beep(int, int) override { QApplication::beep(); }
   void SystemBeep() override { QApplication::beep(); }
   QDateTime Now() override { return QDateTime::currentDateTime(); }
+  void ProcessEvents() override { QCoreApplication::processEvents(); }
+  void Pause(int ms) override {
+    if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+  }
   void SetBusy(bool busy) override {
     if (busy)
       QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -25,7 +25,7 @@
 #include <sstream>
 
 #include "deviceapi/card_format_xml.h"
-#include "platform/codepage.h"
+#include "text/gbk_text.h"
 
 namespace qv::carddialog {
 namespace {
@@ -84,8 +84,8 @@ std::vector<FieldSpec> CardPwdFields() {
           Number("PwdLen", QStringLiteral("密码长度"), 511)};
 }
 
-QString FromGbk(std::string_view gbk) { return QString::fromStdString(platform::GbkToUtf8(gbk)); }
-std::string ToGbk(const QString& text) { return platform::Utf8ToGbk(text.toStdString()); }
+QString FromGbk(std::string_view gbk) { return QString::fromStdString(qv::text::FromGbk(gbk)); }
+std::string ToGbk(const QString& text) { return qv::text::ToGbk(text.toStdString()); }
 
 pugi::xml_node Add(pugi::xml_node parent, const char* name, const QString& text) {
   pugi::xml_node element = parent.append_child(name);

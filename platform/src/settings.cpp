@@ -49,6 +49,12 @@ std::filesystem::path HostProgramDir() {
   return exe.parent_path();
 }
 
+std::filesystem::path WorkingDir() {
+  std::error_code ec;
+  auto dir = std::filesystem::current_path(ec);
+  return ec ? std::filesystem::path() : dir;
+}
+
 std::filesystem::path SettingsDir() {
   auto& s = State();
   std::lock_guard lock(s.mu);

@@ -80,6 +80,18 @@ void ScriptedUiServices::Beep(int frequency, int ms) {
 
 void ScriptedUiServices::SystemBeep() { records_.push_back({"SystemBeep", {}, {}, MsgIcon::kNone, false}); }
 
+void ScriptedUiServices::ProcessEvents() {
+  const int call = ++process_events_calls_;
+  // A copy: the hook may replace itself, or close the control that holds these services.
+  if (auto hook = process_events_hook_) hook(call);
+}
+
+void ScriptedUiServices::Pause(int ms) {
+  if (ms <= 0) return;
+  paused_ms_ += ms;
+  Advance(ms);
+}
+
 void ScriptedUiServices::SetBusy(bool busy) {
   busy_ += busy ? 1 : -1;
   records_.push_back({"Busy", {}, busy ? "on" : "off", MsgIcon::kNone, false});

@@ -3,10 +3,13 @@
 
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "controls/control_frame.h"
 #include "controls/control_helpers.h"
+#include "ctlserver/fake_device_server.h"
 #include "ctlserver/scripted_ui_services.h"
 #include "platform/settings.h"
 
@@ -172,6 +175,42 @@ TEST_F(TimeClockIniTest, RewritingOneKeyKeepsEveryOtherByte) {
 
   ASSERT_TRUE(WriteIniText(TimeClockIniPath(), "Settings", "Company", QStringLiteral("广州")));
   EXPECT_NE(Read().find("Company=\xb9\xe3\xd6\xdd\r\n"), std::string::npos) << "written in GBK";
+}
+
+// options.ini, the font files, the dialogs' start folder and the card-list manager's TimeClock.ini
+// live in the current folder, which a control fixes when it is created.
+TEST(ControlHelpers, CurrentFolderIsTheContextsElseTheWorkingDirectoryAtCreation) {
+  QTemporaryDir named, other;
+  ControlContext context{sim::FakeDeviceServer::Create()->Factory(), std::make_shared<sim::ScriptedUiServices>()};
+  const QString working = QString::fromStdString(std::filesystem::current_path().string()) + '/';
+  EXPECT_EQ(CurrentFolder(context), working);
+
+  context.current_folder = named.path();
+  EXPECT_EQ(CurrentFolder(context), named.path() + '/');
+  EXPECT_EQ(OptionsIniPath(context), named.path() + "/options.ini");
+  EXPECT_EQ(FontFilePath(context, true), named.path() + "/font/big_font.bin");
+  EXPECT_EQ(FontFilePath(context, false), named.path() + "/font/small_font.bin");
+  EXPECT_EQ(CardListIniPath(context), named.path() + "/TimeClock.ini");
+  EXPECT_NE(CardListIniPath(context), TimeClockIniPath()) << "the language setting stays in the host folder";
+
+  context.current_folder.clear();
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::unique_ptr<ControlFrame> control(createControl("FManageCard", nullptr, context));
+  ASSERT_NE(control, nullptr);
+  std::filesystem::current_path(other.path().toStdString());
+  EXPECT_EQ(CurrentFolder(control->context()), working) << "a later change of directory does not move it";
+  std::filesystem::current_path(before);
+}
+
+TEST(ControlHelpers, DeviceTextsInSimplifiedOrTraditionalCharacters) {
+  ::unsetenv("QV_CONTROLS_TRADITIONALTEXT");
+  EXPECT_EQ(FromDeviceText(QStringLiteral("简体中文")), QStringLiteral("简体中文"));
+  EXPECT_EQ(ToDeviceText(QStringLiteral("简体中文")), QStringLiteral("简体中文"));
+  ::setenv("QV_CONTROLS_TRADITIONALTEXT", "1", 1);
+  EXPECT_EQ(FromDeviceText(QStringLiteral("简体中文 K20")), QStringLiteral("簡體中文 K20"));
+  EXPECT_EQ(ToDeviceText(QStringLiteral("簡體中文 K20")), QStringLiteral("簡體中文 K20"))
+      << "written in traditional characters";
+  ::unsetenv("QV_CONTROLS_TRADITIONALTEXT");
 }
 
 }  // namespace

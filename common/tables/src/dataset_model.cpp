@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QSortFilterProxyModel>
 
-#include "platform/codepage.h"
+#include "text/gbk_text.h"
 
 namespace qv::tables {
 namespace {
@@ -55,7 +55,7 @@ QVariant DatasetModel::Checked(const FieldSpec& f, const QVariant& value) const 
     if (f.max_bytes > 0 && text.size() > f.max_bytes) return {};
     return text;
   }
-  if (f.max_bytes > 0 && platform::Utf8ToGbk(text.toStdString()).size() > size_t(f.max_bytes)) return {};
+  if (f.max_bytes > 0 && !qv::text::GbkFits(text.toStdString(), size_t(f.max_bytes))) return {};
   return text;
 }
 

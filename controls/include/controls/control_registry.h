@@ -17,6 +17,10 @@ class ControlFrame;
 struct ControlContext {
   DeviceServerFactory server;        // how wrappers connect (empty: every call is raised)
   std::shared_ptr<IUiServices> ui;   // empty: the Qt implementation
+  // The folder the control takes for the current directory (options.ini, font files, the start
+  // folder of its file dialogs, the card-list manager's TimeClock.ini); empty: the process's
+  // working directory when the control is created.
+  QString current_folder{};
 };
 
 // A new control of that class id (or coclass name), or nullptr for an unknown one. Creating a

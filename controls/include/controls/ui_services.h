@@ -42,14 +42,19 @@ class IUiServices {
   virtual void Beep(int frequency, int ms) = 0;
   virtual void SystemBeep() = 0;
   virtual QDateTime Now() = 0;
+  // Lets the waiting events through once, without waiting for more: the controls' long device
+  // loops call it once per record so the window repaints and a stop or close gets in.
+  virtual void ProcessEvents() = 0;
+  // Waits `ms` milliseconds without letting events through (the loops' short sleeps).
+  virtual void Pause(int ms) = 0;
   // Busy cursor on (nested calls count) and off.
   virtual void SetBusy(bool busy) = 0;
   // Root paths of the mounted removable media (USB sticks).
   virtual QStringList RemovableMedia() = 0;
 };
 
-// The production implementation on Qt's dialogs. The beeper is the plain system beep: a
-// desktop has no way to choose a tone's frequency.
+// The production implementation on Qt's dialogs and event loop. The beeper is the plain system
+// beep: a desktop has no way to choose a tone's frequency.
 QV_CONTROLS_EXPORT std::shared_ptr<IUiServices> MakeQtUiServices();
 
 }  // namespace qv::controls

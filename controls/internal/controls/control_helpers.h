@@ -84,6 +84,18 @@ std::optional<QByteArray> VariantToNewBuffer(const QVariant& value, qsizetype n)
 // trailing separator.
 QString GetExeFolder();
 
+struct ControlContext;
+// The folder the control takes for the current directory: the one the context names, else the
+// process's working directory; with a trailing separator. A control fixes it at its creation.
+QString CurrentFolder(const ControlContext& context);
+// Files the controls keep in that folder: the display designer's options.ini, the font library
+// files (big_font.bin or small_font.bin under font/) and the card-list manager's TimeClock.ini
+// (its column keys; the language and import settings stay in the host folder's one). File dialogs
+// start in the folder itself.
+QString OptionsIniPath(const ControlContext& context);
+QString FontFilePath(const ControlContext& context, bool big_font);
+QString CardListIniPath(const ControlContext& context);
+
 // The message helper: a system beep first, then by `kind` (any case): "OK" a box captioned
 // "通知", "ERR" a box captioned "ERROR" (both of no owner window, true), "YN" an OK/Cancel
 // confirmation with the information icon (true for OK); any other kind shows nothing (false).
@@ -110,6 +122,12 @@ QString TranslateText(const QString& text);
 // Whether texts exchanged with devices are shown in traditional characters ([Controls]
 // TraditionalText, default off).
 bool TraditionalDeviceText();
+// A device text as the server hands it over, as shown: in traditional characters under
+// TraditionalDeviceText() (those Big5 lacks as '?'), else unchanged but for characters GBK lacks.
+QString FromDeviceText(const QString& text);
+// A shown text as it goes to the server for the device: through Big5 to GBK traditional
+// characters under TraditionalDeviceText(), else as GBK holds it.
+QString ToDeviceText(const QString& text);
 
 // True when `device`, rounded to two decimals (half to even), is not below `required` rounded
 // the same way.

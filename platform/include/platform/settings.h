@@ -16,6 +16,8 @@ namespace qv::platform {
 
 // The host program's folder (where the running executable lives).
 std::filesystem::path HostProgramDir();
+// The process's working directory (empty when it cannot be read, e.g. it was removed).
+std::filesystem::path WorkingDir();
 // Folder of the settings file and default folder of everything else.
 std::filesystem::path SettingsDir();
 // Folder that stands for the root of drive C: and other fixed Windows log locations.

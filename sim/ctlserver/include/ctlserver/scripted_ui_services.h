@@ -1,6 +1,8 @@
 // UI services for tests: every question is answered from a queue the test fills, a modal dialog
 // is handed to a callback that may fill and accept it, and everything shown is recorded so the
 // test can assert it. An empty queue answers "no" / cancel and counts the question unanswered.
+// Time is the test's: Now() moves only by Pause, Advance and SetNow, and a loop's ProcessEvents
+// runs the test's hook, which may press a stop button or close the control mid-loop.
 #pragma once
 #include <QDateTime>
 #include <deque>
@@ -48,6 +50,15 @@ class ScriptedUiServices final : public controls::IUiServices {
   size_t pending_answers() const { return answers_.size(); }
 
   void SetNow(const QDateTime& now) { now_ = now; }
+  // Moves Now() on by `ms` milliseconds, as time passing outside the control would.
+  void Advance(qint64 ms) { now_ = now_.addMSecs(ms); }
+
+  // Called by every ProcessEvents with the number of the call (1 for the first). Qt's own event
+  // loop is not run: a hook that needs posted events delivered sends them itself.
+  void SetProcessEventsHook(std::function<void(int call)> hook) { process_events_hook_ = std::move(hook); }
+  int process_events_calls() const { return process_events_calls_; }
+  // Milliseconds the control has paused in all.
+  qint64 paused_ms() const { return paused_ms_; }
   void SetRemovableMedia(const QStringList& roots) { media_ = roots; }
   int busy_depth() const { return busy_; }
 
@@ -62,6 +73,9 @@ class ScriptedUiServices final : public controls::IUiServices {
   void Beep(int frequency, int ms) override;
   void SystemBeep() override;
   QDateTime Now() override { return now_; }
+  void ProcessEvents() override;
+  // Moves Now() on by `ms` at once; nothing waits.
+  void Pause(int ms) override;
   void SetBusy(bool busy) override;
   QStringList RemovableMedia() override { return media_; }
 
@@ -74,6 +88,9 @@ class ScriptedUiServices final : public controls::IUiServices {
   int unanswered_ = 0;
   int busy_ = 0;
   QDateTime now_ = QDateTime(QDate(2024, 1, 1), QTime(8, 0));
+  std::function<void(int)> process_events_hook_;
+  int process_events_calls_ = 0;
+  qint64 paused_ms_ = 0;
   QStringList media_;
 };
 

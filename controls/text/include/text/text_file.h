@@ -1,0 +1,29 @@
+// Text files as the hosts' other programs write them: GBK bytes, CR LF after every line; and
+// the GBK texts of INI files. Lines and texts are UTF-8 in memory.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::text {
+
+// The file's lines. A line ends at CR LF, LF or a lone CR; a last line without an end counts, an
+// end after the last line adds no empty line. nullopt when the file cannot be read.
+std::optional<std::vector<std::string>> ReadGbkLines(const std::filesystem::path& path);
+// Writes the lines, each followed by CR LF, in place of the file's content. False on an I/O error.
+bool WriteGbkLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
+// Adds the lines at the end of the file (made when missing), each followed by CR LF.
+bool AppendGbkLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
+
+// The value of `key` in `section` of the INI file (GBK on disk), or `fallback` when the file,
+// section or key is missing or the file cannot be read. Names compare without ASCII case.
+std::string ReadIniText(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                        std::string_view fallback);
+// Sets the key (adding file, section or key as needed) and saves the file; every other line keeps
+// its bytes. False when the file cannot be read or written.
+bool WriteIniText(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                  std::string_view value);
+
+}  // namespace qv::text

@@ -1,0 +1,119 @@
+// The UI services' event loop and clock: the Qt implementation lets posted events through, the
+// scripted one hands each ProcessEvents to the test and keeps a clock that only the test moves.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "controls/ui_services.h"
+#include "ctlserver/scripted_ui_services.h"
+
+namespace qv::controls {
+namespace {
+
+// A record loop as the management controls run them: one short pause and one ProcessEvents per
+// record; it ends when the stop action has disabled itself or the control is gone.
+int RunRecords(IUiServices& ui, QPointer<QWidget> control, QAction& stop, int records) {
+  int done = 0;
+  while (done < records) {
+    ui.Pause(1);
+    ui.ProcessEvents();
+    if (!control || !stop.isEnabled()) break;
+    ++done;
+  }
+  return done;
+}
+
+TEST(ScriptedUiServices, ProcessEventsHookStopsOrClosesMidLoop) {
+  enum class Act { kNone, kStop, kClose };
+  struct Row {
+    const char* name;
+    Act act;
+    int at_call;
+    int done;  // records the loop finished
+  };
+  const Row rows[] = {
+      {"no hook action", Act::kNone, 0, 10},
+      {"stop pressed during the third record", Act::kStop, 3, 2},
+      {"control closed during the first record", Act::kClose, 1, 0},
+      {"stop pressed during the last record", Act::kStop, 10, 9},
+  };
+  for (const Row& r : rows) {
+    sim::ScriptedUiServices scripted;
+    auto* control = new QWidget;
+    QPointer<QWidget> alive(control);
+    auto* start = new QAction(QStringLiteral("开始下载"), control);
+    auto* stop = new QAction(QStringLiteral("停止下载"), control);
+    start->setEnabled(false);
+    QObject::connect(stop, &QAction::triggered, control, [&] {
+      start->setEnabled(true);
+      stop->setEnabled(false);
+    });
+    std::vector<int> calls;
+    scripted.SetProcessEventsHook([&](int call) {
+      calls.push_back(call);
+      if (call != r.at_call) return;
+      if (r.act == Act::kStop) stop->trigger();
+      if (r.act == Act::kClose) delete control;
+    });
+    const int done = RunRecords(scripted, alive, *stop, 10);
+    EXPECT_EQ(done, r.done) << r.name;
+    EXPECT_EQ(scripted.process_events_calls(), r.act == Act::kNone ? 10 : r.at_call) << r.name;
+    EXPECT_EQ(calls.size(), static_cast<size_t>(scripted.process_events_calls())) << r.name;
+    if (!calls.empty()) {
+      EXPECT_EQ(calls.back(), scripted.process_events_calls()) << r.name;
+    }
+    EXPECT_EQ(alive.isNull(), r.act == Act::kClose) << r.name;
+    if (alive) {
+      EXPECT_EQ(start->isEnabled(), r.act == Act::kStop) << r.name;
+      delete control;
+    }
+  }
+}
+
+TEST(ScriptedUiServices, ClockMovesOnlyByPauseAndAdvance) {
+  sim::ScriptedUiServices scripted;
+  IUiServices& ui = scripted;
+  const QDateTime start = ui.Now();
+  EXPECT_EQ(start, QDateTime(QDate(2024, 1, 1), QTime(8, 0)));
+  EXPECT_EQ(ui.Now(), start) << "nothing moves it by itself";
+
+  ui.Pause(250);
+  EXPECT_EQ(start.msecsTo(ui.Now()), 250);
+  scripted.Advance(60'000);
+  EXPECT_EQ(start.msecsTo(ui.Now()), 60'250);
+  ui.Pause(0);
+  ui.Pause(-5);
+  EXPECT_EQ(start.msecsTo(ui.Now()), 60'250) << "no time for a pause of none";
+  EXPECT_EQ(scripted.paused_ms(), 250);
+
+  // A thousand records of 1 ms pauses measure one second, as "每下载1000条耗时%.2f秒" reports.
+  const QDateTime batch = ui.Now();
+  for (int i = 0; i < 1000; ++i) ui.Pause(1);
+  EXPECT_EQ(batch.msecsTo(ui.Now()), 1000);
+
+  scripted.SetNow(QDateTime(QDate(2025, 6, 30), QTime(23, 59, 59)));
+  scripted.Advance(1000);
+  EXPECT_EQ(ui.Now(), QDateTime(QDate(2025, 7, 1), QTime(0, 0)));
+}
+
+TEST(QtUiServices, ProcessEventsLetsPostedEventsThrough) {
+  auto ui = MakeQtUiServices();
+  QObject receiver;
+  int delivered = 0;
+  QMetaObject::invokeMethod(&receiver, [&] { ++delivered; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(&receiver, [&] { ++delivered; }, Qt::QueuedConnection);
+  EXPECT_EQ(delivered, 0);
+  ui->ProcessEvents();
+  EXPECT_EQ(delivered, 2);
+  ui->Pause(0);
+  ui->ProcessEvents();
+  EXPECT_EQ(delivered, 2) << "nothing waits for more";
+}
+
+}  // namespace
+}  // namespace qv::controls
