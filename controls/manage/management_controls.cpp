@@ -9,7 +9,8 @@ TFListCardMgr::TFListCardMgr(const ControlContext& context, QWidget* parent)
 
 TFAdvSetup::TFAdvSetup(const ControlContext& context, QWidget* parent)
     : ControlFrame(*FindControlClass(QStringLiteral("FAdvSetup")), context, parent) {}
-MemberStatus TFAdvSetup::AboutBox() { return NotBuilt("AboutBox"); }
+// The about box shows nothing.
+MemberStatus TFAdvSetup::AboutBox() { return {}; }
 MemberStatus TFAdvSetup::ReadSetup(QString&, int&) { return NotBuilt("ReadSetup"); }
 MemberStatus TFAdvSetup::WriteSetup(QString&, int&) { return NotBuilt("WriteSetup"); }
 

@@ -17,7 +17,7 @@ class TFListCardMgr final : public ControlFrame {
   void OnBtnExit();
 
  private:
-  bool show_tool_ = true;
+  bool show_tool_ = false;  // the tool panel is hidden until the host shows it
 };
 
 class TFAdvSetup final : public ControlFrame {
@@ -28,15 +28,15 @@ class TFAdvSetup final : public ControlFrame {
   TFAdvSetup(const ControlContext& context, QWidget* parent);
   int devId() const { return dev_id_; }
   void setDevId(int id) { dev_id_ = id; }
-  int clockModel() const { return clock_model_; }
-  void setClockModel(int m) { clock_model_ = m; }
+  // Without effect: reads 0, a write is ignored.
+  int clockModel() const { return 0; }
+  void setClockModel(int) {}
   Q_INVOKABLE qv::controls::MemberStatus AboutBox();
   Q_INVOKABLE qv::controls::MemberStatus ReadSetup(QString& ErrMsg, int& Result);
   Q_INVOKABLE qv::controls::MemberStatus WriteSetup(QString& ErrMsg, int& Result);
 
  private:
   int dev_id_ = 0;
-  int clock_model_ = 0;
 };
 
 class TFNameListMgr final : public ControlFrame {

@@ -20,7 +20,14 @@ class TFDevSetup final : public ControlFrame {
   TFDevSetup(const ControlContext& context, QWidget* parent);
 
   int devId() const { return dev_id_; }
-  void setDevId(int id) { dev_id_ = id; }
+  // A different device id forgets the device type read for the one before.
+  void setDevId(int id) {
+    if (id != dev_id_) device_type_ = 0;
+    dev_id_ = id;
+  }
+  // The device model code read from the device (IDevControl.ReadDeviceModel); 0 = not yet read.
+  int deviceType() const { return device_type_; }
+  void setDeviceType(int type) { device_type_ = type; }
 #define QV_HIDE_FLAG(getter, setter, index) \
   bool getter() const { return hidden_[index]; } \
   void setter(bool v) { hidden_[index] = v; }
@@ -53,6 +60,7 @@ class TFDevSetup final : public ControlFrame {
 
  private:
   int dev_id_ = 0;
+  int device_type_ = 0;
   bool hidden_[8] = {};
 };
 

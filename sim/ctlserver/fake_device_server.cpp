@@ -1,10 +1,18 @@
 #include "ctlserver/fake_device_server.h"
 
+#include "controls/device_table.h"
+#include "list_texts.h"
+#include "platform/codepage.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -361,8 +369,26 @@ bool FakeDeviceServer::LoadScript(const QByteArray& json, QString* error) {
   const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
   if (doc.isNull()) return fail(parse.errorString());
   if (!doc.isObject() || !doc.object().value("rules").isArray()) return fail(QStringLiteral("no \"rules\" array"));
-  for (const QString& key : doc.object().keys())
-    if (key != QLatin1String("rules")) return fail(QStringLiteral("unknown key \"%1\"").arg(key));
+  std::optional<std::vector<controls::DeviceTableEntry>> devices;
+  for (const QString& key : doc.object().keys()) {
+    if (key == QLatin1String("rules")) continue;
+    if (key != QLatin1String("devices")) return fail(QStringLiteral("unknown key \"%1\"").arg(key));
+    const QJsonValue list = doc.object().value(key);
+    if (!list.isArray()) return fail(QStringLiteral("\"devices\" must be an array of objects"));
+    devices.emplace();
+    int n = 0;
+    for (const QJsonValue& d : list.toArray()) {
+      ++n;
+      const QJsonObject o = d.toObject();
+      for (const QString& k : o.keys())
+        if (k != QLatin1String("dev_id") && k != QLatin1String("name"))
+          return fail(QStringLiteral("device %1: unknown key \"%2\"").arg(n).arg(k));
+      const auto id = WholeInt32(o.value("dev_id"));
+      if (!d.isObject() || !id || !o.value("name").isString())
+        return fail(QStringLiteral("device %1: needs \"dev_id\" (a whole number) and \"name\" (a text)").arg(n));
+      devices->push_back({*id, o.value("name").toString()});
+    }
+  }
   static const QStringList kRuleKeys = {"method", "dev_id", "args",   "code",  "raised",
                                         "hresult", "outs",  "events", "times", "write_file"};
   std::vector<ScriptRule> rules;
@@ -476,6 +502,7 @@ bool FakeDeviceServer::LoadScript(const QByteArray& json, QString* error) {
     rules.push_back(std::move(r));
   }
   for (auto& r : rules) Script(std::move(r));
+  if (devices) SetDevices(std::move(*devices));
   return true;
 }
 
@@ -620,6 +647,14 @@ FakeDeviceServer::Answer FakeDeviceServer::AnswerLocked(const ServerMethodInfo& 
     }
   }
   const int32_t id = dev_id.value_or(0);
+  const int32_t code = rule != nullptr ? rule->code : 0;
+  // Computed answers first, then the rule's outs, then the values a write stored: a write
+  // changes what it carries, the script gives the rest of what the device holds.
+  if (code == 0) AnswerFromModel(method, id, in_values, answer);
+  if (rule != nullptr) {
+    for (auto it = rule->outs.begin(); it != rule->outs.end(); ++it) answer.outs.insert(it.key(), it.value());
+    answer.events = rule->events;
+  }
   if (method.name.startsWith(QLatin1String("Read"))) {
     QStringList selector;
     for (auto& [n, t] : ins) selector << t;
@@ -629,7 +664,6 @@ FakeDeviceServer::Answer FakeDeviceServer::AnswerLocked(const ServerMethodInfo& 
         if (p.direction != ServerParam::Direction::kIn && it->second.contains(BaseName(p.name)))
           answer.outs.insert(p.name, it->second.value(BaseName(p.name)));
   }
-  const int32_t code = rule != nullptr ? rule->code : 0;
   const bool setter = method.name.startsWith(QLatin1String("Set")) || method.name.startsWith(QLatin1String("Write"));
   if (setter && code == 0) {
     const QString stem = method.name.mid(method.name.startsWith(QLatin1String("Set")) ? 3 : 5);
@@ -646,12 +680,93 @@ FakeDeviceServer::Answer FakeDeviceServer::AnswerLocked(const ServerMethodInfo& 
       }
     }
   }
-  if (rule != nullptr) {
-    for (auto it = rule->outs.begin(); it != rule->outs.end(); ++it) answer.outs.insert(it.key(), it.value());
-    answer.events = rule->events;
-  }
-  answer.result = CallResult::Code(code);
+  answer.result = CallResult::Code(answer.model_code != 0 && (rule == nullptr || rule->code == 0) ? answer.model_code : code);
   return answer;
+}
+
+void FakeDeviceServer::AnswerFromModel(const ServerMethodInfo& method, int32_t id, const QVariantMap& in, Answer& answer) {
+  const QString name = method.FullName();
+  if (name == QLatin1String("IDataControl.GetLineValue")) {
+    std::array<char, deviceapi::kLineValueSize> value{};
+    const bool present = deviceapi::ParseLineValue(platform::Utf8ToGbk(in.value("line").toString().toStdString()),
+                                                   platform::Utf8ToGbk(in.value("key").toString().toStdString()),
+                                                   std::span<char, deviceapi::kLineValueSize>(value));
+    answer.outs.insert("out_value", QString::fromStdString(platform::GbkToUtf8(value.data())));
+    answer.outs.insert("out_present", present);
+  } else if (name == QLatin1String("IDevControl.GetDeviceList")) {
+    QByteArray table;
+    for (const controls::DeviceTableEntry& e : devices_) table += controls::MakeDeviceRecord(e);
+    answer.outs.insert("out_table", table);
+    answer.outs.insert("out_count", static_cast<int32_t>(devices_.size()));
+  } else if (name == QLatin1String("IListControl.DownLoadNameListByString")) {
+    QStringList lines = in.value("lines").toString().split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    const int32_t count = in.value("count").toInt();
+    if (count >= 0 && count < lines.size()) lines = lines.mid(0, count);
+    text_lists_[id] += lines;
+  } else if (name == QLatin1String("IListControl.ReadDeviceNameListByString")) {
+    const QStringList& lines = text_lists_[id];
+    const qsizetype start = std::clamp<qsizetype>(in.value("start").toInt(), 0, lines.size());
+    const qsizetype asked = std::max(0, in.value("io_count").toInt());
+    const QStringList page = lines.mid(start, std::min(asked, lines.size() - start));
+    answer.outs.insert("out_lines", page.join(QStringLiteral("\r\n")));
+    answer.outs.insert("io_count", static_cast<int32_t>(page.size()));
+  } else if (name == QLatin1String("IListControl.ClearAllNamelist")) {
+    text_lists_.erase(id);
+    name_lists_.erase(id);
+  } else if (name == QLatin1String("IMealControl.SetConsumeStrategy")) {
+    if (!ApplyConsumeStrategy(consume_policies_[id], in.value("policy").toString())) answer.model_code = 1;
+    answer.outs.insert("out_value1", 0);
+    answer.outs.insert("out_value2", 0);
+  } else if (name == QLatin1String("IMealControl.ReadConsumeStrategy")) {
+    answer.outs.insert("out_policies", consume_policies_[id].join(QLatin1Char('\r')));
+  }
+}
+
+bool FakeDeviceServer::ApplyConsumeStrategy(QStringList& policies, const QString& text) {
+  // <Add|Edit|DeleteAll><CustomCode c><UseRange r>rule tags<Finish>
+  static const QRegularExpression head(
+      QStringLiteral("^<(Add|Edit|DeleteAll)><CustomCode ([^>]*)><UseRange [^>]*>((?:<[A-Za-z]+ [^>]*>)*)<Finish>$"));
+  const QRegularExpressionMatch m = head.match(text);
+  if (!m.hasMatch()) return false;
+  const QString kind = m.captured(1);
+  const QString code = QStringLiteral("<CustomCode %1>").arg(m.captured(2).trimmed());
+  const QString rule = m.captured(3);
+  auto same = [&](const QString& p) { return p.startsWith(code); };
+  if (kind == QLatin1String("DeleteAll")) {
+    policies.clear();
+  } else if (kind == QLatin1String("Add")) {
+    policies << code + rule;
+  } else if (rule.isEmpty()) {  // an edit without rule tags deletes
+    policies.removeIf(same);
+  } else if (auto it = std::find_if(policies.begin(), policies.end(), same); it != policies.end()) {
+    *it = code + rule;
+  } else {
+    policies << code + rule;
+  }
+  return true;
+}
+
+void FakeDeviceServer::SetDevices(std::vector<controls::DeviceTableEntry> devices) {
+  std::lock_guard lock(mutex_);
+  devices_ = std::move(devices);
+}
+
+QStringList FakeDeviceServer::StoredNameListLines(int32_t dev_id) const {
+  std::lock_guard lock(mutex_);
+  auto it = text_lists_.find(dev_id);
+  return it == text_lists_.end() ? QStringList{} : it->second;
+}
+
+QStringList FakeDeviceServer::ConsumePolicies(int32_t dev_id) const {
+  std::lock_guard lock(mutex_);
+  auto it = consume_policies_.find(dev_id);
+  return it == consume_policies_.end() ? QStringList{} : it->second;
+}
+
+void FakeDeviceServer::ClearStoredValues() {
+  std::lock_guard lock(mutex_);
+  state_.clear();
 }
 
 }  // namespace qv::sim

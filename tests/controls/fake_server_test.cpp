@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 
+#include "controls/device_table.h"
 #include "controls/server_wrappers.h"
 #include "ctlserver/fake_device_server.h"
 
@@ -308,6 +309,176 @@ TEST_F(FakeServerTest, RaisedHresultAndOnCallAction) {
   EXPECT_EQ(dev.OpenDevice(1, a, version, b, text).code(), static_cast<int32_t>(0x80070005u));
   EXPECT_TRUE(dev.ReadDeviceSerial(4, serial).raised());
   EXPECT_EQ(seen, (QStringList{"IDevControl.ReadDeviceSerial(4)", "5"})) << "raised calls run the action too";
+}
+
+}  // namespace
+}  // namespace qv::controls
+
+namespace qv::controls {
+namespace {
+
+// A write changes what it carries; what the device reports beyond that (a format's length, a
+// card-result value, a card format's result) stays as the script gives it.
+TEST_F(FakeServerTest, WritesKeepWhatTheyDoNotCarry) {
+  TDataControl data(server->Factory());
+  TListControl list(server->Factory(), nullptr);
+  TDisplayControl display(server->Factory());
+  TMealControl meal(server->Factory());
+  QString error;
+  ASSERT_TRUE(server->LoadScript(R"({"rules": [
+    {"method": "IDataControl.ReadRecordSaveFormat", "outs": {"out_length": 32, "out_format": "06 03 00 "}},
+    {"method": "IDataControl.ReadRecordReturnFormat", "outs": {"out_length": 24, "out_format": "01 03 00 "}},
+    {"method": "IListControl.ReadListCardSaveFormat", "outs": {"out_length": 40, "out_format": "10 11 00 "}},
+    {"method": "IDisplayControl.ReadCardResult", "outs": {"out_value": 8, "out_text": "old"}},
+    {"method": "IMealControl.ReadCardFormatParam", "args": ["5", "2"], "outs": {"out_result": 3, "out_bitmap": 1}}
+  ]})", &error)) << error.toStdString();
+  ASSERT_TRUE(data.SetRecordSaveFormat(5, "06 05 00 ").ok());
+  ASSERT_TRUE(data.SetRecordReturnFormat(5, "02 05 00 ").ok());
+  ASSERT_TRUE(list.SetListCardSaveFormat(5, "10 52 00 ").ok());
+  ASSERT_TRUE(display.SetCardResult(5, "new").ok());
+  ASSERT_TRUE(meal.SetCardFormatParam(5, 2, 4, 9, 1, 2, 3, 0).ok());
+
+  struct Read {
+    const char* what;
+    std::function<QString()> read;
+    QString expected;
+  };
+  const Read reads[] = {
+      {"record save format", [&] { int32_t n = 0; QString f; data.ReadRecordSaveFormat(5, n, f); return QString::number(n) + " " + f; }, "32 06 05 00 "},
+      {"record return format", [&] { int32_t n = 0; QString f; data.ReadRecordReturnFormat(5, n, f); return QString::number(n) + " " + f; }, "24 02 05 00 "},
+      {"list format", [&] { int32_t n = 0; QString f; list.ReadListCardSaveFormat(5, n, f); return QString::number(n) + " " + f; }, "40 10 52 00 "},
+      {"card result", [&] { int32_t v = 0; QString t; display.ReadCardResult(5, v, t); return QString::number(v) + " " + t; }, "8 new"},
+      {"card format", [&] {
+         int32_t r = 0, b = 0, p = 0, st = 0, c = 0, t = 0, x = -1;
+         meal.ReadCardFormatParam(5, 2, r, b, p, st, c, t, x);
+         return QStringLiteral("%1 %2 %3 %4 %5 %6 %7").arg(r).arg(b).arg(p).arg(st).arg(c).arg(t).arg(x); }, "3 4 9 1 2 3 0"},
+  };
+  for (const Read& r : reads) EXPECT_EQ(r.read(), r.expected) << r.what;
+
+  server->ClearStoredValues();
+  int32_t n = 0;
+  QString format;
+  data.ReadRecordSaveFormat(5, n, format);
+  EXPECT_EQ(format, "06 03 00 ") << "forgotten writes give the script's values again";
+}
+
+TEST_F(FakeServerTest, NameListLinesAreReadBackByPages) {
+  TListControl list(server->Factory(), nullptr);
+  QStringList lines;
+  for (int i = 1; i <= 20; ++i) lines << QStringLiteral("[ListType]=[1],[CardNo]=[%1]").arg(1000 + i);
+  ASSERT_TRUE(list.DownLoadNameListByString(3, 12, lines.mid(0, 12).join("\r\n") + "\r\n").ok());
+  ASSERT_TRUE(list.DownLoadNameListByString(3, 8, lines.mid(12).join("\r\n")).ok());
+  ASSERT_TRUE(list.DownLoadNameListByString(3, 1, "[ListType]=[1],[CardNo]=[9]\r\n[ListType]=[1],[CardNo]=[10]").ok());
+  lines << "[ListType]=[1],[CardNo]=[9]";
+  EXPECT_EQ(server->StoredNameListLines(3), lines) << "a count below the lines sent keeps that many";
+
+  struct Page {
+    int32_t start;
+    int32_t asked;
+    int32_t count;
+  };
+  for (Page p : {Page{0, 16, 16}, Page{16, 16, 5}, Page{21, 16, 0}, Page{40, 16, 0}, Page{-3, 2, 2}, Page{4, 0, 0}}) {
+    QString text = "old";
+    int32_t count = p.asked;
+    ASSERT_TRUE(list.ReadDeviceNameListByString(3, p.start, text, count).ok());
+    EXPECT_EQ(count, p.count) << p.start;
+    EXPECT_EQ(text, lines.mid(std::max(0, p.start), p.count).join("\r\n")) << p.start;
+  }
+  QString text;
+  int32_t count = 16;
+  list.ReadDeviceNameListByString(4, 0, text, count);
+  EXPECT_EQ(count, 0) << "another device has its own list";
+  ASSERT_TRUE(list.ClearAllNamelist(3).ok());
+  EXPECT_TRUE(server->StoredNameListLines(3).isEmpty());
+}
+
+TEST_F(FakeServerTest, ConsumptionPoliciesFollowTheChanges) {
+  TMealControl meal(server->Factory());
+  int32_t a = -1, b = -1;
+  auto change = [&](const char* text) { return meal.SetConsumeStrategy(6, QString::fromLatin1(text), a, b).code(); };
+  EXPECT_EQ(change("<Add><CustomCode 1><UseRange 7><BeginTime 0800><EndTime 0900><Discount 90><Finish>"), 0);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(change("<Add><CustomCode 2><UseRange 7><MinLimit 500><Finish>"), 0);
+  EXPECT_EQ(change("<Add><CustomCode 3><UseRange 7><Roundto 0><Finish>"), 0);
+  EXPECT_EQ(change("<Edit><CustomCode 2><UseRange 7><MinLimit 700><MaxAmount 2000><Finish>"), 0);
+  EXPECT_EQ(change("<Edit><CustomCode 3><UseRange 7><Finish>"), 0) << "an edit without rule tags deletes";
+  EXPECT_EQ(change("<Remove><CustomCode 1><UseRange 7><Finish>"), 1);
+  EXPECT_EQ(change("no tags"), 1);
+  int32_t v1 = 0, v2 = 0;
+  QString policies;
+  ASSERT_TRUE(meal.ReadConsumeStrategy(6, 0, 0, 255, v1, v2, policies).ok());
+  EXPECT_EQ(policies, "<CustomCode 1><BeginTime 0800><EndTime 0900><Discount 90>\r"
+                      "<CustomCode 2><MinLimit 700><MaxAmount 2000>");
+  EXPECT_EQ(change("<DeleteAll><CustomCode 0><UseRange 7><Finish>"), 0);
+  EXPECT_TRUE(server->ConsumePolicies(6).isEmpty());
+}
+
+// GetLineValue answers as the device API's list lookup: keys in any letter case, the last match,
+// an empty value, texts in GBK cut at 1,023 bytes.
+TEST_F(FakeServerTest, GetLineValueAnswersAsTheDeviceApi) {
+  TDataControl data(server->Factory());
+  struct Row {
+    QString line;
+    QString key;
+    QString value;
+    bool present;
+  };
+  const QString long_value(1100, QLatin1Char('x'));
+  const Row rows[] = {
+      {"[ListType]=[1],[CardNo]=[12345],[Name]=[张三]", "cardno", "12345", true},
+      {"[ListType]=[1],[CardNo]=[12345],[Name]=[张三]", "Name", "张三", true},
+      {"[MaxTotal]=[100],[White]=[5],[white]=[7]", "WHITE", "7", true},
+      {"[Black]=[],[White]=[5]", "Black", "", true},
+      {"[White]=[5]", "Charge", "", false},
+      {"", "White", "", false},
+      {"[Memo]=[" + long_value + "]", "Memo", long_value.left(1023), true},
+  };
+  for (const Row& r : rows) {
+    QString value = "old";
+    bool present = !r.present;
+    ASSERT_TRUE(data.GetLineValue(r.line, r.key, value, present).ok());
+    EXPECT_EQ(value, r.value) << r.line.left(40).toStdString() << " " << r.key.toStdString();
+    EXPECT_EQ(present, r.present) << r.line.left(40).toStdString() << " " << r.key.toStdString();
+  }
+}
+
+TEST_F(FakeServerTest, DeviceTableRecords) {
+  const QString long_name = QString(30, QChar(0x95E8));  // 门, two GBK bytes each
+  server->SetDevices({{1, QStringLiteral("前门")}, {70000, long_name}, {-2, QString()}});
+  TDevControl dev(server->Factory());
+  QByteArray table;
+  int32_t count = 0;
+  ASSERT_TRUE(dev.GetDeviceList(table, count).ok());
+  ASSERT_EQ(count, 3);
+  ASSERT_EQ(table.size(), 3 * kDeviceRecordSize);
+  EXPECT_EQ(table.mid(kDeviceRecordNameOffset, 5), QByteArray("\xc7\xb0\xc3\xc5\0", 5)) << "GBK at byte 44";
+  EXPECT_EQ(table.mid(kDeviceRecordSize + kDeviceRecordIdOffset, 4), QByteArray("\x70\x11\x01\x00", 4)) << "id at 91";
+  const auto entries = ReadDeviceTable(table, count);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0], (DeviceTableEntry{1, QStringLiteral("前门")}));
+  EXPECT_EQ(entries[1].dev_id, 70000);
+  EXPECT_EQ(entries[1].name, long_name.left(23)) << "46 bytes and the NUL fit the field";
+  EXPECT_EQ(entries[2], (DeviceTableEntry{-2, QString()}));
+
+  // Reads stay within the bytes, the count and the 256 records.
+  EXPECT_EQ(ReadDeviceTable(table.left(2 * kDeviceRecordSize - 1), 3).size(), 1u);
+  EXPECT_TRUE(ReadDeviceTable(table, -1).empty());
+  EXPECT_EQ(ReadDeviceTable(QByteArray(300 * kDeviceRecordSize, '\0'), 300).size(), 256u);
+  EXPECT_FALSE(ReadDeviceRecord(table, 3));
+  EXPECT_FALSE(ReadDeviceRecord(table, -1));
+  QByteArray full = MakeDeviceRecord({5, {}});
+  full.replace(kDeviceRecordNameOffset, kDeviceRecordNameBytes, QByteArray(kDeviceRecordNameBytes, 'A'));
+  EXPECT_EQ(ReadDeviceRecord(full, 0)->name, QString(kDeviceRecordNameBytes, QLatin1Char('A')))
+      << "a name without its NUL ends at the id field";
+  EXPECT_EQ(ReadDeviceRecord(full, 0)->dev_id, 5);
+
+  QString error;
+  ASSERT_TRUE(server->LoadScript(R"({"rules": [], "devices": [{"dev_id": 9, "name": "后门"}]})", &error));
+  dev.GetDeviceList(table, count);
+  EXPECT_EQ(ReadDeviceTable(table, count), (std::vector<DeviceTableEntry>{{9, QStringLiteral("后门")}}));
+  EXPECT_FALSE(server->LoadScript(R"({"rules": [], "devices": [{"id": 9, "name": "x"}]})", &error));
+  EXPECT_EQ(error, R"(device 1: unknown key "id")");
+  EXPECT_FALSE(server->LoadScript(R"({"rules": [], "devices": [{"dev_id": "9", "name": "x"}]})", &error));
 }
 
 }  // namespace
