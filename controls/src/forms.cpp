@@ -10,11 +10,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStringView>
 #include <exception>
 
-#include "platform/codepage.h"
 #include "platform/log.h"
+#include "text/gbk_text.h"
 
 namespace qv::controls {
 namespace {
@@ -23,11 +22,6 @@ constexpr const char* kKindProperty = "qvWidgetKind";
 constexpr const char* kKeyProperty = "qvKeyValue";
 constexpr const char* kFillingProperty = "qvFilling";
 constexpr const char* kGbkBytesProperty = "qvGbkBytes";
-
-size_t GbkSize(QStringView text) {
-  const std::u16string_view wide(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-  return platform::WideToMultiByte(platform::kCodePageGbk, wide).size();
-}
 
 // A GBK-bounded edit: an edit that would overflow the bound keeps the longest prefix that fits.
 void BoundGbk(QLineEdit* edit, int max_bytes) {
@@ -276,16 +270,7 @@ FillGuard::FillGuard(QWidget* sheet) : sheet_(sheet), previous_(sheet->property(
 FillGuard::~FillGuard() { sheet_->setProperty(kFillingProperty, previous_); }
 
 QString GbkPrefixOf(const QString& text, int max_bytes) {
-  size_t used = 0;
-  qsizetype end = 0;
-  while (end < text.size()) {
-    const qsizetype step = (text.at(end).isHighSurrogate() && end + 1 < text.size()) ? 2 : 1;
-    const size_t bytes = GbkSize(QStringView(text).mid(end, step));
-    if (used + bytes > static_cast<size_t>(std::max(max_bytes, 0))) break;
-    used += bytes;
-    end += step;
-  }
-  return text.left(end);
+  return QString::fromStdString(text::GbkPrefix(text.toStdString(), static_cast<size_t>(std::max(max_bytes, 0))));
 }
 
 void RunHandler(const QString& where, const std::function<void()>& handler) noexcept {
