@@ -34,22 +34,25 @@ PageSpec TFManageCard::GroupPage(int group) {
   PageSpec page;
   page.sheet = QStringLiteral("TabSheet") + n;
   page.caption = Numbered("第%1组管理卡", group);
+  const QString password = QStringLiteral("edPwd") + n;
   page.widgets = {
-      {.name = QStringLiteral("cbMenuType") + n, .kind = WidgetKind::kComboKey,
-       .label = QStringLiteral("进入菜单方式:"), .picks = MenuEntries()},
-      {.name = QStringLiteral("edManageCard") + n, .kind = WidgetKind::kEdit, .label = QStringLiteral("管理卡卡号:")},
-      {.name = QStringLiteral("edPwd") + n + QStringLiteral("1"), .kind = WidgetKind::kEdit,
-       .label = QStringLiteral("管理卡密码:"), .max = kPasswordLength, .masked = true,
-       .note = QStringLiteral("(限定6位)")},
-      {.name = QStringLiteral("edPwd") + n + QStringLiteral("2"), .kind = WidgetKind::kEdit,
-       .label = QStringLiteral("重复输入密码:"), .max = kPasswordLength, .masked = true,
-       .note = QStringLiteral("(限定6位)")},
+      WidgetSpec(QStringLiteral("cbMenuType") + n, WidgetKind::kComboKey, QStringLiteral("进入菜单方式:"))
+          .Picks(MenuEntries()),
+      WidgetSpec(QStringLiteral("edManageCard") + n, WidgetKind::kEdit, QStringLiteral("管理卡卡号:")),
+      WidgetSpec(password + QStringLiteral("1"), WidgetKind::kEdit, QStringLiteral("管理卡密码:"))
+          .Max(kPasswordLength)
+          .Masked()
+          .Note(QStringLiteral("(限定6位)")),
+      WidgetSpec(password + QStringLiteral("2"), WidgetKind::kEdit, QStringLiteral("重复输入密码:"))
+          .Max(kPasswordLength)
+          .Masked()
+          .Note(QStringLiteral("(限定6位)")),
   };
   // A raised server call is the member's error: a server that cannot be reached fails the call.
-  page.read_steps = {{.name = QStringLiteral("ReadManagerCard"), .failure_text = Numbered("第%1组管理卡读取失败.", group),
-                      .raised = RaisedCall::kMemberError}};
-  page.write_steps = {{.name = QStringLiteral("SetManagerCard"), .failure_text = Numbered("第%1组管理卡设置失败.", group),
-                       .raised = RaisedCall::kMemberError}};
+  page.read_steps = {StepSpec(QStringLiteral("ReadManagerCard"), Numbered("第%1组管理卡读取失败.", group))
+                         .RaisedIsMemberError()};
+  page.write_steps = {StepSpec(QStringLiteral("SetManagerCard"), Numbered("第%1组管理卡设置失败.", group))
+                          .RaisedIsMemberError()};
   return page;
 }
 

@@ -124,19 +124,18 @@ TEST_F(PatternTest, TheDispatcherRunsASheetsStepsInOrderThroughTheChain) {
     CallResult result;
   };
   const std::vector<Row> rows = {
-      {{.name = "ok", .failure_text = "ok failed,"}, CallResult::Code(0)},
-      {{.name = "coded", .failure_text = "coded failed,", .beeps = true}, CallResult::Code(7)},
-      {{.name = "quiet", .failure_text = "quiet failed,", .reported = false}, CallResult::Code(5)},
-      {{.name = "caught", .failure_text = "caught failed,", .failure_value = -2}, CallResult::Raised("gone")},
-      {{.name = "beeping", .failure_text = "", .beeps = true}, CallResult::Code(0)},
+      {StepSpec("ok", "ok failed,"), CallResult::Code(0)},
+      {StepSpec("coded", "coded failed,").Beeps(), CallResult::Code(7)},
+      {StepSpec("quiet", "quiet failed,").NotReported(), CallResult::Code(5)},
+      {StepSpec("caught", "caught failed,").FailureValue(-2), CallResult::Raised("gone")},
+      {StepSpec("beeping", "").Beeps(), CallResult::Code(0)},
   };
   for (const Row& r : rows) steps.Register("tsOne", StepKind::kRead, r.spec, body(r.spec.name, r.result));
-  steps.Register("tsTwo", StepKind::kWrite, {.name = "stop", .failure_text = "stop failed,", .stops = true},
+  steps.Register("tsTwo", StepKind::kWrite, StepSpec("stop", "stop failed,").Stops(),
                  body("stop", CallResult::Code(4)));
-  steps.Register("tsTwo", StepKind::kWrite, {.name = "after", .failure_text = "after failed,"},
+  steps.Register("tsTwo", StepKind::kWrite, StepSpec("after", "after failed,"),
                  body("after", CallResult::Code(0)));
-  steps.Register("tsThree", StepKind::kRead,
-                 {.name = "raising", .failure_text = "raising failed,", .raised = RaisedCall::kMemberError},
+  steps.Register("tsThree", StepKind::kRead, StepSpec("raising", "raising failed,").RaisedIsMemberError(),
                  body("raising", CallResult::Raised("no server", kHresult)));
 
   Outcome read;
@@ -173,13 +172,13 @@ PageSpec SamplePage() {
   page.sheet = "tsSample";
   page.caption = "Sample";
   page.widgets = {
-      {.name = "edText", .kind = WidgetKind::kEdit, .label = "Text:", .max = 6, .masked = true, .note = "(6)"},
-      {.name = "edName", .kind = WidgetKind::kGbkEdit, .label = "Name:", .max = 5},
-      {.name = "cbFlag", .kind = WidgetKind::kCheck, .label = "Flag"},
-      {.name = "rgMode", .kind = WidgetKind::kRadioGroup, .label = "Mode", .picks = kPicks},
-      {.name = "cbIndex", .kind = WidgetKind::kComboIndex, .label = "Index:", .picks = kPicks},
-      {.name = "cbKey", .kind = WidgetKind::kComboKey, .label = "Key:", .picks = kPicks},
-      {.name = "seCount", .kind = WidgetKind::kSpin, .label = "Count:", .max = 99, .min = 1},
+      WidgetSpec("edText", WidgetKind::kEdit, "Text:").Max(6).Masked().Note("(6)"),
+      WidgetSpec("edName", WidgetKind::kGbkEdit, "Name:").Max(5),
+      WidgetSpec("cbFlag", WidgetKind::kCheck, "Flag"),
+      WidgetSpec("rgMode", WidgetKind::kRadioGroup, "Mode").Picks(kPicks),
+      WidgetSpec("cbIndex", WidgetKind::kComboIndex, "Index:").Picks(kPicks),
+      WidgetSpec("cbKey", WidgetKind::kComboKey, "Key:").Picks(kPicks),
+      WidgetSpec("seCount", WidgetKind::kSpin, "Count:").Range(1, 99),
   };
   return page;
 }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "controls/control_helpers.h"
@@ -46,7 +47,18 @@ struct PickItem {
 };
 using PickList = std::vector<PickItem>;
 
+// One widget of a page's table; the optional parts are set by chaining:
+//   WidgetSpec("edPwd11", WidgetKind::kEdit, "管理卡密码:").Max(6).Masked().Note("(限定6位)")
 struct WidgetSpec {
+  WidgetSpec(QString object_name, WidgetKind widget_kind, QString label_text = {})
+      : name(std::move(object_name)), kind(widget_kind), label(std::move(label_text)) {}
+  WidgetSpec& Key(QString key) { setting_key = std::move(key); return *this; }
+  WidgetSpec& Picks(PickList list) { picks = std::move(list); return *this; }
+  WidgetSpec& Max(int value) { max = value; return *this; }
+  WidgetSpec& Range(int low, int high) { min = low; max = high; return *this; }
+  WidgetSpec& Masked() { masked = true; return *this; }
+  WidgetSpec& Note(QString text) { note = std::move(text); return *this; }
+
   QString name;         // the widget's object name
   WidgetKind kind = WidgetKind::kEdit;
   QString label;        // shown before the widget (a check box or radio group shows it on itself)
@@ -64,7 +76,16 @@ enum class RaisedCall {
   kMemberError,   // the member fails with the call's HRESULT (ThrowIfRaised)
 };
 
+// One row of a step table; the optional parts are set by chaining:
+//   StepSpec("ReadManagerCard", "第1组管理卡读取失败.").RaisedIsMemberError()
 struct StepSpec {
+  StepSpec(QString step_name, QString failure) : name(std::move(step_name)), failure_text(std::move(failure)) {}
+  StepSpec& NotReported() { reported = false; return *this; }
+  StepSpec& RaisedIsMemberError() { raised = RaisedCall::kMemberError; return *this; }
+  StepSpec& FailureValue(int32_t value) { raised = RaisedCall::kFailureValue; failure_value = value; return *this; }
+  StepSpec& Beeps() { beeps = true; return *this; }
+  StepSpec& Stops() { stops = true; return *this; }
+
   QString name;
   QString failure_text;   // appended to the outcome when the step fails
   bool reported = true;   // false: a failure changes neither the text nor the result
