@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -285,7 +286,9 @@ TEST(Forms, AHandlerThatThrowsIsCaughtLoggedAndTheNextTriggerStillRuns) {
   action->trigger();
   action->trigger();
   EXPECT_EQ(runs, 2);
-  RunHandler("plain", [] { throw std::runtime_error("bad"); });
+  QPushButton button;
+  ConnectHandler(&button, &QPushButton::clicked, &button, "plain", [] { throw std::runtime_error("bad"); });
+  QTest::mouseClick(&button, Qt::LeftButton);
   RunHandler("other", [] { throw 5; });
   qunsetenv("QV_PATHS_LOGDIR");
   QFile log(logs.filePath(kControlsErrorLog));
