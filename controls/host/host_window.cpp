@@ -1,5 +1,7 @@
 #include "host_window.h"
 
+#include "host_script.h"
+
 #include <QHBoxLayout>
 #include <QMetaMethod>
 #include <QPushButton>
@@ -96,7 +98,7 @@ void HostWindow::SetProperty() {
   auto* item = members_->currentItem();
   if (item == nullptr) return;
   const QString name = item->text(0);
-  const bool ok = control_->setProperty(name.toUtf8().constData(), value_->text());
+  const bool ok = SetHostProperty(control_, name, value_->text());
   outcome_->setText(QStringLiteral("%1 = %2 (%3)")
                         .arg(name, control_->property(name.toUtf8().constData()).toString(),
                              ok ? "set" : "not set"));
@@ -110,25 +112,13 @@ void HostWindow::CallMember() {
     outcome_->setText(QStringLiteral("%1 = %2").arg(name, control_->property(name.toUtf8().constData()).toString()));
     return;
   }
-  QVariantList args;
-  const QMetaObject* meta = control_->metaObject();
-  QStringList given = value_->text().split('|');
-  for (int i = 0; i < meta->methodCount(); ++i) {
-    const QMetaMethod m = meta->method(i);
-    if (m.name() != name.toUtf8()) continue;
-    for (int p = 0; p < m.parameterCount(); ++p) args << (p < given.size() ? QVariant(given[p]) : QVariant());
-    break;
-  }
+  // Outs may be left empty: an empty argument takes its type's default.
+  const QMetaMethod method = FindMember(control_, name);
+  QVariantList args = method.isValid() ? MemberArguments(method, value_->text().split('|')) : QVariantList{};
   const controls::MemberStatus status = controls::InvokeMember(control_, name, args);
   QStringList outs;
-  const QMetaObject* mo = control_->metaObject();
-  for (int i = 0; i < mo->methodCount(); ++i) {
-    const QMetaMethod m = mo->method(i);
-    if (m.name() != name.toUtf8()) continue;
-    for (int p = 0; p < m.parameterCount(); ++p)
-      outs << QString::fromLatin1(m.parameterNames().value(p)) + ": " + args.value(p).toString();
-    break;
-  }
+  for (int p = 0; method.isValid() && p < method.parameterCount(); ++p)
+    outs << QString::fromLatin1(method.parameterNames().value(p)) + ": " + args.value(p).toString();
   outcome_->setText(QStringLiteral("%1: status 0x%2 %3   %4")
                         .arg(name, QString::number(static_cast<uint32_t>(status.hresult), 16), status.message,
                              outs.join("   ")));

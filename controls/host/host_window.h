@@ -18,6 +18,8 @@ class HostWindow : public QMainWindow {
  public:
   HostWindow(controls::ControlFrame* control, std::shared_ptr<sim::FakeDeviceServer> fake);
   controls::ControlFrame* control() const { return control_; }
+  // Shows the device server's calls made so far.
+  void Refresh() { RefreshServerLog(); }
 
  private slots:
   void EventFired();

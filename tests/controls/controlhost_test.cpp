@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -12,19 +14,34 @@ namespace {
 
 struct HostRun {
   int exit_code = -1;
+  QList<QJsonObject> lines;  // stdout, one JSON object a line
   QByteArray out;
   QByteArray err;
+  // The lines that have `key`, in order.
+  QList<QJsonObject> With(const char* key) const {
+    QList<QJsonObject> found;
+    for (const QJsonObject& l : lines)
+      if (l.contains(QLatin1String(key))) found << l;
+    return found;
+  }
 };
 
-// Runs controlhost with `args` to its end (it ends by itself when given a screenshot or calls).
-HostRun RunHost(const QStringList& args) {
+// Runs controlhost with `args` to its end (it ends by itself given --quit, a screenshot, --help or
+// --list-classes). `env` adds to or replaces variables of the test's environment.
+HostRun RunHost(const QStringList& args, const QStringList& env = {}, const QStringList& unset = {}) {
   QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const QString& e : env) environment.insert(e.section('=', 0, 0), e.section('=', 1));
+  for (const QString& e : unset) environment.remove(e);
+  process.setProcessEnvironment(environment);
   process.start(QStringLiteral(QV_CONTROLHOST), args);
   HostRun run;
   if (!process.waitForFinished(-1)) return run;
   run.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   run.out = process.readAllStandardOutput();
   run.err = process.readAllStandardError();
+  for (const QByteArray& line : run.out.split('\n'))
+    if (line.startsWith('{')) run.lines << QJsonDocument::fromJson(line).object();
   return run;
 }
 
@@ -35,6 +52,69 @@ TEST(ControlHost, DeviceListWindowMatchesItsGolden) {
   const HostRun run = RunHost({"--class", "FDevMgr", "--screenshot", png});
   ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
   EXPECT_TRUE(test::MatchesGolden(QImage(png), "controlhost_fdevmgr"));
+}
+
+TEST(ControlHost, ControlAloneMatchesItsGolden) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString png = dir.filePath("alone.png");
+  const HostRun run = RunHost({"--class", "FDevMgr", "--control-only", "--size", "480x200", "--screenshot", png});
+  ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+  const QImage image(png);
+  EXPECT_EQ(image.size(), QSize(480, 200));
+  EXPECT_TRUE(test::MatchesGolden(image, "controlhost_fdevmgr_alone"));
+}
+
+// Outs left empty, as the host's panel invites, take their type's default instead of failing the
+// call with a type mismatch.
+TEST(ControlHost, CallWithEmptyOutsSucceedsOverTheHostWindow) {
+  const HostRun run = RunHost({"--class", "FDevMgr", "--call", "AddDevice|", "--quit"});
+  EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+  const auto calls = run.With("call");
+  ASSERT_EQ(calls.size(), 1) << run.out.toStdString();
+  EXPECT_EQ(calls[0].value("call").toString(), "AddDevice");
+  EXPECT_TRUE(calls[0].value("ok").toBool());
+  EXPECT_EQ(calls[0].value("hresult").toString(), "0x00000000");
+  EXPECT_EQ(calls[0].value("Result"), QJsonValue(0));
+  EXPECT_EQ(calls[0].value("outs").toObject(), (QJsonObject{{"Result", 0}}));
+}
+
+TEST(ControlHost, ActionsRunInCommandLineOrderAndReportAsJsonLines) {
+  const HostRun run = RunHost({"--class", "FDevSetup", "--set", "Dev_id=3", "--call=ReadSetup||", "--set",
+                               "HideWorkMode=true", "--set", "ControlForm.toolTip=tip", "--show", "NoSheet",
+                               "--set", "NoProperty=1", "--call", "NoMember", "--set=Dev_id=", "--quit"});
+  EXPECT_EQ(run.exit_code, 1) << "some actions could not be done";
+  QStringList order;
+  for (const QJsonObject& l : run.lines) {
+    if (l.contains("set")) order << "set " + l.value("set").toString() + " " + (l.value("ok").toBool() ? "ok" : "no");
+    if (l.contains("call")) order << "call " + l.value("call").toString() + " " + l.value("hresult").toString();
+    if (l.contains("show")) order << "show " + l.value("show").toString() + " " + (l.value("ok").toBool() ? "ok" : "no");
+  }
+  EXPECT_EQ(order, (QStringList{"set Dev_id ok", "call ReadSetup 0x80004001", "set HideWorkMode ok",
+                                "set ControlForm.toolTip ok", "show NoSheet no", "set NoProperty no",
+                                "call NoMember 0x80020003", "set Dev_id ok"}))
+      << run.out.toStdString();
+  ASSERT_FALSE(run.lines.isEmpty());
+  EXPECT_EQ(run.lines.front(), (QJsonObject{{"event", "OnCreate"}})) << "events are reported too";
+}
+
+// --help and --list-classes print without a display (no platform could be opened here).
+TEST(ControlHost, HelpAndClassListNeedNoDisplay) {
+  const QStringList no_display{"QT_QPA_PLATFORM=xcb"};
+  const HostRun classes = RunHost({"--list-classes"}, no_display, {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(classes.exit_code, 0) << classes.err.toStdString();
+  ASSERT_EQ(classes.lines.size(), 7);
+  EXPECT_EQ(classes.lines[4].value("class").toString(), "FManageCard");
+  EXPECT_EQ(classes.lines[4].value("class_id").toString(), "{C5AAE3C8-F5ED-4E04-86D0-12995D76E167}");
+
+  const HostRun help = RunHost({"--help"}, no_display, {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(help.exit_code, 0) << help.err.toStdString();
+  for (const char* option : {"--set", "--show", "--call", "--control-only", "--list-classes", "--quit"})
+    EXPECT_TRUE(help.out.contains(option)) << option;
+
+  const HostRun bad = RunHost({"--class", "NoSuchControl"}, no_display, {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_TRUE(bad.err.contains("unknown class")) << bad.err.toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // beside the UI thread's own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "controls/server_wrappers.h"
@@ -28,6 +29,29 @@ TEST(FakeServerThreads, ConnectionsOnTwoThreads) {
   worker.join();
   EXPECT_EQ(server->connections(), 2);
   EXPECT_EQ(server->CallTexts("IDevControl.DownLoadFontLibrary").size(), kCalls);
+}
+
+// A rule's action runs outside the server's lock: it may use the server while another thread
+// calls it.
+TEST(FakeServerThreads, OnCallActionsOnTwoThreads) {
+  auto server = sim::FakeDeviceServer::Create();
+  std::atomic<int> actions{0};
+  sim::ScriptRule rule;
+  rule.method = "IDevControl.TestConnect";
+  rule.on_call = [&, weak = std::weak_ptr<sim::FakeDeviceServer>(server)](const sim::ServerCallRecord&) {
+    if (auto s = weak.lock()) s->Calls();
+    ++actions;
+  };
+  server->Script(rule);
+  constexpr int kCalls = 200;
+  std::thread worker([factory = server->Factory()] {
+    TDevControl own(factory);
+    for (int i = 0; i < kCalls; ++i) own.TestConnect(2);
+  });
+  TDevControl ui_side(server->Factory());
+  for (int i = 0; i < kCalls; ++i) ui_side.TestConnect(1);
+  worker.join();
+  EXPECT_EQ(actions.load(), 2 * kCalls);
 }
 
 }  // namespace

@@ -110,10 +110,7 @@ TEST(PinnedFonts, ChineseLabelRendersWithRealGlyphs) {
   sample.setFont(font);
   sample.setStyleSheet("background: white; color: black;");
   sample.adjustSize();
-  const QByteArray dir = qgetenv("QV_SCREENSHOT_DIR");
-  if (!dir.isEmpty()) {
-    EXPECT_TRUE(sample.grab().save(QString::fromLocal8Bit(dir) + "/chinese_label.png"));
-  }
+  EXPECT_TRUE(test::MatchesGolden(sample.grab().toImage(), "chinese_label"));
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ TEST_F(FixtureTest, TheControlRunsInTheTemporaryFoldersOnTheFakeServer) {
   ASSERT_NE(control, nullptr);
   EXPECT_EQ(control->classInfo().coclass, "FDevSetup");
   EXPECT_EQ(&control->ui(), ui.get());
+  EXPECT_EQ(QFileInfo(CurrentFolder(control->context())).canonicalFilePath(),
+            QFileInfo(current_folder()).canonicalFilePath());
   EXPECT_TRUE(Set("Dev_id", 7));
   EXPECT_EQ(control->property("Dev_id").toInt(), 7);
   EXPECT_FALSE(Set("NoSuchProperty", 1));

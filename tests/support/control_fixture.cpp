@@ -11,6 +11,9 @@ namespace qv::test {
 ControlFixture::ControlFixture() : previous_current_(QDir::currentPath()) {
   EXPECT_TRUE(current_.isValid() && settings_.isValid()) << "temporary folders";
   platform::SetSettingsDirOverride(settings_.path().toStdString());
+  // The control's current folder, and the process's too (scripted files the fake server writes
+  // by relative path land there).
+  context.current_folder = current_.path();
   EXPECT_TRUE(QDir::setCurrent(current_.path()));
 }
 
