@@ -51,6 +51,9 @@ class FrameQueue {
   // The manager's own items: queued whatever the depth. Returns the item when stopped.
   ItemPtr Post(ItemPtr item);
 
+  // Fills the pool to `items` (at most what it keeps), allocated outside the lock.
+  void Warm(size_t items);
+
   // A cleared item from the pool (or a new one).
   ItemPtr NewItem();
   // Fills every empty slot with a cleared item, under one lock.
