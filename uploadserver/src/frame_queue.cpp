@@ -204,6 +204,8 @@ ItemPtr FrameQueue::NewItem() {
 }
 
 void FrameQueue::TakeItems(std::vector<ItemPtr>& items) {
+  // EnqueueBatch refills what it queued: mostly there is nothing to take, and no lock then.
+  if (std::all_of(items.begin(), items.end(), [](const ItemPtr& item) { return item != nullptr; })) return;
   {
     std::lock_guard lock(mu_);
     for (auto& item : items) {
