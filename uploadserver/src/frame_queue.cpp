@@ -9,9 +9,11 @@ namespace qv::upload {
 namespace {
 
 // The pool (items of about 2.2 KiB, 18 MiB at most). Warm() fills it before the first datagram,
-// so a burst of that many is taken without an allocation while the kernel queue fills; finished
+// so a burst of that many is taken without an allocation while the kernel queue fills; during a
+// longer burst the receive thread restocks it in batches whenever its socket is empty. Finished
 // items go back to it up to kSpareItems, the rest are freed.
 constexpr size_t kSpareItems = 8192;
+constexpr size_t kRestockBatch = 256;
 
 // Whether payload byte i takes part in the duplicate test: byte 1 (sequence) and the last two
 // (CRC) do not, for payloads of 4 to 1023 bytes.
@@ -87,6 +89,7 @@ void FrameQueue::RecycleLocked(ItemPtr& item) {
   if (spare_.size() < kSpareItems) {
     item->Reset();
     spare_.push_back(std::move(item));
+    spare_count_.store(spare_.size(), std::memory_order_relaxed);
   }
 }
 
@@ -143,6 +146,7 @@ void FrameQueue::EnqueueBatch(std::vector<ItemPtr>& items, size_t used) {
         spare_.pop_back();
       }
     }
+    spare_count_.store(spare_.size(), std::memory_order_relaxed);
   }
   if (queued) cv_.notify_one();
 }
@@ -174,13 +178,33 @@ ItemPtr FrameQueue::Post(ItemPtr item) {
 
 void FrameQueue::Warm(size_t items) {
   const size_t target = std::min(items, kSpareItems);
+  {
+    std::lock_guard lock(mu_);
+    reserve_.store(std::max(reserve_.load(), target));
+  }
+  Fill(target);
+}
+
+void FrameQueue::Restock() {
+  // Mostly the pool is well stocked: known without the lock.
+  if (spare_count_.load(std::memory_order_relaxed) >= reserve_.load(std::memory_order_relaxed) / 2) return;
+  size_t target;
+  {
+    std::lock_guard lock(mu_);
+    if (spare_.size() >= reserve_.load() / 2) return;
+    target = spare_.size() + kRestockBatch;
+  }
+  Fill(target);
+}
+
+void FrameQueue::Fill(size_t target) {
   size_t have;
   {
     std::lock_guard lock(mu_);
     have = spare_.size();
   }
   if (have >= target) return;
-  // Allocated (and their pages touched) outside the lock: a running receive thread goes on.
+  // Allocated (and their pages touched) outside the lock: the manager thread goes on meanwhile.
   std::vector<ItemPtr> fresh;
   fresh.reserve(target - have);
   for (size_t i = have; i < target; ++i) fresh.push_back(std::make_unique<TUpLoadQueueItem>());
@@ -189,6 +213,7 @@ void FrameQueue::Warm(size_t items) {
     if (spare_.size() >= kSpareItems) break;
     spare_.push_back(std::move(item));
   }
+  spare_count_.store(spare_.size(), std::memory_order_relaxed);
 }
 
 ItemPtr FrameQueue::NewItem() {
@@ -197,6 +222,7 @@ ItemPtr FrameQueue::NewItem() {
     if (!spare_.empty()) {
       ItemPtr item = std::move(spare_.back());
       spare_.pop_back();
+      spare_count_.store(spare_.size(), std::memory_order_relaxed);
       return item;
     }
   }
@@ -213,6 +239,7 @@ void FrameQueue::TakeItems(std::vector<ItemPtr>& items) {
       item = std::move(spare_.back());
       spare_.pop_back();
     }
+    spare_count_.store(spare_.size(), std::memory_order_relaxed);
   }
   for (auto& item : items) {
     if (!item) item = std::make_unique<TUpLoadQueueItem>();

@@ -45,6 +45,8 @@ std::unique_ptr<TUpLoadQueueItem> TServerManager::NewItem() { return queue_.NewI
 
 void TServerManager::TakeItems(std::vector<ItemPtr>& items) { queue_.TakeItems(items); }
 
+void TServerManager::Restock() { queue_.Restock(); }
+
 void TServerManager::Post(std::unique_ptr<TUpLoadQueueItem> item) {
   const ItemPtr refused = queue_.Post(std::move(item));
   if (refused && refused->download) refused->download->Finish(kListNotAcknowledged);
