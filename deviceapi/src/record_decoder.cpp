@@ -327,17 +327,23 @@ void Store(const FieldCode& row, const uint8_t* f, size_t width, TDeviceRecord& 
 }
 
 // "yyyy" of the local date at `now`, as FormatTimestamp writes it.
-std::array<char, 4> CurrentYearDigits(NowFunction now) {
-  const int year = platform::LocalTime((now != nullptr ? now : std::chrono::system_clock::now)()).tm_year + 1900;
+std::array<char, 4> YearDigitsAt(std::chrono::system_clock::time_point now) {
+  const int year = platform::LocalTime(now).tm_year + 1900;
   const int high = year / 100;
   const int low = year % 100;
   return {static_cast<char>('0' + high / 10 % 10), static_cast<char>('0' + high % 10),
           static_cast<char>('0' + low / 10 % 10), static_cast<char>('0' + low % 10)};
 }
 
-void FinishRecord(RecordDecoder decoder, DecodeState& state, TDeviceRecord& out, int32_t clock_id, NowFunction now) {
+std::chrono::system_clock::time_point Now(NowFunction now) {
+  return (now != nullptr ? now : std::chrono::system_clock::now)();
+}
+
+// `now` gives the time a year the record lacks is taken from; called only then.
+template <class Now>
+void FinishRecord(RecordDecoder decoder, DecodeState& state, TDeviceRecord& out, int32_t clock_id, const Now& now) {
   if (state.year.starts_with("00")) {  // "0000" starts so too
-    const std::array<char, 4> current = CurrentYearDigits(now);
+    const std::array<char, 4> current = YearDigitsAt(now());
     if (state.year.starts_with("0000")) {
       state.year.Clear();
       state.year.Append(std::string_view(current.data(), current.size()));
@@ -382,7 +388,7 @@ size_t FieldCodeWidth(RecordDecoder decoder, uint8_t code) {
 }
 
 std::string CurrentYearText(NowFunction now) {
-  const std::array<char, 4> year = CurrentYearDigits(now);
+  const std::array<char, 4> year = YearDigitsAt(Now(now));
   return std::string(year.data(), year.size());
 }
 
@@ -394,8 +400,9 @@ RecordLayout::RecordLayout(RecordDecoder decoder, ByteView format) : decoder_(de
   }
 }
 
-int32_t DecodeRecordByLayout(const RecordLayout& layout, ByteView raw, TDeviceRecord& out, int32_t clock_id,
-                             NowFunction now) {
+// Friend of RecordLayout; only this file makes it.
+template <class Now>
+void DecodeWith(const RecordLayout& layout, ByteView raw, TDeviceRecord& out, int32_t clock_id, const Now& now) {
   std::memset(&out, 0, sizeof(out));
   out.ClockId = clock_id;
   DecodeState state;
@@ -406,6 +413,17 @@ int32_t DecodeRecordByLayout(const RecordLayout& layout, ByteView raw, TDeviceRe
     position += field.width;
   }
   FinishRecord(layout.decoder_, state, out, clock_id, now);
+}
+
+int32_t DecodeRecordByLayout(const RecordLayout& layout, ByteView raw, TDeviceRecord& out, int32_t clock_id,
+                             NowFunction now) {
+  DecodeWith(layout, raw, out, clock_id, [now] { return Now(now); });
+  return 0;
+}
+
+int32_t DecodeRecordByLayout(const RecordLayout& layout, ByteView raw, TDeviceRecord& out, int32_t clock_id,
+                             std::chrono::system_clock::time_point now) {
+  DecodeWith(layout, raw, out, clock_id, [now] { return now; });
   return 0;
 }
 

@@ -222,6 +222,10 @@ TEST(RecordDecoder, MissingYearIsTheLocalYearAtTheZonesNewYear) {
     DecodeRecordByLayout(layout, raw, r, 1, FixedNow);
     EXPECT_EQ(std::string(r.DateTime, 14), row.date_time) << row.now;
     EXPECT_EQ(CurrentYearText(FixedNow), std::string(row.date_time, 4)) << row.now;
+    // With the time read beforehand (an upload's records share one clock read).
+    TDeviceRecord given;
+    DecodeRecordByLayout(layout, raw, given, 1, FixedNow());
+    EXPECT_EQ(std::memcmp(&given, &r, sizeof r), 0) << row.now;
   }
   if (old_zone != nullptr) {
     ::setenv("TZ", restore.c_str(), 1);

@@ -240,10 +240,13 @@ int32_t TProtocol_UpLoad::DecodeRecords(int32_t address, const deviceapi::Record
   // Each decoded record is cleared by its decoder; the block's others here.
   std::memset(out.Records + count, 0, sizeof(TDeviceRecord) * static_cast<size_t>(kMaxUploadRecords - count));
   const size_t width = static_cast<size_t>(size);
+  // One clock read for the upload's records (a year a record lacks comes from it).
+  const auto now = std::chrono::system_clock::now();
   for (int32_t i = 0; i < count; ++i) {
     TDeviceRecord& entry = out.Records[i];
     try {
-      deviceapi::DecodeRecordByLayout(layout, records.subspan(static_cast<size_t>(i) * width, width), entry, address);
+      deviceapi::DecodeRecordByLayout(layout, records.subspan(static_cast<size_t>(i) * width, width), entry, address,
+                                      now);
     } catch (...) {
       std::memset(&entry, 0, sizeof entry);
       if (i == 0) {

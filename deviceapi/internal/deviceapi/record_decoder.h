@@ -61,7 +61,8 @@ class RecordLayout {
   size_t fields() const { return fields_.size(); }
 
  private:
-  friend int32_t DecodeRecordByLayout(const RecordLayout&, ByteView, TDeviceRecord&, int32_t, NowFunction);
+  template <class Now>
+  friend void DecodeWith(const RecordLayout&, ByteView, TDeviceRecord&, int32_t, const Now&);
   struct Field {
     uint8_t row;    // into the field-code table
     uint8_t width;  // bytes
@@ -73,6 +74,10 @@ class RecordLayout {
 // DecodeRecordByFormat with the format's layout: the same record.
 int32_t DecodeRecordByLayout(const RecordLayout& layout, ByteView raw, TDeviceRecord& out, int32_t clock_id,
                              NowFunction now = std::chrono::system_clock::now);
+// The same with "now" read beforehand: the records of one upload, decoded one after another,
+// take a year they lack from the time the upload is decoded (one clock read for them all).
+int32_t DecodeRecordByLayout(const RecordLayout& layout, ByteView raw, TDeviceRecord& out, int32_t clock_id,
+                             std::chrono::system_clock::time_point now);
 
 // The fixed layout of records read over a link (15 bytes; a shorter record reads as if padded
 // with zeros): card bytes 0-6 last first, byte 7, BCD time in bytes 13..8, mark and result in

@@ -105,6 +105,7 @@ class TProtocol_UpLoad : public TProtocol {
 
   // Decodes `count` records of `size` bytes into the block (cleared first). 0, or
   // kRecordsNotDecoded when the first record failed or the count or bytes are out of bounds.
+  // A year a record lacks is the local year when the upload is decoded (one clock read).
   int32_t DecodeRecords(int32_t address, ByteView format, int32_t size, int32_t count, ByteView records,
                         TDeviceRecordBlock& out);
   // The same with the format's layout read beforehand (the server keeps one per device).
