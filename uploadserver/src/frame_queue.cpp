@@ -8,11 +8,11 @@
 namespace qv::upload {
 namespace {
 
-// The pool (items of about 2.2 KiB, 18 MiB at most). Warm() fills it before the first datagram,
+// The pool (items of about 2.2 KiB, 36 MiB at most). Warm() fills it before the first datagram,
 // so a burst of that many is taken without an allocation while the kernel queue fills; during a
 // longer burst the receive thread restocks it in batches whenever its socket is empty. Finished
 // items go back to it up to kSpareItems, the rest are freed.
-constexpr size_t kSpareItems = 8192;
+constexpr size_t kSpareItems = 16384;
 constexpr size_t kRestockBatch = 256;
 
 // Whether payload byte i takes part in the duplicate test: byte 1 (sequence) and the last two

@@ -14,9 +14,9 @@ namespace {
 constexpr std::string_view kDispatchErrorLog = "\xB4\xA6\xC0\xED\xD2\xEC\xB3\xA3:";
 // Items the manager takes from the queue at once.
 constexpr size_t kDispatchBatch = 64;
-// Items ready for the UDP receive thread when it starts (about 18 MiB): a burst of this many
+// Items ready for the UDP receive thread when it starts (about 36 MiB): a burst of this many
 // datagrams is taken without an allocation.
-constexpr size_t kUdpItemReserve = 8192;
+constexpr size_t kUdpItemReserve = 16384;
 
 }  // namespace
 
