@@ -335,13 +335,14 @@ std::array<char, 4> YearDigitsAt(std::chrono::system_clock::time_point now) {
           static_cast<char>('0' + low / 10 % 10), static_cast<char>('0' + low % 10)};
 }
 
-std::chrono::system_clock::time_point Now(NowFunction now) {
+std::chrono::system_clock::time_point NowOf(NowFunction now) {
   return (now != nullptr ? now : std::chrono::system_clock::now)();
 }
 
 // `now` gives the time a year the record lacks is taken from; called only then.
-template <class Now>
-void FinishRecord(RecordDecoder decoder, DecodeState& state, TDeviceRecord& out, int32_t clock_id, const Now& now) {
+template <class TimeSource>
+void FinishRecord(RecordDecoder decoder, DecodeState& state, TDeviceRecord& out, int32_t clock_id,
+                  const TimeSource& now) {
   if (state.year.starts_with("00")) {  // "0000" starts so too
     const std::array<char, 4> current = YearDigitsAt(now());
     if (state.year.starts_with("0000")) {
@@ -388,7 +389,7 @@ size_t FieldCodeWidth(RecordDecoder decoder, uint8_t code) {
 }
 
 std::string CurrentYearText(NowFunction now) {
-  const std::array<char, 4> year = YearDigitsAt(Now(now));
+  const std::array<char, 4> year = YearDigitsAt(NowOf(now));
   return std::string(year.data(), year.size());
 }
 
@@ -401,8 +402,9 @@ RecordLayout::RecordLayout(RecordDecoder decoder, ByteView format) : decoder_(de
 }
 
 // Friend of RecordLayout; only this file makes it.
-template <class Now>
-void DecodeWith(const RecordLayout& layout, ByteView raw, TDeviceRecord& out, int32_t clock_id, const Now& now) {
+template <class TimeSource>
+void DecodeWith(const RecordLayout& layout, ByteView raw, TDeviceRecord& out, int32_t clock_id,
+                const TimeSource& now) {
   std::memset(&out, 0, sizeof(out));
   out.ClockId = clock_id;
   DecodeState state;
@@ -417,7 +419,7 @@ void DecodeWith(const RecordLayout& layout, ByteView raw, TDeviceRecord& out, in
 
 int32_t DecodeRecordByLayout(const RecordLayout& layout, ByteView raw, TDeviceRecord& out, int32_t clock_id,
                              NowFunction now) {
-  DecodeWith(layout, raw, out, clock_id, [now] { return Now(now); });
+  DecodeWith(layout, raw, out, clock_id, [now] { return NowOf(now); });
   return 0;
 }
 

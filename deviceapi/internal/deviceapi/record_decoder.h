@@ -61,8 +61,8 @@ class RecordLayout {
   size_t fields() const { return fields_.size(); }
 
  private:
-  template <class Now>
-  friend void DecodeWith(const RecordLayout&, ByteView, TDeviceRecord&, int32_t, const Now&);
+  template <class TimeSource>
+  friend void DecodeWith(const RecordLayout&, ByteView, TDeviceRecord&, int32_t, const TimeSource&);
   struct Field {
     uint8_t row;    // into the field-code table
     uint8_t width;  // bytes
