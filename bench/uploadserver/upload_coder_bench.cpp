@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/qvframe.h"
+#include "deviceapi/record_decoder.h"
 #include "uploadserver/frame_stream.h"
 #include "uploadserver/upload_coder.h"
 
@@ -49,6 +50,24 @@ void BM_DecodeUpload(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * block.size()));
 }
 BENCHMARK(BM_DecodeUpload)->Arg(1)->Arg(16);
+
+// As the server decodes: with the layout it keeps for the device's format.
+void BM_DecodeUploadWithLayout(benchmark::State& state) {
+  const Bytes block = UploadFrameOf(static_cast<int>(state.range(0)));
+  const uint8_t format[] = {0x72, 0x01, 0x03, 0x04, 0x17, 0x00};
+  const deviceapi::RecordLayout layout(deviceapi::RecordDecoder::kUpload, format);
+  TProtocol_UpLoad coder;
+  auto frame = std::make_unique<UploadFrame>();
+  auto records = std::make_unique<TDeviceRecordBlock>();
+  for (auto _ : state) {
+    coder.Decode(block, *frame);
+    RecordUpload head;
+    coder.DecodeRecordUpload(ByteView(frame->data.data(), static_cast<size_t>(frame->data_length)), head);
+    benchmark::DoNotOptimize(coder.DecodeRecords(frame->address, layout, head.size, head.count, head.records, *records));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * block.size()));
+}
+BENCHMARK(BM_DecodeUploadWithLayout)->Arg(1)->Arg(16);
 
 void BM_ReassembleStream(benchmark::State& state) {
   Bytes stream;
