@@ -165,6 +165,8 @@ void RunLoad(benchmark::State& state, sim::upload::FleetConfig fleet_config) {
     state.counters["devices_logged_in"] = static_cast<double>(figures.logged_in);
     state.counters["login_p50_ms"] = Percentile(figures.login_latency_ms, 0.50);
     state.counters["login_p99_ms"] = Percentile(figures.login_latency_ms, 0.99);
+    state.counters["format_asked_p99_ms"] = Percentile(figures.format_latency_ms, 0.99);
+    state.counters["format_asked_max_ms"] = Percentile(figures.format_latency_ms, 1.0);
     state.counters["unknown_to_logged_in"] = static_cast<double>(figures.unknown_after_login);
     if (fleet_config.records_per_device > 0) {
       const double delivered_seconds =
@@ -204,6 +206,12 @@ void BM_SteadyUpload(benchmark::State& state) {
   RunLoad(state, Fleet(size.udp, size.tcp, size.records));
 }
 
+// With drops the run ends when the unluckiest device is done, and that is set by the devices'
+// own timers, not by the server: a device uploads only once the server has asked for its record
+// format, which it does on a heartbeat, so a lost heartbeat or request costs one heartbeat
+// interval (format_asked_max_ms), and a lost packet or acknowledgement one resend interval. The
+// records per second therefore grow with QV_UPLOAD_LOAD_RECORDS; without drops the same fleet
+// measures the server (BM_SteadyUpload).
 void BM_SteadyUploadDropsAndMalformed(benchmark::State& state) {
   const LoadSize size;
   auto c = Fleet(size.udp, size.tcp, size.records);

@@ -48,6 +48,7 @@ struct PushFleet::Device {
   bool logged_in = false;
   bool ever_logged_in = false;
   bool format_told = false;  // uploads wait until the server has the record format
+  bool ever_told_format = false;
   Clock::time_point first_login{}, last_login{}, last_heartbeat{};
   size_t next_record = 0;  // records before it are acknowledged
   bool packet_active = false;
@@ -144,6 +145,7 @@ FleetFigures PushFleet::Figures() const {
     sum.resends += f.resends;
     sum.unknown_after_login += f.unknown_after_login;
     sum.login_latency_ms.insert(sum.login_latency_ms.end(), f.login_latency_ms.begin(), f.login_latency_ms.end());
+    sum.format_latency_ms.insert(sum.format_latency_ms.end(), f.format_latency_ms.begin(), f.format_latency_ms.end());
     sum.ack_latency_ms.insert(sum.ack_latency_ms.end(), f.ack_latency_ms.begin(), f.ack_latency_ms.end());
   }
   return sum;
@@ -260,7 +262,8 @@ void PushFleet::Run(Worker& w) {
         reply.insert(reply.end(), format.begin(), format.end());
         reply.push_back(0);
         send(d, kRecordFormat, reply, f.sequence);
-        d.format_told = true;
+        if (!d.ever_told_format) d.figures.format_latency_ms.push_back(Ms(now - d.first_login));
+        d.format_told = d.ever_told_format = true;
         break;
       }
       case kListFormat: {

@@ -49,6 +49,10 @@ struct FleetFigures {
   uint64_t unknown_after_login = 0; // 0x0A40 to a device the server had logged in
   std::vector<double> login_latency_ms;  // first login sent -> reply, per device
   std::vector<double> ack_latency_ms;    // first send of a packet -> its acknowledgement
+  // First login sent -> the server's first record-format request answered: a device uploads
+  // only after it, and the server asks on a heartbeat, so a lost heartbeat or request costs a
+  // whole heartbeat interval.
+  std::vector<double> format_latency_ms;
 };
 
 inline constexpr uint32_t RecordId(uint32_t device, uint32_t record) { return device << 16 | (record & 0xFFFF); }
