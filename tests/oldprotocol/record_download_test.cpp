@@ -252,9 +252,10 @@ TEST(RecordDownload, PagesOfConsumptionTerminals) {
   for (size_t i = 0; i < page.size(); i += 2) record.push_back(static_cast<uint8_t>(std::stoi(page.substr(i, 2), nullptr, 16)));
   // Sub-kind 4 keeps 128-byte records: the page twice, its last byte the XOR of the others.
   Bytes record4 = record;
-  record4.insert(record4.end(), record.begin(), record.end());
-  record4.back() = 0;
-  for (size_t i = 0; i + 1 < record4.size(); ++i) record4.back() ^= record4[i];
+  record4.insert(record4.end(), record.begin(), record.end() - 1);
+  uint8_t check = 0;
+  for (const uint8_t b : record4) check ^= b;
+  record4.push_back(check);
   struct Case {
     const char* name;
     int32_t sub_kind;

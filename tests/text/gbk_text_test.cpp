@@ -22,6 +22,10 @@ TEST(GbkText, LimitNeverCutsACharacter) {
   const std::string a49(49, 'a');
   std::string han25;
   for (int i = 0; i < 25; ++i) han25 += "中";
+  // Built by appending: g++ 12 reports a false -Wrestrict for "a" + std::string&&.
+  std::string a_han25 = "a";
+  a_han25 += han25;
+  const std::string a_han24 = a_han25.substr(0, 1 + 24 * 3);
   struct Row {
     std::string text;
     std::string prefix;  // the longest start that fits 50 bytes
@@ -33,7 +37,7 @@ TEST(GbkText, LimitNeverCutsACharacter) {
       {a49 + "b", a49 + "b"},                     // 50 single bytes
       {han25, han25},                             // 25 characters of two bytes
       {han25 + "中", han25},
-      {"a" + han25, "a" + han25.substr(0, 24 * 3)},  // 49 bytes: the 25th character would make 51
+      {a_han25, a_han24},  // 49 bytes: the 25th character would make 51
       {a49 + "😀", a49 + "😀"},                  // counted as the one '?' it is written as
       {"", ""},
   };
