@@ -224,7 +224,10 @@ void DriverController::HandIdentityToOldProtocol(const TDeviceInfo& info) {
 bool DriverController::IdentifyAndCall(int32_t clock_id, int32_t probe_id) {
   TDeviceInfo& info = GetDeviceInfo(clock_id);
   TClockIdentity identity{};
-  if (!identify_->IdentifyClock(probe_id, &identity)) return false;
+  if (!identify_->IdentifyClock(probe_id, &identity)) {
+    ForgetCalledClock();
+    return false;
+  }
   info.identity = identity;
   called_ = identify_->CallClock(probe_id) == 0;
   called_id_ = called_ ? probe_id : -1;
@@ -295,7 +298,9 @@ bool DriverController::CallClockChangedId(int32_t clock_id) {
       } else if (const auto hex = HexDigitsAsDecimal(clock_id)) {
         probe_id = *hex;
         if (identify_->ProbeClockId(probe_id, 1)) info.probe_mode = ProbeMode::kHexDigits;
-      } else {
+      }
+      if (info.probe_mode == ProbeMode::kNotProbed) {
+        ForgetCalledClock();
         return false;
       }
       break;
@@ -347,6 +352,13 @@ bool DriverController::CallClockChangedId(int32_t clock_id) {
       break;
   }
   return false;
+}
+
+// A probe or call that no clock answered still went out on the link: a clock called before heard
+// another clock's call and no longer listens, so the next call to it must be sent.
+void DriverController::ForgetCalledClock() {
+  called_ = false;
+  called_id_ = -1;
 }
 
 void DriverController::UnCallClockOnLink() {

@@ -321,6 +321,7 @@ class DriverController {
   int32_t SetWorkModeByte(size_t index, int32_t value);
   int32_t DeleteEntry(ListEntryKind kind, const char* text);
   void HandIdentityToOldProtocol(const TDeviceInfo& info);
+  void ForgetCalledClock();
   int32_t SendCardEntries(int32_t list_flag, uint8_t options, int32_t time_group, const uint8_t* bitmap,
                           int32_t width, const Bytes& entries);
   int32_t SendOneCard(const char* card_format, int32_t list_flag, bool door_pass, int32_t time_group,

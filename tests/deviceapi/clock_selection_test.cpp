@@ -76,6 +76,23 @@ TEST_F(ClockSelection, CallingClocksAlternatelyOnTheLineReachesEachOne) {
   EXPECT_EQ(ClosePortHandle(h), 1);
 }
 
+// A call to a clock nobody answers goes out on the line, so the clock called before no longer
+// listens: calling it again sends its call instead of taking it as still called.
+TEST_F(ClockSelection, AClockCalledBeforeAnUnansweredCallIsCalledAgain) {
+  const int32_t h = OpenCommPort(kLineCom, 9600);
+  ASSERT_NE(h, 0);
+  ASSERT_EQ(CallClock(h, 2), 1);
+  EXPECT_EQ(VersionOf(h), "QV,K56C,Ver 1.30");
+  EXPECT_EQ(CallClock(h, 44), 0) << "no clock 44 on the line";
+  const size_t before = LineCommands().size();
+  ASSERT_EQ(CallClock(h, 2), 1);
+  const auto heard = LineCommandsFrom(before);
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "CALL02"), heard.end());
+  EXPECT_EQ(line_.selected(), std::optional<uint16_t>(2));
+  EXPECT_EQ(VersionOf(h), "QV,K56C,Ver 1.30");
+  EXPECT_EQ(ClosePortHandle(h), 1);
+}
+
 // Current-protocol devices are selected by their address alone: each frame carries the address
 // of the clock called last.
 TEST_F(ClockSelection, CallingCurrentDevicesAlternatelyAddressesEachOne) {
