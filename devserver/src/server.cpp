@@ -140,17 +140,18 @@ void Server::Shut(Link& link) {
 }
 
 bool Server::Ready(Link& link, const DeviceEntry& entry) {
-  bool opened_here = false;
   if (link.handle == 0) {
     link.handle = OpenLink(entry.link);
     if (link.handle == 0) return false;
     link.called = -1;
-    opened_here = true;
   }
   if (link.called != entry.clock_id || link.brackets.empty()) {
     link.called = -1;
     if (::CallClock(link.handle, entry.clock_id) == 0) {
-      if (opened_here) Shut(link);
+      // Closed also when a bracket holds it: after a call nobody answered, the line has no
+      // device selected while the driver may still take its last one as called. The next call
+      // opens the link afresh; the brackets stay.
+      Shut(link);
       return false;
     }
     link.called = entry.clock_id;
