@@ -86,7 +86,9 @@ DeviceListError Server::UseTable(const std::filesystem::path& file, int* line) {
   const DeviceListError error = list.Load(file, line);
   if (error != DeviceListError::kNone) return error;
   std::lock_guard lock(table_mutex_);
-  table_file_ = file;
+  // Relative to the working folder, named in full so the table dialog shows where it is.
+  const std::filesystem::path cwd = file.is_absolute() ? std::filesystem::path() : platform::WorkingDir();
+  table_file_ = cwd.empty() ? file : cwd / file;
   table_ = std::move(list);
   table_loaded_ = true;
   return DeviceListError::kNone;
