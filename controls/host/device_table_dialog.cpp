@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -242,6 +243,19 @@ void DeviceTableDialog::ChangeDevice() {
 
 void DeviceTableDialog::RemoveDevice() {
   const int32_t id = dev_id_->value();
+  const auto entry = [&]() -> std::optional<DeviceEntry> {
+    for (const DeviceEntry& e : devserver::Devices())
+      if (e.dev_id == id) return e;
+    return std::nullopt;
+  }();
+  if (!entry) {
+    Report(DeviceListError::kUnknownId, QString());
+    return;
+  }
+  if (QMessageBox::question(this, windowTitle(),
+                            QStringLiteral("Remove device %1 (%2) from the table?").arg(id).arg(entry->name)) !=
+      QMessageBox::Yes)
+    return;
   const DeviceListError error = devserver::RemoveDevice(id);
   Report(error, QStringLiteral("Device %1 removed.").arg(id));
   if (error == DeviceListError::kNone) Reload();

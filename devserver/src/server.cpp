@@ -63,9 +63,10 @@ bool CurrentProtocol(int32_t handle) {
 
 }  // namespace
 
+// Never destroyed: connections held by static objects may end after the program's statics.
 Server& Server::Instance() {
-  static Server server;
-  return server;
+  static Server* const server = new Server;
+  return *server;
 }
 
 Server::Server() = default;
