@@ -1,0 +1,47 @@
+// The device server QuorvanexDrv in the host's process. One server object per process holds the
+// device table and the open links; Connect gives a connection to it (what a control's wrapper
+// holds). Connections may be opened and used from any thread: calls on one link run one after
+// the other, calls on different links run in parallel.
+//
+// The device table comes from the file named by the setting [DeviceServer] DeviceTable (a path;
+// relative to the settings folder; default "devices.txt" there), read when the server starts,
+// or from the file UseDeviceTable names. Its format: devserver/device_list.h.
+#pragma once
+#include <QString>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "controls/device_server.h"
+#include "devserver/device_list.h"
+#include "devserver/export.h"
+
+namespace qv::devserver {
+
+// Result codes the server itself gives (every other code comes from the device API).
+inline constexpr int32_t kBooleanFailure = 9;    // a yes/no export said no
+inline constexpr int32_t kNotMapped = 11;        // no device operation answers this method
+inline constexpr int32_t kUnknownDevice = 12;    // Dev_id not in the device table
+inline constexpr int32_t kOpenFailed = 16;       // the link did not open or the device did not answer the call
+
+// A new connection to the process's server (started on first use). Never fails; `error` is left
+// alone.
+QV_DEVSERVER_EXPORT std::shared_ptr<controls::IDeviceServer> Connect(QString& error);
+// Connect as the controls' factory.
+QV_DEVSERVER_EXPORT controls::DeviceServerFactory Factory();
+
+// ---- The device table ---------------------------------------------------------------------
+// The file the table is read from and saved to.
+QV_DEVSERVER_EXPORT std::filesystem::path DeviceTableFile();
+// Reads the table from `file` (which becomes the table file); on a refused file the table in use
+// is kept and `line` names the bad line (see DeviceList::Load).
+QV_DEVSERVER_EXPORT DeviceListError UseDeviceTable(const std::filesystem::path& file, int* line = nullptr);
+QV_DEVSERVER_EXPORT std::vector<DeviceEntry> Devices();
+// Add, change and remove entries; each saves the table file. An entry whose link changes keeps
+// the old link until no call or bracket uses it.
+QV_DEVSERVER_EXPORT DeviceListError AddDevice(const DeviceEntry& entry);
+QV_DEVSERVER_EXPORT DeviceListError ChangeDevice(const DeviceEntry& entry);
+QV_DEVSERVER_EXPORT DeviceListError RemoveDevice(int32_t dev_id);
+
+}  // namespace qv::devserver

@@ -1,0 +1,308 @@
+#include "server.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/settings.h"
+
+namespace qv::devserver {
+
+namespace {
+
+// The identity record GetDeviceType copies (QV_CLOCK_IDENTITY_SIZE bytes): firmware version
+// (double) at 0, protocol kind at 8, device type text at 16 (16 bytes), model code at 32.
+constexpr size_t kIdentityVersion = 0;
+constexpr size_t kIdentityProtocolKind = 8;
+constexpr size_t kIdentityTypeText = 16;
+constexpr size_t kIdentityTypeTextSize = 16;
+constexpr size_t kIdentityModel = 32;
+// Protocol kinds above this one speak the current protocol.
+constexpr int32_t kLastOldProtocolKind = 3;
+
+int32_t OpenLink(const DeviceLink& where) {
+  switch (where.kind) {
+    case DeviceLink::Kind::kSerial:
+      return ::OpenCommPort(where.com_port, where.baud);
+    case DeviceLink::Kind::kNetwork:
+      return ::OpenClientSocket(where.address.c_str(), where.port);
+    case DeviceLink::Kind::kUsb:
+      return ::OpenClientSocket("USB", where.port);
+  }
+  return 0;
+}
+
+// The identity of the device called on the handle: the identity record for a current-protocol
+// device, the model and version exports for an old-protocol one.
+DeviceIdentity ReadIdentity(int32_t handle) {
+  DeviceIdentity id;
+  uint8_t record[QV_CLOCK_IDENTITY_SIZE] = {};
+  if (::GetDeviceType(handle, record) == 0) {
+    std::memcpy(&id.version, record + kIdentityVersion, sizeof id.version);
+    std::memcpy(&id.protocol_kind, record + kIdentityProtocolKind, sizeof id.protocol_kind);
+    std::memcpy(&id.model, record + kIdentityModel, sizeof id.model);
+    const char* text = reinterpret_cast<const char*>(record + kIdentityTypeText);
+    id.type_text = FromGbk(std::string_view(text, strnlen(text, kIdentityTypeTextSize)));
+    if (id.protocol_kind > kLastOldProtocolKind) return id;
+  }
+  id = DeviceIdentity{};
+  int32_t value = 0;
+  ::GetClockModel(handle, &id.model, &id.version, &value);
+  id.protocol_kind = std::max(0, ::GetClockVersionOrd(handle, 1));
+  GbkBuffer<1024> text;
+  if (::GetClockVersion(handle, text) != 0) id.type_text = text.Text();
+  return id;
+}
+
+bool CurrentProtocol(int32_t handle) {
+  uint8_t record[QV_CLOCK_IDENTITY_SIZE] = {};
+  if (::GetDeviceType(handle, record) != 0) return false;
+  int32_t kind = 0;
+  std::memcpy(&kind, record + kIdentityProtocolKind, sizeof kind);
+  return kind > kLastOldProtocolKind;
+}
+
+}  // namespace
+
+// Never destroyed: connections held by static objects may end after the program's statics.
+Server& Server::Instance() {
+  static Server* const server = new Server;
+  return *server;
+}
+
+Server::Server() = default;
+
+// ---- The device table ---------------------------------------------------------------------
+
+std::filesystem::path Server::TableFile() {
+  std::lock_guard lock(table_mutex_);
+  if (table_file_.empty()) {
+    std::filesystem::path file = platform::SettingText("DeviceServer", "DeviceTable", "devices.txt");
+    table_file_ = file.is_absolute() ? file : platform::SettingsDir() / file;
+  }
+  return table_file_;
+}
+
+DeviceListError Server::UseTable(const std::filesystem::path& file, int* line) {
+  DeviceList list;
+  const DeviceListError error = list.Load(file, line);
+  if (error != DeviceListError::kNone) return error;
+  std::lock_guard lock(table_mutex_);
+  // Relative to the working folder, named in full so the table dialog shows where it is.
+  const std::filesystem::path cwd = file.is_absolute() ? std::filesystem::path() : platform::WorkingDir();
+  table_file_ = cwd.empty() ? file : cwd / file;
+  table_ = std::move(list);
+  table_loaded_ = true;
+  return DeviceListError::kNone;
+}
+
+std::vector<DeviceEntry> Server::Devices() {
+  const std::filesystem::path file = TableFile();
+  std::lock_guard lock(table_mutex_);
+  if (!table_loaded_) {
+    // A missing or unreadable file at start is an empty table; the file is written on the
+    // first edit.
+    table_.Load(file);
+    table_loaded_ = true;
+  }
+  return table_.Entries();
+}
+
+DeviceListError Server::Edit(const std::function<DeviceListError(DeviceList&)>& edit) {
+  Devices();  // loaded
+  std::lock_guard lock(table_mutex_);
+  DeviceList changed = table_;
+  if (const DeviceListError error = edit(changed); error != DeviceListError::kNone) return error;
+  if (const DeviceListError error = changed.Save(table_file_); error != DeviceListError::kNone) return error;
+  table_ = std::move(changed);
+  return DeviceListError::kNone;
+}
+
+std::optional<DeviceEntry> Server::Find(int32_t dev_id) {
+  for (const DeviceEntry& e : Devices())
+    if (e.dev_id == dev_id) return e;
+  return std::nullopt;
+}
+
+// ---- Links --------------------------------------------------------------------------------
+
+Link& Server::LinkFor(const DeviceLink& where) {
+  std::lock_guard lock(links_mutex_);
+  std::unique_ptr<Link>& link = links_[where.Key()];
+  if (!link) link = std::make_unique<Link>();
+  return *link;
+}
+
+void Server::Shut(Link& link) {
+  if (link.handle != 0) {
+    ::UnCallClock(link.handle);
+    ::ClosePortHandle(link.handle);
+  }
+  link.handle = 0;
+  link.called = -1;
+  link.current_protocol = false;
+}
+
+bool Server::Ready(Link& link, const DeviceEntry& entry) {
+  if (link.handle == 0) {
+    link.handle = OpenLink(entry.link);
+    if (link.handle == 0) return false;
+    link.called = -1;
+  }
+  if (link.called != entry.clock_id || link.brackets.empty()) {
+    link.called = -1;
+    if (::CallClock(link.handle, entry.clock_id) == 0) {
+      // Closed also when a bracket holds it: after a call nobody answered, the line has no
+      // device selected while the driver may still take its last one as called. The next call
+      // opens the link afresh; the brackets stay.
+      Shut(link);
+      return false;
+    }
+    link.called = entry.clock_id;
+    link.current_protocol = CurrentProtocol(link.handle);
+  }
+  return true;
+}
+
+CallResult Server::Run(int32_t dev_id, CallMode mode, const DeviceRun& run) {
+  const std::optional<DeviceEntry> entry = Find(dev_id);
+  if (!entry) return Code(kUnknownDevice);
+  std::unique_lock<std::mutex> family;
+  if (mode == CallMode::kCurrentFamily) family = std::unique_lock(current_family_mutex_);
+  Link& link = LinkFor(entry->link);
+  std::lock_guard lock(link.mutex);
+  const bool held = !link.brackets.empty();
+  if (!Ready(link, *entry)) return Code(kOpenFailed);
+  CallResult result;
+  if (mode == CallMode::kCurrentProtocol && !link.current_protocol) {
+    result = Code(kNotMapped);
+  } else {
+    result = run(Device{dev_id, link.handle, entry->clock_id, link.current_protocol});
+  }
+  if (!held) Shut(link);
+  return result;
+}
+
+CallResult Server::Open(const Connection& owner, int32_t dev_id, DeviceIdentity& identity) {
+  const std::optional<DeviceEntry> entry = Find(dev_id);
+  if (!entry) return Code(kUnknownDevice);
+  Link& link = LinkFor(entry->link);
+  std::lock_guard lock(link.mutex);
+  if (!Ready(link, *entry)) return Code(kOpenFailed);
+  identity = ReadIdentity(link.handle);
+  const bool already = std::any_of(link.brackets.begin(), link.brackets.end(), [&](const Link::Bracket& b) {
+    return b.owner == &owner && b.dev_id == dev_id;
+  });
+  if (!already) link.brackets.push_back({&owner, dev_id});
+  return Code(0);
+}
+
+CallResult Server::Close(const Connection& owner, int32_t dev_id) {
+  const std::optional<DeviceEntry> entry = Find(dev_id);
+  if (!entry) return Code(kUnknownDevice);
+  Link& link = LinkFor(entry->link);
+  std::lock_guard lock(link.mutex);
+  const auto before = link.brackets.size();
+  std::erase_if(link.brackets, [&](const Link::Bracket& b) { return b.owner == &owner && b.dev_id == dev_id; });
+  if (before != link.brackets.size() && link.brackets.empty()) Shut(link);
+  return Code(0);
+}
+
+void Server::CloseAll(const Connection& owner) {
+  std::vector<Link*> links;
+  {
+    std::lock_guard lock(links_mutex_);
+    for (auto& [key, link] : links_) links.push_back(link.get());
+  }
+  for (Link* link : links) {
+    std::lock_guard lock(link->mutex);
+    const auto before = link->brackets.size();
+    std::erase_if(link->brackets, [&](const Link::Bracket& b) { return b.owner == &owner; });
+    if (before != link->brackets.size() && link->brackets.empty()) Shut(*link);
+  }
+}
+
+CallResult Server::Test(int32_t dev_id) {
+  return Run(dev_id, CallMode::kAnyDevice, [](const Device& d) {
+    double now = 0;
+    return ::ReadClockTime(d.handle, &now) != 0 ? Code(0) : Code(kOpenFailed);
+  });
+}
+
+bool Server::LinkOpen(int32_t dev_id) {
+  const std::optional<DeviceEntry> entry = Find(dev_id);
+  if (!entry) return false;
+  Link& link = LinkFor(entry->link);
+  std::lock_guard lock(link.mutex);
+  return link.handle != 0;
+}
+
+// ---- Connections --------------------------------------------------------------------------
+
+Connection::Connection() = default;
+
+Connection::~Connection() { Server::Instance().CloseAll(*this); }
+
+std::shared_ptr<INameListArray> Connection::CreateNameListArray() {
+  return std::make_shared<Rows<controls::INameListArray>>(*this);
+}
+
+void Connection::SetListEvents(controls::IListControlEvents* sink) {
+  std::lock_guard lock(mutex_);
+  events_ = sink;
+}
+
+controls::IListControlEvents* Connection::Events() const {
+  std::lock_guard lock(mutex_);
+  return events_;
+}
+
+std::shared_ptr<void>& Connection::LocalSlot(std::type_index type, const std::function<std::shared_ptr<void>()>& make) {
+  std::lock_guard lock(mutex_);
+  std::shared_ptr<void>& slot = locals_[type];
+  if (!slot) slot = make();
+  return slot;
+}
+
+// ---- RowBase ------------------------------------------------------------------------------
+
+CallResult RowBase::OnDevice(int32_t dev_id, const DeviceRun& run) {
+  return Server::Instance().Run(dev_id, CallMode::kAnyDevice, run);
+}
+CallResult RowBase::OnCurrentProtocol(int32_t dev_id, const DeviceRun& run) {
+  return Server::Instance().Run(dev_id, CallMode::kCurrentProtocol, run);
+}
+CallResult RowBase::OnCurrentFamily(int32_t dev_id, const DeviceRun& run) {
+  return Server::Instance().Run(dev_id, CallMode::kCurrentFamily, run);
+}
+controls::IListControlEvents* RowBase::Events() const { return connection_.Events(); }
+std::shared_ptr<void>& RowBase::LocalSlot(std::type_index type, const std::function<std::shared_ptr<void>()>& make) {
+  return connection_.LocalSlot(type, make);
+}
+
+// ---- The public entry points --------------------------------------------------------------
+
+std::shared_ptr<controls::IDeviceServer> Connect(QString&) {
+  Server::Instance();
+  return std::make_shared<Connection>();
+}
+
+controls::DeviceServerFactory Factory() {
+  return [](QString& error) { return Connect(error); };
+}
+
+std::filesystem::path DeviceTableFile() { return Server::Instance().TableFile(); }
+DeviceListError UseDeviceTable(const std::filesystem::path& file, int* line) {
+  return Server::Instance().UseTable(file, line);
+}
+std::vector<DeviceEntry> Devices() { return Server::Instance().Devices(); }
+DeviceListError AddDevice(const DeviceEntry& entry) {
+  return Server::Instance().Edit([&](DeviceList& l) { return l.Add(entry); });
+}
+DeviceListError ChangeDevice(const DeviceEntry& entry) {
+  return Server::Instance().Edit([&](DeviceList& l) { return l.Change(entry); });
+}
+DeviceListError RemoveDevice(int32_t dev_id) {
+  return Server::Instance().Edit([&](DeviceList& l) { return l.Remove(dev_id); });
+}
+
+}  // namespace qv::devserver

@@ -1,0 +1,129 @@
+// The server object (one per process) and the connections that join it.
+//
+// Links: every device-table link key (COM port; address and port; USB number) has one Link,
+// made on first use and kept for the life of the process. Its mutex is held for the whole of one
+// call, so calls on one link never overlap; devices on one multi-drop line share the Link. A
+// link is open while a call runs on it or while a bracket (OpenDevice ... CloseDevice, per
+// connection and Dev_id) holds it.
+#pragma once
+#include <QString>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "server_call.h"
+
+namespace qv::devserver {
+
+struct Link {
+  std::mutex mutex;
+  // Guarded by mutex:
+  int32_t handle = 0;      // 0: closed
+  int32_t called = -1;     // the clock id called on it (-1: none)
+  bool current_protocol = false;
+  struct Bracket {
+    const Connection* owner;
+    int32_t dev_id;
+  };
+  std::vector<Bracket> brackets;
+};
+
+// What OpenDevice reports of the called device.
+struct DeviceIdentity {
+  int32_t model = 0;
+  double version = 0;
+  int32_t protocol_kind = 0;
+  QString type_text;
+};
+
+enum class CallMode { kAnyDevice, kCurrentProtocol, kCurrentFamily };
+
+class Server {
+ public:
+  static Server& Instance();
+
+  // Runs one call on the device (see OnDevice in server_call.h).
+  CallResult Run(int32_t dev_id, CallMode mode, const DeviceRun& run);
+  // The bracket: opens and calls the device and keeps its link open for `owner` until Close.
+  CallResult Open(const Connection& owner, int32_t dev_id, DeviceIdentity& identity);
+  CallResult Close(const Connection& owner, int32_t dev_id);
+  // Ends every bracket of `owner`.
+  void CloseAll(const Connection& owner);
+  // Opens, calls the device and reads its clock, inside or outside a bracket.
+  CallResult Test(int32_t dev_id);
+
+  // The device table.
+  std::filesystem::path TableFile();
+  DeviceListError UseTable(const std::filesystem::path& file, int* line);
+  std::vector<DeviceEntry> Devices();
+  DeviceListError Edit(const std::function<DeviceListError(DeviceList&)>& edit);
+  std::optional<DeviceEntry> Find(int32_t dev_id);
+
+  // For tests: whether the link of that device is open now.
+  bool LinkOpen(int32_t dev_id);
+
+ private:
+  Server();
+  Link& LinkFor(const DeviceLink& where);
+  // Under the link's lock: opens the link when it is closed and calls the clock unless a bracket
+  // holds the link with that clock called. False (16) when either fails; the link is closed then
+  // (a bracket that holds it keeps holding: the next call opens it again).
+  bool Ready(Link& link, const DeviceEntry& entry);
+  static void Shut(Link& link);
+
+  std::mutex table_mutex_;
+  std::filesystem::path table_file_;
+  DeviceList table_;
+  bool table_loaded_ = false;
+
+  std::mutex links_mutex_;
+  std::map<std::string, std::unique_ptr<Link>> links_;
+
+  std::mutex current_family_mutex_;
+};
+
+class Connection final : public controls::IDeviceServer {
+ public:
+  Connection();
+  ~Connection() override;
+
+  controls::IDevControl& DevControl() override { return dev_; }
+  controls::ICardControl& CardControl() override { return card_; }
+  controls::IDisplayControl& DisplayControl() override { return display_; }
+  controls::IDoorControl& DoorControl() override { return door_; }
+  controls::IDataControl& DataControl() override { return data_; }
+  controls::ITestControl& TestControl() override { return test_; }
+  controls::IListControl& ListControl() override { return list_; }
+  controls::IMealControl& MealControl() override { return meal_; }
+  controls::IPhotoControl& PhotoControl() override { return photo_; }
+  controls::IUDiskControl& UDiskControl() override { return udisk_; }
+  std::shared_ptr<INameListArray> CreateNameListArray() override;
+  void SetListEvents(controls::IListControlEvents* sink) override;
+
+  controls::IListControlEvents* Events() const;
+  std::shared_ptr<void>& LocalSlot(std::type_index type, const std::function<std::shared_ptr<void>()>& make);
+
+ private:
+  class NoTestControl final : public controls::ITestControl {};
+
+  mutable std::mutex mutex_;
+  controls::IListControlEvents* events_ = nullptr;
+  std::map<std::type_index, std::shared_ptr<void>> locals_;
+
+  Rows<controls::IDevControl> dev_{*this};
+  Rows<controls::ICardControl> card_{*this};
+  Rows<controls::IDisplayControl> display_{*this};
+  Rows<controls::IDoorControl> door_{*this};
+  Rows<controls::IDataControl> data_{*this};
+  NoTestControl test_;
+  Rows<controls::IListControl> list_{*this};
+  Rows<controls::IMealControl> meal_{*this};
+  Rows<controls::IPhotoControl> photo_{*this};
+  Rows<controls::IUDiskControl> udisk_{*this};
+};
+
+}  // namespace qv::devserver
