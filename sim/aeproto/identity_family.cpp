@@ -19,7 +19,47 @@ Bytes TypeEditionBlock(const IdentityStore& id) {
   return reply;
 }
 
+// The value of a run of 1..max_digits decimal digits, or -1.
+int DecimalRun(std::string_view digits, size_t max_digits) {
+  if (digits.empty() || digits.size() > max_digits) return -1;
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+uint8_t Bcd(int two_digits) { return static_cast<uint8_t>(((two_digits / 10) << 4) | (two_digits % 10)); }
+
 }  // namespace
+
+std::optional<std::array<uint8_t, 2>> ModelTypeCode(std::string_view text) {
+  if (text.size() < 2 || (text[0] != 'K' && text[0] != 'k')) return std::nullopt;
+  text.remove_prefix(1);
+  int variant = 0;
+  if (const size_t colon = text.find(':'); colon != std::string_view::npos) {
+    variant = DecimalRun(text.substr(colon + 1), 1);
+    text = text.substr(0, colon);
+  }
+  const int number = DecimalRun(text, 3);
+  if (number < 1 || variant < 0) return std::nullopt;
+  const int code = number * 10 + variant;  // four decimal digits
+  return std::array<uint8_t, 2>{Bcd(code / 100), Bcd(code % 100)};
+}
+
+std::optional<std::array<uint8_t, 4>> VersionBytes(std::string_view text) {
+  const size_t dot = text.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  const int major = DecimalRun(text.substr(0, dot), 2);
+  std::string fraction(text.substr(dot + 1));
+  if (major < 0 || DecimalRun(fraction, 6) < 0) return std::nullopt;
+  fraction.resize(6, '0');
+  std::array<uint8_t, 4> out{Bcd(major), 0, 0, 0};
+  for (size_t i = 0; i < 3; ++i)
+    out[i + 1] = static_cast<uint8_t>(((fraction[2 * i] - '0') << 4) | (fraction[2 * i + 1] - '0'));
+  return out;
+}
 
 void InstallIdentityFamily(Device& device) {
   // Device id (big-endian) and the packed serial number.

@@ -1,11 +1,14 @@
 // The simulated devices as a small program, for examples and for trying the libraries without
 // hardware. Prints where the device listens, then serves until stdin closes or a signal comes.
 //
-//   qv_sim aeproto-udp [port [broadcast-port]]
+//   qv_sim aeproto-udp [port [broadcast-port]] [--model K<n>[:v]] [--version M.F]
 //                               current-protocol device on 127.0.0.1; it also answers LAN
 //                               searches sent to 127.255.255.255 on the broadcast port (by
-//                               default 65535, the hosts' default search port; 0 picks one)
-//   qv_sim aeproto-pty          current-protocol device on a pseudo-terminal
+//                               default 65535, the hosts' default search port; 0 picks one).
+//                               By default a K63 (type code 0633) at firmware 2.100517;
+//                               --model K95 or K57:9 and --version 3.05 make it another
+//   qv_sim aeproto-pty [--model ...] [--version ...]
+//                               current-protocol device on a pseudo-terminal
 //   qv_sim ascii-pty            ASCII-protocol device on a pseudo-terminal
 //   qv_sim ascii-line-pty       three old-protocol clocks (addresses 1, 2, 300) on one
 //                               pseudo-terminal, a few records each
@@ -29,9 +32,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/aeproto/device.h"
+#include "sim/aeproto/identity.h"
 #include "sim/ascii/device.h"
 #include "sim/ascii/multidrop.h"
 #include "sim/ascii/old_clock.h"
@@ -48,6 +53,8 @@ constexpr uint16_t kHostSearchPort = 65535;
 int Usage() {
   std::fprintf(stderr,
                "usage: qv_sim aeproto-udp [port [broadcast-port]] | aeproto-pty | ascii-pty | ascii-line-pty | rfsim-pty\n"
+               "       (aeproto-udp and aeproto-pty also take --model K<number>[:<variant>] and\n"
+               "        --version <major>.<fraction>, e.g. --model K95 --version 3.05)\n"
                "       qv_sim ascii-converter-udp [port]\n"
                "       qv_sim push-udp port [devices] | push-tcp port [devices]\n"
                "       qv_sim push-fleet udp-port tcp-port udp-devices tcp-devices [records]\n");
@@ -165,6 +172,35 @@ int RunPushFleet(int argc, char** argv) {
   return 0;
 }
 
+// Takes the current-protocol device's --model and --version options out of argv (the rest keep
+// their order) and applies them. False on an unknown option or a value it cannot read.
+bool TakeIdentityOptions(int& argc, char** argv, qv::sim::ae::Device& device) {
+  int kept = 2;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.size() < 2 || arg.substr(0, 2) != "--") {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    if (i + 1 >= argc) return false;
+    const std::string_view value = argv[++i];
+    if (arg == "--model") {
+      const auto type = qv::sim::ae::ModelTypeCode(value);
+      if (!type) return false;
+      device.With<qv::sim::ae::IdentityStore>([&](qv::sim::ae::IdentityStore& id) { id.type = *type; });
+    } else if (arg == "--version") {
+      const auto edition = qv::sim::ae::VersionBytes(value);
+      if (!edition) return false;
+      device.With<qv::sim::ae::IdentityStore>([&](qv::sim::ae::IdentityStore& id) { id.edition = *edition; });
+    } else {
+      return false;
+    }
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,6 +210,7 @@ int main(int argc, char** argv) {
   if (kind == "push-fleet") return RunPushFleet(argc, argv);
   qv::sim::ae::Device ae;
   qv::sim::ae::InstallFamilies(ae);
+  if ((kind == "aeproto-udp" || kind == "aeproto-pty") && !TakeIdentityOptions(argc, argv, ae)) return Usage();
   qv::sim::ascii::Device ascii;
   qv::sim::ascii::MultiDropLine line;
   std::vector<std::unique_ptr<qv::sim::ascii::OldClock>> clocks;

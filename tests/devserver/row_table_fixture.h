@@ -19,6 +19,7 @@
 
 #include "controls/device_server.h"
 #include "devserver/device_server.h"
+#include "oldprotocol/old_timing.h"
 #include "sim/aeproto/device.h"
 #include "sim/ascii/multidrop.h"
 #include "sim/ascii/old_clock.h"
@@ -52,6 +53,7 @@ struct RowCase {
 class RowTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    SetOldTimeoutScaleForTests(0.2);
     sim::ae::InstallFamilies(device_);
     udp_ = std::make_unique<sim::UdpCarrier>(device_);
     ASSERT_TRUE(udp_->Start());
@@ -84,6 +86,8 @@ class RowTableTest : public ::testing::Test {
     server_.reset();
     udp_->Stop();
     pty_->Stop();
+    std::filesystem::remove(table_);
+    SetOldTimeoutScaleForTests(1.0);
   }
 
   // The requests the device heard since the last look ("command" or "command: data"), and

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/bytes.h"
 
@@ -29,5 +31,12 @@ struct IdentityStore {
 };
 
 void InstallIdentityFamily(Device& device);
+
+// The type code of a model text "K<number>" or "K<number>:<variant>" (number 1-999, variant
+// 0-9, 0 when left out): "K95" gives 09 50, "K63:3" gives 06 33. nullopt for any other text.
+std::optional<std::array<uint8_t, 2>> ModelTypeCode(std::string_view text);
+// The version bytes of "<major>.<fraction>" (major 0-99, one to six fraction digits, padded
+// with zeros): "2.10" gives 02 10 00 00, "2.100517" gives 02 10 05 17. nullopt otherwise.
+std::optional<std::array<uint8_t, 4>> VersionBytes(std::string_view text);
 
 }  // namespace qv::sim::ae

@@ -1,0 +1,35 @@
+// What the rows of several interfaces share: making a device the device API's current device,
+// the name-list counts two interfaces hand out (IListControl.ReadListCardCount,
+// IDataControl.ReadListCardTotal, and as text IListControl.ReadDeviceNameListCount), and the
+// conversions between the server's TNameList and the device API's name-list entry.
+#pragma once
+#include <cstdint>
+
+#include "server_call.h"
+
+namespace qv::devserver {
+
+// Inside a row run under OnCurrentFamily: makes the device's link controller the device API's
+// current one (the family's exports act on it), calling the device by its clock id. 0 done; 11
+// for an old-protocol device (the family reaches current-protocol devices only); 16 when the
+// device API could not connect it.
+int32_t MakeCurrent(const Device& d);
+
+struct ListCounts {
+  int32_t state = 0;     // the device's list state byte
+  int32_t capacity = 0;  // entries the device makes room for (0: an old-protocol clock does not say)
+  int32_t white = 0;     // allowed cards
+  int32_t black = 0;     // black-listed cards
+};
+
+// Reads the counts of the device `d` (inside a row's run). A current-protocol device is read
+// through the current-device family, so the row runs under OnCurrentFamily; an old-protocol
+// clock gives its allowed and black counts. The device API's code (0 read).
+int32_t ReadListCountsOn(const Device& d, ListCounts& counts);
+
+// TNameList <-> the device API's entry. A text too long for its field is refused (false):
+// cutting a card number would name another card.
+bool ToEntry(const TNameList& in, TNameListEntry& out);
+TNameList FromEntry(const TNameListEntry& in, int32_t dev_id);
+
+}  // namespace qv::devserver
