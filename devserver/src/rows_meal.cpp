@@ -28,9 +28,12 @@ std::optional<int32_t> NumberIn(const QString& text, int32_t low, int32_t high) 
   return static_cast<int32_t>(value);
 }
 
-// Lines ended by CR LF (a last line without one counts); an empty last line dropped.
+// Lines ended by CR LF (a lone CR or LF ends one too; a last line without an end counts); an
+// empty last line dropped.
 QStringList RowsOf(const QString& text) {
-  QStringList rows = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QStringList rows = lines.split(QLatin1Char('\n'));
   if (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();
   return rows;
 }
