@@ -65,9 +65,7 @@ bool ParseMonthDay(const QString& text, int32_t& month, int32_t& day) {
   return true;
 }
 
-QString TwoDigits(int32_t a, char separator, int32_t b) {
-  return QString::asprintf("%02d%c%02d", a, separator, b);
-}
+QString TwoDigits(int32_t a, char separator, int32_t b) { return QString::asprintf("%02d%c%02d", a, separator, b); }
 
 void PutLE32(uint8_t* at, int32_t value) {
   const auto v = static_cast<uint32_t>(value);
@@ -282,7 +280,8 @@ bool CardSlots(const QString& text, char* card_slots) {
 }  // namespace
 
 // ---- rows -----------------------------------------------------------------------------------
-QV_ROW(IDoorControl, ReadAutoCorrectTime, (int32_t Dev_id, int32_t& out_kind, int32_t& out_cycle, int32_t& out_seconds)) {
+QV_ROW(IDoorControl, ReadAutoCorrectTime,
+       (int32_t Dev_id, int32_t& out_kind, int32_t& out_cycle, int32_t& out_seconds)) {
   return OnDevice(Dev_id, [&](const Device& d) {
     return Code(::ReadAutoCorrectTime(d.handle, &out_kind, &out_cycle, &out_seconds));
   });
@@ -307,7 +306,8 @@ QV_ROW(IDoorControl, ReadCardArrayOfOpenDoor, (int32_t Dev_id, int32_t group, in
 QV_ROW(IDoorControl, SetCardArrayOfOpenDoor, (int32_t Dev_id, int32_t group, int32_t state, const QString& cards)) {
   char card_slots[QV_OPEN_DOOR_CARDS_BLOCK_SIZE] = {};
   if (!CardSlots(cards, card_slots)) return BadArgument();
-  return OnDevice(Dev_id, [&](const Device& d) { return Code(::SetCardArrayOfOpenDoor(d.handle, group, state, card_slots)); });
+  return OnDevice(Dev_id,
+                  [&](const Device& d) { return Code(::SetCardArrayOfOpenDoor(d.handle, group, state, card_slots)); });
 }
 QV_ROW(IDoorControl, ReadCardCountOfOpenDoor, (int32_t Dev_id, int32_t& out_count)) {
   return OnDevice(Dev_id, [&](const Device& d) { return Code(::ReadCardCountOfOpenDoor(d.handle, &out_count)); });
@@ -366,8 +366,7 @@ QV_ROW(IDoorControl, SetDoorLinkageParam,
   int32_t entries[QV_DOOR_LINKAGE_BLOCK_SIZE / sizeof(int32_t)] = {};
   if (!LinkageEntries(linkage, door_count, entries)) return BadArgument();
   return OnDevice(Dev_id, [&](const Device& d) {
-    return Code(
-        ::SetDoorLinkageParam(d.handle, rule, event_id, door_count, reinterpret_cast<const uint8_t*>(entries)));
+    return Code(::SetDoorLinkageParam(d.handle, rule, event_id, door_count, reinterpret_cast<const uint8_t*>(entries)));
   });
 }
 QV_ROW(IDoorControl, ReadDoorOpenKind, (int32_t Dev_id, int32_t& out_kind)) {
@@ -392,10 +391,12 @@ QV_ROW(IDoorControl, ReadDoorPassword, (int32_t Dev_id, int32_t kind, int32_t& o
 }
 QV_ROW(IDoorControl, SetDoorPassword, (int32_t Dev_id, int32_t kind, int32_t enabled, const QString& password)) {
   const std::string text = ToGbk(password);
-  return OnDevice(Dev_id, [&](const Device& d) { return Code(::SetDoorPassword(d.handle, kind, enabled, text.c_str())); });
+  return OnDevice(Dev_id,
+                  [&](const Device& d) { return Code(::SetDoorPassword(d.handle, kind, enabled, text.c_str())); });
 }
 QV_ROW(IDoorControl, ReadDoorReaderEnterType, (int32_t Dev_id, int32_t reader, int32_t& out_type)) {
-  return OnDevice(Dev_id, [&](const Device& d) { return Code(::ReadDoorReaderEnterType(d.handle, reader, &out_type)); });
+  return OnDevice(Dev_id,
+                  [&](const Device& d) { return Code(::ReadDoorReaderEnterType(d.handle, reader, &out_type)); });
 }
 QV_ROW(IDoorControl, SetDoorReaderEnterType, (int32_t Dev_id, int32_t reader, int32_t type)) {
   return OnDevice(Dev_id, [&](const Device& d) { return Code(::SetDoorReaderEnterType(d.handle, reader, type)); });

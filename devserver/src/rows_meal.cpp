@@ -264,7 +264,8 @@ QV_ROW(IMealControl, SetAuthorMode, (int32_t Dev_id, int32_t mode)) {
   return OnDevice(Dev_id, [&](const Device& d) { return Code(::SetAuthorMode(d.handle, mode)); });
 }
 QV_ROW(IMealControl, ReadCardTimeInterval, (int32_t Dev_id, int32_t& out_first, int32_t& out_second)) {
-  return OnDevice(Dev_id, [&](const Device& d) { return Code(::ReadCardTimeInterval_4G(d.handle, &out_first, &out_second)); });
+  return OnDevice(Dev_id,
+                  [&](const Device& d) { return Code(::ReadCardTimeInterval_4G(d.handle, &out_first, &out_second)); });
 }
 QV_ROW(IMealControl, SetCardTimeInterval, (int32_t Dev_id, int32_t first, int32_t second)) {
   return OnDevice(Dev_id, [&](const Device& d) { return Code(::SetCardTimeInterval_4G(d.handle, first, second)); });
@@ -293,7 +294,8 @@ QV_ROW(IMealControl, ReadConsumeTimeParam, (int32_t Dev_id, int32_t& out_auto_sw
   });
 }
 QV_ROW(IMealControl, SetConsumeTimeParam, (int32_t Dev_id, int32_t auto_switch, int32_t outside_periods)) {
-  return OnDevice(Dev_id, [&](const Device& d) { return Code(::SetConsumetimeParam(d.handle, auto_switch, outside_periods)); });
+  return OnDevice(Dev_id,
+                  [&](const Device& d) { return Code(::SetConsumetimeParam(d.handle, auto_switch, outside_periods)); });
 }
 QV_ROW(IMealControl, ReadOnlineCardMode, (int32_t Dev_id, int32_t& out_mode)) {
   return OnDevice(Dev_id, [&](const Device& d) { return Code(::ReadConsumeCardNoMode(d.handle, &out_mode)); });
@@ -308,7 +310,8 @@ QV_ROW(IMealControl, ReadSoundSet,
   });
 }
 QV_ROW(IMealControl, SetSoundSet, (int32_t Dev_id, int32_t error_tone, int32_t warning_tone, int32_t key_tone)) {
-  return OnDevice(Dev_id, [&](const Device& d) { return Code(::SetSoundSet(d.handle, error_tone, warning_tone, key_tone)); });
+  return OnDevice(Dev_id,
+                  [&](const Device& d) { return Code(::SetSoundSet(d.handle, error_tone, warning_tone, key_tone)); });
 }
 QV_ROW(IMealControl, ReadReserveMode,
        (int32_t Dev_id, int32_t& out_mode, int32_t& out_weekdays, int32_t& out_meals, int32_t& out_reserved)) {
@@ -316,8 +319,10 @@ QV_ROW(IMealControl, ReadReserveMode,
     return Code(::ReadReserveMode(d.handle, &out_mode, &out_weekdays, &out_meals, &out_reserved));
   });
 }
-QV_ROW(IMealControl, WriteReserveMode, (int32_t Dev_id, int32_t mode, int32_t weekdays, int32_t meals, int32_t reserved)) {
-  return OnCurrentProtocol(Dev_id, [&](const Device& d) { return Code(::WriteReserveMode(d.handle, mode, weekdays, meals, reserved)); });
+QV_ROW(IMealControl, WriteReserveMode,
+       (int32_t Dev_id, int32_t mode, int32_t weekdays, int32_t meals, int32_t reserved)) {
+  return OnCurrentProtocol(
+      Dev_id, [&](const Device& d) { return Code(::WriteReserveMode(d.handle, mode, weekdays, meals, reserved)); });
 }
 // The terminal keeps the flag, the reserved value and the meal word in this order; the read hands
 // the meal word out second, as the controls take it.
@@ -327,7 +332,8 @@ QV_ROW(IMealControl, ReadVerifyMode, (int32_t Dev_id, int32_t& out_verify, int32
   });
 }
 QV_ROW(IMealControl, WriteVerifyMode, (int32_t Dev_id, int32_t verify, int32_t reserved, int32_t meals)) {
-  return OnCurrentProtocol(Dev_id, [&](const Device& d) { return Code(::WriteVerifyMode(d.handle, verify, reserved, meals)); });
+  return OnCurrentProtocol(Dev_id,
+                           [&](const Device& d) { return Code(::WriteVerifyMode(d.handle, verify, reserved, meals)); });
 }
 QV_ROW(IMealControl, ReadRecordCount, (int32_t Dev_id, int32_t& out_count)) {
   return OnDevice(Dev_id, [&](const Device& d) {
@@ -368,7 +374,8 @@ QV_ROW(IMealControl, ReadConsumeStrategy,
     return Code(code);
   });
 }
-QV_ROW(IMealControl, SetConsumeStrategy, (int32_t Dev_id, const QString& policy, int32_t& out_value1, int32_t& out_value2)) {
+QV_ROW(IMealControl, SetConsumeStrategy,
+       (int32_t Dev_id, const QString& policy, int32_t& out_value1, int32_t& out_value2)) {
   const std::string text = ToGbk(policy);
   return OnCurrentProtocol(Dev_id, [&](const Device& d) {
     return Code(::SetConsumeStrategy(d.handle, text.c_str(), &out_value1, &out_value2));
@@ -399,8 +406,8 @@ QV_ROW(IMealControl, ReadConsumeTimeSpan, (int32_t Dev_id, QString& out_rows, in
     out_count = 0;
     for (const Span& s : spans) {
       if (s.values[0] == 0 && s.values[1] == 0 && s.values[2] == 0 && s.values[3] == 0) continue;
-      out_rows += Hhmm(s.values[0], s.values[1]) + QLatin1Char(',') + Hhmm(s.values[2], s.values[3]) +
-                  QStringLiteral("\r\n");
+      out_rows +=
+          Hhmm(s.values[0], s.values[1]) + QLatin1Char(',') + Hhmm(s.values[2], s.values[3]) + QStringLiteral("\r\n");
       ++out_count;
     }
     return Code(0);
@@ -482,7 +489,8 @@ QV_ROW(IMealControl, ReadRecordSaveFormat, (int32_t Dev_id, int32_t& out_length,
 QV_ROW(IMealControl, SetRecordSaveFormat, (int32_t Dev_id, const QString& format, int32_t length)) {
   const auto codes = FormatCodes(format);
   if (!codes) return BadArgument();
-  return OnDevice(Dev_id, [&](const Device& d) { return Code(::SetRecordSaveFormat(d.handle, codes->c_str(), length)); });
+  return OnDevice(Dev_id,
+                  [&](const Device& d) { return Code(::SetRecordSaveFormat(d.handle, codes->c_str(), length)); });
 }
 QV_ROW(IMealControl, ReadRecordReturnFormat, (int32_t Dev_id, int32_t& out_length, QString& out_format)) {
   return OnDevice(Dev_id, [&](const Device& d) {
@@ -495,7 +503,8 @@ QV_ROW(IMealControl, ReadRecordReturnFormat, (int32_t Dev_id, int32_t& out_lengt
 QV_ROW(IMealControl, SetRecordReturnFormat, (int32_t Dev_id, int32_t length, const QString& format)) {
   const auto codes = FormatCodes(format);
   if (!codes) return BadArgument();
-  return OnDevice(Dev_id, [&](const Device& d) { return Code(::SetRecordReturnFormat(d.handle, length, codes->c_str())); });
+  return OnDevice(Dev_id,
+                  [&](const Device& d) { return Code(::SetRecordReturnFormat(d.handle, length, codes->c_str())); });
 }
 // The extended read hands the codes out as "%.2x " text, terminating zero included.
 QV_ROW(IMealControl, ReadNameListFormat, (int32_t Dev_id, int32_t& out_length, QString& out_format)) {
@@ -513,7 +522,8 @@ QV_ROW(IMealControl, ReadNameListFormat, (int32_t Dev_id, int32_t& out_length, Q
 QV_ROW(IMealControl, SetNameListFormat, (int32_t Dev_id, const QString& format, int32_t length)) {
   const auto codes = FormatCodes(format);
   if (!codes) return BadArgument();
-  return OnDevice(Dev_id, [&](const Device& d) { return Code(::SetListCardSaveForamt(d.handle, codes->c_str(), length)); });
+  return OnDevice(Dev_id,
+                  [&](const Device& d) { return Code(::SetListCardSaveForamt(d.handle, codes->c_str(), length)); });
 }
 
 // ---- no counterpart ---------------------------------------------------------------------------
@@ -523,10 +533,12 @@ QV_ROW(IMealControl, ReadConsumeMode, (int32_t, int32_t&, int32_t&)) {
 QV_ROW(IMealControl, SetConsumeMode, (int32_t, int32_t, int32_t)) {
   return NoCounterpart("no device API export sets the amount mode with the trade kind");
 }
-QV_ROW(IMealControl, ReadConsumeRunMode, (int32_t, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&)) {
+QV_ROW(IMealControl, ReadConsumeRunMode,
+       (int32_t, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&)) {
   return NoCounterpart("no device API export reads the eight run-mode values");
 }
-QV_ROW(IMealControl, SetConsumeRunMode, (int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)) {
+QV_ROW(IMealControl, SetConsumeRunMode,
+       (int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)) {
   return NoCounterpart("no device API export sets the eight run-mode values");
 }
 QV_ROW(IMealControl, ReadCardResultString, (int32_t, int32_t&, QString&)) {

@@ -26,7 +26,8 @@ std::vector<Case> DoorCases() {
        {"0189"}, nullptr, kNotMapped, kUnknownDevice, true},
       {"ReadAutoCorrectTime",
        [](IDoorControl& s, int32_t id, Outs& o) { return s.ReadAutoCorrectTime(id, o.v[0], o.v[1], o.v[2]); }, 0,
-       {"0109"}, [](const Outs& o) { EXPECT_EQ(std::vector<int32_t>(o.v, o.v + 3), (std::vector<int32_t>{1, 1, 30})); }},
+       {"0109"},
+       [](const Outs& o) { EXPECT_EQ(std::vector<int32_t>(o.v, o.v + 3), (std::vector<int32_t>{1, 1, 30})); }},
       {"SetBlackLightDisplayType", [](IDoorControl& s, int32_t id, Outs&) { return s.SetBlackLightDisplayType(id, 3); },
        0, {"038C: 03"}},
       {"ReadBlackLightDisplayType",
@@ -46,7 +47,9 @@ std::vector<Case> DoorCases() {
        [](IDoorControl& s, int32_t id, Outs&) { return s.SetDoorControlParam(id, 1, 7, 2, 3, 9); }, 0,
        {"0292: 01 07 02 03 09"}},
       {"ReadDoorControlParam",
-       [](IDoorControl& s, int32_t id, Outs& o) { return s.ReadDoorControlParam(id, 1, o.v[0], o.v[1], o.v[2], o.v[3]); },
+       [](IDoorControl& s, int32_t id, Outs& o) {
+         return s.ReadDoorControlParam(id, 1, o.v[0], o.v[1], o.v[2], o.v[3]);
+       },
        0, {"0212: 01"},
        [](const Outs& o) { EXPECT_EQ(std::vector<int32_t>(o.v, o.v + 4), (std::vector<int32_t>{7, 2, 3, 9})); }},
       {"SetDoorOpenKind", [](IDoorControl& s, int32_t id, Outs&) { return s.SetDoorOpenKind(id, 5); }, 0, {"0290: 05"}},
@@ -158,7 +161,9 @@ std::vector<Case> DoorCases() {
        [](IDoorControl& s, int32_t id, Outs&) { return s.SetCardArrayOfOpenDoor(id, 3, 127, "12a,"); },
        kUnknownDevice, {}, nullptr, kUnknownDevice},
       {"SetCardArrayOfOpenDoor eleven cards",
-       [](IDoorControl& s, int32_t id, Outs&) { return s.SetCardArrayOfOpenDoor(id, 3, 127, "1,2,3,4,5,6,7,8,9,10,11,"); },
+       [](IDoorControl& s, int32_t id, Outs&) {
+         return s.SetCardArrayOfOpenDoor(id, 3, 127, "1,2,3,4,5,6,7,8,9,10,11,");
+       },
        kUnknownDevice, {}, nullptr, kUnknownDevice},
 
       // No device API export: 11 whatever the Dev_id.
@@ -173,7 +178,8 @@ TEST_F(RowTableTest, EveryDoorRowThroughTheDeviceApi) { Run(server_->DoorControl
 
 // A device that stops answering: the link's code reaches the caller unchanged.
 TEST_F(RowTableTest, DoorRowPassesASilentDevicesCodeOn) {
-  device_.Handle(0x0211, [](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return std::nullopt; });
+  device_.Handle(0x0211,
+                 [](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return std::nullopt; });
   int32_t value = 0;
   const CallResult result = server_->DoorControl().ReadDoorTimeParam(kCurrentDevice, 1, value);
   EXPECT_EQ(result.code(), 10060);

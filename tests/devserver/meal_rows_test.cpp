@@ -87,7 +87,9 @@ std::vector<Case> MealCases() {
        [](IMealControl& s, int32_t id, Outs& o) { return s.ReadVerifyMode(id, o.v[0], o.v[1], o.v[2]); }, 0, {"0221"},
        [](const Outs& o) { EXPECT_EQ(std::vector<int32_t>(o.v, o.v + 3), (std::vector<int32_t>{1, 5, 1})); }},
       {"SetCPUCardKeySeed",
-       [](IMealControl& s, int32_t id, Outs&) { return s.SetCPUCardKeySeed(id, "0011223344556677", "8899AABBCCDDEEFF"); },
+       [](IMealControl& s, int32_t id, Outs&) {
+         return s.SetCPUCardKeySeed(id, "0011223344556677", "8899AABBCCDDEEFF");
+       },
        0, {"06C5"}, nullptr, kNotMapped, kUnknownDevice, true},
 
       // Manager cards and the record total also reach the old-protocol clock.
@@ -120,7 +122,8 @@ std::vector<Case> MealCases() {
        }},
 
       // Lists: text against the terminal's tables.
-      {"SetPriceOfmenu", [](IMealControl& s, int32_t id, Outs&) { return s.SetPriceOfmenu(id, "150,123.4,0,5,0,0,0,0,0,0"); },
+      {"SetPriceOfmenu",
+       [](IMealControl& s, int32_t id, Outs&) { return s.SetPriceOfmenu(id, "150,123.4,0,5,0,0,0,0,0,0"); },
        0, {"0285"}, nullptr, kNotMapped, kUnknownDevice, true},
       {"ReadPriceOfmenu", [](IMealControl& s, int32_t id, Outs& o) { return s.ReadPriceOfmenu(id, o.text); }, 0,
        {"0205"}, [](const Outs& o) { EXPECT_EQ(o.text, "150,123,0,5,0,0,0,0,0,0"); }},
@@ -143,9 +146,11 @@ std::vector<Case> MealCases() {
       {"SetConsumeTimeSpan time with a colon",
        [](IMealControl& s, int32_t id, Outs&) { return s.SetConsumeTimeSpan(id, "07:30,0900,1,5,0\r\n", 1); },
        kUnknownDevice, {}, nullptr, kUnknownDevice},
-      {"SetEnterpriseClockId", [](IMealControl& s, int32_t id, Outs&) { return s.SetEnterpriseClockId(id, kEnterpriseIds); },
+      {"SetEnterpriseClockId",
+       [](IMealControl& s, int32_t id, Outs&) { return s.SetEnterpriseClockId(id, kEnterpriseIds); },
        0, {"0287: 06 41 31 42 32 43 33 04 51 56 30 31 00 00 00"}},
-      {"ReadEnterpriseClockId", [](IMealControl& s, int32_t id, Outs& o) { return s.ReadEnterpriseClockId(id, o.text); },
+      {"ReadEnterpriseClockId",
+       [](IMealControl& s, int32_t id, Outs& o) { return s.ReadEnterpriseClockId(id, o.text); },
        0, {"0207"}, [](const Outs& o) { EXPECT_EQ(o.text, "6,A1B2C3\r\n4,QV01\r\n0,\r\n0,\r\n"); }},
       {"SetEnterpriseClockId id longer than 8",
        [](IMealControl& s, int32_t id, Outs&) { return s.SetEnterpriseClockId(id, "9,123456789\r\n"); },
@@ -206,7 +211,8 @@ std::vector<Case> MealCases() {
        kUnknownDevice, {}, nullptr, kUnknownDevice},
 
       // No device API export.
-      Unmapped("ReadConsumeMode", [](IMealControl& s, int32_t id, Outs& o) { return s.ReadConsumeMode(id, o.v[0], o.v[1]); }),
+      Unmapped("ReadConsumeMode",
+               [](IMealControl& s, int32_t id, Outs& o) { return s.ReadConsumeMode(id, o.v[0], o.v[1]); }),
       Unmapped("SetConsumeMode", [](IMealControl& s, int32_t id, Outs&) { return s.SetConsumeMode(id, 1, 0); }),
       Unmapped("ReadConsumeRunMode",
                [](IMealControl& s, int32_t id, Outs& o) {
@@ -216,7 +222,8 @@ std::vector<Case> MealCases() {
                [](IMealControl& s, int32_t id, Outs&) { return s.SetConsumeRunMode(id, 0, 0, 0, 5, 0, 0, 0, 6); }),
       Unmapped("ReadCardResultString",
                [](IMealControl& s, int32_t id, Outs& o) { return s.ReadCardResultString(id, o.v[0], o.text); }),
-      Unmapped("SetCardResultString", [](IMealControl& s, int32_t id, Outs&) { return s.SetCardResultString(id, 20, "OK\r"); }),
+      Unmapped("SetCardResultString",
+               [](IMealControl& s, int32_t id, Outs&) { return s.SetCardResultString(id, 20, "OK\r"); }),
       Unmapped("ReadCardFormatParam",
                [](IMealControl& s, int32_t id, Outs& o) {
                  return s.ReadCardFormatParam(id, 1, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], o.v[5], o.v[6]);
@@ -224,8 +231,11 @@ std::vector<Case> MealCases() {
       Unmapped("SetCardFormatParam",
                [](IMealControl& s, int32_t id, Outs&) { return s.SetCardFormatParam(id, 1, 2, 3, 4, 5, 6, 7); }),
       Unmapped("ReadCPUCardAID",
-               [](IMealControl& s, int32_t id, Outs& o) { return s.ReadCPUCardAID(id, o.v[0], o.v[1], o.text, o.v[2]); }),
-      Unmapped("ReadCPUAuthorMode", [](IMealControl& s, int32_t id, Outs& o) { return s.ReadCPUAuthorMode(id, o.v[0]); }),
+               [](IMealControl& s, int32_t id, Outs& o) {
+                 return s.ReadCPUCardAID(id, o.v[0], o.v[1], o.text, o.v[2]);
+               }),
+      Unmapped("ReadCPUAuthorMode",
+               [](IMealControl& s, int32_t id, Outs& o) { return s.ReadCPUAuthorMode(id, o.v[0]); }),
       Unmapped("SetCPUAuthorMode", [](IMealControl& s, int32_t id, Outs&) { return s.SetCPUAuthorMode(id, 1); }),
       // It takes no device id at all.
       Unmapped("ReadCPUCardSetting",

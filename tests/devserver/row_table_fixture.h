@@ -42,12 +42,12 @@ template <class Interface>
 struct RowCase {
   const char* name;
   controls::CallResult (*call)(Interface&, int32_t dev_id, Outs&);
-  int32_t current;                      // code on the current-protocol device
-  std::vector<std::string> heard = {};  // its requests
+  int32_t current;                       // code on the current-protocol device
+  std::vector<std::string> heard = {};   // its requests
   void (*check)(const Outs&) = nullptr;  // a look at the outputs of the current device's call
-  int32_t old = kNotMapped;             // code on the old-protocol clock
-  int32_t unknown = kUnknownDevice;     // code for a Dev_id in no table
-  bool commands_only = false;           // `heard` names the commands without their data
+  int32_t old = kNotMapped;              // code on the old-protocol clock
+  int32_t unknown = kUnknownDevice;      // code for a Dev_id in no table
+  bool commands_only = false;            // `heard` names the commands without their data
 };
 
 class RowTableTest : public ::testing::Test {
