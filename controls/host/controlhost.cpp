@@ -41,6 +41,8 @@ void AddOptions(QCommandLineParser& parser) {
   parser.addOption({"set", "Set a property of the control, or widget.property of its child of that name "
                            "(repeatable; run in command-line order with --show and --call).", "NAME=VALUE"});
   parser.addOption({"show", "Bring the sheet of that name or tab text forward (repeatable).", "sheet"});
+  parser.addOption({"get", "Report a property of the control, or widget.property of its child of that name "
+                           "(repeatable; in command-line order with --set, --show and --call).", "NAME"});
   parser.addOption({"call", "Call a member with its arguments separated by |; an empty argument takes its "
                             "type's default (repeatable).", "Member|arg|arg"});
   parser.addOption({"answer", "Answer of the next question in a run that ends by itself: yes, no, cancel or "
