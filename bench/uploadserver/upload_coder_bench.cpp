@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/qvframe.h"
+#include "deviceapi/record_decoder.h"
 #include "uploadserver/frame_stream.h"
 #include "uploadserver/upload_coder.h"
 
@@ -34,9 +35,13 @@ void BM_BuildDateTimeReply(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildDateTimeReply);
 
-void BM_DecodeUpload(benchmark::State& state) {
+const uint8_t kUploadFormat[] = {0x72, 0x01, 0x03, 0x04, 0x17, 0x00};
+
+// Decodes an upload of state.range(0) records per iteration; `records_of` decodes the records
+// part by the device's format in one of the coder's two ways.
+template <class DecodeRecordsOf>
+void DecodeUploadLoop(benchmark::State& state, DecodeRecordsOf records_of) {
   const Bytes block = UploadFrameOf(static_cast<int>(state.range(0)));
-  const uint8_t format[] = {0x72, 0x01, 0x03, 0x04, 0x17, 0x00};
   TProtocol_UpLoad coder;
   auto frame = std::make_unique<UploadFrame>();
   auto records = std::make_unique<TDeviceRecordBlock>();
@@ -44,11 +49,28 @@ void BM_DecodeUpload(benchmark::State& state) {
     coder.Decode(block, *frame);
     RecordUpload head;
     coder.DecodeRecordUpload(ByteView(frame->data.data(), static_cast<size_t>(frame->data_length)), head);
-    benchmark::DoNotOptimize(coder.DecodeRecords(frame->address, format, head.size, head.count, head.records, *records));
+    benchmark::DoNotOptimize(records_of(coder, *frame, head, *records));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * block.size()));
 }
+
+void BM_DecodeUpload(benchmark::State& state) {
+  DecodeUploadLoop(state, [](TProtocol_UpLoad& coder, const UploadFrame& frame, const RecordUpload& head,
+                             TDeviceRecordBlock& records) {
+    return coder.DecodeRecords(frame.address, kUploadFormat, head.size, head.count, head.records, records);
+  });
+}
 BENCHMARK(BM_DecodeUpload)->Arg(1)->Arg(16);
+
+// As the server decodes: with the layout it keeps for the device's format.
+void BM_DecodeUploadWithLayout(benchmark::State& state) {
+  const deviceapi::RecordLayout layout(deviceapi::RecordDecoder::kUpload, kUploadFormat);
+  DecodeUploadLoop(state, [&layout](TProtocol_UpLoad& coder, const UploadFrame& frame, const RecordUpload& head,
+                                    TDeviceRecordBlock& records) {
+    return coder.DecodeRecords(frame.address, layout, head.size, head.count, head.records, records);
+  });
+}
+BENCHMARK(BM_DecodeUploadWithLayout)->Arg(1)->Arg(16);
 
 void BM_ReassembleStream(benchmark::State& state) {
   Bytes stream;

@@ -1,10 +1,12 @@
 // controlhost [--class <class id or coclass>] [--script <fake server script.json>]
-//             [--server fake|real] [--set NAME=VALUE]... [--show SHEET]... [--call 'Member|arg|arg']...
+//             [--server fake|real] [--devices <device table file>] [--device-table] [--set NAME=VALUE]... [--show SHEET]... [--call 'Member|arg|arg']...
 //             [--answer yes|no|cancel|text=...]... [--control-only] [--size WxH]
 //             [--screenshot <file.png>] [--quit] [--list-classes]
 // Embeds one control of the library the way an ActiveX host would and lets a person set its
 // properties, call its members and watch its events. By default it runs FDevMgr on the fake
-// device server. --set, --show and --call run in command-line order once the control is up; each
+// device server; --server real runs it on the device server QuorvanexDrv over the devices of the
+// table --devices names (default: the file of the setting [DeviceServer] DeviceTable), and
+// --device-table shows that table's dialog instead of a control. --set, --show and --call run in command-line order once the control is up; each
 // is reported as a JSON line on stdout, with the events the control fired, what it showed and
 // its device-server calls. --screenshot renders the window (or the control alone with
 // --control-only; offscreen works) and exits; --quit exits after the actions. A run that ends by
@@ -22,6 +24,8 @@
 #include "controls/member_table.h"
 #include "ctlserver/fake_device_server.h"
 #include "ctlserver/scripted_ui_services.h"
+#include "device_table_dialog.h"
+#include "devserver/device_server.h"
 #include "host_script.h"
 #include "host_window.h"
 
@@ -32,9 +36,13 @@ void AddOptions(QCommandLineParser& parser) {
   parser.addOption({"class", "Class id or coclass name of the control.", "id", "FDevMgr"});
   parser.addOption({"script", "JSON script of the fake device server.", "file"});
   parser.addOption({"server", "fake (default) or real.", "kind", "fake"});
+  parser.addOption({"devices", "Device table file of the real device server.", "file"});
+  parser.addOption({"device-table", "Show the real device server's device table dialog instead of a control."});
   parser.addOption({"set", "Set a property of the control, or widget.property of its child of that name "
                            "(repeatable; run in command-line order with --show and --call).", "NAME=VALUE"});
   parser.addOption({"show", "Bring the sheet of that name or tab text forward (repeatable).", "sheet"});
+  parser.addOption({"get", "Report a property of the control, or widget.property of its child of that name "
+                           "(repeatable; in command-line order with --set, --show and --call).", "NAME"});
   parser.addOption({"call", "Call a member with its arguments separated by |; an empty argument takes its "
                             "type's default (repeatable).", "Member|arg|arg"});
   parser.addOption({"answer", "Answer of the next question in a run that ends by itself: yes, no, cancel or "
@@ -105,12 +113,19 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::shared_ptr<qv::sim::FakeDeviceServer> fake;
   qv::controls::ControlContext context;
-  if (parser.value("server") == QLatin1String("real")) {
-    // No real device server is part of this build yet: every call reports that.
-    context.server = [](QString& error) -> std::shared_ptr<qv::controls::IDeviceServer> {
-      error = QStringLiteral("no real device server is available in this build");
-      return nullptr;
-    };
+  const bool real = parser.value("server") == QLatin1String("real") || parser.isSet("device-table");
+  if (real) {
+    if (parser.isSet("devices")) {
+      int line = 0;
+      const auto error = qv::devserver::UseDeviceTable(parser.value("devices").toStdString(), &line);
+      if (error != qv::devserver::DeviceListError::kNone) {
+        std::fprintf(stderr, "controlhost: %s: %s%s\n", qPrintable(parser.value("devices")),
+                     qv::devserver::DeviceListErrorText(error),
+                     line > 0 ? qPrintable(QStringLiteral(" (line %1)").arg(line)) : "");
+        return 2;
+      }
+    }
+    context.server = qv::devserver::Factory();
   } else {
     fake = qv::sim::FakeDeviceServer::Create();
     if (parser.isSet("script")) {
@@ -133,6 +148,27 @@ int main(int argc, char** argv) {
     context.ui = scripted_ui;
   } else {
     context.ui = qv::controls::MakeQtUiServices();
+  }
+
+  if (parser.isSet("device-table")) {
+    qv::host::DeviceTableDialog dialog;
+    if (size.isValid()) dialog.resize(size);
+    dialog.show();
+    int code = 0;
+    QTimer::singleShot(0, &dialog, [&] {
+      if (parser.isSet("screenshot")) {
+        const QString file = parser.value("screenshot");
+        if (!dialog.grab().save(file, "PNG")) {
+          std::fprintf(stderr, "controlhost: cannot write %s\n", qPrintable(file));
+          code = 1;
+        }
+        app.exit(code);
+      } else if (parser.isSet("quit")) {
+        app.exit(0);
+      }
+    });
+    QObject::connect(&dialog, &QDialog::finished, &app, [&] { app.exit(code); });
+    return app.exec();
   }
 
   qv::controls::ControlFrame* control = qv::controls::createControl(class_id, nullptr, context);

@@ -10,7 +10,8 @@ namespace qv::host {
 
 std::vector<HostAction> ActionsInOrder(const QStringList& args) {
   static const std::pair<const char*, HostAction::Kind> kOptions[] = {
-      {"set", HostAction::Kind::kSet}, {"show", HostAction::Kind::kShow}, {"call", HostAction::Kind::kCall}};
+      {"set", HostAction::Kind::kSet}, {"show", HostAction::Kind::kShow}, {"call", HostAction::Kind::kCall},
+      {"get", HostAction::Kind::kGet}};
   std::vector<HostAction> actions;
   for (qsizetype i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -63,6 +64,17 @@ bool SetHostProperty(QObject* control, const QString& name, const QString& value
   QVariant v = value.isEmpty() ? QVariant(p.metaType()) : QVariant(value);
   if (!v.convert(p.metaType())) return false;
   return p.write(target, v);
+}
+
+std::optional<QVariant> HostProperty(QObject* control, const QString& name) {
+  QObject* target = control;
+  QString property = name;
+  if (const qsizetype dot = name.lastIndexOf('.'); dot > 0) {
+    target = control->findChild<QObject*>(name.left(dot));
+    property = name.mid(dot + 1);
+  }
+  if (target == nullptr || target->metaObject()->indexOfProperty(property.toUtf8().constData()) < 0) return std::nullopt;
+  return target->property(property.toUtf8().constData());
 }
 
 bool ShowSheet(QWidget* control, const QString& sheet) {
@@ -141,6 +153,13 @@ bool HostScript::Run(const HostAction& action) {
       const QString value = eq < 0 ? QString() : action.text.mid(eq + 1);
       ok = eq > 0 && SetHostProperty(control_, name, value);
       line = {{"set", name}, {"value", value}, {"ok", ok}};
+      break;
+    }
+    case HostAction::Kind::kGet: {
+      const std::optional<QVariant> value = HostProperty(control_, action.text);
+      ok = value.has_value();
+      line = {{"get", action.text}, {"ok", ok}};
+      if (value) line.insert("value", QJsonValue::fromVariant(*value));
       break;
     }
     case HostAction::Kind::kShow:

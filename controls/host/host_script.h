@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "controls/control_frame.h"
 #include "ctlserver/fake_device_server.h"
@@ -17,9 +18,9 @@
 namespace qv::host {
 
 struct HostAction {
-  enum class Kind { kSet, kShow, kCall };
+  enum class Kind { kSet, kShow, kCall, kGet };
   Kind kind = Kind::kSet;
-  QString text;  // "NAME=VALUE", the sheet, "Member|arg|arg"
+  QString text;  // "NAME=VALUE", the sheet, "Member|arg|arg", "NAME"
 };
 
 // The actions in the order they stand among `args` ("--set X" and "--set=X" alike).
@@ -35,6 +36,9 @@ QVariantList MemberArguments(const QMetaMethod& method, const QStringList& texts
 // an empty value is the property type's default. False when there is no such object or property or
 // the value does not convert.
 bool SetHostProperty(QObject* control, const QString& name, const QString& value);
+// The value of a property named as SetHostProperty names it; nullopt when there is no such object
+// or property.
+std::optional<QVariant> HostProperty(QObject* control, const QString& name);
 // Brings forward the sheet whose object name or tab text (without its "&") is `sheet`, in the first
 // tab widget or stacked widget of the control that has it. False when none has.
 bool ShowSheet(QWidget* control, const QString& sheet);

@@ -1,5 +1,6 @@
 #include "host_window.h"
 
+#include "device_table_dialog.h"
 #include "host_script.h"
 
 #include <QHBoxLayout>
@@ -68,8 +69,22 @@ HostWindow::HostWindow(controls::ControlFrame* control, std::shared_ptr<sim::Fak
   v->addWidget(outcome_);
   v->addWidget(new QLabel(QStringLiteral("Events")));
   v->addWidget(events_, 1);
-  v->addWidget(new QLabel(QStringLiteral("Device server calls")));
-  v->addWidget(server_log_, 1);
+  if (fake_) {
+    v->addWidget(new QLabel(QStringLiteral("Device server calls")));
+    v->addWidget(server_log_, 1);
+  } else {
+    // The real device server: its device table is edited here.
+    auto* devices = new QPushButton(QStringLiteral("Device table..."));
+    devices->setObjectName(QStringLiteral("deviceTableButton"));
+    connect(devices, &QPushButton::clicked, this, [this] {
+      DeviceTableDialog dialog(this);
+      dialog.exec();
+    });
+    auto* devices_row = new QHBoxLayout;
+    devices_row->addWidget(devices);
+    devices_row->addStretch();
+    v->addLayout(devices_row);
+  }
 
   auto* split = new QSplitter;
   split->addWidget(control_);

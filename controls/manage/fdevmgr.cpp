@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <climits>
 #include <QVBoxLayout>
 
 namespace qv::controls {
@@ -11,6 +12,9 @@ namespace {
 const char* const kDeviceFields[] = {"Dev_id",  "ComPort", "ComBaudRate", "IPAddress", "IPPort", "USBPath",
                                      "CommType", "Version", "DevType",     "Serial_NUM", "DevModel", "Cls",
                                      "ClockType", "DevName", "EnterType",  "Memo"};
+// The fields that hold numbers; the others hold texts.
+const char* const kNumberFields[] = {"Dev_id", "ComPort", "ComBaudRate", "IPPort", "CommType", "DevType", "Cls",
+                                     "ClockType", "EnterType"};
 
 struct GridColumn {
   const char* field;
@@ -38,6 +42,27 @@ const ActionRow kActions[] = {
     {"ActBtnOK", "确定(&F9)", "F9"},           {"ActBtnCancal", "取消(&F10)", "F10"},
 };
 
+bool IsNumberField(const char* field) {
+  for (const char* f : kNumberFields)
+    if (qstrcmp(f, field) == 0) return true;
+  return false;
+}
+
+// A field's grid title; hidden fields have none.
+QString Title(const char* field) {
+  for (const GridColumn& c : kGridColumns)
+    if (qstrcmp(c.field, field) == 0) return QString::fromUtf8(c.title);
+  return QString();
+}
+
+std::vector<FieldSpec> DeviceFields() {
+  std::vector<FieldSpec> fields;
+  for (const char* f : kDeviceFields)
+    fields.push_back(FieldSpec{QString::fromLatin1(f), Title(f),
+                               IsNumberField(f) ? FieldSpec::Kind::kNumber : FieldSpec::Kind::kText, INT_MAX, 0, {}});
+  return fields;
+}
+
 int FieldIndex(const char* field) {
   for (int i = 0; i < static_cast<int>(std::size(kDeviceFields)); ++i)
     if (qstrcmp(kDeviceFields[i], field) == 0) return i;
@@ -49,12 +74,8 @@ int FieldIndex(const char* field) {
 TFDevMgr::TFDevMgr(const ControlContext& context, QWidget* parent)
     : ControlFrame(*FindControlClass(QStringLiteral("FDevMgr")), context, parent) {
   setCaption(QStringLiteral("设备信息维护"));
-  table_ = new QStandardItemModel(0, static_cast<int>(std::size(kDeviceFields)), this);
+  table_ = new DatasetModel(QStringLiteral("cdsDevice"), DeviceFields(), this);
   table_->setObjectName(QStringLiteral("cdsDevice"));
-  for (int i = 0; i < static_cast<int>(std::size(kDeviceFields)); ++i) {
-    table_->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(kDeviceFields[i]), Qt::UserRole);
-    table_->setHeaderData(i, Qt::Horizontal, QString(), Qt::DisplayRole);
-  }
 
   grid_ = new QTableView(form());
   grid_->setObjectName(QStringLiteral("dbgDevice"));
@@ -73,7 +94,6 @@ TFDevMgr::TFDevMgr(const ControlContext& context, QWidget* parent)
   int visual = 0;
   for (const GridColumn& c : kGridColumns) {
     const int logical = FieldIndex(c.field);
-    table_->setHeaderData(logical, Qt::Horizontal, QString::fromUtf8(c.title), Qt::DisplayRole);
     grid_->setColumnHidden(logical, false);
     grid_->setColumnWidth(logical, c.width);
     header->moveSection(header->visualIndex(logical), visual++);

@@ -2,10 +2,10 @@
 // nothing. Its declared actions are shown by no widget, so their shortcuts do nothing either.
 #pragma once
 #include <QActionGroup>
-#include <QStandardItemModel>
 #include <QTableView>
 
 #include "controls/control_frame.h"
+#include "controls/forms.h"
 
 namespace qv::controls {
 
@@ -19,12 +19,12 @@ class TFDevMgr final : public ControlFrame {
   Q_INVOKABLE qv::controls::MemberStatus EditDevice(int& Result);
 
   QTableView* grid() const { return grid_; }
-  QStandardItemModel* table() const { return table_; }
+  DatasetModel* table() const { return table_; }
   QActionGroup* actions() const { return actions_; }
 
  private:
   QTableView* grid_;
-  QStandardItemModel* table_;
+  DatasetModel* table_;
   QActionGroup* actions_;
 };
 

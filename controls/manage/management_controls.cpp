@@ -7,11 +7,6 @@ namespace qv::controls {
 TFListCardMgr::TFListCardMgr(const ControlContext& context, QWidget* parent)
     : ControlFrame(*FindControlClass(QStringLiteral("FListCardMgr")), context, parent) {}
 
-TFManageCard::TFManageCard(const ControlContext& context, QWidget* parent)
-    : ControlFrame(*FindControlClass(QStringLiteral("FManageCard")), context, parent) {}
-MemberStatus TFManageCard::ReadSetup(QString&, int&) { return NotBuilt("ReadSetup"); }
-MemberStatus TFManageCard::WriteSetup(QString&, int&) { return NotBuilt("WriteSetup"); }
-
 TFAdvSetup::TFAdvSetup(const ControlContext& context, QWidget* parent)
     : ControlFrame(*FindControlClass(QStringLiteral("FAdvSetup")), context, parent) {}
 // The about box shows nothing.

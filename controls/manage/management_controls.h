@@ -1,5 +1,5 @@
 // The management controls whose screens come with their own behaviour: the card-list manager,
-// the manager-card control, the advanced door setup and the name-list manager. Here: their
+// the advanced door setup and the name-list manager. Here: their
 // automation members and events on the shared frame.
 #pragma once
 #include "controls/control_frame.h"
@@ -18,20 +18,6 @@ class TFListCardMgr final : public ControlFrame {
 
  private:
   bool show_tool_ = false;  // the tool panel is hidden until the host shows it
-};
-
-class TFManageCard final : public ControlFrame {
-  Q_OBJECT
-  Q_PROPERTY(int Dev_id READ devId WRITE setDevId)
- public:
-  TFManageCard(const ControlContext& context, QWidget* parent);
-  int devId() const { return dev_id_; }
-  void setDevId(int id) { dev_id_ = id; }
-  Q_INVOKABLE qv::controls::MemberStatus ReadSetup(QString& ErrMsg, int& Result);
-  Q_INVOKABLE qv::controls::MemberStatus WriteSetup(QString& ErrMsg, int& Result);
-
- private:
-  int dev_id_ = 0;
 };
 
 class TFAdvSetup final : public ControlFrame {

@@ -1,5 +1,6 @@
 #include "controls/control_frame.h"
 #include "controls/control_helpers.h"
+#include "controls/server_wrappers.h"
 
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -39,6 +40,15 @@ ControlFrame::ControlFrame(const ControlClassInfo& info, const ControlContext& c
 ControlFrame::~ControlFrame() {
   // The derived control's destructor, its own clean-up, has run by now.
   emit OnDestroy();
+}
+
+ServerWrappers& ControlFrame::server() {
+  if (!server_) server_ = std::make_unique<ServerWrappers>(context_.server, ListEventsSink());
+  return *server_;
+}
+
+std::unique_ptr<ServerWrappers> ControlFrame::MakeWorkerWrappers() const {
+  return std::make_unique<ServerWrappers>(context_.server, nullptr);
 }
 
 void ControlFrame::setAxVisible(bool v) {

@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-#include "dataset_model.h"
+#include "tables/dataset_model.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -19,6 +19,10 @@ class QTableView;
 class QSortFilterProxyModel;
 
 namespace qv::carddialog {
+
+using tables::DatasetModel;
+using tables::FieldSpec;
+using tables::PickListDelegate;
 
 class CardFormatUi {
  public:

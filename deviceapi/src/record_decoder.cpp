@@ -149,6 +149,15 @@ size_t WidthOf(const FieldCode& row, uint8_t code) {
 constexpr size_t kMaxFieldBytes = 16;
 using FieldBytes = std::array<uint8_t, kMaxFieldBytes>;
 
+// The `width` bytes of a field at `position`: in place when the record holds them all, else
+// those it holds followed by zeros, in `padded`. The widest field is 16 bytes.
+const uint8_t* FieldIn(ByteView raw, size_t position, size_t width, FieldBytes& padded) {
+  if (position < raw.size() && raw.size() - position >= width) return raw.data() + position;
+  padded.fill(0);
+  for (size_t i = 0; i < width && i < padded.size(); ++i) padded[i] = ByteAt(raw, position + i);
+  return padded.data();
+}
+
 FieldBytes ReadField(ByteView raw, size_t position, size_t width) {
   FieldBytes field{};
   for (size_t i = 0; i < width && i < field.size(); ++i) field[i] = ByteAt(raw, position + i);
@@ -170,29 +179,60 @@ void PutText(TDeviceRecord& record, uint16_t offset, uint16_t size, std::string_
   std::memcpy(p, text.data(), std::min<size_t>(size, text.size()));
 }
 
-std::string HexText(const FieldBytes& bytes, size_t count) {
-  static constexpr char kLower[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < count; ++i) {
-    out.push_back(kLower[bytes[i] >> 4]);
-    out.push_back(kLower[bytes[i] & 0x0F]);
+// A short text built in place: the longest a field makes is 32 hex digits, a card number 21
+// characters behind ten zeros, a time 20 characters.
+class ShortText {
+ public:
+  void Clear() { size_ = 0; }
+  void Append(char c) {
+    if (size_ < sizeof text_) text_[size_++] = c;
   }
-  return out;
-}
+  void Append(std::string_view s) {
+    for (const char c : s) Append(c);
+  }
+  // Decimal digits of `value`, zeros in front up to `min_digits`.
+  void AppendDecimal(uint64_t value, size_t min_digits) {
+    char digits[20];
+    size_t n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    for (size_t i = n; i < min_digits; ++i) Append('0');
+    while (n > 0) Append(digits[--n]);
+  }
+  void AppendHex(const uint8_t* bytes, size_t count) {
+    static constexpr char kLower[] = "0123456789abcdef";
+    for (size_t i = 0; i < count; ++i) {
+      Append(kLower[bytes[i] >> 4]);
+      Append(kLower[bytes[i] & 0x0F]);
+    }
+  }
+  std::string_view view() const { return {text_, size_}; }
+  bool starts_with(std::string_view s) const { return view().starts_with(s); }
+  // Replaces the first two characters (there are at least two).
+  void ReplaceFirstTwo(char a, char b) {
+    text_[0] = a;
+    text_[1] = b;
+  }
 
-uint64_t BigEndian(const FieldBytes& bytes, size_t count) {
+ private:
+  char text_[48];
+  size_t size_ = 0;
+};
+
+uint64_t BigEndian(const uint8_t* bytes, size_t count) {
   uint64_t v = 0;
   for (size_t i = 0; i < count; ++i) v = v << 8 | bytes[i];
   return v;
 }
 
 // Eight bytes hold a signed number; fewer an unsigned one.
-std::string CardDecimal(const FieldBytes& bytes, size_t count, size_t min_digits) {
+void AppendCardDecimal(ShortText& text, const uint8_t* bytes, size_t count, size_t min_digits) {
   const uint64_t v = BigEndian(bytes, count);
-  if (count != 8 || static_cast<int64_t>(v) >= 0) return FormatDecimalPadded(v, min_digits);
-  std::string text(1, '-');
-  text += FormatDecimalPadded(~v + 1, min_digits);
-  return text;
+  if (count != 8 || static_cast<int64_t>(v) >= 0) return text.AppendDecimal(v, min_digits);
+  text.Append('-');
+  text.AppendDecimal(~v + 1, min_digits);
 }
 
 // A card text longer than CardNo keeps its last characters: the low-order digits, which tell
@@ -201,28 +241,39 @@ std::string_view LastCharacters(std::string_view text, size_t n) {
   return text.size() > n ? text.substr(text.size() - n) : text;
 }
 
-std::string TwoDigits(uint8_t b) { return FormatDecimalPadded(b, 2); }
-
 struct DecodeState {
-  std::string year = "0000";
-  std::string month_to_minute = "0000";
-  std::string second = "00";
+  DecodeState() {
+    year.Append("0000");
+    month_to_minute.Append("0000");
+    second.Append("00");
+  }
+  ShortText year;
+  ShortText month_to_minute;
+  ShortText second;
+  ShortText scratch;
   bool card_given = false;
 };
 
-void Store(const FieldCode& row, const FieldBytes& f, size_t width, TDeviceRecord& out, DecodeState& state) {
+// `f` holds the field's `width` bytes; no value reads past them.
+void Store(const FieldCode& row, const uint8_t* f, size_t width, TDeviceRecord& out, DecodeState& state) {
+  ShortText& text = state.scratch;
+  text.Clear();
   switch (row.value) {
     case Value::kYearByte:
-      state.year = FormatDecimalPadded(f[0], 4);
+      state.year.Clear();
+      state.year.AppendDecimal(f[0], 4);
       return;
     case Value::kYearNumber:
-      state.year = FormatDecimalPadded(BigEndian(f, 2), 1);
+      state.year.Clear();
+      state.year.AppendDecimal(BigEndian(f, 2), 1);
       return;
     case Value::kMonthToMinute:
-      state.month_to_minute = TwoDigits(f[0]) + TwoDigits(f[1]) + TwoDigits(f[2]) + TwoDigits(f[3]);
+      state.month_to_minute.Clear();
+      for (size_t i = 0; i < 4; ++i) state.month_to_minute.AppendDecimal(f[i], 2);
       return;
     case Value::kSecond:
-      state.second = TwoDigits(f[0]);
+      state.second.Clear();
+      state.second.AppendDecimal(f[0], 2);
       return;
     case Value::kByte:
       PutLE32(out, row.offset, f[0]);
@@ -247,40 +298,66 @@ void Store(const FieldCode& row, const FieldBytes& f, size_t width, TDeviceRecor
       PutLE32(out, row.offset, static_cast<uint32_t>(f[0] | f[1] << 8 | f[2] << 16 | uint32_t{f[3]} << 24));
       return;
     case Value::kHex:
-      PutText(out, row.offset, row.size, HexText(f, width));
+      text.AppendHex(f, width);
+      PutText(out, row.offset, row.size, text.view());
       return;
     case Value::kHexCard:
-      PutText(out, row.offset, row.size, HexText(f, width));
+      text.AppendHex(f, width);
+      PutText(out, row.offset, row.size, text.view());
       state.card_given = true;
       return;
     case Value::kNumberCard:
-      PutText(out, row.offset, row.size, LastCharacters(CardDecimal(f, width, 10), row.size));
+      AppendCardDecimal(text, f, width, 10);
+      PutText(out, row.offset, row.size, LastCharacters(text.view(), row.size));
       state.card_given = true;
       return;
-    case Value::kNumberCard10: {
+    case Value::kNumberCard10:
       // "0000000000" and the number, of which the last ten characters.
-      const std::string padded = "0000000000" + CardDecimal(f, width, 1);
-      PutText(out, row.offset, row.size, LastCharacters(padded, 10));
+      text.Append("0000000000");
+      AppendCardDecimal(text, f, width, 1);
+      PutText(out, row.offset, row.size, LastCharacters(text.view(), 10));
       state.card_given = true;
       return;
-    }
     case Value::kText:
-      PutText(out, row.offset, row.size, std::string_view(reinterpret_cast<const char*>(f.data()), width));
+      PutText(out, row.offset, row.size, std::string_view(reinterpret_cast<const char*>(f), width));
       return;
     case Value::kSkip:
       return;
   }
 }
 
-void FinishRecord(RecordDecoder decoder, DecodeState& state, TDeviceRecord& out, int32_t clock_id, NowFunction now) {
-  if (state.year.starts_with("0000") || state.year.starts_with("00")) {
-    const std::string current = CurrentYearText(now);
-    if (state.year.starts_with("0000")) state.year = current;
-    if (state.year.starts_with("00")) state.year.replace(0, 2, current.substr(0, 2));
+// "yyyy" of the local date at `now`, as FormatTimestamp writes it.
+std::array<char, 4> YearDigitsAt(std::chrono::system_clock::time_point now) {
+  const int year = platform::LocalTime(now).tm_year + 1900;
+  const int high = year / 100;
+  const int low = year % 100;
+  return {static_cast<char>('0' + high / 10 % 10), static_cast<char>('0' + high % 10),
+          static_cast<char>('0' + low / 10 % 10), static_cast<char>('0' + low % 10)};
+}
+
+std::chrono::system_clock::time_point NowOf(NowFunction now) {
+  return (now != nullptr ? now : std::chrono::system_clock::now)();
+}
+
+// `now` gives the time a year the record lacks is taken from; called only then.
+template <class TimeSource>
+void FinishRecord(RecordDecoder decoder, DecodeState& state, TDeviceRecord& out, int32_t clock_id,
+                  const TimeSource& now) {
+  if (state.year.starts_with("00")) {  // "0000" starts so too
+    const std::array<char, 4> current = YearDigitsAt(now());
+    if (state.year.starts_with("0000")) {
+      state.year.Clear();
+      state.year.Append(std::string_view(current.data(), current.size()));
+    }
+    if (state.year.starts_with("00")) state.year.ReplaceFirstTwo(current[0], current[1]);
   }
-  const std::string date_time = state.year + state.month_to_minute + state.second;
+  ShortText& date_time = state.scratch;
+  date_time.Clear();
+  date_time.Append(state.year.view());
+  date_time.Append(state.month_to_minute.view());
+  date_time.Append(state.second.view());
   const size_t kept = decoder == RecordDecoder::kUpload ? 18 : sizeof(out.DateTime);
-  PutText(out, offsetof(TDeviceRecord, DateTime), static_cast<uint16_t>(kept), date_time);
+  PutText(out, offsetof(TDeviceRecord, DateTime), static_cast<uint16_t>(kept), date_time.view());
   out.ClockId = clock_id;
 
   if (!state.card_given) {
@@ -312,24 +389,49 @@ size_t FieldCodeWidth(RecordDecoder decoder, uint8_t code) {
 }
 
 std::string CurrentYearText(NowFunction now) {
-  return platform::FormatTimestamp((now != nullptr ? now : std::chrono::system_clock::now)()).substr(0, 4);
+  const std::array<char, 4> year = YearDigitsAt(NowOf(now));
+  return std::string(year.data(), year.size());
 }
 
-int32_t DecodeRecordByFormat(RecordDecoder decoder, ByteView format, ByteView raw, TDeviceRecord& out,
-                             int32_t clock_id, NowFunction now) {
+RecordLayout::RecordLayout(RecordDecoder decoder, ByteView format) : decoder_(decoder) {
+  for (const uint8_t code : FormatCodes(format)) {
+    const FieldCode* row = FindCode(decoder, code);
+    if (row == nullptr) continue;  // unknown: consumes nothing
+    fields_.push_back({static_cast<uint8_t>(row - kFieldCodes), static_cast<uint8_t>(WidthOf(*row, code))});
+  }
+}
+
+// Friend of RecordLayout; only this file makes it.
+template <class TimeSource>
+void DecodeWith(const RecordLayout& layout, ByteView raw, TDeviceRecord& out, int32_t clock_id,
+                const TimeSource& now) {
   std::memset(&out, 0, sizeof(out));
   out.ClockId = clock_id;
   DecodeState state;
   size_t position = 0;
-  for (const uint8_t code : FormatCodes(format)) {
-    const FieldCode* row = FindCode(decoder, code);
-    if (row == nullptr) continue;  // unknown: consumes nothing
-    const size_t width = WidthOf(*row, code);
-    Store(*row, ReadField(raw, position, width), width, out, state);
-    position += width;
+  FieldBytes padded;
+  for (const RecordLayout::Field& field : layout.fields_) {
+    Store(kFieldCodes[field.row], FieldIn(raw, position, field.width, padded), field.width, out, state);
+    position += field.width;
   }
-  FinishRecord(decoder, state, out, clock_id, now);
+  FinishRecord(layout.decoder_, state, out, clock_id, now);
+}
+
+int32_t DecodeRecordByLayout(const RecordLayout& layout, ByteView raw, TDeviceRecord& out, int32_t clock_id,
+                             NowFunction now) {
+  DecodeWith(layout, raw, out, clock_id, [now] { return NowOf(now); });
   return 0;
+}
+
+int32_t DecodeRecordByLayout(const RecordLayout& layout, ByteView raw, TDeviceRecord& out, int32_t clock_id,
+                             std::chrono::system_clock::time_point now) {
+  DecodeWith(layout, raw, out, clock_id, [now] { return now; });
+  return 0;
+}
+
+int32_t DecodeRecordByFormat(RecordDecoder decoder, ByteView format, ByteView raw, TDeviceRecord& out,
+                             int32_t clock_id, NowFunction now) {
+  return DecodeRecordByLayout(RecordLayout(decoder, format), raw, out, clock_id, now);
 }
 
 void DecodeRawRecord(ByteView raw, TDeviceRecord& out, int32_t clock_id) {

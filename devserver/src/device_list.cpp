@@ -66,7 +66,10 @@ std::vector<std::string_view> Words(std::string_view t) {
 
 }  // namespace
 
-std::string DeviceLink::Key() const { return Text(); }
+// The COM port alone: one port is one line whatever speed an entry gives it.
+std::string DeviceLink::Key() const {
+  return kind == Kind::kSerial ? "com " + std::to_string(com_port) : Text();
+}
 
 std::string DeviceLink::Text() const {
   switch (kind) {

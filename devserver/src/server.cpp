@@ -63,9 +63,10 @@ bool CurrentProtocol(int32_t handle) {
 
 }  // namespace
 
+// Never destroyed: connections held by static objects may end after the program's statics.
 Server& Server::Instance() {
-  static Server server;
-  return server;
+  static Server* const server = new Server;
+  return *server;
 }
 
 Server::Server() = default;
@@ -86,7 +87,9 @@ DeviceListError Server::UseTable(const std::filesystem::path& file, int* line) {
   const DeviceListError error = list.Load(file, line);
   if (error != DeviceListError::kNone) return error;
   std::lock_guard lock(table_mutex_);
-  table_file_ = file;
+  // Relative to the working folder, named in full so the table dialog shows where it is.
+  const std::filesystem::path cwd = file.is_absolute() ? std::filesystem::path() : platform::WorkingDir();
+  table_file_ = cwd.empty() ? file : cwd / file;
   table_ = std::move(list);
   table_loaded_ = true;
   return DeviceListError::kNone;
@@ -140,17 +143,18 @@ void Server::Shut(Link& link) {
 }
 
 bool Server::Ready(Link& link, const DeviceEntry& entry) {
-  bool opened_here = false;
   if (link.handle == 0) {
     link.handle = OpenLink(entry.link);
     if (link.handle == 0) return false;
     link.called = -1;
-    opened_here = true;
   }
   if (link.called != entry.clock_id || link.brackets.empty()) {
     link.called = -1;
     if (::CallClock(link.handle, entry.clock_id) == 0) {
-      if (opened_here) Shut(link);
+      // Closed also when a bracket holds it: after a call nobody answered, the line has no
+      // device selected while the driver may still take its last one as called. The next call
+      // opens the link afresh; the brackets stay.
+      Shut(link);
       return false;
     }
     link.called = entry.clock_id;

@@ -69,8 +69,9 @@ class Server {
  private:
   Server();
   Link& LinkFor(const DeviceLink& where);
-  // Under the link's lock: opens the link when it is closed and calls the clock when another (or
-  // none) is called. False (16) when either fails; a link opened here is closed again then.
+  // Under the link's lock: opens the link when it is closed and calls the clock unless a bracket
+  // holds the link with that clock called. False (16) when either fails; the link is closed then
+  // (a bracket that holds it keeps holding: the next call opens it again).
   bool Ready(Link& link, const DeviceEntry& entry);
   static void Shut(Link& link);
 

@@ -37,6 +37,7 @@
 // - Never log keys or passwords passing through a row. The server logs no arguments.
 //
 // A row runs on the calling connection's thread; OnDevice's lock keeps calls on one link apart.
+// `run` never calls OnDevice again (the link's lock is not recursive): one row, one device call.
 #pragma once
 #include <QByteArray>
 #include <QString>

@@ -26,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TDeviceRecord record;
     DecodeRecordByFormat(d, format, raw, record, 1, FixedNow);
     if (record.ClockId != 1) __builtin_trap();
+    // The layout read once decodes the same record.
+    TDeviceRecord by_layout;
+    DecodeRecordByLayout(RecordLayout(d, format), raw, by_layout, 1, FixedNow);
+    if (std::memcmp(&record, &by_layout, sizeof record) != 0) __builtin_trap();
   }
   qv::Bytes key;
   const std::string_view text(reinterpret_cast<const char*>(raw.data()), raw.size());

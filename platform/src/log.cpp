@@ -42,10 +42,26 @@ bool AppendLine(const std::filesystem::path& file, std::string_view text) {
   return ok;
 }
 
+std::tm LocalTime(std::chrono::system_clock::time_point t) {
+  struct Converted {
+    bool valid = false;
+    std::time_t second = 0;
+    std::tm tm{};
+  };
+  thread_local Converted last;
+  const std::time_t tt = std::chrono::system_clock::to_time_t(t);
+  if (!last.valid || last.second != tt) {
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    last.tm = tm;
+    last.second = tt;
+    last.valid = true;
+  }
+  return last.tm;
+}
+
 std::string FormatTimestamp(std::chrono::system_clock::time_point t) {
-  std::time_t tt = std::chrono::system_clock::to_time_t(t);
-  std::tm tm{};
-  localtime_r(&tt, &tm);
+  const std::tm tm = LocalTime(t);
   std::string out;
   out.reserve(19);
   int year = tm.tm_year + 1900;

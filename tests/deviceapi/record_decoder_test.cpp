@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
+#include <stdlib.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -184,8 +186,53 @@ TEST(RecordDecoder, DecodesEachCaseInItsDecoders) {
       std::memset(&r, 0x5A, sizeof(r));
       EXPECT_EQ(DecodeRecordByFormat(d, c.format, raw, r, 77, Year2031), 0) << where;
       ExpectFields(r, c.expect, where);
+      // The layout read once decodes the same record (into whatever the record held before).
+      TDeviceRecord by_layout;
+      std::memset(&by_layout, 0xA5, sizeof(by_layout));
+      EXPECT_EQ(DecodeRecordByLayout(RecordLayout(d, c.format), raw, by_layout, 77, Year2031), 0) << where;
+      EXPECT_EQ(std::memcmp(&by_layout, &r, sizeof(r)), 0) << where;
     }
   }
+}
+
+// A record without its year takes the local year of "now": at the local New Year of a zone
+// 5:45 ahead of UTC (2024-12-31 18:15 UTC), the second before and the second of it.
+std::time_t g_now = 0;
+system_clock::time_point FixedNow() { return system_clock::from_time_t(g_now); }
+
+TEST(RecordDecoder, MissingYearIsTheLocalYearAtTheZonesNewYear) {
+  const char* old_zone = ::getenv("TZ");
+  const std::string restore = old_zone != nullptr ? old_zone : "";
+  ::setenv("TZ", "NPT-5:45", 1);
+  ::tzset();
+  const Bytes format = {0x01, 0x03, 0x04};  // year byte, month to minute, second
+  const Bytes raw = {0, 1, 1, 0, 0, 0};      // year 0: not carried
+  const RecordLayout layout(RecordDecoder::kUpload, format);
+  const struct {
+    std::time_t now;
+    const char* date_time;
+  } rows[] = {
+      {1735668900 - 1, "20240101000000"},
+      {1735668900, "20250101000000"},
+      {1735668900 - 1, "20240101000000"},  // and back
+  };
+  for (const auto& row : rows) {
+    g_now = row.now;
+    TDeviceRecord r;
+    DecodeRecordByLayout(layout, raw, r, 1, FixedNow);
+    EXPECT_EQ(std::string(r.DateTime, 14), row.date_time) << row.now;
+    EXPECT_EQ(CurrentYearText(FixedNow), std::string(row.date_time, 4)) << row.now;
+    // With the time read beforehand (an upload's records share one clock read).
+    TDeviceRecord given;
+    DecodeRecordByLayout(layout, raw, given, 1, FixedNow());
+    EXPECT_EQ(std::memcmp(&given, &r, sizeof r), 0) << row.now;
+  }
+  if (old_zone != nullptr) {
+    ::setenv("TZ", restore.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 // Nothing but ClockId and DateTime is written for an empty format; the record is zeroed first.

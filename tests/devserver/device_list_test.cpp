@@ -30,6 +30,11 @@ TEST(DeviceList, ReadsEachLinkKindAndSkipsComments) {
   EXPECT_EQ(list.Entries()[1].name, "Canteen 1");
   EXPECT_EQ(list.Entries()[1].link.Key(), list.Entries()[2].link.Key());  // one line, one link
   EXPECT_NE(list.Entries()[0].link.Key(), list.Entries()[3].link.Key());
+  // One port is one line, whatever speed an entry names.
+  EXPECT_EQ(DeviceLink::Parse("com 1 19200")->Key(), list.Entries()[1].link.Key());
+  EXPECT_NE(DeviceLink::Parse("com 2 9600")->Key(), list.Entries()[1].link.Key());
+  EXPECT_NE(DeviceLink::Parse("udp 127.0.0.1 5006")->Key(), door.link.Key());
+  EXPECT_NE(DeviceLink::Parse("usb 2")->Key(), list.Entries()[3].link.Key());
   EXPECT_EQ(list.Entries()[2].clock_id, 2);
   EXPECT_EQ(list.Entries()[3].link.kind, DeviceLink::Kind::kUsb);
 }

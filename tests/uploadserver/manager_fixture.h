@@ -20,7 +20,8 @@ namespace qv::upload::testing {
 
 using namespace std::chrono_literals;
 
-// What the callbacks saw, and what they do. One per process (each test runs in its own).
+// What the callbacks saw, and what they do. One per process: the fixtures Reset it before and
+// after each test, so the tests of one process see only their own callbacks.
 struct CallbackLog {
   struct Login {
     int32_t device;
@@ -57,6 +58,17 @@ struct CallbackLog {
   void ClearHooks() {
     std::lock_guard lock(mu);
     on_login = on_state = on_data = nullptr;
+  }
+  // Forgets every record and puts the behaviour back as it starts: no hooks, login reply 10,
+  // uploads acknowledged. Called when no server runs (nothing calls back meanwhile).
+  void Reset() {
+    std::lock_guard lock(mu);
+    logins.clear();
+    states.clear();
+    data.clear();
+    on_login = on_state = on_data = nullptr;
+    login_reply = 10;
+    acknowledge = true;
   }
   void Run(std::function<void()>& slot) {
     std::function<void()> f;
@@ -148,6 +160,13 @@ inline void OnData(int32_t device, const char* serial, int32_t packet, int32_t c
   log.Run(log.on_data);
 }
 
+// Tests that use the recorder without a manager of their own fixture: a clean recorder each.
+class RecorderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Callbacks().Reset(); }
+  void TearDown() override { Callbacks().Reset(); }
+};
+
 // The protocol's timing divided by 50: a scan every 40 ms, offline after 1.2 s.
 inline ManagerTiming FastTiming() {
   ManagerTiming t;
@@ -189,11 +208,14 @@ inline sim::upload::PushDeviceConfig DeviceConfig(uint16_t port, bool tcp, uint8
 // One manager on both transports with the fast timing and the recorder's callbacks.
 class ManagerTest : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { StartManager(AdmissionRules{}); }
+  void SetUp() override {
+    Callbacks().Reset();
+    StartManager(AdmissionRules{});
+  }
   void TearDown() override {
     devices_.clear();
     if (manager_) manager_->Stop();
-    Callbacks().ClearHooks();
+    Callbacks().Reset();
   }
 
   void StartManager(AdmissionRules rules, ManagerTiming timing = FastTiming()) {

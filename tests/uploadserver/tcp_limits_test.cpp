@@ -161,6 +161,43 @@ TEST_F(TcpCapTest, RefusalsAreLoggedAtABoundedRate) {
   EXPECT_NE(log.find("100 so far"), std::string::npos);
 }
 
+// ---- a peer that stops reading its replies ----
+
+// Replies wait for a peer that reads none of them (2 KiB receive buffer). Once none of them has
+// gone out for the send-stall time (10 s from the settings; 300 ms here, with a send queue that
+// cannot overflow first) the peer is dropped, counted and logged once.
+TEST(TcpSendStall, PeerThatStopsReadingIsDroppedAndLogged) {
+  EXPECT_EQ(TcpLimitSettings().send_stall, std::chrono::milliseconds(10000));
+  LoopbackSettings settings;
+  RecordingQueue queue;
+  TcpLimits limits;
+  limits.send_stall = 300ms;
+  limits.send_queue_bytes = 16 << 20;
+  TServerSocketTCP tcp(queue, limits);
+  ASSERT_EQ(tcp.Start(0), 0);
+  RawPeer deaf(tcp.port(), "127.0.10.1", 2048);
+  ASSERT_TRUE(deaf.connected);
+  // Its first frame reached the listener: the connection is known from here.
+  deaf.Offer(Frame(1, kCmdDateTime));
+  ASSERT_TRUE(queue.WaitForCount(1));
+  const auto local = platform::LocalEndpoint(deaf.fd.get());
+  ASSERT_TRUE(local.has_value());
+  // 4 MiB of replies: far more than the sockets between hold, so the rest waits in the queue.
+  const Bytes reply(1024, 0x5A);
+  for (int i = 0; i < 4096; ++i) ASSERT_EQ(tcp.SendTo("127.0.10.1", local->port, reply), 0) << i;
+  EXPECT_EQ(tcp.connection_count(), 1u);
+
+  ASSERT_TRUE(Eventually([&] { return tcp.counters().send_stalls.load() == 1; }));
+  EXPECT_EQ(tcp.connection_count(), 0u);
+  EXPECT_EQ(tcp.counters().send_overflows.load(), 0u);
+  EXPECT_EQ(tcp.counters().silence_timeouts.load() + tcp.counters().login_timeouts.load(), 0u);
+  EXPECT_LT(tcp.SendTo("127.0.10.1", local->port, reply), 0);  // gone: nothing more waits for it
+  EXPECT_TRUE(deaf.ClosedByServer());
+  EXPECT_TRUE(Eventually([&] {
+    return CountOf(settings.ErrorLog(), "closed: replies not read (send stalled)") == 1;
+  }));
+}
+
 // ---- the manager with misbehaving TCP peers ----
 
 class TcpPeerTest : public ::testing::Test {

@@ -40,9 +40,11 @@ uint16_t FreePort(bool tcp) {
 
 class UploadExports : public ::testing::Test {
  protected:
+  void SetUp() override { Callbacks().Reset(); }
   void TearDown() override {
     devices_.clear();
     StopUpLoad();
+    Callbacks().Reset();
   }
   PushDevice& AddDevice(uint16_t port, bool tcp, uint8_t n) {
     devices_.push_back(std::make_unique<PushDevice>(DeviceConfig(port, tcp, n)));

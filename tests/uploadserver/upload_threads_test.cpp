@@ -39,7 +39,9 @@ std::unique_ptr<PushDevice> Started(sim::upload::PushDeviceConfig config, uint32
   return d;
 }
 
-TEST(UploadThreads, StopWhileDevicesUpload) {
+class UploadThreads : public testing::RecorderTest {};
+
+TEST_F(UploadThreads, StopWhileDevicesUpload) {
   testing::LoopbackSettings settings;
   const size_t baseline = testing::BaselineThreadCount();
   const uint16_t port = FreeUdpPort();
@@ -61,7 +63,7 @@ TEST(UploadThreads, StopWhileDevicesUpload) {
 
 // Each callback stops the server from inside: the stop completes once the callback returns, no
 // further callback comes, and the next start makes a fresh server.
-TEST(UploadThreads, StopFromInsideEachCallback) {
+TEST_F(UploadThreads, StopFromInsideEachCallback) {
   testing::LoopbackSettings settings;
   const size_t baseline = testing::BaselineThreadCount();
   std::function<void()> testing::CallbackLog::*slots[] = {&testing::CallbackLog::on_login, &testing::CallbackLog::on_state,
@@ -96,7 +98,7 @@ TEST(UploadThreads, StopFromInsideEachCallback) {
 
 // Devices log in again and again on new TCP connections while uploading: each keeps only its
 // newest connection, and no record is lost.
-TEST(UploadThreads, TcpReloginChurn) {
+TEST_F(UploadThreads, TcpReloginChurn) {
   testing::LoopbackSettings settings;
   TServerManager manager(testing::FastTiming(), AdmissionRules{});
   ASSERT_EQ(manager.StartTcp(0), 0);

@@ -8,9 +8,12 @@
 namespace qv::upload {
 namespace {
 
-// Finished items kept for reuse at most (about 2.2 KiB each, 18 MiB in all): enough that a burst
-// after an outage does not have the receive thread allocating while the kernel queue fills.
-constexpr size_t kSpareItems = 8192;
+// The pool (items of about 2.2 KiB, 36 MiB at most). Warm() fills it before the first datagram,
+// so a burst of that many is taken without an allocation while the kernel queue fills; during a
+// longer burst the receive thread restocks it in batches whenever its socket is empty. Finished
+// items go back to it up to kSpareItems, the rest are freed.
+constexpr size_t kSpareItems = 16384;
+constexpr size_t kRestockBatch = 256;
 
 // Whether payload byte i takes part in the duplicate test: byte 1 (sequence) and the last two
 // (CRC) do not, for payloads of 4 to 1023 bytes.
@@ -26,6 +29,18 @@ uint64_t Fnv1a(const void* data, size_t n, uint64_t h) {
   return h;
 }
 
+// Eight bytes a step: the index only needs equal frames to hash alike (SameFrame decides).
+uint64_t MixWords(const uint8_t* p, size_t n, uint64_t h) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, sizeof w);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  return Fnv1a(p + i, n - i, h);
+}
+
 uint64_t DuplicateHash(const TUpLoadQueueItem& item) {
   uint64_t h = 0xCBF29CE484222325ull;
   h = Fnv1a(&item.code, sizeof item.code, h);
@@ -34,8 +49,11 @@ uint64_t DuplicateHash(const TUpLoadQueueItem& item) {
   h = Fnv1a(&item.peer.net_port, sizeof item.peer.net_port, h);
   h = Fnv1a(&item.socket, sizeof item.socket, h);
   const size_t n = LengthOf(item);
-  for (size_t i = 0; i < n; ++i) h = (h ^ (Masked(i, n) ? 0xFF : item.payload[i])) * 0x100000001B3ull;
-  return h;
+  const uint8_t* p = item.payload.data();
+  if (!Masked(1, n)) return MixWords(p, n, h);
+  // Byte 1 and the last two do not take part.
+  h = Fnv1a(p, 1, h);
+  return MixWords(p + 2, n - 4, h);
 }
 
 bool SameFrame(const TUpLoadQueueItem& a, const TUpLoadQueueItem& b) {
@@ -56,7 +74,7 @@ bool SameFrame(const TUpLoadQueueItem& a, const TUpLoadQueueItem& b) {
 FrameQueue::FrameQueue(size_t limit, ManagerCounters& counters) : limit_(limit), counters_(counters) {
   // Buckets for a deep queue up front: no rehash while a burst is being queued.
   index_.reserve(std::min<size_t>(limit_, 1 << 16));
-  spare_.reserve(1024);
+  spare_.reserve(kSpareItems);
 }
 
 void FrameQueue::PushLocked(ItemPtr item) {
@@ -71,6 +89,7 @@ void FrameQueue::RecycleLocked(ItemPtr& item) {
   if (spare_.size() < kSpareItems) {
     item->Reset();
     spare_.push_back(std::move(item));
+    spare_count_.store(spare_.size(), std::memory_order_relaxed);
   }
 }
 
@@ -127,6 +146,7 @@ void FrameQueue::EnqueueBatch(std::vector<ItemPtr>& items, size_t used) {
         spare_.pop_back();
       }
     }
+    spare_count_.store(spare_.size(), std::memory_order_relaxed);
   }
   if (queued) cv_.notify_one();
 }
@@ -156,12 +176,53 @@ ItemPtr FrameQueue::Post(ItemPtr item) {
   return nullptr;
 }
 
+void FrameQueue::Warm(size_t items) {
+  const size_t target = std::min(items, kSpareItems);
+  {
+    std::lock_guard lock(mu_);
+    reserve_.store(std::max(reserve_.load(), target));
+  }
+  Fill(target);
+}
+
+void FrameQueue::Restock() {
+  // Mostly the pool is well stocked: known without the lock.
+  if (spare_count_.load(std::memory_order_relaxed) >= reserve_.load(std::memory_order_relaxed) / 2) return;
+  size_t target;
+  {
+    std::lock_guard lock(mu_);
+    if (spare_.size() >= reserve_.load() / 2) return;
+    target = spare_.size() + kRestockBatch;
+  }
+  Fill(target);
+}
+
+void FrameQueue::Fill(size_t target) {
+  size_t have;
+  {
+    std::lock_guard lock(mu_);
+    have = spare_.size();
+  }
+  if (have >= target) return;
+  // Allocated (and their pages touched) outside the lock: the manager thread goes on meanwhile.
+  std::vector<ItemPtr> fresh;
+  fresh.reserve(target - have);
+  for (size_t i = have; i < target; ++i) fresh.push_back(std::make_unique<TUpLoadQueueItem>());
+  std::lock_guard lock(mu_);
+  for (auto& item : fresh) {
+    if (spare_.size() >= kSpareItems) break;
+    spare_.push_back(std::move(item));
+  }
+  spare_count_.store(spare_.size(), std::memory_order_relaxed);
+}
+
 ItemPtr FrameQueue::NewItem() {
   {
     std::lock_guard lock(mu_);
     if (!spare_.empty()) {
       ItemPtr item = std::move(spare_.back());
       spare_.pop_back();
+      spare_count_.store(spare_.size(), std::memory_order_relaxed);
       return item;
     }
   }
@@ -169,6 +230,8 @@ ItemPtr FrameQueue::NewItem() {
 }
 
 void FrameQueue::TakeItems(std::vector<ItemPtr>& items) {
+  // EnqueueBatch refills what it queued: mostly there is nothing to take, and no lock then.
+  if (std::all_of(items.begin(), items.end(), [](const ItemPtr& item) { return item != nullptr; })) return;
   {
     std::lock_guard lock(mu_);
     for (auto& item : items) {
@@ -176,6 +239,7 @@ void FrameQueue::TakeItems(std::vector<ItemPtr>& items) {
       item = std::move(spare_.back());
       spare_.pop_back();
     }
+    spare_count_.store(spare_.size(), std::memory_order_relaxed);
   }
   for (auto& item : items) {
     if (!item) item = std::make_unique<TUpLoadQueueItem>();

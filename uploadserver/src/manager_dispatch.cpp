@@ -72,7 +72,10 @@ void TServerManager::Dispatch(TUpLoadQueueItem& item) {
       HandleHeartbeat(work, device);
       break;
     case kCmdRecordFormat:
-      if (device) coder_.DecodeRecordFormat(payload, device->record_size, device->record_format);
+      if (device) {
+        coder_.DecodeRecordFormat(payload, device->record_size, device->record_format);
+        device->record_layout = deviceapi::RecordLayout(deviceapi::RecordDecoder::kUpload, FormatBytes(device->record_format));
+      }
       break;
     case kCmdListFormat:
       if (device) coder_.DecodeListFormat(payload, device->list_record_size, device->list_format);
@@ -164,6 +167,7 @@ void TServerManager::HandleLogin(const Work& work) {
   device->time_set_posted = false;
   device->last_sequence = work.sequence;
   device->record_format.fill(0);
+  device->record_layout = {};
   device->list_format.fill(0);
   device->record_size = 0;
   device->list_record_size = 0;
@@ -217,8 +221,7 @@ void TServerManager::HandleRecords(const Work& work, TDeviceRealState* device) {
     return;
   }
   device->state = kStateOnline;
-  coder_.DecodeRecords(work.peer.clock_id, FormatBytes(device->record_format), upload.size, upload.count,
-                       upload.records, block_);
+  coder_.DecodeRecords(work.peer.clock_id, device->record_layout, upload.size, upload.count, upload.records, block_);
   device->records_received += upload.count;
 
   uint8_t acknowledge = 0;

@@ -14,6 +14,9 @@ namespace {
 constexpr std::string_view kDispatchErrorLog = "\xB4\xA6\xC0\xED\xD2\xEC\xB3\xA3:";
 // Items the manager takes from the queue at once.
 constexpr size_t kDispatchBatch = 64;
+// Items ready for the UDP receive thread when it starts (about 36 MiB): a burst of this many
+// datagrams is taken without an allocation.
+constexpr size_t kUdpItemReserve = 16384;
 
 }  // namespace
 
@@ -41,6 +44,8 @@ void TServerManager::Append(std::unique_ptr<TUpLoadQueueItem> item) { queue_.App
 std::unique_ptr<TUpLoadQueueItem> TServerManager::NewItem() { return queue_.NewItem(); }
 
 void TServerManager::TakeItems(std::vector<ItemPtr>& items) { queue_.TakeItems(items); }
+
+void TServerManager::Restock() { queue_.Restock(); }
 
 void TServerManager::Post(std::unique_ptr<TUpLoadQueueItem> item) {
   const ItemPtr refused = queue_.Post(std::move(item));
@@ -113,6 +118,7 @@ void TServerManager::Stop() {
 int32_t TServerManager::StartUdp(int32_t port) {
   std::lock_guard lock(listeners_mu_);
   if (udp_) return 0;
+  queue_.Warm(kUdpItemReserve);
   auto udp = std::make_unique<TServerSocket>(*this);
   const int32_t result = udp->Start(port);
   if (result == 0) udp_ = std::move(udp);

@@ -136,6 +136,7 @@ void TServerSocket::Run() {
     if (stopped || wait == platform::WaitResult::kError) return;
     if (wait != platform::WaitResult::kReady) continue;
     // Everything queued is taken before waiting again; a bound keeps the stop check close.
+    bool drained = false;
     for (int round = 0; round < kDrainRounds; ++round) {
       try {
         queue_.TakeItems(items);
@@ -146,7 +147,10 @@ void TServerSocket::Run() {
       }
       for (size_t i = 0; i < items.size(); ++i) slots[i] = {items[i]->payload.data(), items[i]->payload.size(), 0, {}};
       const int got = platform::ReceiveQueuedDatagrams(socket_.get(), slots.data(), slots.size());
-      if (got <= 0) break;
+      if (got <= 0) {
+        drained = got == 0;
+        break;
+      }
       // Accepted items move to the front, in arrival order.
       size_t used = 0;
       for (size_t i = 0; i < static_cast<size_t>(got); ++i) {
@@ -156,7 +160,18 @@ void TServerSocket::Run() {
         }
       }
       Hand(items, used);
-      if (static_cast<size_t>(got) < items.size()) break;
+      if (static_cast<size_t>(got) < items.size()) {
+        drained = true;
+        break;
+      }
+    }
+    if (!drained) continue;
+    // The socket is empty: restock now rather than while datagrams wait.
+    try {
+      queue_.Restock();
+    } catch (const std::exception& e) {
+      const std::string what = e.what();
+      error_log_.Write([&] { return std::string(kUdpErrorLog) + what; });
     }
   }
 }

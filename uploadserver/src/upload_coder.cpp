@@ -8,6 +8,7 @@
 
 #include "common/qvframe.h"
 #include "deviceapi/record_decoder.h"
+#include "platform/log.h"
 #include "uploadserver/upload_log.h"
 
 namespace qv::upload {
@@ -74,9 +75,7 @@ int32_t IsoWeek(int32_t year, int32_t month, int32_t day) {
 }
 
 UploadDateTime LocalDateTimeNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  const std::tm tm = platform::LocalTime(std::chrono::system_clock::now());
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
@@ -227,19 +226,33 @@ size_t TProtocol_UpLoad::BuildListDownload(const TConnectParams& peer, int32_t s
 
 int32_t TProtocol_UpLoad::DecodeRecords(int32_t address, ByteView format, int32_t size, int32_t count,
                                         ByteView records, TDeviceRecordBlock& out) {
-  std::memset(&out, 0, sizeof out);
+  return DecodeRecords(address, deviceapi::RecordLayout(deviceapi::RecordDecoder::kUpload, format), size, count,
+                       records, out);
+}
+
+int32_t TProtocol_UpLoad::DecodeRecords(int32_t address, const deviceapi::RecordLayout& layout, int32_t size,
+                                        int32_t count, ByteView records, TDeviceRecordBlock& out) {
   if (count < 0 || size < 0 || count > kMaxUploadRecords ||
       static_cast<size_t>(count) * static_cast<size_t>(size) > records.size()) {
+    std::memset(&out, 0, sizeof out);
     return kRecordsNotDecoded;
   }
+  // Each decoded record is cleared by its decoder; the block's others here.
+  std::memset(out.Records + count, 0, sizeof(TDeviceRecord) * static_cast<size_t>(kMaxUploadRecords - count));
   const size_t width = static_cast<size_t>(size);
+  // One clock read for the upload's records (a year a record lacks comes from it).
+  const auto now = std::chrono::system_clock::now();
   for (int32_t i = 0; i < count; ++i) {
     TDeviceRecord& entry = out.Records[i];
     try {
-      DecodeRecord(address, format, records.subspan(static_cast<size_t>(i) * width, width), entry);
+      deviceapi::DecodeRecordByLayout(layout, records.subspan(static_cast<size_t>(i) * width, width), entry, address,
+                                      now);
     } catch (...) {
       std::memset(&entry, 0, sizeof entry);
-      if (i == 0) return kRecordsNotDecoded;
+      if (i == 0) {
+        std::memset(&out, 0, sizeof out);
+        return kRecordsNotDecoded;
+      }
     }
   }
   return 0;

@@ -19,6 +19,9 @@ class QKeyEvent;
 
 namespace qv::controls {
 
+struct ServerWrappers;
+class IListControlEvents;
+
 // HRESULTs of the members' statuses.
 inline constexpr int32_t kS_OK = 0;
 inline constexpr int32_t kE_UNEXPECTED = static_cast<int32_t>(0x8000FFFFu);
@@ -82,6 +85,14 @@ class QV_CONTROLS_EXPORT ControlFrame : public QFrame {
   IUiServices& ui() const { return *context_.ui; }
   // The control's own child widgets live here (inside the frame's scroll area).
   QWidget* form() const { return form_; }
+
+  // The control's wrappers of the device server, made on first use (no connection is made
+  // before a wrapper's first call). They belong to the UI thread; the list wrapper hands the
+  // server the control's list-events sink (ListEventsSink).
+  ServerWrappers& server();
+  // A set of wrappers of its own for a worker thread, on the control's factory. The list
+  // wrapper gets no events sink: events of a worker's list calls have no control to reach.
+  std::unique_ptr<ServerWrappers> MakeWorkerWrappers() const;
 
   bool axVisible() const { return visible_; }
   void setAxVisible(bool v);
@@ -151,6 +162,10 @@ class QV_CONTROLS_EXPORT ControlFrame : public QFrame {
     }
   }
 
+  // The sink of the list interface's events; a control that shows list progress returns its own.
+  // Asked once, when the wrappers are made.
+  virtual IListControlEvents* ListEventsSink() { return nullptr; }
+
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
@@ -168,6 +183,7 @@ class QV_CONTROLS_EXPORT ControlFrame : public QFrame {
   QScrollArea* scroll_ = nullptr;
   QWidget* form_ = nullptr;
   const QEvent* previewed_ = nullptr;  // the key event the preview has already reported
+  std::unique_ptr<ServerWrappers> server_;
 
   bool visible_ = true;
   bool auto_scroll_ = true;

@@ -9,11 +9,64 @@
 #include <cstdint>
 #include <optional>
 
+#include "controls/control_frame.h"
+#include "controls/device_server.h"
 #include "controls/ui_services.h"
 
 class QLineEdit;
 
 namespace qv::controls {
+
+// A step's code from its server call: the call's own code, or the step's failure value when the
+// call was raised (the step catches the failure and reports its own value).
+inline int32_t StepCode(const CallResult& call, int32_t failure_value) {
+  return call.raised() ? failure_value : call.code();
+}
+
+// A raised call goes on to the host as the member's error (its HRESULT and message); otherwise
+// the call's code.
+inline int32_t ThrowIfRaised(const CallResult& call) {
+  if (call.raised()) throw RaisedError(call.code(), call.message());
+  return call.code();
+}
+
+// What a member gathers from its steps: the failure texts, appended as they are (no
+// separators; most end in a comma), and the code of the last failing step. A member hands it
+// to the host by replacing ErrMsg (ReplaceErrMsg) or appending to the text the host passed in
+// (AppendToErrMsg), and by Result.
+class Outcome {
+ public:
+  Outcome() = default;
+  explicit Outcome(int32_t initial_result) : result_(initial_result) {}
+
+  // A step's code: nonzero appends `failure_text` and becomes the result; a step that is not
+  // reported changes nothing. True when the step failed (reported or not).
+  bool Step(int32_t code, const QString& failure_text, bool reported = true) {
+    if (code == 0) return false;
+    if (reported) Fail(code, failure_text);
+    return true;
+  }
+  // A failure outside the steps (a check, a refused input): its text is appended, its code kept.
+  void Fail(int32_t code, const QString& text) {
+    text_ += text;
+    result_ = code;
+    failed_ = true;
+  }
+  void SetResult(int32_t code) { result_ = code; }
+
+  int32_t result() const { return result_; }
+  const QString& text() const { return text_; }
+  // True once a reported step or Fail has recorded a failure.
+  bool failed() const { return failed_; }
+
+  void ReplaceErrMsg(QString& ErrMsg) const { ErrMsg = text_; }
+  void AppendToErrMsg(QString& ErrMsg) const { ErrMsg += text_; }
+
+ private:
+  int32_t result_ = 0;
+  QString text_;
+  bool failed_ = false;
+};
 
 // Sounds 2500 Hz for 1000 ms when `code` is nonzero, else for 100 ms; gives the code back.
 int32_t BeepResult(IUiServices& ui, int32_t code);

@@ -116,4 +116,26 @@ class TNameListArray final : public INameListArray {
 #undef QV_DEFINE_SERVER_WRAPPER
 #undef QV_WRAP_SERVER_METHOD
 
+// One set of wrappers, one per server interface, as a control holds them (its DevDriver,
+// DoorDriver ... components). Each wrapper connects on its own first call. A set belongs to
+// one thread: a worker makes a set of its own from the control's factory.
+struct ServerWrappers {
+  ServerWrappers(const DeviceServerFactory& factory, IListControlEvents* list_events)
+      : Dev(factory), Card(factory), Display(factory), Door(factory), Data(factory),
+        List(factory, list_events), Meal(factory), Photo(factory), UDisk(factory), NameListArray(factory) {}
+  ServerWrappers(const ServerWrappers&) = delete;
+  ServerWrappers& operator=(const ServerWrappers&) = delete;
+
+  TDevControl Dev;
+  TCardControl Card;
+  TDisplayControl Display;
+  TDoorControl Door;
+  TDataControl Data;
+  TListControl List;
+  TMealControl Meal;
+  TPhotoControl Photo;
+  TUDiskControl UDisk;
+  TNameListArray NameListArray;
+};
+
 }  // namespace qv::controls

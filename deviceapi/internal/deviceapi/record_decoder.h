@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/bytes.h"
 #include "deviceapi/device_records.h"
@@ -46,6 +47,37 @@ constexpr size_t EmployeeBytes(uint8_t code) { return static_cast<size_t>(code -
 // as the record's ClockId. A year the record does not carry comes from `now`. Always 0.
 int32_t DecodeRecordByFormat(RecordDecoder decoder, ByteView format, ByteView raw, TDeviceRecord& out,
                              int32_t clock_id, NowFunction now = std::chrono::system_clock::now);
+
+// A record-format text read once for one decoder: the fields of its known codes in order, each
+// with its width. A device's records all go by the same text, so whoever decodes many of them
+// keeps its layout instead of looking every code up again per record.
+class RecordLayout {
+ public:
+  RecordLayout() = default;
+  // The codes of `format` up to its NUL (see FormatCodes).
+  RecordLayout(RecordDecoder decoder, ByteView format);
+
+  RecordDecoder decoder() const { return decoder_; }
+  size_t fields() const { return fields_.size(); }
+
+ private:
+  template <class TimeSource>
+  friend void DecodeWith(const RecordLayout&, ByteView, TDeviceRecord&, int32_t, const TimeSource&);
+  struct Field {
+    uint8_t row;    // into the field-code table
+    uint8_t width;  // bytes
+  };
+  RecordDecoder decoder_ = RecordDecoder::kUpload;
+  std::vector<Field> fields_;
+};
+
+// DecodeRecordByFormat with the format's layout: the same record.
+int32_t DecodeRecordByLayout(const RecordLayout& layout, ByteView raw, TDeviceRecord& out, int32_t clock_id,
+                             NowFunction now = std::chrono::system_clock::now);
+// The same with "now" read beforehand: the records of one upload, decoded one after another,
+// take a year they lack from the time the upload is decoded (one clock read for them all).
+int32_t DecodeRecordByLayout(const RecordLayout& layout, ByteView raw, TDeviceRecord& out, int32_t clock_id,
+                             std::chrono::system_clock::time_point now);
 
 // The fixed layout of records read over a link (15 bytes; a shorter record reads as if padded
 // with zeros): card bytes 0-6 last first, byte 7, BCD time in bytes 13..8, mark and result in

@@ -13,7 +13,9 @@
 // Dev_id: 1 to 2,147,483,647, each once. Name: the text the device lists show, without '|' or a
 // line break. Link, one of:
 //     com PORT BAUD         a serial line: the COM port number (its device path comes from the
-//                           device API's settings, [Serial] COM<n>) and the line speed
+//                           device API's settings, [Serial] COM<n>) and the line speed (the
+//                           devices of one port share it: while the line is open, the speed it
+//                           was opened with holds)
 //     udp ADDRESS PORT      a network device: dotted IPv4 address and UDP port
 //     usb NUMBER            a USB device by its device number
 // Clock id: the device's address on its link (0-65,535). Devices with the same link (a multi-drop
@@ -41,7 +43,8 @@ struct DeviceLink {
   int32_t port = 0;      // kNetwork: UDP port; kUsb: the device number
   bool operator==(const DeviceLink&) const = default;
 
-  // The key of the link: devices whose links have the same key share one link.
+  // The key of the link: devices whose links have the same key share one link (the COM port; the
+  // address and port; the USB number).
   std::string Key() const;
   // "com 1 9600", "udp 127.0.0.1 5005", "usb 1"
   std::string Text() const;

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "deviceapi/record_decoder.h"
 #include "uploadserver/upload_types.h"
 
 namespace qv::upload {
@@ -40,6 +41,7 @@ struct TDeviceRealState {
   int32_t records_received = 0;
   int32_t record_size = 0;
   FormatText record_format{};
+  deviceapi::RecordLayout record_layout;  // of record_format, read when it came
   UploadClock::time_point last_activity{};
   UploadClock::time_point logged_in_at{};
   bool heard_since_login = false;  // a frame other than a login came since the last login

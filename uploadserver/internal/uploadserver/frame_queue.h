@@ -51,6 +51,12 @@ class FrameQueue {
   // The manager's own items: queued whatever the depth. Returns the item when stopped.
   ItemPtr Post(ItemPtr item);
 
+  // Fills the pool to `items` (at most what it keeps), allocated outside the lock.
+  void Warm(size_t items);
+  // When a burst has drawn the pool below half of what Warm asked for, adds a batch of items
+  // (allocated outside the lock). The UDP receive thread calls it when its socket is empty.
+  void Restock();
+
   // A cleared item from the pool (or a new one).
   ItemPtr NewItem();
   // Fills every empty slot with a cleared item, under one lock.
@@ -71,6 +77,8 @@ class FrameQueue {
   void PushLocked(ItemPtr item);
   int32_t EnqueueLocked(ItemPtr& item);
   void RecycleLocked(ItemPtr& item);
+  // Adds new items until the pool holds `target` (at most kSpareItems).
+  void Fill(size_t target);
 
   const size_t limit_;
   ManagerCounters& counters_;
@@ -79,6 +87,8 @@ class FrameQueue {
   std::deque<ItemPtr> queue_;
   std::unordered_multimap<uint64_t, TUpLoadQueueItem*> index_;
   std::vector<ItemPtr> spare_;
+  std::atomic<size_t> reserve_{0};      // what Warm asked for
+  std::atomic<size_t> spare_count_{0};  // spare_.size(), written under mu_
   bool stopping_ = false;
 };
 

@@ -66,6 +66,7 @@ class TServerManager : public UploadQueue {
   std::unique_ptr<TUpLoadQueueItem> NewItem() override;
   void TakeItems(std::vector<ItemPtr>& items) override;
   void EnqueueBatch(std::vector<ItemPtr>& items, size_t used) override;
+  void Restock() override;
 
   // Host's thread. 0 acknowledged, 9 no acknowledgement in time (at once when called on the
   // manager thread, which is the one that would take the acknowledgement), 12 bad request,

@@ -8,6 +8,7 @@
 #include "common/bytes.h"
 #include "common/icommclass.h"
 #include "deviceapi/device_records.h"
+#include "deviceapi/record_decoder.h"
 #include "uploadserver/upload_log.h"
 #include "uploadserver/upload_types.h"
 
@@ -104,8 +105,12 @@ class TProtocol_UpLoad : public TProtocol {
 
   // Decodes `count` records of `size` bytes into the block (cleared first). 0, or
   // kRecordsNotDecoded when the first record failed or the count or bytes are out of bounds.
+  // A year a record lacks is the local year when the upload is decoded (one clock read).
   int32_t DecodeRecords(int32_t address, ByteView format, int32_t size, int32_t count, ByteView records,
                         TDeviceRecordBlock& out);
+  // The same with the format's layout read beforehand (the server keeps one per device).
+  int32_t DecodeRecords(int32_t address, const deviceapi::RecordLayout& layout, int32_t size, int32_t count,
+                        ByteView records, TDeviceRecordBlock& out);
   // The upload variant of the device API's record decoder; always 0.
   int32_t DecodeRecord(int32_t address, ByteView format, ByteView raw, TDeviceRecord& out) const;
 

@@ -109,6 +109,9 @@ class UploadQueue {
   virtual void EnqueueBatch(std::vector<ItemPtr>& items, size_t used) {
     for (size_t i = 0; i < used && i < items.size(); ++i) Enqueue(std::move(items[i]));
   }
+  // The UDP listener found its socket empty: a moment to restock the items it takes (the
+  // server manager's pool), so that none is allocated while datagrams wait.
+  virtual void Restock() {}
 };
 
 // Why the server turned bytes away. Each is counted where it happens.

@@ -1,5 +1,6 @@
-// The dialog's in-memory tables: rows of typed fields with display labels and pick lists, shown
-// in table views. An integer field holds a number in 0..max; a text field a bounded text.
+// In-memory tables of the Qt screens (the card-format dialog, the controls): rows of typed fields
+// with display labels and pick lists, shown in table views. An integer field holds a number in
+// 0..max; a text field a bounded text. The header's UserRole gives a column's field name.
 #pragma once
 #include <QAbstractTableModel>
 #include <QString>
@@ -9,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace qv::carddialog {
+namespace qv::tables {
 
 struct FieldSpec {
   enum class Kind { kNumber, kText, kHexCode };
@@ -31,7 +32,7 @@ class DatasetModel final : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
   const FieldSpec& field(int column) const { return fields_[column]; }
   int Column(const QString& field) const;  // -1 when the table has no such field
@@ -61,4 +62,4 @@ class PickListDelegate final : public QStyledItemDelegate {
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 };
 
-}  // namespace qv::carddialog
+}  // namespace qv::tables

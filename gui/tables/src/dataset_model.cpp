@@ -1,11 +1,11 @@
-#include "dataset_model.h"
+#include "tables/dataset_model.h"
 
 #include <QComboBox>
 #include <QSortFilterProxyModel>
 
 #include "text/gbk_text.h"
 
-namespace qv::carddialog {
+namespace qv::tables {
 namespace {
 
 const DatasetModel* SourceModel(const QModelIndex& index, int* column) {
@@ -73,8 +73,10 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::UserRole && section >= 0 && section < columnCount())
+    return fields_[section].name;
   if (role != Qt::DisplayRole) return {};
-  if (orientation == Qt::Horizontal && section < columnCount()) return fields_[section].label;
+  if (orientation == Qt::Horizontal && section >= 0 && section < columnCount()) return fields_[section].label;
   if (orientation == Qt::Vertical) return section + 1;
   return {};
 }
@@ -150,4 +152,4 @@ void PickListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
   QStyledItemDelegate::setModelData(editor, model, index);
 }
 
-}  // namespace qv::carddialog
+}  // namespace qv::tables

@@ -1,0 +1,135 @@
+// The connection methods over the device table: the device list, calls with and without an
+// OpenDevice bracket on a UDP device and on two clocks sharing one multi-drop line, failed opens,
+// unknown device ids and CloseDriver.
+#include <QByteArray>
+
+#include "controls/device_table.h"
+#include "devserver_fixture.h"
+#include "server.h"
+
+namespace qv::devserver::testing {
+namespace {
+
+bool LinkOpen(int32_t dev_id) { return Server::Instance().LinkOpen(dev_id); }
+
+struct Opened {
+  CallResult result;
+  int32_t model = -1;
+  double version = -1;
+  int32_t kind = -1;
+  QString text;
+};
+Opened OpenOn(controls::IDeviceServer& server, int32_t dev_id) {
+  Opened o;
+  o.result = server.DevControl().OpenDevice(dev_id, o.model, o.version, o.kind, o.text);
+  return o;
+}
+
+TEST_F(DevServerTest, DeviceListGivesTheTableAsRecords) {
+  QByteArray table;
+  int32_t count = -1;
+  ASSERT_EQ(server_->DevControl().GetDeviceList(table, count).code(), 0);
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(table.size(), 6 * controls::kDeviceRecordSize);
+  const auto entries = controls::ReadDeviceTable(table, count);
+  ASSERT_EQ(entries.size(), 6u);
+  EXPECT_EQ(entries[0], (controls::DeviceTableEntry{kDoor, "Door"}));
+  EXPECT_EQ(entries[2], (controls::DeviceTableEntry{kLine2, "Line clock 2"}));
+}
+
+TEST_F(DevServerTest, CallsOutsideABracketOpenAndCloseTheLinkEachTime) {
+  for (int32_t id : {kDoor, kLine1, kLine2, kLine1}) {
+    EXPECT_EQ(server_->DevControl().TestConnect(id).code(), 0) << id;
+    EXPECT_FALSE(LinkOpen(id)) << id;
+  }
+  int32_t a = -1, b = -1;
+  QByteArray data("x");
+  EXPECT_EQ(server_->DataControl().CheckConnect(kLine2, a, data, b).code(), 0);
+  EXPECT_FALSE(LinkOpen(kLine2));
+  // Each unbracketed call on the line called its clock and ended the call.
+  const auto commands = LineCommands();
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands.front(), "CALL01");
+  EXPECT_EQ(commands.back(), "END");
+}
+
+TEST_F(DevServerTest, OpenDeviceReportsTheDeviceAndHoldsItsLinkUntilCloseDevice) {
+  const Opened door = OpenOn(*server_, kDoor);
+  ASSERT_EQ(door.result.code(), 0);
+  EXPECT_EQ(door.kind, 4);  // current protocol
+  EXPECT_GT(door.model, 0);
+  EXPECT_GT(door.version, 0);
+  EXPECT_FALSE(door.text.isEmpty());
+  EXPECT_TRUE(LinkOpen(kDoor));
+  EXPECT_EQ(server_->DevControl().TestConnect(kDoor).code(), 0);
+  EXPECT_TRUE(LinkOpen(kDoor));
+  EXPECT_EQ(server_->DevControl().CloseDevice(kDoor).code(), 0);
+  EXPECT_FALSE(LinkOpen(kDoor));
+
+  // One clock of the line bracketed, the other called in between on the same link: the link
+  // stays open for the bracket, and the bracketed clock is called again for its next call.
+  const Opened clock1 = OpenOn(*server_, kLine1);
+  ASSERT_EQ(clock1.result.code(), 0);
+  EXPECT_LE(clock1.kind, 3);
+  EXPECT_FALSE(clock1.text.isEmpty());
+  const size_t before = LineCommands().size();
+  EXPECT_EQ(server_->DevControl().TestConnect(kLine2).code(), 0);
+  EXPECT_TRUE(LinkOpen(kLine1));
+  EXPECT_EQ(server_->DevControl().TestConnect(kLine1).code(), 0);
+  const auto commands = LineCommands();
+  std::vector<std::string> calls;
+  for (size_t i = before; i < commands.size(); ++i)
+    if (commands[i].starts_with("CALL") && (calls.empty() || calls.back() != commands[i])) calls.push_back(commands[i]);
+  EXPECT_EQ(calls, (std::vector<std::string>{"CALL02", "CALL01"}));
+  EXPECT_EQ(server_->DevControl().CloseDevice(kLine1).code(), 0);
+  EXPECT_FALSE(LinkOpen(kLine2));
+  EXPECT_EQ(LineCommands().back(), "END");
+}
+
+TEST_F(DevServerTest, AFailedOpenHoldsNothing) {
+  for (int32_t id : {kSilent, kNoPort}) {
+    const Opened o = OpenOn(*server_, id);
+    EXPECT_EQ(o.result.code(), kOpenFailed) << id;
+    EXPECT_FALSE(LinkOpen(id)) << id;
+    EXPECT_EQ(server_->DevControl().TestConnect(id).code(), kOpenFailed) << id;
+    EXPECT_FALSE(LinkOpen(id)) << id;
+  }
+  // The control does not close after a failed open; a later close is harmless.
+  EXPECT_EQ(server_->DevControl().CloseDevice(kSilent).code(), 0);
+  // A clock that does not answer on a line another clock's bracket holds: the failed open adds
+  // no bracket and leaves the other one as it was.
+  ASSERT_EQ(OpenOn(*server_, kLine1).result.code(), 0);
+  EXPECT_EQ(OpenOn(*server_, kAbsent).result.code(), kOpenFailed);
+  EXPECT_EQ(server_->DevControl().TestConnect(kLine1).code(), 0);
+  EXPECT_TRUE(LinkOpen(kLine1));
+  EXPECT_EQ(server_->DevControl().CloseDevice(kLine1).code(), 0);
+  EXPECT_FALSE(LinkOpen(kAbsent));
+}
+
+TEST_F(DevServerTest, UnknownDeviceIdsGiveTwelve) {
+  int32_t a = 0, b = 0;
+  double v = 0;
+  QString t;
+  QByteArray data;
+  EXPECT_EQ(server_->DevControl().OpenDevice(99, a, v, b, t).code(), kUnknownDevice);
+  EXPECT_EQ(server_->DevControl().CloseDevice(99).code(), kUnknownDevice);
+  EXPECT_EQ(server_->DevControl().TestConnect(0).code(), kUnknownDevice);
+  EXPECT_EQ(server_->DataControl().CheckConnect(-1, a, data, b).code(), kUnknownDevice);
+}
+
+TEST_F(DevServerTest, CloseDriverEndsOnlyThisConnectionsBrackets) {
+  QString error;
+  auto other = Connect(error);
+  ASSERT_EQ(OpenOn(*server_, kDoor).result.code(), 0);
+  ASSERT_EQ(OpenOn(*server_, kLine1).result.code(), 0);
+  ASSERT_EQ(OpenOn(*other, kLine2).result.code(), 0);
+  EXPECT_EQ(server_->DevControl().CloseDriver().code(), 0);
+  EXPECT_FALSE(LinkOpen(kDoor));
+  EXPECT_TRUE(LinkOpen(kLine1));  // the other connection's bracket holds the line
+  // A connection that goes away ends its brackets.
+  other.reset();
+  EXPECT_FALSE(LinkOpen(kLine2));
+}
+
+}  // namespace
+}  // namespace qv::devserver::testing

@@ -1,0 +1,129 @@
+// End to end: the simulated K63 clock as its own program on loopback UDP, a device table naming
+// it, and the control host running the manager-card control on the real device server: a read,
+// a changed group written, and the group read back as written. Also the device table dialog.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace qv::devserver::testing {
+namespace {
+
+struct HostRun {
+  int exit_code = -1;
+  QList<QJsonObject> lines;  // stdout, one JSON object a line
+  QByteArray out;
+  QByteArray err;
+  QList<QJsonObject> With(const char* key) const {
+    QList<QJsonObject> found;
+    for (const QJsonObject& l : lines)
+      if (l.contains(QLatin1String(key))) found << l;
+    return found;
+  }
+};
+
+HostRun RunHost(const QStringList& args) {
+  QProcess process;
+  process.start(QStringLiteral(QV_CONTROLHOST), args);
+  HostRun run;
+  if (!process.waitForFinished(60000)) return run;
+  run.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.out = process.readAllStandardOutput();
+  run.err = process.readAllStandardError();
+  for (const QByteArray& line : run.out.split('\n'))
+    if (line.startsWith('{')) run.lines << QJsonDocument::fromJson(line).object();
+  return run;
+}
+
+// Where screenshots go (the build's screenshot folder, or the test's own folder).
+QString ScreenshotPath(const QTemporaryDir& dir, const QString& name) {
+  const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+  return (folder.isEmpty() ? dir.path() : folder) + "/" + name;
+}
+
+class RealServerHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    // The simulator serves until its input closes; port 0 for both of its ports picks free ones.
+    sim_.start(QStringLiteral(QV_SIM), {"aeproto-udp", "0", "0"});
+    ASSERT_TRUE(sim_.waitForStarted());
+    ASSERT_TRUE(sim_.waitForReadyRead(10000));
+    const QStringList where = QString::fromLatin1(sim_.readLine()).split(' ');  // "udp ADDRESS PORT ..."
+    ASSERT_GE(where.size(), 3);
+    ASSERT_EQ(where[0], "udp");
+    table_ = dir_.filePath("devices.txt");
+    QFile file(table_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# Dev_id|name|link|clock id\r\n");
+    file.write(QStringLiteral("1|Front door K63|udp %1 %2|1\r\n").arg(where[1], where[2]).toUtf8());
+    file.write("2|Canteen line 1|com 1 9600|1\r\n3|Canteen line 2|com 1 9600|2\r\n");
+  }
+  void TearDown() override {
+    sim_.closeWriteChannel();
+    if (!sim_.waitForFinished(5000)) sim_.kill();
+  }
+
+  QTemporaryDir dir_;
+  QProcess sim_;
+  QString table_;
+};
+
+TEST_F(RealServerHost, ManagerCardGroupWrittenAndReadBack) {
+  const QString png = ScreenshotPath(dir_, "devserver_fmanagecard_read.png");
+  const HostRun run = RunHost({"--server", "real", "--devices", table_, "--class", "FManageCard", "--control-only",
+                               "--set", "Dev_id=1", "--call", "ReadSetup||",
+                               // Group 2: entered by card, card 1234567890, password 2468.
+                               "--set", "cbMenuType2.currentIndex=1", "--set", "edManageCard2.text=1234567890",
+                               "--set", "edPwd21.text=2468", "--set", "edPwd22.text=2468",
+                               // Groups 1, 3 and 4 keep no password: confirmed.
+                               "--answer", "yes", "--answer", "yes", "--answer", "yes", "--call", "WriteSetup||",
+                               // Cleared on screen, so only the read can bring the group back.
+                               "--set", "edManageCard2.text=", "--set", "cbMenuType2.currentIndex=0",
+                               "--call", "ReadSetup||", "--get", "cbMenuType2.currentIndex",
+                               "--get", "edManageCard2.text", "--show", "第2组管理卡", "--screenshot", png});
+  ASSERT_EQ(run.exit_code, 0) << run.out.toStdString() << run.err.toStdString();
+  const auto calls = run.With("call");
+  ASSERT_EQ(calls.size(), 3) << run.out.toStdString();
+  for (const QJsonObject& c : calls) {
+    EXPECT_EQ(c.value("Result"), QJsonValue(0)) << run.out.toStdString();
+    EXPECT_EQ(c.value("ErrMsg").toString(), QString()) << run.out.toStdString();
+  }
+  const auto gets = run.With("get");
+  ASSERT_EQ(gets.size(), 2) << run.out.toStdString();
+  EXPECT_EQ(gets[0].value("value"), QJsonValue(1));
+  EXPECT_EQ(gets[1].value("value").toString(), "1234567890");
+  const QImage image(png);
+  EXPECT_FALSE(image.isNull());
+}
+
+TEST_F(RealServerHost, UnknownDeviceIdReadFails) {
+  const HostRun run = RunHost({"--server", "real", "--devices", table_, "--class", "FManageCard", "--control-only",
+                               "--set", "Dev_id=9", "--call", "ReadSetup||", "--quit"});
+  const auto calls = run.With("call");
+  ASSERT_EQ(calls.size(), 1) << run.out.toStdString();
+  EXPECT_EQ(calls[0].value("Result"), QJsonValue(12));
+}
+
+TEST_F(RealServerHost, DeviceTableDialogShowsTheTable) {
+  const QString png = ScreenshotPath(dir_, "devserver_device_table.png");
+  const HostRun run = RunHost({"--devices", table_, "--device-table", "--screenshot", png});
+  ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+  EXPECT_FALSE(QImage(png).isNull());
+  // A table file that does not read is refused with its line.
+  QFile bad(dir_.filePath("bad.txt"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("1|a|udp 127.0.0.1 5005|1\r\n2|b|tcp 1 2|1\r\n");
+  bad.close();
+  const HostRun refused = RunHost({"--devices", bad.fileName(), "--device-table", "--quit"});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_NE(refused.err.indexOf("(line 2)"), -1) << refused.err.toStdString();
+}
+
+}  // namespace
+}  // namespace qv::devserver::testing
