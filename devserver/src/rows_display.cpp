@@ -19,6 +19,17 @@ int32_t Le32At(const QByteArray& in, qsizetype at) {
   return static_cast<int32_t>(u);
 }
 
+// A multi-line device text: CR between lines; the line ends the device API leaves after the
+// last line (its text terminators) are dropped.
+QString Lines(QString text) {
+  while (text.endsWith(QLatin1Char('\r')) || text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  return text;
+}
+
+// The scheduling control word's bits the device keeps: bit 7 (keys disabled) and bit 3.
+constexpr int32_t kKeysDisabled = 0x80;
+constexpr int32_t kSchedulingOption = 0x08;
+
 }  // namespace
 
 QV_ROW(IDisplayControl, ReadCardResult, (int32_t Dev_id, int32_t& out_value, QString& out_text)) {
@@ -28,7 +39,7 @@ QV_ROW(IDisplayControl, ReadCardResult, (int32_t Dev_id, int32_t& out_value, QSt
     const int32_t rc = ::ReadClockInResult(d.handle, &value, text);
     if (rc == 0) {
       out_value = value;
-      out_text = text.Text();
+      out_text = Lines(text.Text());
     }
     return Code(rc);
   });
@@ -104,22 +115,24 @@ QV_ROW(IDisplayControl, ReadPowerOnString, (int32_t Dev_id, QString& out_text)) 
     if (const int32_t rc = MakeCurrent(d)) return Code(rc);
     GbkBuffer<kTextOut> text;
     const int32_t rc = ::NewReadPowerONDislpyString(text);
-    if (rc == 0) out_text = text.Text();
+    if (rc == 0) out_text = Lines(text.Text());
     return Code(rc);
   });
 }
 
+// The device keeps the control word's bit 7 (keys disabled) and bit 3 in its flags byte, not the
+// line count: a read counts the text's lines, a write sends the lines the text has.
 QV_ROW(IDisplayControl, ReadSchedulingDisplayString,
        (int32_t Dev_id, int32_t& out_control_word, int32_t& out_count, QString& out_text)) {
   return OnCurrentFamily(Dev_id, [&](const Device& d) {
     if (const int32_t rc = MakeCurrent(d)) return Code(rc);
     GbkBuffer<kTextOut> text;
-    int32_t control = 0, count = 0;
-    const int32_t rc = ::NewReadSchedulingDisplayString(&control, &count, text);
+    int32_t enable = 0, option = 0;
+    const int32_t rc = ::NewReadSchedulingDisplayString(&enable, &option, text);
     if (rc == 0) {
-      out_control_word = control;
-      out_count = count;
-      out_text = text.Text();
+      out_text = Lines(text.Text());
+      out_control_word = (enable ? 0 : kKeysDisabled) | (option & kSchedulingOption);
+      out_count = out_text.isEmpty() ? 0 : static_cast<int32_t>(out_text.count(QLatin1Char('\r'))) + 1;
     }
     return Code(rc);
   });
@@ -132,7 +145,7 @@ QV_ROW(IDisplayControl, ReadTimeDisplayString, (int32_t Dev_id, int32_t kind, QS
     GbkBuffer<kTextOut> text;
     int32_t selector = kind;
     const int32_t rc = ::NewReadTimeDisplayString(&selector, text);
-    if (rc == 0) out_text = text.Text();
+    if (rc == 0) out_text = Lines(text.Text());
     return Code(rc);
   });
 }
@@ -193,10 +206,12 @@ QV_ROW(IDisplayControl, SetPowerOnString, (int32_t Dev_id, const QString& text))
 }
 
 QV_ROW(IDisplayControl, SetSchedulingDisplayString,
-       (int32_t Dev_id, int32_t control_word, int32_t count, const QString& text)) {
+       (int32_t Dev_id, int32_t control_word, int32_t, const QString& text)) {
+  const int32_t enable = (control_word & kKeysDisabled) ? 0 : 1;
+  const int32_t option = control_word & kSchedulingOption;
   return OnCurrentFamily(Dev_id, [&](const Device& d) {
     if (const int32_t rc = MakeCurrent(d)) return Code(rc);
-    return Code(::NewSetSchedulingDisplayString(control_word, count, ToGbk(text).c_str()));
+    return Code(::NewSetSchedulingDisplayString(enable, option, ToGbk(text).c_str()));
   });
 }
 

@@ -76,14 +76,15 @@ int32_t MakeCurrent(const Device& d) {
 int32_t ReadListCountsOn(const Device& d, ListCounts& counts) {
   if (d.current_protocol) {
     if (const int32_t rc = MakeCurrent(d)) return rc;
-    int32_t state = 0, white = 0, capacity = 0, black = 0, fifth = 0;
-    const int32_t rc = ::ReadListCardCount(&state, &white, &capacity, &black, &fifth);
-    if (rc == 0) counts = ListCounts{state, capacity, white, black};
+    // The device's counters: list state, allowed cards, capacity, black cards, name-list entries.
+    int32_t state = 0, allowed = 0, capacity = 0, black = 0, entries = 0;
+    const int32_t rc = ::ReadListCardCount(&state, &allowed, &capacity, &black, &entries);
+    if (rc == 0) counts = ListCounts{state, capacity, allowed + entries, black, entries};
     return rc;
   }
   int32_t v[6] = {};
   const int32_t rc = ::ReadDeviceNameListCount(d.handle, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
-  if (rc == 0) counts = ListCounts{0, 0, v[2], v[3]};
+  if (rc == 0) counts = ListCounts{0, 0, v[2], v[3], 0};
   return rc;
 }
 
@@ -192,7 +193,7 @@ QV_ROW(IListControl, ReadDeviceListCard, (int32_t Dev_id, INameListArray* io_nam
     if (const int32_t rc = MakeCurrent(d)) return Code(rc);
     io_names->Clear();
     ListCounts counts;
-    const int32_t total = ReadListCountsOn(d, counts) == 0 ? counts.white + counts.black : 0;
+    const int32_t total = ReadListCountsOn(d, counts) == 0 ? counts.entries : 0;
     int32_t read = 0;
     for (;;) {
       TNameListEntry page[kPage] = {};

@@ -18,8 +18,9 @@ int32_t MakeCurrent(const Device& d);
 struct ListCounts {
   int32_t state = 0;     // the device's list state byte
   int32_t capacity = 0;  // entries the device makes room for (0: an old-protocol clock does not say)
-  int32_t white = 0;     // allowed cards
+  int32_t white = 0;     // allowed: the allowed-card list and the name-list entries together
   int32_t black = 0;     // black-listed cards
+  int32_t entries = 0;   // name-list entries (what a paged read goes through)
 };
 
 // Reads the counts of the device `d` (inside a row's run). A current-protocol device is read

@@ -1,0 +1,152 @@
+// Name lists through the server: the server's name-list array, downloads in the batches the list
+// manager sends (8 entries) with OnAfterDownLoad, the read-back page by page with OnReadNameList,
+// a read the sink stops, and a device that goes silent during a download.
+#include <utility>
+#include <vector>
+
+#include "server_fixture.h"
+
+namespace qv::devserver::testing {
+namespace {
+
+using controls::INameListArray;
+using controls::TNameList;
+
+// Records the list events and stops a read after `stop_after` pages (0: never).
+class Sink : public controls::IListControlEvents {
+ public:
+  void OnAfterDownLoad(int32_t max, int32_t position, bool&) override { downloads.emplace_back(max, position); }
+  void OnReadNameList(int32_t max, int32_t position, bool& stop) override {
+    reads.emplace_back(max, position);
+    if (stop_after > 0 && reads.size() >= stop_after) stop = true;
+  }
+  std::vector<std::pair<int32_t, int32_t>> downloads, reads;
+  size_t stop_after = 0;
+};
+
+TNameList Entry(int i) {
+  TNameList e;
+  e.ListType = 1;
+  e.CardNo = QString::number(100200 + i);
+  e.EmpNo = QString::number(7000 + i);
+  e.Name = QStringLiteral("员工%1").arg(i);
+  e.Dev_id = 1;
+  return e;
+}
+
+class NameLists : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    server().SetListEvents(&sink_);
+    // Type, card number (4 bytes), employee number (4 bytes), name (8 bytes).
+    ASSERT_EQ(server().ListControl().SetListCardSaveFormat(kCurrent, QStringLiteral("10 84 93 a7 00 ")).code(), 0);
+  }
+  void TearDown() override {
+    server().SetListEvents(nullptr);
+    ServerTest::TearDown();
+  }
+
+  // Sends `count` entries in batches of 8 as the list manager does.
+  void Download(int count) {
+    auto batch = server().CreateNameListArray();
+    ASSERT_EQ(server().ListControl().ResetDownLoad().code(), 0);
+    int in_batch = 0;
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(batch->Add(Entry(i)).code(), 0);
+      if (++in_batch == 8 || i == count - 1) {
+        ASSERT_EQ(server().ListControl().DownLoadNameList(kCurrent, in_batch, batch.get()).code(), 0) << i;
+        ASSERT_EQ(batch->Clear().code(), 0);
+        in_batch = 0;
+      }
+    }
+  }
+
+  Sink sink_;
+};
+
+TEST_F(NameLists, ArrayKeepsItsEntriesAndRefusesAnIndexOutside) {
+  auto array = server().CreateNameListArray();
+  int32_t count = -1;
+  ASSERT_EQ(array->Add(Entry(1)).code(), 0);
+  ASSERT_EQ(array->Add(Entry(2)).code(), 0);
+  EXPECT_EQ(array->Count(count).code(), 0);
+  EXPECT_EQ(count, 2);
+  TNameList got;
+  EXPECT_EQ(array->GetItem(1, got).code(), 0);
+  EXPECT_EQ(got.CardNo, Entry(2).CardNo);
+  EXPECT_EQ(got.Name, Entry(2).Name);
+  EXPECT_EQ(array->GetItem(2, got).code(), 12);
+  EXPECT_EQ(array->GetItem(-1, got).code(), 12);
+  EXPECT_EQ(array->Clear().code(), 0);
+  EXPECT_EQ(array->Count(count).code(), 0);
+  EXPECT_EQ(count, 0);
+  // A count beyond what the array holds sends nothing.
+  EXPECT_EQ(server().ListControl().DownLoadNameList(kCurrent, 1, array.get()).code(), 12);
+}
+
+TEST_F(NameLists, TwentyEntriesInBatchesOfEightReadBackEqual) {
+  Download(20);
+  // One OnAfterDownLoad per batch: entries of this download so far, sent since ResetDownLoad.
+  EXPECT_EQ(sink_.downloads, (std::vector<std::pair<int32_t, int32_t>>{{8, 8}, {16, 16}, {20, 20}}));
+
+  auto read = server().CreateNameListArray();
+  ASSERT_EQ(read->Add(Entry(99)).code(), 0);  // emptied by the read
+  ASSERT_EQ(server().ListControl().ReadDeviceListCard(kCurrent, read.get()).code(), 0);
+  int32_t count = 0;
+  ASSERT_EQ(read->Count(count).code(), 0);
+  ASSERT_EQ(count, 20);
+  for (int i = 0; i < 20; ++i) {
+    TNameList got;
+    ASSERT_EQ(read->GetItem(i, got).code(), 0);
+    const TNameList sent = Entry(i);
+    EXPECT_EQ(got.ListType, sent.ListType) << i;
+    EXPECT_EQ(got.CardNo.toLongLong(), sent.CardNo.toLongLong()) << i;  // read back ten digits wide
+    EXPECT_EQ(got.EmpNo, sent.EmpNo) << i;
+    EXPECT_EQ(got.Name, sent.Name) << i;
+    EXPECT_EQ(got.Dev_id, kCurrent) << i;
+  }
+  // One OnReadNameList per page of 16: entries the device holds, entries read.
+  EXPECT_EQ(sink_.reads, (std::vector<std::pair<int32_t, int32_t>>{{20, 16}, {20, 20}}));
+
+  int32_t value = 0, capacity = 0, white = 0, black = 0;
+  ASSERT_EQ(server().ListControl().ReadListCardCount(kCurrent, value, capacity, white, black).code(), 0);
+  EXPECT_EQ(white, 20);
+  EXPECT_EQ(black, 0);
+}
+
+TEST_F(NameLists, StopEndsTheReadAfterThePageItWasAskedOn) {
+  Download(20);
+  sink_.stop_after = 1;
+  auto read = server().CreateNameListArray();
+  ASSERT_EQ(server().ListControl().ReadDeviceListCard(kCurrent, read.get()).code(), 0);
+  int32_t count = 0;
+  ASSERT_EQ(read->Count(count).code(), 0);
+  EXPECT_EQ(count, 16);
+  EXPECT_EQ(sink_.reads.size(), 1u);
+}
+
+TEST_F(NameLists, SilenceDuringADownloadIsACommunicationFailure) {
+  int32_t model = 0, kind = 0;
+  double version = 0;
+  QString type;
+  ASSERT_EQ(server().DevControl().OpenDevice(kCurrent, model, version, kind, type).code(), 0);
+  udp_->Stop();  // the device goes quiet while the bracket holds its link
+  auto batch = server().CreateNameListArray();
+  for (int i = 0; i < 8; ++i) ASSERT_EQ(batch->Add(Entry(i)).code(), 0);
+  const int32_t code = server().ListControl().DownLoadNameList(kCurrent, 8, batch.get()).code();
+  EXPECT_TRUE(code == 7 || code == 10060) << code;
+  EXPECT_TRUE(sink_.downloads.empty());
+  auto read = server().CreateNameListArray();
+  EXPECT_NE(server().ListControl().ReadDeviceListCard(kCurrent, read.get()).code(), 0);
+  EXPECT_EQ(server().DevControl().CloseDevice(kCurrent).code(), 0);
+}
+
+TEST_F(NameLists, OldProtocolClocksHaveNoPagedRead) {
+  auto read = server().CreateNameListArray();
+  EXPECT_EQ(server().ListControl().ReadDeviceListCard(kOld, read.get()).code(), 11);
+  EXPECT_TRUE(sink_.reads.empty());
+}
+
+}  // namespace
+}  // namespace qv::devserver::testing
