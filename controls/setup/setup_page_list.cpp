@@ -1,0 +1,15 @@
+// The files of the setup control's sheets: one line each, {sheet name, attach function}. The
+// control attaches them in page order, whatever the order here.
+#include "setup/setup_pages.h"
+
+namespace qv::controls {
+
+// Attach functions of the sheet files (each defined in its own file under setup/).
+
+const std::vector<SetupPageModule>& SetupPageModules() {
+  static const std::vector<SetupPageModule> modules = {
+  };
+  return modules;
+}
+
+}  // namespace qv::controls
