@@ -599,6 +599,7 @@ TEST_F(DevSetupTest, DestroyHooksRunBeforeOnDestroy) {
 struct ShotCase {
   const char* name;
   int32_t type;
+  const char* size;  // wide enough for every tab of the class
 };
 
 class DevSetupShot : public testing::TestWithParam<ShotCase> {};
@@ -615,7 +616,7 @@ TEST_P(DevSetupShot, TheControlAfterCheckModel) {
   const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR", dir.path());
   const QString png = folder + "/fdevsetup_" + GetParam().name + ".png";
   QProcess host;
-  host.start(QStringLiteral(QV_CONTROLHOST), {"--class", "FDevSetup", "--control-only", "--size", "760x460", "--script",
+  host.start(QStringLiteral(QV_CONTROLHOST), {"--class", "FDevSetup", "--control-only", "--size", GetParam().size, "--script",
                                               script.fileName(), "--set", "Dev_id=1", "--call", "CheckModel|",
                                               "--screenshot", png});
   ASSERT_TRUE(host.waitForFinished(-1));
@@ -630,7 +631,8 @@ TEST_P(DevSetupShot, TheControlAfterCheckModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, DevSetupShot,
-                         testing::Values(ShotCase{"clock", kModelK63}, ShotCase{"consumption", kModelK57}),
+                         testing::Values(ShotCase{"clock", kModelK63, "800x460"},
+                                         ShotCase{"consumption", kModelK57, "1200x460"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
