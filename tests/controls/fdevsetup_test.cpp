@@ -402,6 +402,33 @@ TEST_F(DevSetupTest, WritingBackTheFirstValueIsSent) {
             (QStringList{"IDevControl.SetDeviceLanguage(1, 2)", "IDevControl.SetDeviceLanguage(1, 1)"}));
 }
 
+// A raised call that a step or member does not handle itself is the member's error; the page
+// members still close the device.
+TEST_F(DevSetupTest, RaisedCallsBecomeTheMembersError) {
+  server->ScriptRaised("IDevControl.ReadDeviceModel", "gone");
+  const test::MemberCall read = Call("ReadSetup", {"", 0});
+  EXPECT_FALSE(read.status.ok());
+  EXPECT_EQ(read.status.message, "gone");
+  EXPECT_EQ(server->CallTexts(), QStringList{"IDevControl.ReadDeviceModel(1)"}) << "nothing opened";
+
+  Model(kModelK63);
+  setup->steps().Register(StepKind::kRead, "WorkModes", [] { return CallResult::Raised("lost"); },
+                          StepOptions{-1, true});
+  const test::MemberCall page = Call("ReadPageSetup", {0, "", 0});
+  EXPECT_FALSE(page.status.ok());
+  EXPECT_EQ(server->CallTexts(), (QStringList{"IDevControl.OpenDevice(1)", "IDevControl.CloseDevice(1)"}));
+
+  // A step that handles a raised call itself reports its failure value.
+  setup->steps().Register(StepKind::kRead, "WorkModes", [] { return CallResult::Raised("lost"); }, StepOptions{-3});
+  const test::MemberCall handled = Call("ReadPageSetup", {0, "", 0});
+  EXPECT_TRUE(handled.status.ok());
+  EXPECT_EQ(handled.Result(), -3);
+  EXPECT_EQ(handled.ErrMsg(), "工作模式读取失败,");
+
+  server->ScriptRaised("IDevControl.OpenDevice", "no server");
+  EXPECT_FALSE(Call("WriteSetup", {"", 0}).status.ok());
+}
+
 // --- members by page number -----------------------------------------------------------------
 
 TEST_F(DevSetupTest, ReadPageSetupByNumber) {
