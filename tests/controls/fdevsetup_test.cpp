@@ -621,6 +621,28 @@ TEST_F(DevSetupTest, DestroyHooksRunBeforeOnDestroy) {
   EXPECT_EQ(order, (QStringList{"hook 1", "hook 2", "OnDestroy"}));
 }
 
+// Sheet files attach in page order whatever the order of their list; their destroy hooks run in
+// the same order, before OnDestroy.
+QStringList attached;
+void AttachFonts(SetupSheet& s) {
+  attached << s.sheet()->objectName();
+  s.OnDestroy([] { attached << "destroy tsFonts"; });
+}
+void AttachRunMode(SetupSheet& s) {
+  attached << s.sheet()->objectName();
+  s.OnDestroy([] { attached << "destroy tsRunMode"; });
+}
+void AttachNothing(SetupSheet&) { attached << "unknown"; }
+
+TEST_F(DevSetupTest, SheetFilesAttachAndAreDestroyedInPageOrder) {
+  attached.clear();
+  AttachSetupModules(*setup, {{"tsFonts", AttachFonts}, {"NoSheet", AttachNothing}, {"tsRunMode", AttachRunMode}});
+  EXPECT_EQ(attached, (QStringList{"tsRunMode", "tsFonts"}));
+  QObject::connect(setup, &ControlFrame::OnDestroy, [] { attached << "OnDestroy"; });
+  DestroyControl();
+  EXPECT_EQ(attached, (QStringList{"tsRunMode", "tsFonts", "destroy tsRunMode", "destroy tsFonts", "OnDestroy"}));
+}
+
 // --- screenshots ----------------------------------------------------------------------------
 
 struct ShotCase {
