@@ -7,7 +7,7 @@
 #include <string>
 
 #include "deviceapi/quorvanex.h"
-#include "server_fixture.h"
+#include "devserver_fixture.h"
 
 namespace qv::devserver::testing {
 namespace {
@@ -39,10 +39,10 @@ QByteArray Filled(int size, int seed) {
   return a;
 }
 
-class RowsTable : public ServerTest {};
+class RowsTable : public DevServerTest {};
 
 TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
-  second_clock_.SetValue("CH1", "20260517");
+  clock2_.SetValue("CH1", "20260517");
   const QString groups = QString(250, QLatin1Char('0')) + QStringLiteral("110101");
   QByteArray rings(660, '\0');
   rings[0] = 0x7F;  // every day
@@ -500,17 +500,17 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
   int32_t model = 0, kind = 0;
   double version = 0;
   QString type;
-  ASSERT_EQ(server().DevControl().OpenDevice(kCurrent, model, version, kind, type).code(), 0);
-  ASSERT_EQ(server().DevControl().OpenDevice(kOld, model, version, kind, type).code(), 0);
+  ASSERT_EQ(server().DevControl().OpenDevice(kDoor, model, version, kind, type).code(), 0);
+  ASSERT_EQ(server().DevControl().OpenDevice(kLine2, model, version, kind, type).code(), 0);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.method);
-    EXPECT_EQ(row.call(server(), kCurrent).code(), row.current) << "current protocol";
-    EXPECT_EQ(row.call(server(), kOld).code(), row.old) << "old protocol";
+    EXPECT_EQ(row.call(server(), kDoor).code(), row.current) << "current protocol";
+    EXPECT_EQ(row.call(server(), kLine2).code(), row.old) << "old protocol";
     const int32_t unknown = row.call(server(), kUnknown).code();
     EXPECT_TRUE(unknown == kBad || (row.current == kNotMapped && unknown == kNotMapped)) << unknown;
   }
-  EXPECT_EQ(server().DevControl().CloseDevice(kOld).code(), 0);
-  EXPECT_EQ(server().DevControl().CloseDevice(kCurrent).code(), 0);
+  EXPECT_EQ(server().DevControl().CloseDevice(kLine2).code(), 0);
+  EXPECT_EQ(server().DevControl().CloseDevice(kDoor).code(), 0);
 }
 
 }  // namespace
