@@ -115,7 +115,7 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
          int32_t number = -1;
          QString text = QStringLiteral("x");
          auto r = s.DevControl().ReadCurrentScheduling(id, number, text);
-         if (r.ok()) EXPECT_GE(number, 0);
+         if (r.ok()) { EXPECT_GE(number, 0); }
          return r;
        },
        0, kNotMapped},
@@ -141,8 +141,8 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
        [](IDeviceServer& s, int32_t id) {
          int32_t type = 0, v1 = 0, v2 = -1;
          auto r = s.DevControl().ReadDeviceModel(id, type, v1, v2);
-         if (r.ok() && id == 1) EXPECT_EQ(type, 63);
-         if (r.ok()) EXPECT_GT(type, 0);
+         if (r.ok() && id == 1) { EXPECT_EQ(type, 63); }
+         if (r.ok()) { EXPECT_GT(type, 0); }
          return r;
        },
        0, 0},
@@ -151,8 +151,8 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
          int32_t serial = 0;
          auto r = s.DevControl().ReadDeviceSerial(id, serial);
          // 2024051700001234: its low 32 bits
-         if (r.ok() && id == 1) EXPECT_EQ(serial, static_cast<int32_t>(static_cast<uint32_t>(2024051700001234ull)));
-         if (r.ok() && id == 3) EXPECT_EQ(serial, 20260517);
+         if (r.ok() && id == 1) { EXPECT_EQ(serial, static_cast<int32_t>(static_cast<uint32_t>(2024051700001234ull))); }
+         if (r.ok() && id == 3) { EXPECT_EQ(serial, 20260517); }
          return r;
        },
        0, 0},
@@ -201,7 +201,7 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
                               [&] {
                                 auto r = s.DevControl().ReadManagerCard(id, 1, menu, card);
                                 // (the simulated old clock keeps no manager card: it reads back empty)
-                                if (id == 1) EXPECT_EQ(card.toLongLong(), 12345678);
+                                if (id == 1) { EXPECT_EQ(card.toLongLong(), 12345678); }
                                 EXPECT_EQ(menu, 0);
                                 return r;
                               }});
@@ -425,7 +425,7 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
        [](IDeviceServer& s, int32_t id) {
          int32_t capacity = 2000;
          auto r = s.ListControl().SetListCardMaxCount(id, capacity);
-         if (r.ok()) EXPECT_EQ(capacity, 2000);
+         if (r.ok()) { EXPECT_EQ(capacity, 2000); }
          return r;
        },
        0, kNotMapped},
@@ -439,7 +439,7 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
        [](IDeviceServer& s, int32_t id) {
          QString counts;
          auto r = s.ListControl().ReadDeviceNameListCount(id, counts);
-         if (r.ok()) EXPECT_TRUE(counts.startsWith(QStringLiteral("[MaxTotal]="))) << counts.toStdString();
+         if (r.ok()) { EXPECT_TRUE(counts.startsWith(QStringLiteral("[MaxTotal]="))) << counts.toStdString(); }
          return r;
        },
        0, 0},

@@ -27,9 +27,9 @@ struct HostRun {
 };
 
 struct HostRunOptions {
-  QStringList env;    // "NAME=value": added to or replacing variables of the test's environment
-  QStringList unset;  // names taken out of it
-  int wait_ms = -1;   // how long to wait for the host's end; -1: as long as it runs
+  QStringList env{};    // "NAME=value": added to or replacing variables of the test's environment
+  QStringList unset{};  // names taken out of it
+  int wait_ms = -1;     // how long to wait for the host's end; -1: as long as it runs
 };
 
 // Runs the control host `program` with `args` to its end (it ends by itself given --quit, a
