@@ -1,13 +1,10 @@
 // The rows of the data interface (IDataControl), except CheckConnect (rows_connection.cpp). How a row is written:
 // server_call.h.
+#include "row_texts.h"
 #include "rows_shared.h"
 #include "server_call.h"
 
 namespace qv::devserver {
-namespace {
-constexpr size_t kTextOut = 4096;  // generous: the exports fill at most 1,024 bytes
-}  // namespace
-
 // Without a device: the value of `key` in the line's "[key]=[value]" pairs. The call succeeds
 // whether or not the key is there; out_present tells.
 QV_ROW(IDataControl, GetLineValue, (const QString& line, const QString& key, QString& out_value, bool& out_present)) {
@@ -22,15 +19,7 @@ QV_ROW(IDataControl, GetLineValue, (const QString& line, const QString& key, QSt
 QV_ROW(IDataControl, ReadListCardTotal,
        (int32_t Dev_id, int32_t& out_value, int32_t& out_capacity, int32_t& out_white, int32_t& out_black)) {
   return OnCurrentFamily(Dev_id, [&](const Device& d) {
-    ListCounts counts;
-    const int32_t rc = ReadListCountsOn(d, counts);
-    if (rc == 0) {
-      out_value = counts.state;
-      out_capacity = counts.capacity;
-      out_white = counts.white;
-      out_black = counts.black;
-    }
-    return Code(rc);
+    return Code(ReadListCardCountOn(d, out_value, out_capacity, out_white, out_black));
   });
 }
 
@@ -51,27 +40,13 @@ QV_ROW(IDataControl, ReadRecordCount, (int32_t Dev_id, int32_t& out_count, int32
 // Formats travel as "%.2x " text (the format bytes and their terminating zero).
 QV_ROW(IDataControl, ReadRecordReturnFormat, (int32_t Dev_id, int32_t& out_length, QString& out_format)) {
   return OnCurrentProtocol(Dev_id, [&](const Device& d) {
-    GbkBuffer<kTextOut> text;
-    int32_t length = 0;
-    const int32_t rc = ::ReadRecordReturnFormatEx(d.handle, &length, text);
-    if (rc == 0) {
-      out_length = length;
-      out_format = QString::fromLatin1(text.get(), static_cast<qsizetype>(text.Length()));
-    }
-    return Code(rc);
+    return Code(ReadHexFormatOn(d, ::ReadRecordReturnFormatEx, out_length, out_format));
   });
 }
 
 QV_ROW(IDataControl, ReadRecordSaveFormat, (int32_t Dev_id, int32_t& out_length, QString& out_format)) {
   return OnCurrentProtocol(Dev_id, [&](const Device& d) {
-    GbkBuffer<kTextOut> text;
-    int32_t length = 0;
-    const int32_t rc = ::ReadRecordStorageFormatEx(d.handle, &length, text);
-    if (rc == 0) {
-      out_length = length;
-      out_format = QString::fromLatin1(text.get(), static_cast<qsizetype>(text.Length()));
-    }
-    return Code(rc);
+    return Code(ReadHexFormatOn(d, ::ReadRecordStorageFormatEx, out_length, out_format));
   });
 }
 

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "row_texts.h"
 #include "rows_shared.h"
 #include "server_call.h"
 
 namespace qv::devserver {
 namespace {
 
-constexpr size_t kTextOut = 4096;    // generous: the exports fill at most 1,024 bytes
 constexpr int kRingBlockSize = 660;  // 33 bell entries of five 32-bit values
 constexpr int kLampGood = 1;
 constexpr int kLampError = 2;

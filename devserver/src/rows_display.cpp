@@ -1,23 +1,12 @@
 // The rows of the display interface (IDisplayControl). How a row is written: server_call.h.
+#include "row_texts.h"
 #include "rows_shared.h"
 #include "server_call.h"
 
 namespace qv::devserver {
 namespace {
 
-constexpr size_t kTextOut = 4096;                               // generous: the exports fill at most 1,024 bytes
 constexpr int kBackLightBlockSize = QV_BACKLIGHT_PERIODS * 12;  // 8 periods of three 32-bit values
-
-void PutLe32(QByteArray& out, int32_t value) {
-  const auto u = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) out.append(static_cast<char>((u >> (8 * i)) & 0xFF));
-}
-
-int32_t Le32At(const QByteArray& in, qsizetype at) {
-  uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<uint8_t>(in[at + i])) << (8 * i);
-  return static_cast<int32_t>(u);
-}
 
 // A multi-line device text: CR between lines; the line ends the device API leaves after the
 // last line (its text terminators) are dropped.
@@ -74,11 +63,13 @@ QV_ROW(IDisplayControl, ReadDisplayBackLight, (int32_t Dev_id, int32_t& out_coun
     int32_t count = 0;
     const int32_t rc = ::ReadDisplayBackLight(d.handle, &count, periods);
     if (rc == 0) {
-      QByteArray block;
+      QByteArray block(kBackLightBlockSize, '\0');
+      auto* at = reinterpret_cast<uint8_t*>(block.data());
       for (const auto& p : periods) {
-        PutLe32(block, p.light);
-        PutLe32(block, p.startMinute);
-        PutLe32(block, p.endMinute);
+        PutLe32(at, p.light);
+        PutLe32(at + 4, p.startMinute);
+        PutLe32(at + 8, p.endMinute);
+        at += 12;
       }
       out_count = count;
       out_periods = block;
@@ -177,10 +168,11 @@ QV_ROW(IDisplayControl, SetDisplayBackLight, (int32_t Dev_id, int32_t count, con
   QByteArray block = periods;
   block.resize(kBackLightBlockSize, '\0');
   QvBackLightPeriod table[QV_BACKLIGHT_PERIODS] = {};
-  for (int i = 0; i < QV_BACKLIGHT_PERIODS; ++i) {
-    table[i].light = Le32At(block, i * 12);
-    table[i].startMinute = Le32At(block, i * 12 + 4);
-    table[i].endMinute = Le32At(block, i * 12 + 8);
+  const auto* at = reinterpret_cast<const uint8_t*>(block.constData());
+  for (int i = 0; i < QV_BACKLIGHT_PERIODS; ++i, at += 12) {
+    table[i].light = Le32(at);
+    table[i].startMinute = Le32(at + 4);
+    table[i].endMinute = Le32(at + 8);
   }
   return OnCurrentProtocol(Dev_id,
                            [&](const Device& d) { return Code(::SetDisplayBackLight(d.handle, count, table)); });

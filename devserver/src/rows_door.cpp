@@ -9,73 +9,30 @@
 #include <cstring>
 #include <optional>
 
+#include "row_texts.h"
 #include "server_call.h"
 
 namespace qv::devserver {
 // ---- texts and numbers ----------------------------------------------------------------------
 namespace {
 
-// A whole number in `text` (blanks around it allowed) when it lies in [low, high].
-std::optional<int32_t> NumberIn(const QString& text, int32_t low, int32_t high) {
-  bool ok = false;
-  const qlonglong value = text.trimmed().toLongLong(&ok);
-  if (!ok || value < low || value > high) return std::nullopt;
-  return static_cast<int32_t>(value);
-}
-
-// The rows of a text the controls send: lines ended by CR LF (a lone CR or LF ends one too; a
-// last line without an end counts), an empty last line dropped.
-QStringList RowsOf(const QString& text) {
-  QString lines = text;
-  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QStringList rows = lines.split(QLatin1Char('\n'));
-  if (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();
-  return rows;
-}
-
-// The fields of one row: every field is followed by a comma, so the part after the last comma
-// is not a field.
-QStringList FieldsOf(const QString& row) {
-  QStringList fields = row.split(QLatin1Char(','));
-  if (row.endsWith(QLatin1Char(','))) fields.removeLast();
-  return fields;
-}
-
-// "hh:mm" (any one separator) as hour and minute.
-bool ParseClock(const QString& text, int32_t& hour, int32_t& minute) {
+// Two numbers of two digits with any one separator between them ("hh:mm", "MM/dd"), the first
+// at most `high_a`, the second at most `high_b`.
+bool TwoNumbers(const QString& text, int32_t high_a, int32_t high_b, int32_t& a, int32_t& b) {
   const QString t = text.trimmed();
   if (t.size() != 5 || t[2].isDigit()) return false;
-  const auto h = NumberIn(t.left(2), 0, 24);
-  const auto m = NumberIn(t.mid(3), 0, 59);
-  if (!h || !m) return false;
-  hour = *h;
-  minute = *m;
+  const auto first = NumberIn(t.left(2), 0, high_a);
+  const auto second = NumberIn(t.mid(3), 0, high_b);
+  if (!first || !second) return false;
+  a = *first;
+  b = *second;
   return true;
 }
-
-// "MM/dd" (any one separator) as month and day.
-bool ParseMonthDay(const QString& text, int32_t& month, int32_t& day) {
-  const QString t = text.trimmed();
-  if (t.size() != 5 || t[2].isDigit()) return false;
-  const auto m = NumberIn(t.left(2), 0, 12);
-  const auto d = NumberIn(t.mid(3), 0, 31);
-  if (!m || !d) return false;
-  month = *m;
-  day = *d;
-  return true;
-}
+// "hh:mm" as hour and minute; "MM/dd" as month and day.
+bool ParseClock(const QString& text, int32_t& hour, int32_t& minute) { return TwoNumbers(text, 24, 59, hour, minute); }
+bool ParseMonthDay(const QString& text, int32_t& month, int32_t& day) { return TwoNumbers(text, 12, 31, month, day); }
 
 QString TwoDigits(int32_t a, char separator, int32_t b) { return QString::asprintf("%02d%c%02d", a, separator, b); }
-
-void PutLE32(uint8_t* at, int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-int32_t LE32(const uint8_t* at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(at[i]) << (8 * i);
-  return static_cast<int32_t>(v);
-}
 
 // ---- the time tables: rows of text against the device API's blocks ----------------------------
 // Week: seven entries of two flag bytes and a 32-bit time group.
@@ -105,7 +62,7 @@ QString WeekRows(const uint8_t* block) {
   QString rows;
   for (int i = 0; i < kWeekDays; ++i) {
     const uint8_t* e = block + i * kWeekEntry;
-    rows += QString::asprintf("%d,%d,%d,\r\n", e[0] ? 1 : 0, e[1] ? 1 : 0, LE32(e + 2));
+    rows += QString::asprintf("%d,%d,%d,\r\n", e[0] ? 1 : 0, e[1] ? 1 : 0, Le32(e + 2));
   }
   return rows;
 }
@@ -122,7 +79,7 @@ bool WeekBlock(const QString& text, uint8_t* block) {
     uint8_t* e = block + i * kWeekEntry;
     e[0] = static_cast<uint8_t>(*active);
     e[1] = static_cast<uint8_t>(*work);
-    PutLE32(e + 2, *group);
+    PutLe32(e + 2, *group);
   }
   return true;
 }
@@ -131,8 +88,8 @@ QString DayRows(const uint8_t* block, int32_t count) {
   QString rows;
   for (int i = 0; i < std::clamp(count, 0, kDays); ++i) {
     const uint8_t* e = block + i * kDayEntry;
-    rows += TwoDigits(LE32(e), '/', LE32(e + 4)) + QLatin1Char(',') + TwoDigits(LE32(e + 8), '/', LE32(e + 12)) +
-            QString::asprintf(",%d,%d,%d,\r\n", e[16] ? 1 : 0, e[17] ? 1 : 0, LE32(e + 18));
+    rows += TwoDigits(Le32(e), '/', Le32(e + 4)) + QLatin1Char(',') + TwoDigits(Le32(e + 8), '/', Le32(e + 12)) +
+            QString::asprintf(",%d,%d,%d,\r\n", e[16] ? 1 : 0, e[17] ? 1 : 0, Le32(e + 18));
   }
   return rows;
 }
@@ -149,10 +106,10 @@ std::optional<int32_t> DayBlock(const QString& text, uint8_t* block) {
     const auto group = NumberIn(f[4], 0, kHighestTimeGroup);
     if (!active || !work || !group) return std::nullopt;
     uint8_t* e = block + i * kDayEntry;
-    for (int k = 0; k < 4; ++k) PutLE32(e + 4 * k, v[k]);
+    for (int k = 0; k < 4; ++k) PutLe32(e + 4 * k, v[k]);
     e[16] = static_cast<uint8_t>(*active);
     e[17] = static_cast<uint8_t>(*work);
-    PutLE32(e + 18, *group);
+    PutLe32(e + 18, *group);
   }
   return static_cast<int32_t>(rows.size());
 }
@@ -162,7 +119,7 @@ QString GroupRows(const uint8_t* block, int32_t count) {
   for (int g = 0; g < std::clamp(count, 0, kGroups); ++g) {
     for (int k = 0; k < kGroupPeriods; ++k) {
       const uint8_t* e = block + (g * kGroupPeriods + k) * kGroupEntry;
-      if (e[0] != 0) rows += QString::number(LE32(e + 1));
+      if (e[0] != 0) rows += QString::number(Le32(e + 1));
       rows += QLatin1Char(',');
     }
     rows += QStringLiteral("\r\n");
@@ -183,7 +140,7 @@ std::optional<int32_t> GroupBlock(const QString& text, uint8_t* block) {
       if (!period) return std::nullopt;
       uint8_t* e = block + (g * kGroupPeriods + k) * kGroupEntry;
       e[0] = 1;
-      PutLE32(e + 1, *period);
+      PutLe32(e + 1, *period);
     }
   }
   return static_cast<int32_t>(rows.size());
@@ -196,9 +153,9 @@ QString PeriodRows(const uint8_t* block, int32_t count) {
   QString rows;
   for (int i = 0; i < std::clamp(count, 0, kPeriods); ++i) {
     const uint8_t* e = block + i * kPeriodEntry;
-    rows += TwoDigits(LE32(e), ':', LE32(e + 4)) + QLatin1Char(',') + TwoDigits(LE32(e + 8), ':', LE32(e + 12)) +
-            QString::asprintf(",%d,%d,%d,%d,%d,\r\n", e[kPeriodFlag] ? 1 : 0, LE32(e + kPeriodKind),
-                              LE32(e + kPeriodOption), LE32(e + kPeriodAmount), LE32(e + kPeriodTimes));
+    rows += TwoDigits(Le32(e), ':', Le32(e + 4)) + QLatin1Char(',') + TwoDigits(Le32(e + 8), ':', Le32(e + 12)) +
+            QString::asprintf(",%d,%d,%d,%d,%d,\r\n", e[kPeriodFlag] ? 1 : 0, Le32(e + kPeriodKind),
+                              Le32(e + kPeriodOption), Le32(e + kPeriodAmount), Le32(e + kPeriodTimes));
   }
   return rows;
 }
@@ -216,12 +173,12 @@ bool PeriodBlock(const QString& text, int32_t count, uint8_t* block) {
     const auto amount = NumberIn(f[5], INT32_MIN, INT32_MAX), times = NumberIn(f[6], 0, 255);
     if (!enabled || !kind || !option || !amount || !times) return false;
     uint8_t* e = block + i * kPeriodEntry;
-    for (int k = 0; k < 4; ++k) PutLE32(e + 4 * k, clock[k]);
+    for (int k = 0; k < 4; ++k) PutLe32(e + 4 * k, clock[k]);
     e[kPeriodFlag] = static_cast<uint8_t>(*enabled);
-    PutLE32(e + kPeriodKind, *kind);
-    PutLE32(e + kPeriodOption, *option);
-    PutLE32(e + kPeriodAmount, *amount);
-    PutLE32(e + kPeriodTimes, *times);
+    PutLe32(e + kPeriodKind, *kind);
+    PutLe32(e + kPeriodOption, *option);
+    PutLe32(e + kPeriodAmount, *amount);
+    PutLe32(e + kPeriodTimes, *times);
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "row_texts.h"
 #include "rows_shared.h"
 #include "server_call.h"
 
@@ -85,6 +86,30 @@ int32_t ReadListCountsOn(const Device& d, ListCounts& counts) {
   int32_t v[6] = {};
   const int32_t rc = ::ReadDeviceNameListCount(d.handle, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
   if (rc == 0) counts = ListCounts{0, 0, v[2], v[3], 0};
+  return rc;
+}
+
+int32_t ReadListCardCountOn(const Device& d, int32_t& out_state, int32_t& out_capacity, int32_t& out_white,
+                            int32_t& out_black) {
+  ListCounts counts;
+  const int32_t rc = ReadListCountsOn(d, counts);
+  if (rc == 0) {
+    out_state = counts.state;
+    out_capacity = counts.capacity;
+    out_white = counts.white;
+    out_black = counts.black;
+  }
+  return rc;
+}
+
+int32_t ReadHexFormatOn(const Device& d, HexFormatRead read, int32_t& out_length, QString& out_format) {
+  GbkBuffer<kTextOut> text;
+  int32_t length = 0;
+  const int32_t rc = read(d.handle, &length, text);
+  if (rc == 0) {
+    out_length = length;
+    out_format = QString::fromLatin1(text.get(), static_cast<qsizetype>(text.Length()));
+  }
   return rc;
 }
 
@@ -236,28 +261,13 @@ QV_ROW(IListControl, ReadDeviceNameListCount, (int32_t Dev_id, QString& out_coun
 QV_ROW(IListControl, ReadListCardCount,
        (int32_t Dev_id, int32_t& out_value, int32_t& out_capacity, int32_t& out_white, int32_t& out_black)) {
   return OnCurrentFamily(Dev_id, [&](const Device& d) {
-    ListCounts counts;
-    const int32_t rc = ReadListCountsOn(d, counts);
-    if (rc == 0) {
-      out_value = counts.state;
-      out_capacity = counts.capacity;
-      out_white = counts.white;
-      out_black = counts.black;
-    }
-    return Code(rc);
+    return Code(ReadListCardCountOn(d, out_value, out_capacity, out_white, out_black));
   });
 }
 
 QV_ROW(IListControl, ReadListCardSaveFormat, (int32_t Dev_id, int32_t& out_length, QString& out_format)) {
   return OnCurrentProtocol(Dev_id, [&](const Device& d) {
-    GbkBuffer<4096> text;
-    int32_t length = 0;
-    const int32_t rc = ::ReadNameListFormatEx(d.handle, &length, text);
-    if (rc == 0) {
-      out_length = length;
-      out_format = QString::fromLatin1(text.get(), static_cast<qsizetype>(text.Length()));
-    }
-    return Code(rc);
+    return Code(ReadHexFormatOn(d, ::ReadNameListFormatEx, out_length, out_format));
   });
 }
 

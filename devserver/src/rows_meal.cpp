@@ -14,29 +14,12 @@
 #include <optional>
 #include <vector>
 
+#include "row_texts.h"
 #include "server_call.h"
 #include "text/exact_decimal.h"
 
 namespace qv::devserver {
 namespace {
-
-// A whole number in `text` (blanks around it allowed) when it lies in [low, high].
-std::optional<int32_t> NumberIn(const QString& text, int32_t low, int32_t high) {
-  bool ok = false;
-  const qlonglong value = text.trimmed().toLongLong(&ok);
-  if (!ok || value < low || value > high) return std::nullopt;
-  return static_cast<int32_t>(value);
-}
-
-// Lines ended by CR LF (a lone CR or LF ends one too; a last line without an end counts); an
-// empty last line dropped.
-QStringList RowsOf(const QString& text) {
-  QString lines = text;
-  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QStringList rows = lines.split(QLatin1Char('\n'));
-  if (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();
-  return rows;
-}
 
 // A time "hhmm" as the two bytes of its hex digits ("0730" -> 0x07, 0x30), as the terminal keeps
 // its meal times.

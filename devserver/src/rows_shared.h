@@ -28,6 +28,17 @@ struct ListCounts {
 // clock gives its allowed and black counts. The device API's code (0 read).
 int32_t ReadListCountsOn(const Device& d, ListCounts& counts);
 
+// The same, as IListControl.ReadListCardCount and IDataControl.ReadListCardTotal hand them out:
+// the list state, the capacity, the allowed and the black-listed counts (set only when read, 0).
+int32_t ReadListCardCountOn(const Device& d, int32_t& out_state, int32_t& out_capacity, int32_t& out_white,
+                            int32_t& out_black);
+
+// A format an extended export reads as its length and "%.2x " text (the format bytes and their
+// terminating zero), for the device `d` inside a row's run; the outputs are set only when the
+// export answers 0. The export's code.
+using HexFormatRead = int32_t (*)(int32_t handle, int32_t* length, char* text);
+int32_t ReadHexFormatOn(const Device& d, HexFormatRead read, int32_t& out_length, QString& out_format);
+
 // TNameList <-> the device API's entry. A text too long for its field is refused (false):
 // cutting a card number would name another card.
 bool ToEntry(const TNameList& in, TNameListEntry& out);

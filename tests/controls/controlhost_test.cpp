@@ -2,47 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include "support/controlhost_run.h"
 #include "support/golden_image.h"
 
 namespace qv::controls {
 namespace {
 
-struct HostRun {
-  int exit_code = -1;
-  QList<QJsonObject> lines;  // stdout, one JSON object a line
-  QByteArray out;
-  QByteArray err;
-  // The lines that have `key`, in order.
-  QList<QJsonObject> With(const char* key) const {
-    QList<QJsonObject> found;
-    for (const QJsonObject& l : lines)
-      if (l.contains(QLatin1String(key))) found << l;
-    return found;
-  }
-};
+using test::HostRun;
 
-// Runs controlhost with `args` to its end (it ends by itself given --quit, a screenshot, --help or
-// --list-classes). `env` adds to or replaces variables of the test's environment.
 HostRun RunHost(const QStringList& args, const QStringList& env = {}, const QStringList& unset = {}) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const QString& e : env) environment.insert(e.section('=', 0, 0), e.section('=', 1));
-  for (const QString& e : unset) environment.remove(e);
-  process.setProcessEnvironment(environment);
-  process.start(QStringLiteral(QV_CONTROLHOST), args);
-  HostRun run;
-  if (!process.waitForFinished(-1)) return run;
-  run.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = process.readAllStandardOutput();
-  run.err = process.readAllStandardError();
-  for (const QByteArray& line : run.out.split('\n'))
-    if (line.startsWith('{')) run.lines << QJsonDocument::fromJson(line).object();
-  return run;
+  return test::RunControlHost(QStringLiteral(QV_CONTROLHOST), args, {.env = env, .unset = unset});
 }
 
 TEST(ControlHost, DeviceListWindowMatchesItsGolden) {

@@ -6,38 +6,21 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "support/controlhost_run.h"
+
 namespace qv::devserver::testing {
 namespace {
 
-struct HostRun {
-  int exit_code = -1;
-  QList<QJsonObject> lines;  // stdout, one JSON object a line
-  QByteArray out;
-  QByteArray err;
-  QList<QJsonObject> With(const char* key) const {
-    QList<QJsonObject> found;
-    for (const QJsonObject& l : lines)
-      if (l.contains(QLatin1String(key))) found << l;
-    return found;
-  }
-};
+using test::HostRun;
 
+// The simulator is a program of its own: a bound on the wait keeps a host stuck on it from holding
+// the suite.
 HostRun RunHost(const QStringList& args) {
-  QProcess process;
-  process.start(QStringLiteral(QV_CONTROLHOST), args);
-  HostRun run;
-  if (!process.waitForFinished(60000)) return run;
-  run.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = process.readAllStandardOutput();
-  run.err = process.readAllStandardError();
-  for (const QByteArray& line : run.out.split('\n'))
-    if (line.startsWith('{')) run.lines << QJsonDocument::fromJson(line).object();
-  return run;
+  return test::RunControlHost(QStringLiteral(QV_CONTROLHOST), args, {.wait_ms = 60000});
 }
 
 // Where screenshots go (the build's screenshot folder, or the test's own folder).

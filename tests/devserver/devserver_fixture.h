@@ -6,16 +6,20 @@
 //   Dev_id 4  "Silent"        a UDP port nobody answers on (opens, never answers the call)
 //   Dev_id 5  "No port"       a COM port whose device path does not exist (never opens)
 //   Dev_id 6  "Absent"        clock id 9 on the line, where no clock answers
+//   Dev_id 99                 in no table
 //
-// Each test gets a fresh table file; the server object lives for the whole test program.
+// Each test gets a fresh settings folder (and so data folder) holding its table file; the server
+// object lives for the whole test program.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QString>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "controls/device_server.h"
@@ -29,15 +33,22 @@
 
 namespace qv::devserver::testing {
 
+using controls::CallResult;
+using controls::IDeviceServer;
+
 class DevServerTest : public ::testing::Test {
  protected:
   static constexpr int kLineCom = 41;
   static constexpr int kMissingCom = 42;
-  static constexpr int32_t kDoor = 1, kLine1 = 2, kLine2 = 3, kSilent = 4, kNoPort = 5, kAbsent = 6;
+  static constexpr int32_t kDoor = 1, kLine1 = 2, kLine2 = 3, kSilent = 4, kNoPort = 5, kAbsent = 6, kUnknown = 99;
   static constexpr const char* kLine1Identity = "Quorvanex008C1.20";
   static constexpr const char* kLine2Identity = "QV,K56C,Ver 1.30";
 
   void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() / ("qv_devserver_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(folder_);
+    setenv("QV_SETTINGS_DIR", folder_.c_str(), 1);
+    unsetenv("QV_FONTS_BYTEMASK");
     SetOldTimeoutScaleForTests(0.2);
     sim::ae::InstallFamilies(door_);
     door_carrier_ = std::make_unique<sim::UdpCarrier>(door_);
@@ -55,8 +66,7 @@ class DevServerTest : public ::testing::Test {
     const auto silent_end = platform::LocalEndpoint(silent_);
     ASSERT_TRUE(silent_end.has_value());
 
-    table_ = std::filesystem::temp_directory_path() /
-             ("qv_devserver_" + std::to_string(std::random_device{}()) + ".txt");
+    table_ = folder_ / "devices.txt";
     DeviceList list;
     const std::string udp = "udp 127.0.0.1 ";
     ASSERT_EQ(list.Add({kDoor, "Door", *DeviceLink::Parse(udp + std::to_string(door_carrier_->port())), 1}),
@@ -81,9 +91,13 @@ class DevServerTest : public ::testing::Test {
     door_carrier_->Stop();
     line_carrier_->Stop();
     if (silent_ >= 0) platform::CloseUdpSocket(silent_);
-    std::filesystem::remove(table_);
     SetOldTimeoutScaleForTests(1.0);
+    unsetenv("QV_SETTINGS_DIR");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
   }
+
+  IDeviceServer& server() { return *server_; }
 
   static std::string LineLink() { return "com " + std::to_string(kLineCom) + " 9600"; }
 
@@ -94,6 +108,7 @@ class DevServerTest : public ::testing::Test {
     return texts;
   }
 
+  std::filesystem::path folder_;
   sim::ae::Device door_;
   std::unique_ptr<sim::UdpCarrier> door_carrier_;
   sim::ascii::OldClock clock1_{kLine1Identity};
@@ -102,7 +117,7 @@ class DevServerTest : public ::testing::Test {
   std::unique_ptr<sim::PtyCarrier> line_carrier_;
   int silent_ = -1;
   std::filesystem::path table_;
-  std::shared_ptr<controls::IDeviceServer> server_;
+  std::shared_ptr<IDeviceServer> server_;
 };
 
 }  // namespace qv::devserver::testing

@@ -178,7 +178,7 @@ TEST_F(RowTableTest, EveryDoorRowThroughTheDeviceApi) { Run(server_->DoorControl
 
 // A device that stops answering: the link's code reaches the caller unchanged.
 TEST_F(RowTableTest, DoorRowPassesASilentDevicesCodeOn) {
-  device_.Handle(0x0211,
+  door_.Handle(0x0211,
                  [](const sim::ae::Request&, sim::ae::Device&) -> std::optional<Bytes> { return std::nullopt; });
   int32_t value = 0;
   const CallResult result = server_->DoorControl().ReadDoorTimeParam(kCurrentDevice, 1, value);

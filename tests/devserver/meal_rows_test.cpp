@@ -247,7 +247,7 @@ std::vector<Case> MealCases() {
 }
 
 TEST_F(RowTableTest, EveryMealRowThroughTheDeviceApi) {
-  device_.With<sim::ae::RecordStore>([](sim::ae::RecordStore& s) {
+  door_.With<sim::ae::RecordStore>([](sim::ae::RecordStore& s) {
     for (int i = 0; i < 3; ++i) s.Add(1, 0);
     return 0;
   });

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "server_fixture.h"
+#include "devserver_fixture.h"
 
 namespace qv::devserver::testing {
 namespace {
@@ -34,17 +34,17 @@ TNameList Entry(int i) {
   return e;
 }
 
-class NameLists : public ServerTest {
+class NameLists : public DevServerTest {
  protected:
   void SetUp() override {
-    ServerTest::SetUp();
+    DevServerTest::SetUp();
     server().SetListEvents(&sink_);
     // Type, card number (4 bytes), employee number (4 bytes), name (8 bytes).
-    ASSERT_EQ(server().ListControl().SetListCardSaveFormat(kCurrent, QStringLiteral("10 84 93 a7 00 ")).code(), 0);
+    ASSERT_EQ(server().ListControl().SetListCardSaveFormat(kDoor, QStringLiteral("10 84 93 a7 00 ")).code(), 0);
   }
   void TearDown() override {
     server().SetListEvents(nullptr);
-    ServerTest::TearDown();
+    DevServerTest::TearDown();
   }
 
   // Sends `count` entries in batches of 8 as the list manager does.
@@ -55,7 +55,7 @@ class NameLists : public ServerTest {
     for (int i = 0; i < count; ++i) {
       ASSERT_EQ(batch->Add(Entry(i)).code(), 0);
       if (++in_batch == 8 || i == count - 1) {
-        ASSERT_EQ(server().ListControl().DownLoadNameList(kCurrent, in_batch, batch.get()).code(), 0) << i;
+        ASSERT_EQ(server().ListControl().DownLoadNameList(kDoor, in_batch, batch.get()).code(), 0) << i;
         ASSERT_EQ(batch->Clear().code(), 0);
         in_batch = 0;
       }
@@ -82,7 +82,7 @@ TEST_F(NameLists, ArrayKeepsItsEntriesAndRefusesAnIndexOutside) {
   EXPECT_EQ(array->Count(count).code(), 0);
   EXPECT_EQ(count, 0);
   // A count beyond what the array holds sends nothing.
-  EXPECT_EQ(server().ListControl().DownLoadNameList(kCurrent, 1, array.get()).code(), 12);
+  EXPECT_EQ(server().ListControl().DownLoadNameList(kDoor, 1, array.get()).code(), 12);
 }
 
 TEST_F(NameLists, TwentyEntriesInBatchesOfEightReadBackEqual) {
@@ -92,7 +92,7 @@ TEST_F(NameLists, TwentyEntriesInBatchesOfEightReadBackEqual) {
 
   auto read = server().CreateNameListArray();
   ASSERT_EQ(read->Add(Entry(99)).code(), 0);  // emptied by the read
-  ASSERT_EQ(server().ListControl().ReadDeviceListCard(kCurrent, read.get()).code(), 0);
+  ASSERT_EQ(server().ListControl().ReadDeviceListCard(kDoor, read.get()).code(), 0);
   int32_t count = 0;
   ASSERT_EQ(read->Count(count).code(), 0);
   ASSERT_EQ(count, 20);
@@ -104,13 +104,13 @@ TEST_F(NameLists, TwentyEntriesInBatchesOfEightReadBackEqual) {
     EXPECT_EQ(got.CardNo.toLongLong(), sent.CardNo.toLongLong()) << i;  // read back ten digits wide
     EXPECT_EQ(got.EmpNo, sent.EmpNo) << i;
     EXPECT_EQ(got.Name, sent.Name) << i;
-    EXPECT_EQ(got.Dev_id, kCurrent) << i;
+    EXPECT_EQ(got.Dev_id, kDoor) << i;
   }
   // One OnReadNameList per page of 16: entries the device holds, entries read.
   EXPECT_EQ(sink_.reads, (std::vector<std::pair<int32_t, int32_t>>{{20, 16}, {20, 20}}));
 
   int32_t value = 0, capacity = 0, white = 0, black = 0;
-  ASSERT_EQ(server().ListControl().ReadListCardCount(kCurrent, value, capacity, white, black).code(), 0);
+  ASSERT_EQ(server().ListControl().ReadListCardCount(kDoor, value, capacity, white, black).code(), 0);
   EXPECT_EQ(white, 20);
   EXPECT_EQ(black, 0);
 }
@@ -119,7 +119,7 @@ TEST_F(NameLists, StopEndsTheReadAfterThePageItWasAskedOn) {
   Download(20);
   sink_.stop_after = 1;
   auto read = server().CreateNameListArray();
-  ASSERT_EQ(server().ListControl().ReadDeviceListCard(kCurrent, read.get()).code(), 0);
+  ASSERT_EQ(server().ListControl().ReadDeviceListCard(kDoor, read.get()).code(), 0);
   int32_t count = 0;
   ASSERT_EQ(read->Count(count).code(), 0);
   EXPECT_EQ(count, 16);
@@ -130,21 +130,21 @@ TEST_F(NameLists, SilenceDuringADownloadIsACommunicationFailure) {
   int32_t model = 0, kind = 0;
   double version = 0;
   QString type;
-  ASSERT_EQ(server().DevControl().OpenDevice(kCurrent, model, version, kind, type).code(), 0);
-  udp_->Stop();  // the device goes quiet while the bracket holds its link
+  ASSERT_EQ(server().DevControl().OpenDevice(kDoor, model, version, kind, type).code(), 0);
+  door_carrier_->Stop();  // the device goes quiet while the bracket holds its link
   auto batch = server().CreateNameListArray();
   for (int i = 0; i < 8; ++i) ASSERT_EQ(batch->Add(Entry(i)).code(), 0);
-  const int32_t code = server().ListControl().DownLoadNameList(kCurrent, 8, batch.get()).code();
+  const int32_t code = server().ListControl().DownLoadNameList(kDoor, 8, batch.get()).code();
   EXPECT_TRUE(code == 7 || code == 10060) << code;
   EXPECT_TRUE(sink_.downloads.empty());
   auto read = server().CreateNameListArray();
-  EXPECT_NE(server().ListControl().ReadDeviceListCard(kCurrent, read.get()).code(), 0);
-  EXPECT_EQ(server().DevControl().CloseDevice(kCurrent).code(), 0);
+  EXPECT_NE(server().ListControl().ReadDeviceListCard(kDoor, read.get()).code(), 0);
+  EXPECT_EQ(server().DevControl().CloseDevice(kDoor).code(), 0);
 }
 
 TEST_F(NameLists, OldProtocolClocksHaveNoPagedRead) {
   auto read = server().CreateNameListArray();
-  EXPECT_EQ(server().ListControl().ReadDeviceListCard(kOld, read.get()).code(), 11);
+  EXPECT_EQ(server().ListControl().ReadDeviceListCard(kLine2, read.get()).code(), 11);
   EXPECT_TRUE(sink_.reads.empty());
 }
 

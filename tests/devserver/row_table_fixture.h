@@ -1,36 +1,26 @@
-// The device server's rows in a table test: one current-protocol device on loopback UDP (Dev_id
-// 1) and an old-protocol clock on a pseudo-terminal serial line (Dev_id 2, COM 31), both in a
-// device table of their own, both held open by an OpenDevice bracket; Dev_id 99 is in no table.
+// The device server's rows in a table test, over DevServerTest's devices: the current-protocol
+// device on loopback UDP (Dev_id 1) and the old-protocol clock at address 1 of the
+// pseudo-terminal line (Dev_id 2), both held open by an OpenDevice bracket; Dev_id 99 is in no
+// table.
 // A case names the call, the code the current-protocol device gives and the requests it hears
 // ("command" or "command: data"), a look at the outputs, and the codes for the old-protocol clock
 // and the unknown Dev_id.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QString>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/device_server.h"
-#include "devserver/device_server.h"
-#include "oldprotocol/old_timing.h"
-#include "sim/aeproto/device.h"
-#include "sim/ascii/multidrop.h"
-#include "sim/ascii/old_clock.h"
-#include "sim/carrier.h"
+#include "devserver_fixture.h"
 
 namespace qv::devserver::testing {
 
-inline constexpr int32_t kCurrentDevice = 1;
-inline constexpr int32_t kOldClock = 2;
-inline constexpr int32_t kNoSuchDevice = 99;
-inline constexpr int kOldLineCom = 31;
+inline constexpr int32_t kCurrentDevice = 1;  // DevServerTest::kDoor
+inline constexpr int32_t kOldClock = 2;       // DevServerTest::kLine1
+inline constexpr int32_t kNoSuchDevice = 99;  // DevServerTest::kUnknown
 
 // What a case's call leaves in the caller's variables.
 struct Outs {
@@ -50,27 +40,13 @@ struct RowCase {
   bool commands_only = false;            // `heard` names the commands without their data
 };
 
-class RowTableTest : public ::testing::Test {
+// DevServerTest's devices: its door is the current-protocol device, its first line clock the
+// old-protocol one.
+class RowTableTest : public DevServerTest {
  protected:
   void SetUp() override {
-    SetOldTimeoutScaleForTests(0.2);
-    sim::ae::InstallFamilies(device_);
-    udp_ = std::make_unique<sim::UdpCarrier>(device_);
-    ASSERT_TRUE(udp_->Start());
-    clock_ = std::make_unique<sim::ascii::OldClock>("Quorvanex008C1.20");
-    line_.Attach(1, *clock_);
-    pty_ = std::make_unique<sim::PtyCarrier>(line_);
-    ASSERT_TRUE(pty_->Start());
-    setenv(("QV_SERIAL_COM" + std::to_string(kOldLineCom)).c_str(), pty_->slave_path().c_str(), 1);
-
-    table_ = std::filesystem::path(::testing::TempDir()) /
-             (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_devices.txt");
-    std::ofstream(table_) << "1|Device on UDP|udp 127.0.0.1 " << udp_->port() << "|1\r\n"
-                          << "2|Old clock|com " << kOldLineCom << " 9600|1\r\n";
-    ASSERT_EQ(UseDeviceTable(table_), DeviceListError::kNone);
-    QString error;
-    server_ = Connect(error);
-    ASSERT_NE(server_, nullptr);
+    DevServerTest::SetUp();
+    if (HasFatalFailure()) return;
     // The rows run inside a bracket, as the setup control's pages do: the link is opened and the
     // device called once, so each case hears its own requests only.
     for (int32_t dev_id : {kCurrentDevice, kOldClock}) {
@@ -79,22 +55,14 @@ class RowTableTest : public ::testing::Test {
       QString type;
       ASSERT_EQ(server_->DevControl().OpenDevice(dev_id, model, version, kind, type).code(), 0) << dev_id;
     }
-    device_.ClearRequests();
-  }
-  void TearDown() override {
-    server_->DevControl().CloseDriver();
-    server_.reset();
-    udp_->Stop();
-    pty_->Stop();
-    std::filesystem::remove(table_);
-    SetOldTimeoutScaleForTests(1.0);
+    door_.ClearRequests();
   }
 
   // The requests the device heard since the last look ("command" or "command: data"), and
   // forgets them.
   std::vector<std::string> Heard(bool commands_only = false) {
     std::vector<std::string> out;
-    for (const auto& r : device_.requests()) {
+    for (const auto& r : door_.requests()) {
       char text[16];
       std::snprintf(text, sizeof text, "%04X", r.command);
       std::string line = text;
@@ -107,7 +75,7 @@ class RowTableTest : public ::testing::Test {
       }
       out.push_back(line);
     }
-    device_.ClearRequests();
+    door_.ClearRequests();
     return out;
   }
 
@@ -129,14 +97,6 @@ class RowTableTest : public ::testing::Test {
       Heard();
     }
   }
-
-  sim::ae::Device device_;
-  std::unique_ptr<sim::UdpCarrier> udp_;
-  std::unique_ptr<sim::ascii::OldClock> clock_;
-  sim::ascii::MultiDropLine line_;
-  std::unique_ptr<sim::PtyCarrier> pty_;
-  std::filesystem::path table_;
-  std::shared_ptr<controls::IDeviceServer> server_;
 };
 
 }  // namespace qv::devserver::testing

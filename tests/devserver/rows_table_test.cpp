@@ -7,7 +7,7 @@
 #include <string>
 
 #include "deviceapi/quorvanex.h"
-#include "server_fixture.h"
+#include "devserver_fixture.h"
 
 namespace qv::devserver::testing {
 namespace {
@@ -39,10 +39,10 @@ QByteArray Filled(int size, int seed) {
   return a;
 }
 
-class RowsTable : public ServerTest {};
+class RowsTable : public DevServerTest {};
 
 TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
-  second_clock_.SetValue("CH1", "20260517");
+  clock2_.SetValue("CH1", "20260517");
   const QString groups = QString(250, QLatin1Char('0')) + QStringLiteral("110101");
   QByteArray rings(660, '\0');
   rings[0] = 0x7F;  // every day
@@ -115,7 +115,7 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
          int32_t number = -1;
          QString text = QStringLiteral("x");
          auto r = s.DevControl().ReadCurrentScheduling(id, number, text);
-         if (r.ok()) EXPECT_GE(number, 0);
+         if (r.ok()) { EXPECT_GE(number, 0); }
          return r;
        },
        0, kNotMapped},
@@ -141,8 +141,8 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
        [](IDeviceServer& s, int32_t id) {
          int32_t type = 0, v1 = 0, v2 = -1;
          auto r = s.DevControl().ReadDeviceModel(id, type, v1, v2);
-         if (r.ok() && id == 1) EXPECT_EQ(type, 63);
-         if (r.ok()) EXPECT_GT(type, 0);
+         if (r.ok() && id == 1) { EXPECT_EQ(type, 63); }
+         if (r.ok()) { EXPECT_GT(type, 0); }
          return r;
        },
        0, 0},
@@ -151,8 +151,8 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
          int32_t serial = 0;
          auto r = s.DevControl().ReadDeviceSerial(id, serial);
          // 2024051700001234: its low 32 bits
-         if (r.ok() && id == 1) EXPECT_EQ(serial, static_cast<int32_t>(static_cast<uint32_t>(2024051700001234ull)));
-         if (r.ok() && id == 3) EXPECT_EQ(serial, 20260517);
+         if (r.ok() && id == 1) { EXPECT_EQ(serial, static_cast<int32_t>(static_cast<uint32_t>(2024051700001234ull))); }
+         if (r.ok() && id == 3) { EXPECT_EQ(serial, 20260517); }
          return r;
        },
        0, 0},
@@ -201,7 +201,7 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
                               [&] {
                                 auto r = s.DevControl().ReadManagerCard(id, 1, menu, card);
                                 // (the simulated old clock keeps no manager card: it reads back empty)
-                                if (id == 1) EXPECT_EQ(card.toLongLong(), 12345678);
+                                if (id == 1) { EXPECT_EQ(card.toLongLong(), 12345678); }
                                 EXPECT_EQ(menu, 0);
                                 return r;
                               }});
@@ -425,7 +425,7 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
        [](IDeviceServer& s, int32_t id) {
          int32_t capacity = 2000;
          auto r = s.ListControl().SetListCardMaxCount(id, capacity);
-         if (r.ok()) EXPECT_EQ(capacity, 2000);
+         if (r.ok()) { EXPECT_EQ(capacity, 2000); }
          return r;
        },
        0, kNotMapped},
@@ -439,7 +439,7 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
        [](IDeviceServer& s, int32_t id) {
          QString counts;
          auto r = s.ListControl().ReadDeviceNameListCount(id, counts);
-         if (r.ok()) EXPECT_TRUE(counts.startsWith(QStringLiteral("[MaxTotal]="))) << counts.toStdString();
+         if (r.ok()) { EXPECT_TRUE(counts.startsWith(QStringLiteral("[MaxTotal]="))) << counts.toStdString(); }
          return r;
        },
        0, 0},
@@ -500,17 +500,17 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
   int32_t model = 0, kind = 0;
   double version = 0;
   QString type;
-  ASSERT_EQ(server().DevControl().OpenDevice(kCurrent, model, version, kind, type).code(), 0);
-  ASSERT_EQ(server().DevControl().OpenDevice(kOld, model, version, kind, type).code(), 0);
+  ASSERT_EQ(server().DevControl().OpenDevice(kDoor, model, version, kind, type).code(), 0);
+  ASSERT_EQ(server().DevControl().OpenDevice(kLine2, model, version, kind, type).code(), 0);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.method);
-    EXPECT_EQ(row.call(server(), kCurrent).code(), row.current) << "current protocol";
-    EXPECT_EQ(row.call(server(), kOld).code(), row.old) << "old protocol";
+    EXPECT_EQ(row.call(server(), kDoor).code(), row.current) << "current protocol";
+    EXPECT_EQ(row.call(server(), kLine2).code(), row.old) << "old protocol";
     const int32_t unknown = row.call(server(), kUnknown).code();
     EXPECT_TRUE(unknown == kBad || (row.current == kNotMapped && unknown == kNotMapped)) << unknown;
   }
-  EXPECT_EQ(server().DevControl().CloseDevice(kOld).code(), 0);
-  EXPECT_EQ(server().DevControl().CloseDevice(kCurrent).code(), 0);
+  EXPECT_EQ(server().DevControl().CloseDevice(kLine2).code(), 0);
+  EXPECT_EQ(server().DevControl().CloseDevice(kDoor).code(), 0);
 }
 
 }  // namespace
