@@ -1,9 +1,11 @@
+// The setup control's export of its setting cache.
 #include "setup/export_setup.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "setup/fdevsetup.h"
 #include "text/text_file.h"
 
 namespace qv::controls {
@@ -23,6 +25,10 @@ int32_t ExportSettingLines(const QStringList& lines, const QString& file_name) {
   out.reserve(static_cast<size_t>(lines.size()));
   for (const QString& line : lines) out.push_back(line.toStdString());
   return text::WriteGbkLines(path.toStdString(), out) ? 0 : -1;
+}
+
+MemberStatus TFDevSetup::ExportSetup(const QString& FileName, int& Result) {
+  return Guard([&] { Result = ExportSettingLines(cache_.Lines(), FileName); });
 }
 
 }  // namespace qv::controls

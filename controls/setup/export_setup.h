@@ -1,5 +1,6 @@
 // The settings export: the setup control's cache lines (the values last read from the device,
-// "KEY=value", in cache order) saved as a text file for the host.
+// alternately an upper-cased key and its value, in cache order) saved as a text file for the
+// host. TFDevSetup::ExportSetup gives Result = ExportSettingLines(cache lines, FileName).
 #pragma once
 #include <QString>
 #include <QStringList>

@@ -10,6 +10,8 @@
 
 #include "controls/control_helpers.h"
 #include "controls/server_wrappers.h"
+#include "setup/fdevsetup.h"
+#include "setup/setup_pages.h"
 #include "text/text_file.h"
 
 namespace qv::controls {
@@ -175,6 +177,13 @@ void FontsSheet::Finish(int32_t code) {
   act_download_->setEnabled(true);
   running_ = false;
   emit DownloadReported(code);
+}
+
+void AttachFontsSheet(SetupSheet& setup) {
+  TFDevSetup& control = setup.control();
+  auto* fonts = new FontsSheet(control, *control.pages(), setup.sheet(), [&control] { return control.devId(); });
+  setup.RegisterRead(QStringLiteral("DeviceLanguage"), [fonts] { return fonts->ReadLanguage(); });
+  setup.RegisterWrite(QStringLiteral("DeviceLanguage"), [fonts] { return fonts->WriteLanguage(); });
 }
 
 void FontsSheet::WaitForWorkers() {

@@ -23,6 +23,10 @@ class QLabel;
 
 namespace qv::controls {
 
+class SetupSheet;
+// Builds tsFonts into the setup control's sheet and registers its DeviceLanguage steps.
+void AttachFontsSheet(SetupSheet& sheet);
+
 class FontsSheet final : public QObject {
   Q_OBJECT
  public:

@@ -7,6 +7,8 @@
 
 #include "controls/control_helpers.h"
 #include "controls/server_wrappers.h"
+#include "setup/fdevsetup.h"
+#include "setup/setup_pages.h"
 
 namespace qv::controls {
 namespace {
@@ -115,6 +117,11 @@ void InitSheet::BtnInit() {
       return;
   }
   BeepResult(ui, StepCode(server.Dev.InitDeviceSetting(dev, flags), -1));
+}
+
+void AttachInitSheet(SetupSheet& setup) {
+  TFDevSetup& control = setup.control();
+  new InitSheet(control, setup.sheet(), [&control] { return control.devId(); });
 }
 
 }  // namespace qv::controls

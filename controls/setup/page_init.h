@@ -20,6 +20,10 @@ class QAction;
 
 namespace qv::controls {
 
+class SetupSheet;
+// Builds tsInitSetup into the setup control's sheet (it has no read or write steps).
+void AttachInitSheet(SetupSheet& sheet);
+
 class InitSheet final : public QObject {
   Q_OBJECT
  public:

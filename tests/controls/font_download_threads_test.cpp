@@ -19,6 +19,7 @@
 #include "controls/forms.h"
 #include "ctlserver/fake_device_server.h"
 #include "ctlserver/scripted_ui_services.h"
+#include "setup/fdevsetup.h"
 #include "setup/page_fonts.h"
 
 namespace qv::controls {
@@ -55,11 +56,13 @@ class FontDownload : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder.isValid());
     context.current_folder = folder.path();
-    control.reset(createControl(QStringLiteral("FDevSetup"), nullptr, context));
-    ASSERT_NE(control, nullptr);
-    pages = new PageControl(QStringLiteral("PC1"), control->form());
-    sheet = new FontsSheet(*control, *pages, pages->AddSheet(QStringLiteral("tsFonts"), QStringLiteral("字库管理")),
-                           [] { return 1; });
+    auto* setup = qobject_cast<TFDevSetup*>(createControl(QStringLiteral("FDevSetup"), nullptr, context));
+    control.reset(setup);
+    ASSERT_NE(setup, nullptr);
+    setup->setDevId(1);
+    pages = setup->pages();
+    sheet = pages->Sheet(QStringLiteral("tsFonts"))->findChild<FontsSheet*>();
+    ASSERT_NE(sheet, nullptr);
   }
   void TearDown() override { FontsSheet::WaitForWorkers(); }
 

@@ -10,6 +10,7 @@
 
 #include "controls/forms.h"
 #include "setup/export_setup.h"
+#include "setup/fdevsetup.h"
 #include "setup/page_fonts.h"
 #include "setup/page_init.h"
 #include "support/control_fixture.h"
@@ -23,13 +24,14 @@ using sim::UiAnswer;
 class SetupSheets : public test::ControlFixture {
  protected:
   void SetUp() override {
-    ControlFrame* control = MakeControl(QStringLiteral("FDevSetup"));
+    auto* control = MakeControl<TFDevSetup>(QStringLiteral("FDevSetup"));
     ASSERT_NE(control, nullptr);
-    pages = new PageControl(QStringLiteral("PC1"), control->form());
-    init = new InitSheet(*control, pages->AddSheet(QStringLiteral("tsInitSetup"), QStringLiteral("初始化设定")),
-                         [] { return 1; });
-    fonts = new FontsSheet(*control, *pages, pages->AddSheet(QStringLiteral("tsFonts"), QStringLiteral("字库管理")),
-                           [] { return 1; });
+    control->setDevId(1);
+    pages = control->pages();
+    init = pages->Sheet(QStringLiteral("tsInitSetup"))->findChild<InitSheet*>();
+    fonts = pages->Sheet(QStringLiteral("tsFonts"))->findChild<FontsSheet*>();
+    ASSERT_NE(init, nullptr);
+    ASSERT_NE(fonts, nullptr);
   }
   void Check(const char* name, bool on = true) {
     auto* box = qobject_cast<QCheckBox*>(FindWidget(pages, QString::fromLatin1(name)));

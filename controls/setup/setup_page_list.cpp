@@ -1,0 +1,19 @@
+// The files of the setup control's sheets: one line each, {sheet name, attach function}. The
+// control attaches them in page order, whatever the order here.
+#include "setup/setup_pages.h"
+
+namespace qv::controls {
+
+// Attach functions of the sheet files (each defined in its own file under setup/).
+void AttachInitSheet(SetupSheet& sheet);
+void AttachFontsSheet(SetupSheet& sheet);
+
+const std::vector<SetupPageModule>& SetupPageModules() {
+  static const std::vector<SetupPageModule> modules = {
+      {"tsInitSetup", AttachInitSheet},
+      {"tsFonts", AttachFontsSheet},
+  };
+  return modules;
+}
+
+}  // namespace qv::controls
