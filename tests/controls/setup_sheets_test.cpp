@@ -157,6 +157,42 @@ TEST_F(SetupSheets, TheLanguageSwitchTestsTheConnectionFirst) {
   EXPECT_EQ(ui->RecordTexts(), (QStringList{"Beep: 2500: 100", "Beep: 2500: 100"}));
 }
 
+// ExportSetup writes the control's cache: empty right after creation, the values last read after a
+// read; Result -1 when the file cannot be written, and the call succeeds either way.
+TEST_F(SetupSheets, ExportSetupSavesTheCacheOfTheControl) {
+  auto* setup = qobject_cast<TFDevSetup*>(control());
+  const QString file = current_folder() + QStringLiteral("/export/settings.txt");
+  test::MemberCall call = Call(QStringLiteral("ExportSetup"), {file, 0});
+  EXPECT_EQ(call.status.hresult, 0);
+  EXPECT_EQ(call.Result(), 0);
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(written.readAll().isEmpty());
+  written.close();
+
+  setup->cache().Remember(QStringLiteral("DevName"), QStringLiteral("前门"));
+  EXPECT_EQ(Call(QStringLiteral("ExportSetup"), {file, 0}).Result(), 0);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), QByteArray("DEVNAME\r\n\xc7\xb0\xc3\xc5\r\n"));
+
+  call = Call(QStringLiteral("ExportSetup"), {QStringLiteral("settings.txt"), 0});
+  EXPECT_EQ(call.status.hresult, 0);
+  EXPECT_EQ(call.Result(), -1);
+}
+
+// The language through the control's own dispatcher: the tsFonts sheet's read fills the combo.
+TEST_F(SetupSheets, TheFontSheetsReadRunsThroughTheControl) {
+  ScriptRule language;
+  language.method = QStringLiteral("IDevControl.ReadDeviceLanguage");
+  language.outs = {{QStringLiteral("out_language"), 1}};
+  server->Script(language);
+  QString text;
+  EXPECT_EQ(qobject_cast<TFDevSetup*>(control())->ReadPageByName(QStringLiteral("tsFonts"), text), 0);
+  EXPECT_EQ(Combo("cbLanguageID")->currentIndex(), 1);
+  EXPECT_EQ(server->CallTexts(QStringLiteral("IDevControl.ReadDeviceLanguage")),
+            QStringList{"IDevControl.ReadDeviceLanguage(1)"});
+}
+
 // The export file: the cache lines in GBK, each ended by CR LF, its folder made one level deep.
 TEST(SettingsExport, WritesTheLinesAndMakesOneFolderLevel) {
   QTemporaryDir dir;
