@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 namespace qv::devserver::testing {
@@ -27,8 +28,13 @@ struct HostRun {
   }
 };
 
-HostRun RunHost(const QStringList& args) {
+HostRun RunHost(const QStringList& args, const QString& settings_dir = QString()) {
   QProcess process;
+  if (!settings_dir.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_SETTINGS_DIR"), settings_dir);
+    process.setProcessEnvironment(env);
+  }
   process.start(QStringLiteral(QV_CONTROLHOST), args);
   HostRun run;
   if (!process.waitForFinished(60000)) return run;
@@ -100,6 +106,30 @@ TEST_F(RealServerHost, ManagerCardGroupWrittenAndReadBack) {
   EXPECT_EQ(gets[1].value("value").toString(), "1234567890");
   const QImage image(png);
   EXPECT_FALSE(image.isNull());
+}
+
+// The setup control on the clock: CheckModel picks the clock's pages, the language page (7) is
+// written and the font sheet's own read runs. The device API keeps the language it was given in
+// DevicePram.ini under the device's type and reads every language back as 0 (simplified).
+TEST_F(RealServerHost, SetupControlWritesTheDeviceLanguage) {
+  const QString png = ScreenshotPath(dir_, "devserver_fdevsetup_fonts.png");
+  const HostRun run =
+      RunHost({"--server", "real", "--devices", table_, "--class", "FDevSetup", "--control-only", "--set", "Dev_id=1",
+               "--call", "CheckModel|", "--set", "cbLanguageID.currentIndex=2", "--call", "WritePageSetup|7||",
+               "--show", "tsFonts", "--call", "ReadCurPageSetup||", "--get", "cbLanguageID.currentIndex",
+               "--screenshot", png},
+              dir_.path());
+  ASSERT_EQ(run.exit_code, 0) << run.out.toStdString() << run.err.toStdString();
+  const auto calls = run.With("call");
+  ASSERT_EQ(calls.size(), 3) << run.out.toStdString();
+  for (const QJsonObject& c : calls) EXPECT_EQ(c.value("Result"), QJsonValue(0)) << run.out.toStdString();
+  QFile ini(dir_.filePath("DevicePram.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << run.out.toStdString();
+  EXPECT_EQ(ini.readAll(), QByteArray("[063CT]\r\nDeviceLanguage=2\r\n\r\n"));
+  const auto gets = run.With("get");
+  ASSERT_EQ(gets.size(), 1) << run.out.toStdString();
+  EXPECT_EQ(gets[0].value("value"), QJsonValue(0));
+  EXPECT_FALSE(QImage(png).isNull());
 }
 
 TEST_F(RealServerHost, UnknownDeviceIdReadFails) {
