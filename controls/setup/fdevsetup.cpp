@@ -84,7 +84,13 @@ void TFDevSetup::setDevId(int id) {
 }
 
 bool TFDevSetup::TabVisible(int position) const { return pc1_->isTabVisible(position); }
-void TFDevSetup::SetTabVisible(int position, bool visible) { pc1_->setTabVisible(position, visible); }
+// Hiding the shown tab moves to another one: that is the control's own change, not the user's.
+void TFDevSetup::SetTabVisible(int position, bool visible) {
+  const bool before = selecting_;
+  selecting_ = true;
+  pc1_->setTabVisible(position, visible);
+  selecting_ = before;
+}
 
 int TFDevSetup::PageReadMark(const QString& sheet) const {
   auto it = marks_.find(sheet);

@@ -246,7 +246,7 @@ TEST_F(FrameTest, MembersReturnAStatusAndNeverThrow) {
   EXPECT_EQ(args[2].toInt(), 3) << "result written back";
 
   // Members whose behaviour is not in this build say so instead of pretending success.
-  std::unique_ptr<ControlFrame> setup(createControl("FDevSetup", nullptr, context));
+  std::unique_ptr<ControlFrame> setup(createControl("{0FAE10F3-437A-46A4-88B5-9217358135E7}", nullptr, context));
   QVariantList read{QString(), 0};
   EXPECT_EQ(InvokeMember(setup.get(), "ReadSetup", read).hresult, kE_NOTIMPL);
   EXPECT_EQ(server->connections(), 0);

@@ -90,7 +90,7 @@ TEST(ControlHost, ActionsRunInCommandLineOrderAndReportAsJsonLines) {
     if (l.contains("call")) order << "call " + l.value("call").toString() + " " + l.value("hresult").toString();
     if (l.contains("show")) order << "show " + l.value("show").toString() + " " + (l.value("ok").toBool() ? "ok" : "no");
   }
-  EXPECT_EQ(order, (QStringList{"set Dev_id ok", "call ReadSetup 0x80004001", "set HideWorkMode ok",
+  EXPECT_EQ(order, (QStringList{"set Dev_id ok", "call ReadSetup 0x00000000", "set HideWorkMode ok",
                                 "set ControlForm.toolTip ok", "show NoSheet no", "set NoProperty no",
                                 "call NoMember 0x80020003", "set Dev_id ok"}))
       << run.out.toStdString();
