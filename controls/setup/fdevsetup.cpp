@@ -54,16 +54,7 @@ TFDevSetup::TFDevSetup(const ControlContext& context, QWidget* parent)
   grp2_->setObjectName(QStringLiteral("grp2"));
 
   // The sheets' files, in page order.
-  std::vector<SetupPageModule> modules = SetupPageModules();
-  std::stable_sort(modules.begin(), modules.end(), [](const SetupPageModule& a, const SetupPageModule& b) {
-    return SheetPosition(QString::fromLatin1(a.sheet)) < SheetPosition(QString::fromLatin1(b.sheet));
-  });
-  for (const SetupPageModule& module : modules) {
-    QWidget* sheet = pc1_->Sheet(QString::fromLatin1(module.sheet));
-    if (sheet == nullptr || module.attach == nullptr) continue;
-    SetupSheet setup(*this, sheet);
-    module.attach(setup);
-  }
+  AttachSetupModules(*this, SetupPageModules());
   pc1_->setCurrentIndex(0);
   selecting_ = false;
   ConnectHandler(pc1_, &QTabWidget::currentChanged, this, QStringLiteral("PC1Change"),

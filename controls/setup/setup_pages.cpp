@@ -1,5 +1,7 @@
 #include "setup/setup_pages.h"
 
+#include <algorithm>
+
 #include "controls/control_helpers.h"
 #include "setup/fdevsetup.h"
 
@@ -336,6 +338,18 @@ QStringList SetupSteps::Unregistered(StepKind kind) const {
   for (const QString& step : AllStepNames(kind))
     if (!Has(kind, step)) missing << step;
   return missing;
+}
+
+void AttachSetupModules(TFDevSetup& control, std::vector<SetupPageModule> modules) {
+  std::stable_sort(modules.begin(), modules.end(), [](const SetupPageModule& a, const SetupPageModule& b) {
+    return SheetPosition(QString::fromLatin1(a.sheet)) < SheetPosition(QString::fromLatin1(b.sheet));
+  });
+  for (const SetupPageModule& module : modules) {
+    QWidget* sheet = control.pages()->Sheet(QString::fromLatin1(module.sheet));
+    if (sheet == nullptr || module.attach == nullptr) continue;
+    SetupSheet setup(control, sheet);
+    module.attach(setup);
+  }
 }
 
 QWidget* SetupSheet::OtherSheet(const QString& name) const { return control_.pages()->Sheet(name); }

@@ -180,5 +180,8 @@ struct SetupPageModule {
 };
 // setup_page_list.cpp: one line per sheet file; run in page order whatever the list's order.
 const std::vector<SetupPageModule>& SetupPageModules();
+// Attaches the modules to the control's sheets in page order (the control does so at creation
+// with SetupPageModules()); a module of an unknown sheet is left out.
+void AttachSetupModules(TFDevSetup& control, std::vector<SetupPageModule> modules);
 
 }  // namespace qv::controls

@@ -402,6 +402,33 @@ TEST_F(DevSetupTest, WritingBackTheFirstValueIsSent) {
             (QStringList{"IDevControl.SetDeviceLanguage(1, 2)", "IDevControl.SetDeviceLanguage(1, 1)"}));
 }
 
+// A raised call that a step or member does not handle itself is the member's error; the page
+// members still close the device.
+TEST_F(DevSetupTest, RaisedCallsBecomeTheMembersError) {
+  server->ScriptRaised("IDevControl.ReadDeviceModel", "gone");
+  const test::MemberCall read = Call("ReadSetup", {"", 0});
+  EXPECT_FALSE(read.status.ok());
+  EXPECT_EQ(read.status.message, "gone");
+  EXPECT_EQ(server->CallTexts(), QStringList{"IDevControl.ReadDeviceModel(1)"}) << "nothing opened";
+
+  Model(kModelK63);
+  setup->steps().Register(StepKind::kRead, "WorkModes", [] { return CallResult::Raised("lost"); },
+                          StepOptions{-1, true});
+  const test::MemberCall page = Call("ReadPageSetup", {0, "", 0});
+  EXPECT_FALSE(page.status.ok());
+  EXPECT_EQ(server->CallTexts(), (QStringList{"IDevControl.OpenDevice(1)", "IDevControl.CloseDevice(1)"}));
+
+  // A step that handles a raised call itself reports its failure value.
+  setup->steps().Register(StepKind::kRead, "WorkModes", [] { return CallResult::Raised("lost"); }, StepOptions{-3});
+  const test::MemberCall handled = Call("ReadPageSetup", {0, "", 0});
+  EXPECT_TRUE(handled.status.ok());
+  EXPECT_EQ(handled.Result(), -3);
+  EXPECT_EQ(handled.ErrMsg(), "工作模式读取失败,");
+
+  server->ScriptRaised("IDevControl.OpenDevice", "no server");
+  EXPECT_FALSE(Call("WriteSetup", {"", 0}).status.ok());
+}
+
 // --- members by page number -----------------------------------------------------------------
 
 TEST_F(DevSetupTest, ReadPageSetupByNumber) {
@@ -594,11 +621,34 @@ TEST_F(DevSetupTest, DestroyHooksRunBeforeOnDestroy) {
   EXPECT_EQ(order, (QStringList{"hook 1", "hook 2", "OnDestroy"}));
 }
 
+// Sheet files attach in page order whatever the order of their list; their destroy hooks run in
+// the same order, before OnDestroy.
+QStringList attached;
+void AttachFonts(SetupSheet& s) {
+  attached << s.sheet()->objectName();
+  s.OnDestroy([] { attached << "destroy tsFonts"; });
+}
+void AttachRunMode(SetupSheet& s) {
+  attached << s.sheet()->objectName();
+  s.OnDestroy([] { attached << "destroy tsRunMode"; });
+}
+void AttachNothing(SetupSheet&) { attached << "unknown"; }
+
+TEST_F(DevSetupTest, SheetFilesAttachAndAreDestroyedInPageOrder) {
+  attached.clear();
+  AttachSetupModules(*setup, {{"tsFonts", AttachFonts}, {"NoSheet", AttachNothing}, {"tsRunMode", AttachRunMode}});
+  EXPECT_EQ(attached, (QStringList{"tsRunMode", "tsFonts"}));
+  QObject::connect(setup, &ControlFrame::OnDestroy, [] { attached << "OnDestroy"; });
+  DestroyControl();
+  EXPECT_EQ(attached, (QStringList{"tsRunMode", "tsFonts", "destroy tsRunMode", "destroy tsFonts", "OnDestroy"}));
+}
+
 // --- screenshots ----------------------------------------------------------------------------
 
 struct ShotCase {
   const char* name;
   int32_t type;
+  const char* size;  // wide enough for every tab of the class
 };
 
 class DevSetupShot : public testing::TestWithParam<ShotCase> {};
@@ -615,7 +665,7 @@ TEST_P(DevSetupShot, TheControlAfterCheckModel) {
   const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR", dir.path());
   const QString png = folder + "/fdevsetup_" + GetParam().name + ".png";
   QProcess host;
-  host.start(QStringLiteral(QV_CONTROLHOST), {"--class", "FDevSetup", "--control-only", "--size", "760x460", "--script",
+  host.start(QStringLiteral(QV_CONTROLHOST), {"--class", "FDevSetup", "--control-only", "--size", GetParam().size, "--script",
                                               script.fileName(), "--set", "Dev_id=1", "--call", "CheckModel|",
                                               "--screenshot", png});
   ASSERT_TRUE(host.waitForFinished(-1));
@@ -630,7 +680,8 @@ TEST_P(DevSetupShot, TheControlAfterCheckModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, DevSetupShot,
-                         testing::Values(ShotCase{"clock", kModelK63}, ShotCase{"consumption", kModelK57}),
+                         testing::Values(ShotCase{"clock", kModelK63, "800x460"},
+                                         ShotCase{"consumption", kModelK57, "1200x460"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
