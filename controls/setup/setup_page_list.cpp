@@ -5,9 +5,13 @@
 namespace qv::controls {
 
 // Attach functions of the sheet files (each defined in its own file under setup/).
+void AttachInitSheet(SetupSheet& sheet);
+void AttachFontsSheet(SetupSheet& sheet);
 
 const std::vector<SetupPageModule>& SetupPageModules() {
   static const std::vector<SetupPageModule> modules = {
+      {"tsInitSetup", AttachInitSheet},
+      {"tsFonts", AttachFontsSheet},
   };
   return modules;
 }

@@ -18,9 +18,11 @@ namespace {
 using test::HostRun;
 
 // The simulator is a program of its own: a bound on the wait keeps a host stuck on it from holding
-// the suite.
-HostRun RunHost(const QStringList& args) {
-  return test::RunControlHost(QStringLiteral(QV_CONTROLHOST), args, {.wait_ms = 60000});
+// the suite. `settings_dir`, when given, is the host's settings folder.
+HostRun RunHost(const QStringList& args, const QString& settings_dir = QString()) {
+  test::HostRunOptions options{.wait_ms = 60000};
+  if (!settings_dir.isEmpty()) options.env << QStringLiteral("QV_SETTINGS_DIR=") + settings_dir;
+  return test::RunControlHost(QStringLiteral(QV_CONTROLHOST), args, options);
 }
 
 // Where screenshots go (the build's screenshot folder, or the test's own folder).
@@ -83,6 +85,30 @@ TEST_F(RealServerHost, ManagerCardGroupWrittenAndReadBack) {
   EXPECT_EQ(gets[1].value("value").toString(), "1234567890");
   const QImage image(png);
   EXPECT_FALSE(image.isNull());
+}
+
+// The setup control on the clock: CheckModel picks the clock's pages, the language page (7) is
+// written and the font sheet's own read runs. The device API keeps the language it was given in
+// DevicePram.ini under the device's type and reads every language back as 0 (simplified).
+TEST_F(RealServerHost, SetupControlWritesTheDeviceLanguage) {
+  const QString png = ScreenshotPath(dir_, "devserver_fdevsetup_fonts.png");
+  const HostRun run =
+      RunHost({"--server", "real", "--devices", table_, "--class", "FDevSetup", "--control-only", "--set", "Dev_id=1",
+               "--call", "CheckModel|", "--set", "cbLanguageID.currentIndex=2", "--call", "WritePageSetup|7||",
+               "--show", "tsFonts", "--call", "ReadCurPageSetup||", "--get", "cbLanguageID.currentIndex",
+               "--screenshot", png},
+              dir_.path());
+  ASSERT_EQ(run.exit_code, 0) << run.out.toStdString() << run.err.toStdString();
+  const auto calls = run.With("call");
+  ASSERT_EQ(calls.size(), 3) << run.out.toStdString();
+  for (const QJsonObject& c : calls) EXPECT_EQ(c.value("Result"), QJsonValue(0)) << run.out.toStdString();
+  QFile ini(dir_.filePath("DevicePram.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << run.out.toStdString();
+  EXPECT_EQ(ini.readAll(), QByteArray("[063CT]\r\nDeviceLanguage=2\r\n\r\n"));
+  const auto gets = run.With("get");
+  ASSERT_EQ(gets.size(), 1) << run.out.toStdString();
+  EXPECT_EQ(gets[0].value("value"), QJsonValue(0));
+  EXPECT_FALSE(QImage(png).isNull());
 }
 
 TEST_F(RealServerHost, UnknownDeviceIdReadFails) {

@@ -49,6 +49,18 @@ bool AppendGbkLines(const std::filesystem::path& path, const std::vector<std::st
   return WriteLines(path, lines, std::ios::app);
 }
 
+bool EnsureFolder(const std::filesystem::path& folder) {
+  if (folder.empty()) return false;
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder, ec)) return true;
+  return std::filesystem::create_directory(folder, ec) && !ec;
+}
+
+bool FileExists(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
 std::string ReadIniText(const std::filesystem::path& path, std::string_view section, std::string_view key,
                         std::string_view fallback) {
   platform::IniFile ini(path);

@@ -16,6 +16,11 @@ std::optional<std::vector<std::string>> ReadGbkLines(const std::filesystem::path
 bool WriteGbkLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
 // Adds the lines at the end of the file (made when missing), each followed by CR LF.
 bool AppendGbkLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
+// True when `folder` is a folder already or has just been made; only its last level is made (its
+// parent must exist). An empty path is no folder: false.
+bool EnsureFolder(const std::filesystem::path& folder);
+// True when `path` names an existing file (not a folder).
+bool FileExists(const std::filesystem::path& path);
 
 // The value of `key` in `section` of the INI file (GBK on disk), or `fallback` when the file,
 // section or key is missing or the file cannot be read. Names compare without ASCII case.
