@@ -16,11 +16,13 @@ namespace qv::devserver {
 // ---- texts and numbers ----------------------------------------------------------------------
 namespace {
 
-// Two numbers of two digits with any one separator between them ("hh:mm", "MM/dd"), the first
-// at most `high_a`, the second at most `high_b`.
+// Two numbers of two decimal digits with any one separator between them ("hh:mm", "MM/dd"), the
+// first at most `high_a`, the second at most `high_b`.
 bool TwoNumbers(const QString& text, int32_t high_a, int32_t high_b, int32_t& a, int32_t& b) {
   const QString t = text.trimmed();
   if (t.size() != 5 || t[2].isDigit()) return false;
+  for (int i : {0, 1, 3, 4})
+    if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9')) return false;
   const auto first = NumberIn(t.left(2), 0, high_a);
   const auto second = NumberIn(t.mid(3), 0, high_b);
   if (!first || !second) return false;

@@ -131,6 +131,9 @@ std::vector<Case> DoorCases() {
       {"SetTimePeriods hour 25",
        [](IDoorControl& s, int32_t id, Outs&) { return s.SetTimePeriods(id, 1, "25:00,12:00,1,1,2,0,0,\r\n"); },
        kUnknownDevice, {}, nullptr, kUnknownDevice},
+      {"SetTimePeriods sign or blank in a time",
+       [](IDoorControl& s, int32_t id, Outs&) { return s.SetTimePeriods(id, 1, "+8:00,1 :00,1,1,2,0,0,\r\n"); },
+       kUnknownDevice, {}, nullptr, kUnknownDevice},
 
       // Door linkage and the cards that open a door together.
       {"SetDoorLinkageParam",
