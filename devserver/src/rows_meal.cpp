@@ -9,6 +9,7 @@
 // both ways. Card keys and manager passwords pass through and are never logged.
 #include <QStringList>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -26,6 +27,8 @@ namespace {
 bool ParseHhmm(const QString& text, int32_t& hour, int32_t& minute) {
   const QString t = text.trimmed();
   if (t.size() != 4) return false;
+  for (QChar ch : t)
+    if (!std::isxdigit(static_cast<unsigned char>(ch.toLatin1()))) return false;
   bool ok_h = false, ok_m = false;
   hour = t.left(2).toInt(&ok_h, 16);
   minute = t.mid(2).toInt(&ok_m, 16);

@@ -183,6 +183,9 @@ std::vector<Case> MealCases() {
       {"SetDinnerParam time not hex digits",
        [](IMealControl& s, int32_t id, Outs&) { return s.SetDinnerParam(id, "0,7:30,0900,500#13#10"); },
        kUnknownDevice, {}, nullptr, kUnknownDevice},
+      {"SetConsumeTimeSpan time with a sign or a blank",
+       [](IMealControl& s, int32_t id, Outs&) { return s.SetConsumeTimeSpan(id, "-1-1,07 3\r\n", 1); },
+       kUnknownDevice, {}, nullptr, kUnknownDevice},
 
       // Formats: one character per code.
       {"SetRecordSaveFormat",
