@@ -158,13 +158,20 @@ std::optional<std::vector<AidRow>> AidRows(const QString& text) {
   return out;
 }
 
+// A text of the record up to its NUL, never past its array.
+template <size_t N>
+QString Utf16Text(const uint16_t (&units)[N]) {
+  const uint16_t* end = std::find(units, units + N, uint16_t{0});
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(units), static_cast<qsizetype>(end - units));
+}
+
 QString AidText(const QvAIDDataRec* records) {
   QString rows;
   for (int i = 0; i < QV_AID_RECORDS; ++i) {
     const QvAIDDataRec& r = records[i];
     if (r.length == 0) continue;
-    const QString value = QString::fromUtf16(reinterpret_cast<const char16_t*>(r.text1));
-    QString tail = QString::fromUtf16(reinterpret_cast<const char16_t*>(r.text2));
+    const QString value = Utf16Text(r.text1);
+    const QString tail = Utf16Text(r.text2);
     const qsizetype comma = tail.indexOf(QLatin1Char(','));
     const QString format = comma < 0 ? QString() : tail.left(comma);
     const QString name = comma < 0 ? tail : tail.mid(comma + 1);
