@@ -106,7 +106,7 @@ int32_t FrameQueue::EnqueueLocked(ItemPtr& item) {
     if (!SameFrame(queued, *item)) continue;
     // A waiting copy answers with the newest sequence; one being handled answers as it is.
     const size_t n = LengthOf(*item);
-    if (!queued.in_hand && n >= 4 && n <= 1023) {
+    if (!queued.in_hand && Masked(1, n)) {
       queued.payload[1] = item->payload[1];
       queued.payload[n - 2] = item->payload[n - 2];
       queued.payload[n - 1] = item->payload[n - 1];
