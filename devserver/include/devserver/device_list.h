@@ -63,8 +63,8 @@ struct DeviceEntry {
 enum class DeviceListError {
   kNone,
   kBadId,          // Dev_id below 1
-  kDuplicateId,    // Dev_id in use (Add) or not found (Change, Remove)
-  kUnknownId,
+  kDuplicateId,    // Dev_id in use (Add)
+  kUnknownId,      // Dev_id not found (Change, Remove)
   kBadName,        // '|' or a line break in the name
   kBadLink,        // link text unreadable, port or baud out of range, address not dotted IPv4
   kBadClockId,     // outside 0-65,535
