@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_fields.h"
 #include "row_texts.h"
 #include "rows_shared.h"
 #include "server_call.h"
@@ -23,15 +24,12 @@ struct DownloadProgress {
 
 template <size_t N>
 bool PutField(char (&field)[N], const QString& text) {
-  const std::string gbk = ToGbk(text);
-  if (gbk.size() > N) return false;
-  std::memcpy(field, gbk.data(), gbk.size());
-  return true;
+  return PutWholeFieldText(field, ToGbk(text));
 }
 
 template <size_t N>
 QString FieldText(const char (&field)[N]) {
-  return FromGbk(std::string_view(field, strnlen(field, N)));
+  return FromGbk(qv::FieldText(field));
 }
 
 // "[MaxTotal]=[n],[White]=[n],[Black]=[n],[Charge]=[n],[Remain]=[n]"
