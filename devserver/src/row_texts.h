@@ -21,8 +21,8 @@ std::optional<int32_t> NumberIn(const QString& text, int32_t low, int32_t high);
 // last line without an end counts), an empty last line dropped.
 QStringList RowsOf(const QString& text);
 
-// The fields of one row whose every field is followed by a comma: the part after the last comma
-// is not a field.
+// The fields of one row, separated by commas; a comma at the end of the row closes the last
+// field and opens no empty one.
 QStringList FieldsOf(const QString& row);
 
 // A 32-bit value at `at`, least significant byte first.
