@@ -9,7 +9,7 @@
 namespace qv::controls {
 
 std::optional<DeviceTableEntry> ReadDeviceRecord(const QByteArray& table, int index) {
-  if (index < 0 || static_cast<qsizetype>(index + 1) * kDeviceRecordSize > table.size()) return std::nullopt;
+  if (index < 0 || (static_cast<qsizetype>(index) + 1) * kDeviceRecordSize > table.size()) return std::nullopt;
   const char* record = table.constData() + static_cast<qsizetype>(index) * kDeviceRecordSize;
   const char* name = record + kDeviceRecordNameOffset;
   const auto length = static_cast<size_t>(std::find(name, name + kDeviceRecordNameBytes, '\0') - name);
