@@ -87,6 +87,9 @@ TEST(ControlHost, HelpAndClassListNeedNoDisplay) {
   const HostRun bad = RunHost({"--class", "NoSuchControl"}, no_display, {"DISPLAY", "WAYLAND_DISPLAY"});
   EXPECT_EQ(bad.exit_code, 2);
   EXPECT_TRUE(bad.err.contains("unknown class")) << bad.err.toStdString();
+  const HostRun bad_server = RunHost({"--server", "fkae"}, no_display, {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(bad_server.exit_code, 2) << "a misspelt server is no silent fake";
+  EXPECT_TRUE(bad_server.err.contains("--server wants fake or real")) << bad_server.err.toStdString();
 }
 
 }  // namespace
