@@ -46,6 +46,7 @@ QVariantList MemberArguments(const QMetaMethod& method, const QStringList& texts
     const QString text = texts.value(p);
     args << (text.isEmpty() ? QVariant() : QVariant(text));
   }
+  for (qsizetype p = method.parameterCount(); p < texts.size(); ++p) args << QVariant(texts[p]);
   return args;
 }
 
