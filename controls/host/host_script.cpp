@@ -30,16 +30,6 @@ std::vector<HostAction> ActionsInOrder(const QStringList& args) {
   return actions;
 }
 
-QMetaMethod FindMember(const QObject* control, const QString& name) {
-  const QMetaObject* meta = control->metaObject();
-  for (int i = 0; i < meta->methodCount(); ++i) {
-    const QMetaMethod m = meta->method(i);
-    if (m.name() == name.toUtf8() && m.methodType() == QMetaMethod::Method && m.access() == QMetaMethod::Public)
-      return m;
-  }
-  return {};
-}
-
 QVariantList MemberArguments(const QMetaMethod& method, const QStringList& texts) {
   QVariantList args;
   for (int p = 0; p < method.parameterCount(); ++p) {
@@ -170,7 +160,7 @@ bool HostScript::Run(const HostAction& action) {
     case HostAction::Kind::kCall: {
       const QStringList parts = action.text.split('|');
       const QString name = parts.front();
-      const QMetaMethod method = FindMember(control_, name);
+      const QMetaMethod method = controls::FindMember(control_, name);
       QVariantList args = method.isValid() ? MemberArguments(method, parts.mid(1)) : QVariantList{};
       const controls::MemberStatus status = controls::InvokeMember(control_, name, args);
       ok = status.ok();
