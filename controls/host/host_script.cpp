@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <utility>
 
 namespace qv::host {
 
@@ -40,13 +41,20 @@ QVariantList MemberArguments(const QMetaMethod& method, const QStringList& texts
   return args;
 }
 
+namespace {
+
+// The object and property a host property name names: "Dev_id" the control's, "edPwd11.text"
+// that of its child of that object name (no object when there is no such child).
+std::pair<QObject*, QString> PropertyTarget(QObject* control, const QString& name) {
+  const qsizetype dot = name.lastIndexOf('.');
+  if (dot <= 0) return {control, name};
+  return {control->findChild<QObject*>(name.left(dot)), name.mid(dot + 1)};
+}
+
+}  // namespace
+
 bool SetHostProperty(QObject* control, const QString& name, const QString& value) {
-  QObject* target = control;
-  QString property = name;
-  if (const qsizetype dot = name.lastIndexOf('.'); dot > 0) {
-    target = control->findChild<QObject*>(name.left(dot));
-    property = name.mid(dot + 1);
-  }
+  const auto [target, property] = PropertyTarget(control, name);
   if (target == nullptr) return false;
   const QMetaObject* meta = target->metaObject();
   const int index = meta->indexOfProperty(property.toUtf8().constData());
@@ -58,12 +66,7 @@ bool SetHostProperty(QObject* control, const QString& name, const QString& value
 }
 
 std::optional<QVariant> HostProperty(QObject* control, const QString& name) {
-  QObject* target = control;
-  QString property = name;
-  if (const qsizetype dot = name.lastIndexOf('.'); dot > 0) {
-    target = control->findChild<QObject*>(name.left(dot));
-    property = name.mid(dot + 1);
-  }
+  const auto [target, property] = PropertyTarget(control, name);
   if (target == nullptr || target->metaObject()->indexOfProperty(property.toUtf8().constData()) < 0) return std::nullopt;
   return target->property(property.toUtf8().constData());
 }
