@@ -99,6 +99,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "controlhost: unknown class %s\n", qPrintable(class_id));
     return 2;
   }
+  const QString server = parser.value("server");
+  if (server != QLatin1String("fake") && server != QLatin1String("real")) {
+    std::fprintf(stderr, "controlhost: --server wants fake or real\n");
+    return 2;
+  }
   QSize size;
   if (parser.isSet("size")) {
     const QStringList wh = parser.value("size").split('x');
@@ -113,7 +118,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::shared_ptr<qv::sim::FakeDeviceServer> fake;
   qv::controls::ControlContext context;
-  const bool real = parser.value("server") == QLatin1String("real") || parser.isSet("device-table");
+  const bool real = server == QLatin1String("real") || parser.isSet("device-table");
   if (real) {
     if (parser.isSet("devices")) {
       int line = 0;

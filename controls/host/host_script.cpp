@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <utility>
 
 namespace qv::host {
 
@@ -30,32 +31,30 @@ std::vector<HostAction> ActionsInOrder(const QStringList& args) {
   return actions;
 }
 
-QMetaMethod FindMember(const QObject* control, const QString& name) {
-  const QMetaObject* meta = control->metaObject();
-  for (int i = 0; i < meta->methodCount(); ++i) {
-    const QMetaMethod m = meta->method(i);
-    if (m.name() == name.toUtf8() && m.methodType() == QMetaMethod::Method && m.access() == QMetaMethod::Public)
-      return m;
-  }
-  return {};
-}
-
 QVariantList MemberArguments(const QMetaMethod& method, const QStringList& texts) {
   QVariantList args;
   for (int p = 0; p < method.parameterCount(); ++p) {
     const QString text = texts.value(p);
     args << (text.isEmpty() ? QVariant() : QVariant(text));
   }
+  for (qsizetype p = method.parameterCount(); p < texts.size(); ++p) args << QVariant(texts[p]);
   return args;
 }
 
+namespace {
+
+// The object and property a host property name names: "Dev_id" the control's, "edPwd11.text"
+// that of its child of that object name (no object when there is no such child).
+std::pair<QObject*, QString> PropertyTarget(QObject* control, const QString& name) {
+  const qsizetype dot = name.lastIndexOf('.');
+  if (dot <= 0) return {control, name};
+  return {control->findChild<QObject*>(name.left(dot)), name.mid(dot + 1)};
+}
+
+}  // namespace
+
 bool SetHostProperty(QObject* control, const QString& name, const QString& value) {
-  QObject* target = control;
-  QString property = name;
-  if (const qsizetype dot = name.lastIndexOf('.'); dot > 0) {
-    target = control->findChild<QObject*>(name.left(dot));
-    property = name.mid(dot + 1);
-  }
+  const auto [target, property] = PropertyTarget(control, name);
   if (target == nullptr) return false;
   const QMetaObject* meta = target->metaObject();
   const int index = meta->indexOfProperty(property.toUtf8().constData());
@@ -67,12 +66,7 @@ bool SetHostProperty(QObject* control, const QString& name, const QString& value
 }
 
 std::optional<QVariant> HostProperty(QObject* control, const QString& name) {
-  QObject* target = control;
-  QString property = name;
-  if (const qsizetype dot = name.lastIndexOf('.'); dot > 0) {
-    target = control->findChild<QObject*>(name.left(dot));
-    property = name.mid(dot + 1);
-  }
+  const auto [target, property] = PropertyTarget(control, name);
   if (target == nullptr || target->metaObject()->indexOfProperty(property.toUtf8().constData()) < 0) return std::nullopt;
   return target->property(property.toUtf8().constData());
 }
@@ -169,7 +163,7 @@ bool HostScript::Run(const HostAction& action) {
     case HostAction::Kind::kCall: {
       const QStringList parts = action.text.split('|');
       const QString name = parts.front();
-      const QMetaMethod method = FindMember(control_, name);
+      const QMetaMethod method = controls::FindMember(control_, name);
       QVariantList args = method.isValid() ? MemberArguments(method, parts.mid(1)) : QVariantList{};
       const controls::MemberStatus status = controls::InvokeMember(control_, name, args);
       ok = status.ok();

@@ -26,10 +26,9 @@ struct HostAction {
 // The actions in the order they stand among `args` ("--set X" and "--set=X" alike).
 std::vector<HostAction> ActionsInOrder(const QStringList& args);
 
-// The public method of the control of that name, or an invalid one.
-QMetaMethod FindMember(const QObject* control, const QString& name);
 // The arguments of a late-bound call from texts: missing and empty texts give an empty value,
 // which the call turns into the parameter type's default (0, false, an empty text).
+// Texts beyond the parameters are kept, so that the call fails with a wrong argument count.
 QVariantList MemberArguments(const QMetaMethod& method, const QStringList& texts);
 
 // Sets a property of the control ("Dev_id") or of its child of that object name ("edPwd11.text");

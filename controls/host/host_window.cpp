@@ -128,7 +128,7 @@ void HostWindow::CallMember() {
     return;
   }
   // Outs may be left empty: an empty argument takes its type's default.
-  const QMetaMethod method = FindMember(control_, name);
+  const QMetaMethod method = controls::FindMember(control_, name);
   QVariantList args = method.isValid() ? MemberArguments(method, value_->text().split('|')) : QVariantList{};
   const controls::MemberStatus status = controls::InvokeMember(control_, name, args);
   QStringList outs;

@@ -159,18 +159,19 @@ void ControlFrame::mouseDoubleClickEvent(QMouseEvent* e) {
   QFrame::mouseDoubleClickEvent(e);
 }
 
-MemberStatus InvokeMember(QObject* control, const QString& name, QVariantList& args) {
-  if (control == nullptr) return {kDISP_E_MEMBERNOTFOUND, QStringLiteral("no control")};
+QMetaMethod FindMember(const QObject* control, const QString& name) {
   const QMetaObject* meta = control->metaObject();
   const QByteArray wanted = name.toUtf8();
-  QMetaMethod method;
   for (int i = 0; i < meta->methodCount(); ++i) {
-    QMetaMethod m = meta->method(i);
-    if (m.name() == wanted && m.methodType() == QMetaMethod::Method && m.access() == QMetaMethod::Public) {
-      method = m;
-      break;
-    }
+    const QMetaMethod m = meta->method(i);
+    if (m.name() == wanted && m.methodType() == QMetaMethod::Method && m.access() == QMetaMethod::Public) return m;
   }
+  return {};
+}
+
+MemberStatus InvokeMember(QObject* control, const QString& name, QVariantList& args) {
+  if (control == nullptr) return {kDISP_E_MEMBERNOTFOUND, QStringLiteral("no control")};
+  const QMetaMethod method = FindMember(control, name);
   if (!method.isValid()) return {kDISP_E_MEMBERNOTFOUND, QStringLiteral("no member named %1").arg(name)};
   const int count = method.parameterCount();
   if (args.size() != count || count > 10)

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "text/gbk_text.h"
 
 namespace qv::controls {
 
 std::optional<DeviceTableEntry> ReadDeviceRecord(const QByteArray& table, int index) {
-  if (index < 0 || static_cast<qsizetype>(index + 1) * kDeviceRecordSize > table.size()) return std::nullopt;
+  if (index < 0 || (static_cast<qsizetype>(index) + 1) * kDeviceRecordSize > table.size()) return std::nullopt;
   const char* record = table.constData() + static_cast<qsizetype>(index) * kDeviceRecordSize;
   const char* name = record + kDeviceRecordNameOffset;
   const auto length = static_cast<size_t>(std::find(name, name + kDeviceRecordNameBytes, '\0') - name);
@@ -33,14 +34,8 @@ std::vector<DeviceTableEntry> ReadDeviceTable(const QByteArray& table, int32_t c
 QByteArray MakeDeviceRecord(const DeviceTableEntry& entry) {
   QByteArray record(kDeviceRecordSize, '\0');
   // The longest prefix of the name whose GBK bytes leave room for the NUL.
-  std::string gbk;
-  for (qsizetype i = 0; i < entry.name.size();) {
-    const qsizetype step = entry.name.at(i).isHighSurrogate() && i + 1 < entry.name.size() ? 2 : 1;
-    const std::string more = platform::Utf8ToGbk(entry.name.mid(i, step).toStdString());
-    if (gbk.size() + more.size() > static_cast<size_t>(kDeviceRecordNameBytes - 1)) break;
-    gbk += more;
-    i += step;
-  }
+  const std::string gbk =
+      text::ToGbk(text::GbkPrefix(entry.name.toStdString(), static_cast<size_t>(kDeviceRecordNameBytes - 1)));
   std::memcpy(record.data() + kDeviceRecordNameOffset, gbk.data(), gbk.size());
   const auto id = static_cast<uint32_t>(entry.dev_id);
   for (int b = 0; b < 4; ++b) record[kDeviceRecordIdOffset + b] = static_cast<char>((id >> (8 * b)) & 0xFF);

@@ -49,6 +49,13 @@ TEST(ControlHost, CallWithEmptyOutsSucceedsOverTheHostWindow) {
   EXPECT_EQ(calls[0].value("hresult").toString(), "0x00000000");
   EXPECT_EQ(calls[0].value("Result"), QJsonValue(0));
   EXPECT_EQ(calls[0].value("outs").toObject(), (QJsonObject{{"Result", 0}}));
+
+  const HostRun extra = RunHost({"--class", "FDevMgr", "--call", "AddDevice||7", "--quit"});
+  EXPECT_EQ(extra.exit_code, 1) << "an argument too many is not dropped";
+  const auto refused = extra.With("call");
+  ASSERT_EQ(refused.size(), 1) << extra.out.toStdString();
+  EXPECT_FALSE(refused[0].value("ok").toBool());
+  EXPECT_EQ(refused[0].value("hresult").toString(), "0x8002000e");
 }
 
 TEST(ControlHost, ActionsRunInCommandLineOrderAndReportAsJsonLines) {
@@ -87,6 +94,9 @@ TEST(ControlHost, HelpAndClassListNeedNoDisplay) {
   const HostRun bad = RunHost({"--class", "NoSuchControl"}, no_display, {"DISPLAY", "WAYLAND_DISPLAY"});
   EXPECT_EQ(bad.exit_code, 2);
   EXPECT_TRUE(bad.err.contains("unknown class")) << bad.err.toStdString();
+  const HostRun bad_server = RunHost({"--server", "fkae"}, no_display, {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(bad_server.exit_code, 2) << "a misspelt server is no silent fake";
+  EXPECT_TRUE(bad_server.err.contains("--server wants fake or real")) << bad_server.err.toStdString();
 }
 
 }  // namespace

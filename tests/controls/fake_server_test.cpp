@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 #include <fstream>
+#include <limits>
 
 #include "controls/device_table.h"
 #include "controls/server_wrappers.h"
@@ -466,6 +467,7 @@ TEST_F(FakeServerTest, DeviceTableRecords) {
   EXPECT_EQ(ReadDeviceTable(QByteArray(300 * kDeviceRecordSize, '\0'), 300).size(), 256u);
   EXPECT_FALSE(ReadDeviceRecord(table, 3));
   EXPECT_FALSE(ReadDeviceRecord(table, -1));
+  EXPECT_FALSE(ReadDeviceRecord(table, std::numeric_limits<int>::max())) << "no overflow past the last index";
   QByteArray full = MakeDeviceRecord({5, {}});
   full.replace(kDeviceRecordNameOffset, kDeviceRecordNameBytes, QByteArray(kDeviceRecordNameBytes, 'A'));
   EXPECT_EQ(ReadDeviceRecord(full, 0)->name, QString(kDeviceRecordNameBytes, QLatin1Char('A')))

@@ -4,6 +4,7 @@
 #pragma once
 #include <QFont>
 #include <QFrame>
+#include <QMetaMethod>
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
@@ -206,6 +207,8 @@ class QV_CONTROLS_EXPORT ControlFrame : public QFrame {
 // the parameter types and outs are written back. A member that does not exist or arguments that
 // do not convert give a failure status (DISP_E_MEMBERNOTFOUND, DISP_E_TYPEMISMATCH).
 QV_CONTROLS_EXPORT MemberStatus InvokeMember(QObject* control, const QString& name, QVariantList& args);
+// The public method of that name InvokeMember calls (the first one), or an invalid one.
+QV_CONTROLS_EXPORT QMetaMethod FindMember(const QObject* control, const QString& name);
 inline constexpr int32_t kDISP_E_MEMBERNOTFOUND = static_cast<int32_t>(0x80020003u);
 inline constexpr int32_t kDISP_E_TYPEMISMATCH = static_cast<int32_t>(0x80020005u);
 inline constexpr int32_t kDISP_E_BADPARAMCOUNT = static_cast<int32_t>(0x8002000Eu);
