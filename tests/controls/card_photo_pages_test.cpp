@@ -281,7 +281,9 @@ TEST_F(CardPhotoPages, LoadingStopsAtASetThatIsNotEnabled) {
     EXPECT_EQ(server->CallTexts("ICardControl.ReadBlockParam").size(), row.reads);
     EXPECT_EQ(Box("cbPermit2")->isChecked(), row.permit2);
     // Set 1 is read only after set 0 held items; otherwise cbPermit1 keeps its state.
-    if (row.reads == 1) EXPECT_TRUE(Box("cbPermit1")->isChecked());
+    if (row.reads == 1) {
+      EXPECT_TRUE(Box("cbPermit1")->isChecked());
+    }
   }
 }
 
@@ -406,8 +408,9 @@ TEST_F(CardPhotoPages, PhotoFetchEdges) {
     EXPECT_EQ(server->CallTexts("IPhotoControl.ReadPhotoData"),
               row.data_call.isEmpty() ? QStringList() : QStringList{row.data_call});
     EXPECT_EQ(QFile::exists(PhotoPath()), row.writes && !row.data_call.isEmpty());
-    if (row.result == -1)
+    if (row.result == -1) {
       EXPECT_EQ(ui->paused_ms() - paused, PhotoSheet::kFirstPauseMs + PhotoSheet::kPhotoChecks * PhotoSheet::kPhotoCheckMs);
+    }
   }
 }
 
