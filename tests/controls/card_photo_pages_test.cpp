@@ -367,8 +367,6 @@ TEST_F(CardPhotoPages, PageReadShowsTheFiguresAndFetchesTheLastPhoto) {
     ASSERT_GE(at, 0) << key.toStdString();
     EXPECT_EQ(lines.value(at + 1), value) << key.toStdString();
   }
-  pages->ShowSheet(QStringLiteral("tsTakePhoto"));
-  Screenshot(QSize(760, 420)).save(QDir(qEnvironmentVariable("QV_SCREENSHOT_DIR")).filePath("tsTakePhoto_test.png"));
 }
 
 TEST_F(CardPhotoPages, PhotoFetchEdges) {
