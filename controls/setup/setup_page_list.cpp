@@ -7,11 +7,15 @@ namespace qv::controls {
 // Attach functions of the sheet files (each defined in its own file under setup/).
 void AttachInitSheet(SetupSheet& sheet);
 void AttachFontsSheet(SetupSheet& sheet);
+void AttachRunModeSheet(SetupSheet& sheet);
+void AttachWorkModeSheet(SetupSheet& sheet);
 
 const std::vector<SetupPageModule>& SetupPageModules() {
   static const std::vector<SetupPageModule> modules = {
       {"tsInitSetup", AttachInitSheet},
       {"tsFonts", AttachFontsSheet},
+      {"tsRunMode", AttachRunModeSheet},
+      {"tsWorkMode", AttachWorkModeSheet},
   };
   return modules;
 }
