@@ -111,6 +111,31 @@ TEST_F(RealServerHost, SetupControlWritesTheDeviceLanguage) {
   EXPECT_FALSE(QImage(png).isNull());
 }
 
+// The clock's run-mode page by number: read, written back unchanged, and the interface page of a
+// version below 4.05 refused. The device server has no device API export for the door lock
+// times (it answers 11), so that one step of the page fails and is not written back; the five
+// others read, and nothing of the unchanged page is sent.
+TEST_F(RealServerHost, SetupControlReadsTheRunModePageAndWritesItBackUnchanged) {
+  const HostRun run = RunHost({"--server", "real", "--devices", table_, "--class", "FDevSetup", "--control-only",
+                               "--set", "Dev_id=1", "--call", "CheckModel|", "--call", "ReadPageSetup|0||",
+                               "--get", "laDevSn.text", "--get", "meDeviceGroup.plainText",
+                               "--call", "WritePageSetup|0||", "--call", "ReadPageSetup|6||", "--quit"},
+                              dir_.path());
+  ASSERT_EQ(run.exit_code, 0) << run.out.toStdString() << run.err.toStdString();
+  const auto calls = run.With("call");
+  ASSERT_EQ(calls.size(), 4) << run.out.toStdString();
+  EXPECT_EQ(calls[0].value("Result"), QJsonValue(0));
+  EXPECT_EQ(calls[1].value("Result"), QJsonValue(11)) << run.out.toStdString();
+  EXPECT_EQ(calls[1].value("ErrMsg").toString(), QString::fromUtf8("门禁设置读取失败,"));
+  EXPECT_EQ(calls[2].value("Result"), QJsonValue(0)) << run.out.toStdString();
+  EXPECT_EQ(calls[2].value("ErrMsg").toString(), QString());
+  EXPECT_EQ(calls[3].value("Result"), QJsonValue(11));
+  EXPECT_EQ(calls[3].value("ErrMsg").toString(), QString::fromUtf8("该版本不允许"));
+  const auto gets = run.With("get");
+  ASSERT_EQ(gets.size(), 2) << run.out.toStdString();
+  EXPECT_TRUE(gets[0].value("value").toString().startsWith(QString::fromUtf8("设备序列号:")));
+}
+
 TEST_F(RealServerHost, UnknownDeviceIdReadFails) {
   const HostRun run = RunHost({"--server", "real", "--devices", table_, "--class", "FManageCard", "--control-only",
                                "--set", "Dev_id=9", "--call", "ReadSetup||", "--quit"});
