@@ -7,11 +7,17 @@ namespace qv::controls {
 // Attach functions of the sheet files (each defined in its own file under setup/).
 void AttachInitSheet(SetupSheet& sheet);
 void AttachFontsSheet(SetupSheet& sheet);
+void AttachRecordFormatSheet(SetupSheet& sheet);
+void AttachListFormatSheet(SetupSheet& sheet);
+void AttachInterfaceSheet(SetupSheet& sheet);
 
 const std::vector<SetupPageModule>& SetupPageModules() {
   static const std::vector<SetupPageModule> modules = {
       {"tsInitSetup", AttachInitSheet},
       {"tsFonts", AttachFontsSheet},
+      {"tsClockRecordFmt", AttachRecordFormatSheet},
+      {"tsClockListCardFmt", AttachListFormatSheet},
+      {"tsInterfaceParam", AttachInterfaceSheet},
   };
   return modules;
 }
