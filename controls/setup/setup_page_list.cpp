@@ -9,6 +9,9 @@ void AttachInitSheet(SetupSheet& sheet);
 void AttachFontsSheet(SetupSheet& sheet);
 void AttachRunModeSheet(SetupSheet& sheet);
 void AttachWorkModeSheet(SetupSheet& sheet);
+void AttachRecordFormatSheet(SetupSheet& sheet);
+void AttachListFormatSheet(SetupSheet& sheet);
+void AttachInterfaceSheet(SetupSheet& sheet);
 
 const std::vector<SetupPageModule>& SetupPageModules() {
   static const std::vector<SetupPageModule> modules = {
@@ -16,6 +19,9 @@ const std::vector<SetupPageModule>& SetupPageModules() {
       {"tsFonts", AttachFontsSheet},
       {"tsRunMode", AttachRunModeSheet},
       {"tsWorkMode", AttachWorkModeSheet},
+      {"tsClockRecordFmt", AttachRecordFormatSheet},
+      {"tsClockListCardFmt", AttachListFormatSheet},
+      {"tsInterfaceParam", AttachInterfaceSheet},
   };
   return modules;
 }

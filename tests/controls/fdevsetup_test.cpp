@@ -126,7 +126,7 @@ TEST_F(DevSetupTest, UnregisteredStepsAreSkippedAndListed) {
   std::cout << "steps without code: read " << reads.join(", ").toStdString() << "\n  write "
             << writes.join(", ").toStdString() << std::endl;
   EXPECT_TRUE(reads.contains("WorkModes"));
-  EXPECT_TRUE(writes.contains("InterfaceParams"));
+  EXPECT_TRUE(writes.contains("DoorTimeParams"));
   StandIn(StepKind::kRead, {"WorkModes"});
   EXPECT_FALSE(setup->steps().Unregistered(StepKind::kRead).contains("WorkModes"));
   QString text;
