@@ -16,6 +16,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimeEdit>
+#include <QDialog>
+#include <QAction>
 
 #include "controls/forms.h"
 #include "setup/clock_blocks.h"
@@ -526,6 +529,82 @@ TEST_F(ClockPages, PageZeroReportsEachFailedReadAndTheLastCode) {
   const test::MemberCall failed = Call("ReadPageSetup", {0, "", -1});
   EXPECT_EQ(failed.Result(), 10060);
   EXPECT_EQ(failed.ErrMsg(), "工作模式读取失败,设备分组标识读取失败,");
+}
+
+// The add actions open the page's dialogs on a new row; a cancelled dialog adds nothing.
+TEST_F(ClockPages, RowsAreAddedThroughTheirDialogsAndDeleted) {
+  auto action = [this](const char* name) { return setup->findChild<QAction*>(QString::fromLatin1(name)); };
+  auto dialog = [](std::function<void(QDialog&)> fill) {
+    return sim::UiAnswer::Dialog([fill](QDialog& d) {
+      fill(d);
+      d.findChild<QPushButton*>("btnOK")->click();
+      return d.result();
+    });
+  };
+  auto set_text = [](QDialog& d, const char* name, const QString& text) {
+    d.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text);
+  };
+  // Work periods, kept in the order of their start.
+  DatasetModel* periods = Table("cdsWorkTime");
+  for (const auto& period : {std::pair{"13:00", "18:00"}, std::pair{"08:00", "12:00"}})
+    ui->Answer(dialog([period, set_text](QDialog& d) {
+      set_text(d, "edStartTime", period.first);
+      set_text(d, "edEndTime", period.second);
+    }));
+  action("actAddWorkTime")->trigger();
+  action("actAddWorkTime")->trigger();
+  ui->Answer(sim::UiAnswer::Dialog([](QDialog&) { return int(QDialog::Rejected); }));
+  action("actAddWorkTime")->trigger();
+  ASSERT_EQ(periods->rowCount(), 2);
+  EXPECT_EQ(periods->Text(0, "StartTime") + "-" + periods->Text(0, "EndTime"), "08:00-12:00");
+  EXPECT_EQ(periods->Text(1, "StartTime") + "-" + periods->Text(1, "EndTime"), "13:00-18:00");
+  Widget<QTableView>("dbgWorkTime")->setCurrentIndex(periods->index(1, 0));
+  action("actDelWorkTime")->trigger();
+  ASSERT_EQ(periods->rowCount(), 1);
+  EXPECT_EQ(periods->Text(0, "StartTime"), "08:00");
+
+  // A ring time: the new row becomes current and the weekday boxes show its days.
+  DatasetModel* rings = Table("cdsRing");
+  ui->Answer(dialog([set_text](QDialog& d) {
+    d.findChild<QTimeEdit*>("edRingTime")->setTime(QTime(7, 30, 15));
+    set_text(d, "meDuration", "20");
+    d.findChild<QCheckBox*>("CBweek1")->setChecked(true);
+    d.findChild<QCheckBox*>("CBweek3")->setChecked(true);
+  }));
+  action("actAddRing")->trigger();
+  ASSERT_EQ(rings->rowCount(), 1);
+  EXPECT_EQ(RingEntry({rings->Int(0, "week"), rings->Int(0, "Hour"), rings->Int(0, "Minute"), rings->Int(0, "second"),
+                       rings->Int(0, "continue")}),
+            (RingEntry{0x0a, 7, 30, 15, 20}));
+  EXPECT_TRUE(Checked("CBweek1"));
+  EXPECT_TRUE(Checked("CBweek3"));
+  EXPECT_FALSE(Checked("CBweek0"));
+  ui->Answer(sim::UiAnswer::Dialog([](QDialog&) { return int(QDialog::Rejected); }));
+  action("actAddRing")->trigger();
+  EXPECT_EQ(rings->rowCount(), 1);
+  action("actDelRing")->trigger();
+  EXPECT_EQ(rings->rowCount(), 0);
+  action("actDelRing")->trigger();  // an empty table: nothing to do
+
+  // Backlight periods: eight at most; the ninth add shows no dialog.
+  DatasetModel* lights = Table("cdsLight");
+  ui->SetNow(QDateTime(QDate(2026, 1, 5), QTime(6, 45)));
+  ui->Answer(dialog([set_text](QDialog& d) {
+    d.findChild<QTimeEdit*>("dtpEnd")->setTime(QTime(22, 0));
+    set_text(d, "edBrightness", "90");
+  }));
+  action("actAddLight")->trigger();
+  ASSERT_EQ(lights->rowCount(), 1);
+  EXPECT_EQ(lights->Text(0, "StartTime") + "-" + lights->Text(0, "EndTime"), "06:45-22:00");
+  EXPECT_EQ(lights->Int(0, "Light"), 90);
+  while (lights->rowCount() < 8) lights->Append();
+  ui->ClearRecords();
+  action("actAddLight")->trigger();
+  EXPECT_EQ(lights->rowCount(), 8);
+  EXPECT_TRUE(ui->RecordTexts().isEmpty());
+  action("actDelLight")->trigger();
+  EXPECT_EQ(lights->rowCount(), 7);
+  EXPECT_EQ(ui->pending_answers(), 0u);
 }
 
 // --- input checks --------------------------------------------------------------------------------
