@@ -205,8 +205,9 @@ class ClockPages : public test::ControlFixture {
 TEST_F(ClockPages, EveryStepOfBothPagesIsRegistered) {
   for (const char* sheet : {"tsRunMode", "tsWorkMode"})
     for (StepKind kind : {StepKind::kRead, StepKind::kWrite})
-      for (const SetupRow& row : (kind == StepKind::kRead ? ReadTableOf(sheet) : WriteTableOf(sheet)).rows)
-        if (row.step != "InterfaceParams") EXPECT_TRUE(setup->steps().Has(kind, row.step)) << row.step.toStdString();
+      for (const SetupRow& row : (kind == StepKind::kRead ? ReadTableOf(sheet) : WriteTableOf(sheet)).rows) {
+        EXPECT_TRUE(setup->steps().Has(kind, row.step)) << row.step.toStdString();
+      }
 }
 
 TEST_F(ClockPages, TheRunModePageShowsAndRemembersWhatItRead) {
