@@ -108,8 +108,8 @@ std::vector<RingEntry> DecodeRingBlock(const QByteArray& block, int32_t count) {
   std::vector<RingEntry> entries;
   for (int i = 0; i < EntriesToRead(count, kRingEntries); ++i) {
     const qsizetype at = static_cast<qsizetype>(i) * kRingEntryBytes;
-    entries.push_back({Field(block, at), Field(block, at + 4), Field(block, at + 8), Field(block, at + 12),
-                       Field(block, at + 16)});
+    entries.push_back(
+        {Field(block, at), Field(block, at + 4), Field(block, at + 8), Field(block, at + 12), Field(block, at + 16)});
   }
   return entries;
 }
@@ -151,9 +151,7 @@ std::optional<QByteArray> EncodeLightBlock(const std::vector<LightPeriod>& perio
   return block;
 }
 
-QString MinutesText(int32_t minutes) {
-  return QString::asprintf("%.2d:%.2d", minutes / 60, minutes % 60);
-}
+QString MinutesText(int32_t minutes) { return QString::asprintf("%.2d:%.2d", minutes / 60, minutes % 60); }
 
 int32_t MinutesOfText(const QString& text) {
   return Digits(text.mid(0, 2)).value_or(0) * 60 + Digits(text.mid(3, 2)).value_or(0);

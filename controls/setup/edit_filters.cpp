@@ -39,9 +39,11 @@ class ExitCheck final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // A message box taking the focus is no leaving of the edit by the user.
-    if (event->type() == QEvent::FocusOut && !checking_ &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    // A popup, a message box or another window taking the focus is no leaving of the edit.
+    const auto reason =
+        event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && !checking_ && reason != Qt::PopupFocusReason &&
+        reason != Qt::ActiveWindowFocusReason) {
       checking_ = true;
       RunHandler(QStringLiteral("edBrushSpaceExit"), [this] {
         if (!CheckSwipeIntervalEdit(edit_, ui_)) edit_.setFocus(Qt::OtherFocusReason);
@@ -59,13 +61,17 @@ class ExitCheck final : public QObject {
 
 }  // namespace
 
-bool DigitKeyAccepted(QChar key) { return key == QLatin1Char('\b') || (key >= QLatin1Char('0') && key <= QLatin1Char('9')); }
+bool DigitKeyAccepted(QChar key) {
+  return key == QLatin1Char('\b') || (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
+}
 bool IntervalKeyAccepted(QChar key) { return key == QLatin1Char('.') || DigitKeyAccepted(key); }
 
 void BindBrushSpaceKeyPress(QLineEdit& edit, IUiServices& ui) {
   edit.installEventFilter(new KeyFilter(edit, ui, IntervalKeyAccepted));
 }
-void BindRepeatSpaceKeyPress(QLineEdit& edit, IUiServices& ui) { edit.installEventFilter(new KeyFilter(edit, ui, DigitKeyAccepted)); }
+void BindRepeatSpaceKeyPress(QLineEdit& edit, IUiServices& ui) {
+  edit.installEventFilter(new KeyFilter(edit, ui, DigitKeyAccepted));
+}
 void BindBrushSpaceExit(QLineEdit& edit, IUiServices& ui) { edit.installEventFilter(new ExitCheck(edit, ui)); }
 
 bool CheckSwipeIntervalEdit(QLineEdit& edit, IUiServices& ui) {

@@ -23,12 +23,21 @@
 
 namespace qv::controls {
 
-const char* const kWorkModeKeys[kWorkModeWords] = {"WorkMode",      "RecordSave",   "ExtraInter",     "RingControl",
+const char* const kWorkModeKeys[kWorkModeWords] = {"WorkMode",      "RecordSave",  "ExtraInter",     "RingControl",
                                                    "AttendMachine", "DoorMachine", "ConsumeMachine", "OperateControl"};
 
 namespace {
 
-enum Word { kWorkMode, kRecordSave, kExtraInter, kRingControl, kAttendMachine, kDoorMachine, kConsumeMachine, kOperateControl };
+enum Word {
+  kWorkMode,
+  kRecordSave,
+  kExtraInter,
+  kRingControl,
+  kAttendMachine,
+  kDoorMachine,
+  kConsumeMachine,
+  kOperateControl
+};
 
 // A box of a word: the bits it stands for (all of them set when checked).
 struct WordBox {
@@ -98,7 +107,8 @@ PageSpec RunModeSheet::Page() {
   page.sheet = QStringLiteral("tsRunMode");
   page.caption = QStringLiteral("运行模式");
   for (const WordBox& box : kRunModeBoxes)
-    page.widgets.push_back(WidgetSpec(QString::fromLatin1(box.name), WidgetKind::kCheck, QString::fromUtf8(box.caption)));
+    page.widgets.push_back(
+        WidgetSpec(QString::fromLatin1(box.name), WidgetKind::kCheck, QString::fromUtf8(box.caption)));
   return page;
 }
 
@@ -137,10 +147,11 @@ RunModeSheet::RunModeSheet(TFDevSetup& control, QWidget* sheet) : QObject(sheet)
   auto* periods = new QGroupBox(QStringLiteral("工作时间段(最多48个)"), sheet);
   periods->setObjectName(QStringLiteral("gbWorkTime"));
   auto* periods_layout = new QGridLayout(periods);
-  work_times_ = new DatasetModel(QStringLiteral("cdsWorkTime"),
-                                 {{QStringLiteral("StartTime"), QStringLiteral("开始时间"), FieldSpec::Kind::kText, 0, 5, {}},
-                                  {QStringLiteral("EndTime"), QStringLiteral("结束时间"), FieldSpec::Kind::kText, 0, 5, {}}},
-                                 this);
+  work_times_ =
+      new DatasetModel(QStringLiteral("cdsWorkTime"),
+                       {{QStringLiteral("StartTime"), QStringLiteral("开始时间"), FieldSpec::Kind::kText, 0, 5, {}},
+                        {QStringLiteral("EndTime"), QStringLiteral("结束时间"), FieldSpec::Kind::kText, 0, 5, {}}},
+                       this);
   work_times_->setObjectName(work_times_->name());
   work_time_grid_ = new QTableView(periods);
   work_time_grid_->setObjectName(QStringLiteral("dbgWorkTime"));
@@ -149,8 +160,10 @@ RunModeSheet::RunModeSheet(TFDevSetup& control, QWidget* sheet) : QObject(sheet)
   work_time_grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   work_time_grid_->verticalHeader()->setDefaultSectionSize(20);
   work_time_grid_->horizontalHeader()->setStretchLastSection(true);
-  act_add_work_time_ = MakeAction(sheet, QStringLiteral("actAddWorkTime"), QStringLiteral("添加"), [this] { AddWorkTime(); });
-  act_del_work_time_ = MakeAction(sheet, QStringLiteral("actDelWorkTime"), QStringLiteral("删除"), [this] { DeleteWorkTime(); });
+  act_add_work_time_ =
+      MakeAction(sheet, QStringLiteral("actAddWorkTime"), QStringLiteral("添加"), [this] { AddWorkTime(); });
+  act_del_work_time_ =
+      MakeAction(sheet, QStringLiteral("actDelWorkTime"), QStringLiteral("删除"), [this] { DeleteWorkTime(); });
   periods_layout->addWidget(work_time_grid_, 0, 0, 3, 1);
   periods_layout->addWidget(ActionButton(act_add_work_time_, periods), 0, 1);
   periods_layout->addWidget(ActionButton(act_del_work_time_, periods), 1, 1);
@@ -219,7 +232,8 @@ CallResult RunModeSheet::ReadWorkModes() {
   WorkModeWords w{};
   const CallResult call = server.Dev.ReadAllDeviceWorkMode(dev, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
   if (!call.ok()) return call;
-  for (int i = 0; i < kWorkModeWords; ++i) control_.cache().Remember(QString::fromLatin1(kWorkModeKeys[i]), Decimal(w[i]));
+  for (int i = 0; i < kWorkModeWords; ++i)
+    control_.cache().Remember(QString::fromLatin1(kWorkModeKeys[i]), Decimal(w[i]));
   ShowWorkModes(w);
   return call;
 }
@@ -266,8 +280,10 @@ void RememberPair(SettingCache& cache, const EditPair& pair, int32_t a, int32_t 
 CallResult RunModeSheet::ReadDoorLockTimes() {
   int32_t lock = 0, timeout = 0;
   const CallResult call = control_.server().Door.ReadDoorOpenTime(control_.devId(), lock, timeout);
-  if (!call.ok()) lock = timeout = 0;
-  else RememberPair(control_.cache(), kLockTimes, lock, timeout);
+  if (!call.ok())
+    lock = timeout = 0;
+  else
+    RememberPair(control_.cache(), kLockTimes, lock, timeout);
   Edit(kLockTimes.first_edit)->setText(Decimal(lock));
   Edit(kLockTimes.second_edit)->setText(Decimal(timeout));
   return call;
@@ -285,8 +301,10 @@ CallResult RunModeSheet::WriteDoorLockTimes() {
 CallResult RunModeSheet::ReadStatusLamps() {
   int32_t good = 0, error = 0;
   const CallResult call = control_.server().Dev.ReadStateLampTime(control_.devId(), good, error);
-  if (!call.ok()) good = error = 0;
-  else RememberPair(control_.cache(), kLamps, good, error);
+  if (!call.ok())
+    good = error = 0;
+  else
+    RememberPair(control_.cache(), kLamps, good, error);
   Edit(kLamps.first_edit)->setText(Decimal(good));
   Edit(kLamps.second_edit)->setText(Decimal(error));
   return call;
@@ -353,14 +371,15 @@ CallResult RunModeSheet::WriteSwipeIntervals() {
 // --- work periods --------------------------------------------------------------------------------
 
 namespace {
-constexpr const char* kSlotKeys[6] = {"ForthHour", "EighthHour", "TwelthHour", "SixteenthHour", "TwentiethHour",
-                                      "TwentyFourthHour"};
+constexpr const char* kSlotKeys[6] = {"ForthHour",     "EighthHour",    "TwelthHour",
+                                      "SixteenthHour", "TwentiethHour", "TwentyFourthHour"};
 }
 
 std::vector<TimePeriod> RunModeSheet::WorkPeriodRows() const {
   std::vector<TimePeriod> rows;
   for (int r = 0; r < work_times_->rowCount(); ++r)
-    rows.push_back({work_times_->Text(r, QStringLiteral("StartTime")), work_times_->Text(r, QStringLiteral("EndTime"))});
+    rows.push_back(
+        {work_times_->Text(r, QStringLiteral("StartTime")), work_times_->Text(r, QStringLiteral("EndTime"))});
   return rows;
 }
 
@@ -377,7 +396,8 @@ void RunModeSheet::ShowWorkPeriods(std::vector<TimePeriod> periods) {
 
 CallResult RunModeSheet::ReadWorkPeriods() {
   WorkSlotWords w{};
-  const CallResult call = control_.server().Dev.ReadDeviceWorkTime(control_.devId(), w[0], w[1], w[2], w[3], w[4], w[5]);
+  const CallResult call =
+      control_.server().Dev.ReadDeviceWorkTime(control_.devId(), w[0], w[1], w[2], w[3], w[4], w[5]);
   if (!call.ok()) return call;
   for (size_t i = 0; i < w.size(); ++i) control_.cache().Remember(QString::fromLatin1(kSlotKeys[i]), Decimal(w[i]));
   ShowWorkPeriods(PeriodsOfSlots(w));
@@ -389,7 +409,8 @@ CallResult RunModeSheet::WriteWorkPeriods() {
   if (!w) return CallResult::Code(-1);
   SettingCache& cache = control_.cache();
   bool unchanged = true;
-  for (size_t i = 0; i < w->size(); ++i) unchanged = unchanged && cache.IsUnchanged(QString::fromLatin1(kSlotKeys[i]), Decimal((*w)[i]));
+  for (size_t i = 0; i < w->size(); ++i)
+    unchanged = unchanged && cache.IsUnchanged(QString::fromLatin1(kSlotKeys[i]), Decimal((*w)[i]));
   if (unchanged) return CallResult::Code(0);
   const auto& v = *w;
   const CallResult call = control_.server().Dev.SetDeviceWorkTime(control_.devId(), v[0], v[1], v[2], v[3], v[4], v[5]);
@@ -439,13 +460,18 @@ void AttachRunModeSheet(SetupSheet& setup) {
   setup.RegisterWrite(QStringLiteral("WorkModes"), [sheet] { return sheet->WriteWorkModes(); });
   setup.RegisterRead(QStringLiteral("DoorLockTimes"), [sheet] { return sheet->ReadDoorLockTimes(); });
   setup.RegisterWrite(QStringLiteral("DoorLockTimes"), [sheet] { return sheet->WriteDoorLockTimes(); });
-  setup.RegisterRead(QStringLiteral("SwipeIntervals"), [sheet] { return sheet->ReadSwipeIntervals(); }, escapes);
-  setup.RegisterWrite(QStringLiteral("SwipeIntervals"), [sheet] { return sheet->WriteSwipeIntervals(); }, escapes);
+  setup.RegisterRead(
+      QStringLiteral("SwipeIntervals"), [sheet] { return sheet->ReadSwipeIntervals(); }, escapes);
+  setup.RegisterWrite(
+      QStringLiteral("SwipeIntervals"), [sheet] { return sheet->WriteSwipeIntervals(); }, escapes);
   setup.RegisterRead(QStringLiteral("StatusLamps"), [sheet] { return sheet->ReadStatusLamps(); });
   setup.RegisterWrite(QStringLiteral("StatusLamps"), [sheet] { return sheet->WriteStatusLamps(); });
-  setup.RegisterRead(QStringLiteral("WorkPeriods"), [sheet] { return sheet->ReadWorkPeriods(); }, escapes);
-  setup.RegisterWrite(QStringLiteral("WorkPeriods"), [sheet] { return sheet->WriteWorkPeriods(); }, escapes);
-  setup.RegisterRead(QStringLiteral("DeviceGroups"), [sheet] { return sheet->ReadDeviceGroups(); }, escapes);
+  setup.RegisterRead(
+      QStringLiteral("WorkPeriods"), [sheet] { return sheet->ReadWorkPeriods(); }, escapes);
+  setup.RegisterWrite(
+      QStringLiteral("WorkPeriods"), [sheet] { return sheet->WriteWorkPeriods(); }, escapes);
+  setup.RegisterRead(
+      QStringLiteral("DeviceGroups"), [sheet] { return sheet->ReadDeviceGroups(); }, escapes);
   setup.RegisterWrite(QStringLiteral("DeviceGroups"), [sheet] { return sheet->WriteDeviceGroups(); });
 }
 

@@ -33,11 +33,10 @@ PickList Picks(std::initializer_list<const char*> texts, int step = 1) {
 }
 
 const PickList& RelayPicks(int step) {
-  static const PickList one = Picks({"无外接设备", "外接报警器", "外接电锁", "外接错误指示灯", "外接正确指示灯",
-                                     "外接刷卡确认", "外接电铃"});
-  static const PickList two = Picks({"无外接设备", "外接报警器", "外接电锁", "外接错误指示灯", "外接正确指示灯",
-                                     "外接刷卡确认", "外接电铃"},
-                                    8);
+  static const PickList one =
+      Picks({"无外接设备", "外接报警器", "外接电锁", "外接错误指示灯", "外接正确指示灯", "外接刷卡确认", "外接电铃"});
+  static const PickList two = Picks(
+      {"无外接设备", "外接报警器", "外接电锁", "外接错误指示灯", "外接正确指示灯", "外接刷卡确认", "外接电铃"}, 8);
   return step == 1 ? one : two;
 }
 
@@ -79,16 +78,18 @@ PageSpec WorkModeSheet::Page() {
   page.sheet = QStringLiteral("tsWorkMode");
   page.caption = QStringLiteral("工作参数");
   auto radio = [&](const char* name, const char* caption, std::initializer_list<const char*> items) {
-    page.widgets.push_back(WidgetSpec(QString::fromLatin1(name), WidgetKind::kRadioGroup, QString::fromUtf8(caption))
-                               .Picks(Picks(items)));
+    page.widgets.push_back(
+        WidgetSpec(QString::fromLatin1(name), WidgetKind::kRadioGroup, QString::fromUtf8(caption)).Picks(Picks(items)));
   };
   radio("rgpRecordSave", "记录满处理方式", {"停止存储并提示", "覆盖最早的记录"});
   radio("rgp_nopassrec", "存储控制方式", {"非允许时段不存储", "非允许时段存储"});
   radio("rgp_passedrec", "记录存储方式", {"不存储", "存储正常卡"});
   radio("rgp_blackrec", "黑名单卡记录", {"不存储", "存储"});
   radio("rgp_grayrec", "灰名单卡记录", {"不存储", "存储"});
-  page.widgets.push_back(WidgetSpec("cbRelay1", WidgetKind::kComboKey, QStringLiteral("继电器1:")).Picks(RelayPicks(1)));
-  page.widgets.push_back(WidgetSpec("cbRelay2", WidgetKind::kComboKey, QStringLiteral("继电器2:")).Picks(RelayPicks(8)));
+  page.widgets.push_back(
+      WidgetSpec("cbRelay1", WidgetKind::kComboKey, QStringLiteral("继电器1:")).Picks(RelayPicks(1)));
+  page.widgets.push_back(
+      WidgetSpec("cbRelay2", WidgetKind::kComboKey, QStringLiteral("继电器2:")).Picks(RelayPicks(8)));
   auto check = [&](const char* name, const char* caption) {
     page.widgets.push_back(WidgetSpec(QString::fromLatin1(name), WidgetKind::kCheck, QString::fromUtf8(caption)));
   };
@@ -98,7 +99,8 @@ PageSpec WorkModeSheet::Page() {
   check("CBawork1000", "灰名单刷卡报警，否则静音");
   check("cbEnableAlarm", "启用外部报警器报警");
   check("cbEnableBuzzing", "启用蜂鸣器报警");
-  page.widgets.push_back(WidgetSpec("cbwid", WidgetKind::kComboIndex, QStringLiteral("编号")).Picks(Picks({"0", "1", "2"})));
+  page.widgets.push_back(
+      WidgetSpec("cbwid", WidgetKind::kComboIndex, QStringLiteral("编号")).Picks(Picks({"0", "1", "2"})));
   page.widgets.push_back(WidgetSpec("edtwname", WidgetKind::kEdit, QStringLiteral("网络名称")));
   page.widgets.push_back(WidgetSpec("cbwstype", WidgetKind::kComboIndex, QStringLiteral("安全模式"))
                              .Picks(Picks({"OPEN", "WEP64", "WEP128", "WPA-PSK(TKIP)", "WPA-PSK(CCMP/AES)",
@@ -142,7 +144,8 @@ WorkModeSheet::WorkModeSheet(TFDevSetup& control, QWidget* sheet) : QObject(shee
     outputs_grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
     outputs_grid->addWidget(combo, row++, 1);
   }
-  for (const char* name : {"CBawork0001", "CBawork0010", "cbBlackRing", "CBawork1000", "cbEnableAlarm", "cbEnableBuzzing"})
+  for (const char* name :
+       {"CBawork0001", "CBawork0010", "cbBlackRing", "CBawork1000", "cbEnableAlarm", "cbEnableBuzzing"})
     outputs_grid->addWidget(MakeWidget(spec(name), outputs), row++, 0, 1, 2);
   outputs_grid->setRowStretch(row, 1);
   layout->addWidget(outputs, 0, 1);
@@ -162,7 +165,8 @@ WorkModeSheet::WorkModeSheet(TFDevSetup& control, QWidget* sheet) : QObject(shee
   auto button = [this, wifi](const char* name, const char* caption, std::function<void()> handler) {
     auto* b = new QPushButton(QString::fromUtf8(caption), wifi);
     b->setObjectName(QString::fromLatin1(name));
-    ConnectHandler(b, &QPushButton::clicked, this, QString::fromLatin1(name) + QStringLiteral("Click"), std::move(handler));
+    ConnectHandler(b, &QPushButton::clicked, this, QString::fromLatin1(name) + QStringLiteral("Click"),
+                   std::move(handler));
     return b;
   };
   IUiServices& ui = control.ui();
@@ -179,7 +183,8 @@ WorkModeSheet::WorkModeSheet(TFDevSetup& control, QWidget* sheet) : QObject(shee
   wifi_grid->addWidget(in_use_label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
   wifi_grid->addWidget(in_use, row++, 1, 1, 2);
   wifi_grid->addWidget(button("btn9", "读取", [this, &ui] { BeepResult(ui, StepCode(LoadWifiInUse(), -1)); }), row, 1);
-  wifi_grid->addWidget(button("btn10", "设置", [this, &ui] { BeepResult(ui, StepCode(SaveWifiInUse(), -1)); }), row++, 2);
+  wifi_grid->addWidget(button("btn10", "设置", [this, &ui] { BeepResult(ui, StepCode(SaveWifiInUse(), -1)); }), row++,
+                       2);
   wifi_grid->setRowStretch(row, 1);
   layout->addWidget(wifi, 0, 2);
 
@@ -205,31 +210,36 @@ WorkModeSheet::WorkModeSheet(TFDevSetup& control, QWidget* sheet) : QObject(shee
     ring_layout->addWidget(weekdays_[d], 1, d);
   }
   auto* ring_buttons = new QHBoxLayout;
-  ring_buttons->addWidget(ActionButton(MakeAction(sheet, QStringLiteral("actAddRing"), QStringLiteral("添加"), [this] { AddRing(); }), ring_box));
-  ring_buttons->addWidget(ActionButton(MakeAction(sheet, QStringLiteral("actDelRing"), QStringLiteral("删除"), [this] { DeleteRing(); }), ring_box));
+  ring_buttons->addWidget(ActionButton(
+      MakeAction(sheet, QStringLiteral("actAddRing"), QStringLiteral("添加"), [this] { AddRing(); }), ring_box));
+  ring_buttons->addWidget(ActionButton(
+      MakeAction(sheet, QStringLiteral("actDelRing"), QStringLiteral("删除"), [this] { DeleteRing(); }), ring_box));
   ring_buttons->addStretch(1);
   ring_layout->addLayout(ring_buttons, 2, 0, 1, 7);
-  connect(ring_grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-    RunHandler(QStringLiteral("cdsRingAfterScroll"), [this] { ShowRingWeekdays(); });
-  });
-  ConnectHandler(ring_grid_, &QTableView::clicked, this, QStringLiteral("dbgRingCellClick"), [this] { ShowRingWeekdays(); });
+  connect(ring_grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this] { RunHandler(QStringLiteral("cdsRingAfterScroll"), [this] { ShowRingWeekdays(); }); });
+  ConnectHandler(ring_grid_, &QTableView::clicked, this, QStringLiteral("dbgRingCellClick"),
+                 [this] { ShowRingWeekdays(); });
   layout->addWidget(ring_box, 1, 0, 1, 2);
 
   // Backlight periods.
   auto* light_box = new QGroupBox(QStringLiteral("背光时间段(1-8个)"), sheet);
   light_box->setObjectName(QStringLiteral("gbLight"));
   auto* light_layout = new QVBoxLayout(light_box);
-  lights_ = new DatasetModel(QStringLiteral("cdsLight"),
-                             {{QStringLiteral("StartTime"), QStringLiteral("开始时间"), FieldSpec::Kind::kText, 0, 5, {}},
-                              {QStringLiteral("EndTime"), QStringLiteral("结束时间"), FieldSpec::Kind::kText, 0, 5, {}},
-                              NumberField(QStringLiteral("Light"), QStringLiteral("亮度"))},
-                             this);
+  lights_ =
+      new DatasetModel(QStringLiteral("cdsLight"),
+                       {{QStringLiteral("StartTime"), QStringLiteral("开始时间"), FieldSpec::Kind::kText, 0, 5, {}},
+                        {QStringLiteral("EndTime"), QStringLiteral("结束时间"), FieldSpec::Kind::kText, 0, 5, {}},
+                        NumberField(QStringLiteral("Light"), QStringLiteral("亮度"))},
+                       this);
   lights_->setObjectName(lights_->name());
   light_grid_ = Grid(QStringLiteral("dbgLight"), lights_, light_box);
   light_layout->addWidget(light_grid_);
   auto* light_buttons = new QHBoxLayout;
-  light_buttons->addWidget(ActionButton(MakeAction(sheet, QStringLiteral("actAddLight"), QStringLiteral("添加"), [this] { AddLight(); }), light_box));
-  light_buttons->addWidget(ActionButton(MakeAction(sheet, QStringLiteral("actDelLight"), QStringLiteral("删除"), [this] { DeleteLight(); }), light_box));
+  light_buttons->addWidget(ActionButton(
+      MakeAction(sheet, QStringLiteral("actAddLight"), QStringLiteral("添加"), [this] { AddLight(); }), light_box));
+  light_buttons->addWidget(ActionButton(
+      MakeAction(sheet, QStringLiteral("actDelLight"), QStringLiteral("删除"), [this] { DeleteLight(); }), light_box));
   light_buttons->addStretch(1);
   light_layout->addLayout(light_buttons);
   layout->addWidget(light_box, 1, 2);
@@ -281,8 +291,8 @@ CallResult WorkModeSheet::WriteRingTimes() {
   if (!block) return CallResult::Code(-1);
   const QString hex = BlockHexText(*block);
   if (control_.cache().IsUnchanged(QStringLiteral("RingArray"), hex)) return CallResult::Code(0);
-  const CallResult call =
-      control_.server().Dev.SetRingTime(control_.devId(), static_cast<int32_t>(rows.size()), BufferToVariant(block->constData(), block->size()));
+  const CallResult call = control_.server().Dev.SetRingTime(control_.devId(), static_cast<int32_t>(rows.size()),
+                                                            BufferToVariant(block->constData(), block->size()));
   if (call.ok()) control_.cache().Remember(QStringLiteral("RingArray"), hex);
   return call;
 }
@@ -329,7 +339,8 @@ CallResult WorkModeSheet::ReadBacklight() {
 CallResult WorkModeSheet::WriteBacklight() {
   std::vector<LightPeriod> rows;
   for (int r = 0; r < lights_->rowCount(); ++r)
-    rows.push_back({lights_->Int(r, QStringLiteral("Light")), MinutesOfText(lights_->Text(r, QStringLiteral("StartTime"))),
+    rows.push_back({lights_->Int(r, QStringLiteral("Light")),
+                    MinutesOfText(lights_->Text(r, QStringLiteral("StartTime"))),
                     MinutesOfText(lights_->Text(r, QStringLiteral("EndTime")))});
   const std::optional<QByteArray> block = EncodeLightBlock(rows);
   if (!block) return CallResult::Code(-1);
@@ -373,8 +384,10 @@ CallResult WorkModeSheet::LoadWifiEntry() {
 CallResult WorkModeSheet::SaveWifiEntry() {
   const int32_t entry = WidgetValue(FindWidget(sheet_, QStringLiteral("cbwid")), WidgetKind::kComboIndex).toInt();
   const int32_t security = WidgetValue(FindWidget(sheet_, QStringLiteral("cbwstype")), WidgetKind::kComboIndex).toInt();
-  const QString name = WidgetValue(FindWidget(sheet_, QStringLiteral("edtwname")), WidgetKind::kEdit).toString().trimmed();
-  const QString password = WidgetValue(FindWidget(sheet_, QStringLiteral("edtwpsw")), WidgetKind::kEdit).toString().trimmed();
+  const QString name =
+      WidgetValue(FindWidget(sheet_, QStringLiteral("edtwname")), WidgetKind::kEdit).toString().trimmed();
+  const QString password =
+      WidgetValue(FindWidget(sheet_, QStringLiteral("edtwpsw")), WidgetKind::kEdit).toString().trimmed();
   return control_.server().Dev.SetClockWIFI(control_.devId(), entry, security, name, password);
 }
 

@@ -15,24 +15,26 @@
 namespace qv::controls {
 namespace {
 
-QJsonObject Rule(const char* method, QJsonObject outs) {
-  return QJsonObject{{"method", method}, {"outs", outs}};
-}
+QJsonObject Rule(const char* method, QJsonObject outs) { return QJsonObject{{"method", method}, {"outs", outs}}; }
 
 QByteArray ClockScript() {
   QString groups(256, '0');
   for (int n : {1, 2, 3, 4, 5, 12, 250, 251, 252}) groups[n - 1] = '1';
-  const QByteArray rings = *EncodeRingBlock({{0x3e, 8, 0, 0, 10}, {0x3e, 12, 0, 0, 10}, {0x3e, 13, 30, 0, 10},
-                                             {0x3e, 18, 0, 0, 15}, {0x41, 9, 0, 0, 5}});
+  const QByteArray rings = *EncodeRingBlock(
+      {{0x3e, 8, 0, 0, 10}, {0x3e, 12, 0, 0, 10}, {0x3e, 13, 30, 0, 10}, {0x3e, 18, 0, 0, 15}, {0x41, 9, 0, 0, 5}});
   const QByteArray lights = *EncodeLightBlock({{100, 420, 720}, {60, 720, 1080}, {20, 1080, 1320}});
   const QJsonArray rules = {
       Rule("IDevControl.ReadDeviceModel", {{"out_type", 63}}),
       Rule("IDevControl.OpenDevice", {{"out_version", 4.20}}),
       Rule("IDevControl.ReadDeviceSerial", {{"out_serial", 20261218}}),
-      Rule("IDevControl.ReadAllDeviceWorkMode",
-           {{"out_work_mode", 0x11}, {"out_record_save", 0x0d}, {"out_extra_inter", 0x02 | 0x30},
-            {"out_ring_control", 0x45}, {"out_attend_machine", 1}, {"out_door_machine", 0},
-            {"out_consume_machine", 0}, {"out_operate_control", 3}}),
+      Rule("IDevControl.ReadAllDeviceWorkMode", {{"out_work_mode", 0x11},
+                                                 {"out_record_save", 0x0d},
+                                                 {"out_extra_inter", 0x02 | 0x30},
+                                                 {"out_ring_control", 0x45},
+                                                 {"out_attend_machine", 1},
+                                                 {"out_door_machine", 0},
+                                                 {"out_consume_machine", 0},
+                                                 {"out_operate_control", 3}}),
       Rule("IDoorControl.ReadDoorOpenTime", {{"out_lock_time", 3}, {"out_open_timeout", 30}}),
       Rule("IDevControl.ReadCardTimeInterval", {{"out_same_card", 180}, {"out_between_cards", 1500}}),
       Rule("IDevControl.ReadStateLampTime", {{"out_good_led", 500}, {"out_error_led", 1500}}),
@@ -68,9 +70,10 @@ TEST(ClockPagesHost, TheRunModeAndWorkParameterPagesRender) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.sheet);
     const QString png = folder + QStringLiteral("/fdevsetup_%1.png").arg(row.sheet);
-    const QStringList args = {"--class",  "FDevSetup", "--control-only", "--size", "1000x680", "--script",
-                              script.fileName(), "--set", "Dev_id=1", "--call", "CheckModel|", "--show", row.sheet,
-                              "--call", "ReadCurPageSetup||", "--get", row.get, "--screenshot", png};
+    const QStringList args = {"--class",     "FDevSetup",       "--control-only", "--size",   "1000x680",
+                              "--script",    script.fileName(), "--set",          "Dev_id=1", "--call",
+                              "CheckModel|", "--show",          row.sheet,        "--call",   "ReadCurPageSetup||",
+                              "--get",       row.get,           "--screenshot",   png};
     QProcess host;
     host.start(QStringLiteral(QV_CONTROLHOST), args);
     ASSERT_TRUE(host.waitForFinished(-1));

@@ -4,9 +4,11 @@
 // group, and the edits' input checks.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QImage>
@@ -17,8 +19,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimeEdit>
-#include <QDialog>
-#include <QAction>
 
 #include "controls/forms.h"
 #include "setup/clock_blocks.h"
@@ -90,8 +90,7 @@ TEST(ClockBlocks, RingAndBacklightBlocks) {
   const std::optional<QByteArray> ring_block = EncodeRingBlock(rings);
   ASSERT_TRUE(ring_block);
   ASSERT_EQ(ring_block->size(), 660);
-  EXPECT_EQ(ring_block->left(24).toHex(' '),
-            "7f 00 00 00 08 00 00 00 1e 00 00 00 05 00 00 00 0a 00 00 00 41 00 00 00");
+  EXPECT_EQ(ring_block->left(24).toHex(' '), "7f 00 00 00 08 00 00 00 1e 00 00 00 05 00 00 00 0a 00 00 00 41 00 00 00");
   EXPECT_EQ(ring_block->mid(40), QByteArray(620, '\0'));
   EXPECT_EQ(DecodeRingBlock(*ring_block, 2), rings);
   EXPECT_EQ(DecodeRingBlock(*ring_block, 1).size(), 1u);
@@ -146,21 +145,27 @@ class ClockPages : public test::ControlFixture {
   // A clock's run-mode and work-parameter values.
   void ScriptClock(int32_t door_options = 0) {
     Outs("IDevControl.ReadDeviceSerial", {{"out_serial", 123456}});
-    Outs("IDevControl.ReadAllDeviceWorkMode",
-         {{"out_work_mode", 0x15}, {"out_record_save", 0x05}, {"out_extra_inter", 0x02 | 0x18},
-          {"out_ring_control", 0xc3}, {"out_attend_machine", 1}, {"out_door_machine", door_options},
-          {"out_consume_machine", 0}, {"out_operate_control", 6}});
+    Outs("IDevControl.ReadAllDeviceWorkMode", {{"out_work_mode", 0x15},
+                                               {"out_record_save", 0x05},
+                                               {"out_extra_inter", 0x02 | 0x18},
+                                               {"out_ring_control", 0xc3},
+                                               {"out_attend_machine", 1},
+                                               {"out_door_machine", door_options},
+                                               {"out_consume_machine", 0},
+                                               {"out_operate_control", 6}});
     Outs("IDoorControl.ReadDoorOpenTime", {{"out_lock_time", 3}, {"out_open_timeout", 30}});
     Outs("IDevControl.ReadCardTimeInterval", {{"out_same_card", 90}, {"out_between_cards", 1005}});
     Outs("IDevControl.ReadStateLampTime", {{"out_good_led", 500}, {"out_error_led", 1500}});
     const WorkSlotWords w = SlotsSet({{16, 23}, {26, 35}});
-    Outs("IDevControl.ReadDeviceWorkTime", {{"out_w1", w[0]}, {"out_w2", w[1]}, {"out_w3", w[2]}, {"out_w4", w[3]},
-                                            {"out_w5", w[4]}, {"out_w6", w[5]}});
+    Outs("IDevControl.ReadDeviceWorkTime",
+         {{"out_w1", w[0]}, {"out_w2", w[1]}, {"out_w3", w[2]}, {"out_w4", w[3]}, {"out_w5", w[4]}, {"out_w6", w[5]}});
     QString groups(256, '0');
     for (int n : {1, 2, 3, 9}) groups[n - 1] = '1';
     Outs("IDevControl.ReadDeviceGroupSetup", {{"out_groups", groups}});
-    Outs("IDevControl.ReadRingTime", {{"out_count", 2}, {"out_rings", *EncodeRingBlock({{0x3e, 8, 0, 0, 10}, {0x41, 12, 30, 0, 5}})}});
-    Outs("IDisplayControl.ReadDisplayBackLight", {{"out_count", 1}, {"out_periods", *EncodeLightBlock({{80, 420, 1260}})}});
+    Outs("IDevControl.ReadRingTime",
+         {{"out_count", 2}, {"out_rings", *EncodeRingBlock({{0x3e, 8, 0, 0, 10}, {0x41, 12, 30, 0, 5}})}});
+    Outs("IDisplayControl.ReadDisplayBackLight",
+         {{"out_count", 1}, {"out_periods", *EncodeLightBlock({{80, 420, 1260}})}});
     Outs("IDevControl.ReadClockWIFI", {{"out_security", 4}, {"out_name", "office"}, {"out_password", "s3cret-key"}});
   }
   QString Read(const QString& sheet, int32_t expected = 0) {
@@ -296,8 +301,9 @@ TEST_F(ClockPages, TheReaderBoxMakesTheWorkModeWordWhateverTheOtherBoxes) {
     int32_t word;
   };
   const Row rows[] = {
-      {false, false, false, true, false, 5}, {true, false, true, true, false, 5}, {false, false, false, false, false, 0},
-      {true, false, false, true, false, 5},  {false, true, false, true, false, 7}, {false, false, false, false, true, 6},
+      {false, false, false, true, false, 5},  {true, false, true, true, false, 5},
+      {false, false, false, false, false, 0}, {true, false, false, true, false, 5},
+      {false, true, false, true, false, 7},   {false, false, false, false, true, 6},
       {true, true, true, false, false, 7},
   };
   for (const Row& r : rows) {
@@ -315,11 +321,11 @@ TEST_F(ClockPages, TheReaderBoxMakesTheWorkModeWordWhateverTheOtherBoxes) {
 // text is read exactly.
 TEST_F(ClockPages, SwipeIntervalsRoundTrip) {
   struct Row {
-    int32_t same_card;  // seconds
-    int32_t between;    // milliseconds
+    int32_t same_card;        // seconds
+    int32_t between;          // milliseconds
     const char* repeat_text;  // nullptr: unchanged
     const char* brush_text;
-    QString sent;       // empty: nothing sent
+    QString sent;  // empty: nothing sent
   };
   const Row rows[] = {
       {60, 1234, nullptr, nullptr, ""},
@@ -397,10 +403,15 @@ TEST_F(ClockPages, PeriodsAfterMidnightAndGroupsOutOfRangeAreRefused) {
   const WorkSlotWords w = SlotsSet({{16, 23}});
   EXPECT_EQ(server->CallTexts("IDevControl.SetDeviceWorkTime"),
             QStringList{QString("IDevControl.SetDeviceWorkTime(1, %1, %2, %3, %4, %5, %6)")
-                            .arg(w[0]).arg(w[1]).arg(w[2]).arg(w[3]).arg(w[4]).arg(w[5])});
+                            .arg(w[0])
+                            .arg(w[1])
+                            .arg(w[2])
+                            .arg(w[3])
+                            .arg(w[4])
+                            .arg(w[5])});
   server->ClearStoredValues();
-  Outs("IDevControl.ReadDeviceWorkTime", {{"out_w1", w[0]}, {"out_w2", w[1]}, {"out_w3", w[2]}, {"out_w4", w[3]},
-                                          {"out_w5", w[4]}, {"out_w6", w[5]}});
+  Outs("IDevControl.ReadDeviceWorkTime",
+       {{"out_w1", w[0]}, {"out_w2", w[1]}, {"out_w3", w[2]}, {"out_w4", w[3]}, {"out_w5", w[4]}, {"out_w6", w[5]}});
   Read("tsRunMode");
   ASSERT_EQ(periods->rowCount(), 1);
   EXPECT_EQ(periods->Text(0, "StartTime") + "-" + periods->Text(0, "EndTime"), "08:00-12:00");
@@ -439,7 +450,8 @@ TEST_F(ClockPages, RingAndBacklightTablesGoAsTheirBlocks) {
   ASSERT_EQ(server->CallTexts("IDevControl.SetRingTime").size(), 1);
   EXPECT_TRUE(server->CallTexts("IDevControl.SetRingTime")[0].startsWith("IDevControl.SetRingTime(1, 2, "));
   EXPECT_EQ(server->StoredValues(1, "IDevControl.ReadRingTime")->value("rings").toByteArray(), sent_rings);
-  EXPECT_EQ(server->StoredValues(1, "IDisplayControl.ReadDisplayBackLight")->value("periods").toByteArray(), sent_lights);
+  EXPECT_EQ(server->StoredValues(1, "IDisplayControl.ReadDisplayBackLight")->value("periods").toByteArray(),
+            sent_lights);
   EXPECT_EQ(server->StoredValues(1, "IDisplayControl.ReadDisplayBackLight")->value("count").toInt(), 1);
   Read("tsWorkMode");
   EXPECT_EQ(rings->Int(1, "continue"), 7);
@@ -624,7 +636,7 @@ TEST_F(ClockPages, KeyFiltersDropAndBeepAtRefusedKeys) {
   };
   const Row rows[] = {
       {"edBrushSpace", "1.5x", "1.5", 1}, {"edBrushSpace", "a-2", "2", 2}, {"edRepeatSpace", "1.5", "15", 1},
-      {"meLockTime", "12 ", "12", 1},     {"edopenOut", "+9", "9", 1},    {"eGoodLed", "300", "300", 0},
+      {"meLockTime", "12 ", "12", 1},     {"edopenOut", "+9", "9", 1},     {"eGoodLed", "300", "300", 0},
       {"eErrorLed", "e3", "3", 1},
   };
   for (const Row& r : rows) {
@@ -674,6 +686,12 @@ TEST_F(ClockPages, LeavingTheSwipeIntervalEditChecksIt) {
     EXPECT_EQ(edit->text(), r.after);
     EXPECT_EQ(ui->RecordTexts(), r.shown);
   }
+  // Another window taking the focus is no leaving of the edit.
+  edit->setText("abc");
+  ui->ClearRecords();
+  QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(edit, &away);
+  EXPECT_TRUE(ui->RecordTexts().isEmpty());
   // The check looks at the edit it serves: another edit bound to it is checked itself.
   QLineEdit other(setup->pages()->Sheet("tsRunMode"));
   BindBrushSpaceExit(other, *ui);
