@@ -119,11 +119,15 @@ TEST_F(RealServerHost, SetupControlReadsTheRunModePageAndWritesItBackUnchanged) 
   const HostRun run = RunHost({"--server", "real", "--devices", table_, "--class", "FDevSetup", "--control-only",
                                "--set", "Dev_id=1", "--call", "CheckModel|", "--call", "ReadPageSetup|0||",
                                "--get", "laDevSn.text", "--get", "meDeviceGroup.plainText",
-                               "--call", "WritePageSetup|0||", "--call", "ReadPageSetup|6||", "--quit"},
+                               "--get", "edBrushSpace.text", "--get", "edRepeatSpace.text",
+                               "--call", "WritePageSetup|0||", "--call", "ReadPageSetup|6||",
+                               // Read again: the device holds what it held.
+                               "--call", "ReadPageSetup|0||", "--get", "meDeviceGroup.plainText",
+                               "--get", "edBrushSpace.text", "--get", "edRepeatSpace.text", "--quit"},
                               dir_.path());
   ASSERT_EQ(run.exit_code, 0) << run.out.toStdString() << run.err.toStdString();
   const auto calls = run.With("call");
-  ASSERT_EQ(calls.size(), 4) << run.out.toStdString();
+  ASSERT_EQ(calls.size(), 5) << run.out.toStdString();
   EXPECT_EQ(calls[0].value("Result"), QJsonValue(0));
   EXPECT_EQ(calls[1].value("Result"), QJsonValue(11)) << run.out.toStdString();
   EXPECT_EQ(calls[1].value("ErrMsg").toString(), QString::fromUtf8("门禁设置读取失败,"));
@@ -131,9 +135,11 @@ TEST_F(RealServerHost, SetupControlReadsTheRunModePageAndWritesItBackUnchanged) 
   EXPECT_EQ(calls[2].value("ErrMsg").toString(), QString());
   EXPECT_EQ(calls[3].value("Result"), QJsonValue(11));
   EXPECT_EQ(calls[3].value("ErrMsg").toString(), QString::fromUtf8("该版本不允许"));
+  EXPECT_EQ(calls[4].value("ErrMsg"), calls[1].value("ErrMsg"));
   const auto gets = run.With("get");
-  ASSERT_EQ(gets.size(), 2) << run.out.toStdString();
+  ASSERT_EQ(gets.size(), 7) << run.out.toStdString();
   EXPECT_TRUE(gets[0].value("value").toString().startsWith(QString::fromUtf8("设备序列号:")));
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(gets[i].value("value"), gets[i + 3].value("value")) << run.out.toStdString();
 }
 
 TEST_F(RealServerHost, UnknownDeviceIdReadFails) {
