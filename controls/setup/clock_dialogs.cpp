@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <optional>
 
@@ -304,13 +305,15 @@ class TFSetDevicePwd final : public ClockDialog {
     }
     OnOk([this, &ui, &server, dev_id] {
       // Only the keys typed in go out: an empty edit leaves its key on the device as it is.
-      int32_t sum = 0;
+      // The codes are added up; only whether the sum is zero counts.
+      int64_t sum = 0;
       for (int index = 0; index < kDeviceKeys; ++index) {
         const QString key = keys_[index]->text();
         if (key.isEmpty()) continue;
         sum += StepCode(server.Card.SetReadCardKey(dev_id, index, key), -1);
       }
-      if (BeepResult(ui, sum) != 0) {
+      const int32_t code = sum == 0 ? 0 : static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+      if (BeepResult(ui, code) != 0) {
         ShowMsg(ui, QStringLiteral("设备密码设置失败!"), QStringLiteral("ERR"));
         return;
       }
