@@ -112,9 +112,8 @@ TEST_F(RealServerHost, SetupControlWritesTheDeviceLanguage) {
 }
 
 // The clock's run-mode page by number: read, written back unchanged, and the interface page of a
-// version below 4.05 refused. The device server has no device API export for the door lock
-// times (it answers 11), so that one step of the page fails and is not written back; the five
-// others read, and nothing of the unchanged page is sent.
+// version below 4.05 refused. Every step of the page reads, and nothing of the unchanged page is
+// sent.
 TEST_F(RealServerHost, SetupControlReadsTheRunModePageAndWritesItBackUnchanged) {
   const HostRun run = RunHost({"--server", "real", "--devices", table_, "--class", "FDevSetup", "--control-only",
                                "--set", "Dev_id=1", "--call", "CheckModel|", "--call", "ReadPageSetup|0||",
@@ -129,13 +128,13 @@ TEST_F(RealServerHost, SetupControlReadsTheRunModePageAndWritesItBackUnchanged) 
   const auto calls = run.With("call");
   ASSERT_EQ(calls.size(), 5) << run.out.toStdString();
   EXPECT_EQ(calls[0].value("Result"), QJsonValue(0));
-  EXPECT_EQ(calls[1].value("Result"), QJsonValue(11)) << run.out.toStdString();
-  EXPECT_EQ(calls[1].value("ErrMsg").toString(), QString::fromUtf8("门禁设置读取失败,"));
+  EXPECT_EQ(calls[1].value("Result"), QJsonValue(0)) << run.out.toStdString();
+  EXPECT_EQ(calls[1].value("ErrMsg").toString(), QString());
   EXPECT_EQ(calls[2].value("Result"), QJsonValue(0)) << run.out.toStdString();
   EXPECT_EQ(calls[2].value("ErrMsg").toString(), QString());
   EXPECT_EQ(calls[3].value("Result"), QJsonValue(11));
   EXPECT_EQ(calls[3].value("ErrMsg").toString(), QString::fromUtf8("该版本不允许"));
-  EXPECT_EQ(calls[4].value("ErrMsg"), calls[1].value("ErrMsg"));
+  EXPECT_EQ(calls[4].value("Result"), QJsonValue(0)) << run.out.toStdString();
   const auto gets = run.With("get");
   ASSERT_EQ(gets.size(), 7) << run.out.toStdString();
   EXPECT_TRUE(gets[0].value("value").toString().startsWith(QString::fromUtf8("设备序列号:")));
