@@ -27,6 +27,8 @@
 
 namespace qv::controls {
 
+struct ListCardEntry;
+
 class TFListCardMgr final : public ControlFrame {
   Q_OBJECT
   Q_PROPERTY(bool ShowTool READ showTool WRITE setShowTool)
@@ -93,7 +95,19 @@ class TFListCardMgr final : public ControlFrame {
   const QString& WorkingFolder() const { return working_folder_; }
   QString ListCardFile() const;
   // Writes the local list to ListCard.cds, replacing the file; false when it cannot be written.
+  // The file is an SQLite database with one table, ListCard, of the columns CardNo, EmpNo, Name,
+  // CustomInfo1 ... CustomInfo4 (text) and Right (integer), a row per entry in list order (by
+  // rowid). Personal passwords are not stored.
   bool WriteListCardFile();
+
+  // The local-list actions (also run by their actions and buttons).
+  void AddEntry();           // ActAddLvListCard
+  void EditCurrentEntry();   // double click on dbgListCard
+  void DeleteRows();         // ActDelLvListCard
+  void ClearList();          // ActClearLvLIst
+  void ExportList();         // ActExportListCard
+  void EditPassTime();       // ActSetListCardTime
+  void Exit();               // ActExit
 
  signals:
   void OnBtnExit();
@@ -105,6 +119,8 @@ class TFListCardMgr final : public ControlFrame {
   void BuildActions();
   void LoadColumnSettings();
   void ApplyColumn(const QString& field, bool shown);
+  void Connect(const char* action, void (TFListCardMgr::*handler)());
+  void StoreEntry(int row, const ListCardEntry& entry);
 
   QTreeWidget* lv_device_ = nullptr;
   QWidget* panel_tool_ = nullptr;
