@@ -393,6 +393,12 @@ TEST_F(ListCardMgrTest, TheGridsRenderChineseRows) {
   const QImage back = Screenshot(QSize(1024, 600));
   EXPECT_TRUE(back.save(Shot("flistcardmgr_readback.png")));
   EXPECT_NE(local, back);
+
+  TFListCardIntoLv entry(mgr);
+  entry.Fill({"10002", "A02", QStringLiteral("李四"), {}, "1234", 16});
+  entry.show();
+  EXPECT_EQ(entry.cbRight()->currentText(), QStringLiteral("高级权限卡"));
+  EXPECT_TRUE(entry.grab().toImage().save(Shot("flistcardmgr_entry.png")));
 }
 
 }  // namespace
