@@ -318,6 +318,13 @@ TEST_F(ListCardMgrTest, ExportWritesGbkLinesAndAppendsToAnExistingFile) {
   ui->Answer(sim::UiAnswer::Cancel());
   Trigger("ActExportListCard");
   EXPECT_EQ(QDir(current_folder()).entryList({"*.txt"}).size(), 2) << "a cancelled dialog writes nothing";
+
+  ui->ClearRecords();
+  ui->Answer(sim::UiAnswer::Text(CurrentFile("no such folder/x.txt")));
+  Trigger("ActExportListCard");
+  ASSERT_EQ(ui->records().size(), 2u);
+  EXPECT_EQ(ui->records()[1].kind, "MessageBox");
+  EXPECT_TRUE(ui->records()[1].text.contains("no such folder/x.txt"));
 }
 
 TEST_F(ListCardMgrTest, ClosingTheControlDuringAnExportEndsItSafely) {
