@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTest>
 
 #include "controls/device_table.h"
 #include "manage/flistcardmgr.h"
@@ -230,6 +231,14 @@ TEST_F(ListCardMgrTest, DeletingAsksWithTheCardNumberOrTheCountAndWritesTheFileE
       EXPECT_FALSE(selection->hasSelection());
     }
   }
+  // The Del key on the grid asks as well.
+  mgr->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(mgr));
+  mgr->dbgListCard()->setFocus();
+  ui->ClearRecords();
+  QTest::keyClick(mgr->dbgListCard(), Qt::Key_Delete);
+  EXPECT_EQ(ui->RecordTexts().filter("AskOkCancel").size(), 1);
+
   ui->ClearRecords();
   mgr->cdsList()->Clear();
   Trigger("ActDelLvListCard");
