@@ -11,6 +11,7 @@
 #include "controls/control_helpers.h"
 #include "controls/device_table.h"
 #include "controls/server_wrappers.h"
+#include "manage/listcard_device_ops.h"
 
 namespace qv::controls {
 namespace {
@@ -129,6 +130,7 @@ TFListCardMgr::TFListCardMgr(const ControlContext& context, QWidget* parent)
   pages_->setCurrentIndex(0);
   cb_list_type_->setCurrentIndex(kAttendanceWhite);
   LoadColumnSettings();
+  WireDeviceOps();
 }
 
 TFListCardMgr::~TFListCardMgr() = default;
