@@ -88,6 +88,7 @@ TFDelListCard::TFDelListCard(QWidget* parent) : QDialog(parent) {
   auto* form = new QFormLayout;
   card_no_ = new QLineEdit(this);
   card_no_->setObjectName(QStringLiteral("edCardNo"));
+  card_no_->setMinimumWidth(160);
   form->addRow(QStringLiteral("卡号:"), card_no_);
   // Kept from the dialog's design; they play no part.
   for (const char* name : {"edEmpNo", "edEmpName"}) {
@@ -116,7 +117,8 @@ TFInputBox::TFInputBox(QWidget* parent) : QDialog(parent) {
   edit_ = new QLineEdit(this);
   edit_->setObjectName(QStringLiteral("edValue"));
   // Five digit places, each may stay blank.
-  edit_->setInputMask(QStringLiteral("99999; "));
+  edit_->setInputMask(QStringLiteral("00000; "));
+  edit_->setMinimumWidth(200);
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("btnOK"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "manage/flistcardmgr.h"
 #include "manage/listcard_device_ops.h"
 #include "support/control_fixture.h"
+#include "support/golden_image.h"
 
 namespace qv::controls {
 namespace {
@@ -418,7 +420,9 @@ TEST_F(ListCardDeviceTest, DeleteOneCardPerListType) {
     EXPECT_EQ(shown, "100201") << "the dialog starts with the current row's card";
     EXPECT_EQ(server->CallTexts(), (QStringList{c.call, "IListControl.ReadListCardCount(2)"}));
     EXPECT_EQ(mgr->cdsList()->rowCount(), c.rows_left) << "only a row holding that card goes";
-    if (c.rows_left == 2) EXPECT_EQ(mgr->cdsList()->Text(1, "CardNo"), "100202");
+    if (c.rows_left == 2) {
+      EXPECT_EQ(mgr->cdsList()->Text(1, "CardNo"), "100202");
+    }
   }
   EXPECT_EQ(Counts(2), (QStringList{"700", "9", "1"}));
   // Cancelled: nothing is called or deleted.
@@ -480,7 +484,9 @@ TEST_F(ListCardDeviceTest, CapacityIsSetOnlyOnEmptyCollectedDevices) {
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(server->CallTexts("IListControl.SetListCardMaxCount"), c.set_calls);
     EXPECT_EQ(Status(1), c.status1);
-    if (c.set_calls.isEmpty()) EXPECT_EQ(CallsOn(2), 0) << "the action ended";
+    if (c.set_calls.isEmpty()) {
+      EXPECT_EQ(CallsOn(2), 0) << "the action ended";
+    }
     EXPECT_EQ(ui->pending_answers(), 0u);
   }
   EXPECT_EQ(Counts(1)[0], "4000") << "the capacity the server returned";
@@ -503,6 +509,47 @@ TEST_F(ListCardDeviceTest, CapacityDialogStartsWithTheCapacityReadAndCancelSkips
   EXPECT_EQ(prompt, "设置名单容量(条)");
   EXPECT_EQ(server->CallTexts(), (QStringList{"IListControl.ReadListCardCount(1)", "IListControl.ReadListCardCount(2)"}));
   EXPECT_EQ(Counts(2), (QStringList{"2000", "0", "0"}));
+}
+
+// The statuses in the device list after a run, saved for a look; the two dialogs of the actions
+// held against their goldens.
+TEST_F(ListCardDeviceTest, ScreensOfTheDeviceActions) {
+  ASSERT_TRUE(Set("ShowTool", true));
+  for (const char* name : {"张三", "李四", "王五", "赵六", "欧阳小明"})
+    mgr->AppendListRow({QString::number(mgr->cdsList()->rowCount() + 3001), "E" + QString::number(mgr->cdsList()->rowCount()),
+                        QString::fromUtf8(name)},
+                       TFListCardMgr::kRightOrdinary);
+  ScriptTotals(1, 3000, 0, 0);
+  ScriptTotals(2, 3000, 5, 0);
+  ScriptTotals(3, 10000, 2, 1);
+  server->ScriptCode("IListControl.DownLoadNameList", 1010, 1);
+  Check({1, 2, 3});
+  ui->SetProcessEventsHook([this](int call) {
+    if (call == 12) Press("ActStopDownLoad");
+  });
+  Press("ActStartDownLoad");
+  EXPECT_EQ((QStringList{Status(1), Status(2), Status(3)}),
+            (QStringList{"下载名单格式不对.", "名单下载成功.", "停止下载."}));
+  const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+  const QImage screen = Screenshot(QSize(1024, 600));
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(screen.save(folder + "/flistcardmgr_device_statuses.png"));
+  }
+
+  auto grab = [](QDialog& d, const char* golden) {
+    d.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(test::MatchesGolden(d.grab().toImage(), QString::fromLatin1(golden)));
+    return int(QDialog::Rejected);
+  };
+  ui->Answer(UiAnswer::Dialog([&](QDialog& d) { return grab(d, "flistcardmgr_del_card"); }));
+  Press("ActDelListCard");
+  Check({2});
+  Device(1)->setCheckState(TFListCardMgr::kColDevId, Qt::Unchecked);
+  Device(3)->setCheckState(TFListCardMgr::kColDevId, Qt::Unchecked);
+  ScriptTotals(2, 3000, 0, 0);
+  ui->Answer(UiAnswer::Dialog([&](QDialog& d) { return grab(d, "flistcardmgr_capacity"); }));
+  Press("ActSetListCardCapacity");
 }
 
 }  // namespace

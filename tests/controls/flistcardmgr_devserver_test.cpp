@@ -125,7 +125,9 @@ TEST_F(ListCardOnDeviceServer, TwentyEntriesGoDownInBatchesOfEightAndReadBackEqu
   ASSERT_TRUE(Set("ShowTool", true));
   const QImage shot = Screenshot(QSize(1024, 600));
   const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-  if (!folder.isEmpty()) EXPECT_TRUE(shot.save(folder + "/flistcardmgr_devserver_readback.png"));
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(shot.save(folder + "/flistcardmgr_devserver_readback.png"));
+  }
 }
 
 }  // namespace
