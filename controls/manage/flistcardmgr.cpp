@@ -4,7 +4,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <climits>
 
@@ -12,6 +17,9 @@
 #include "controls/device_table.h"
 #include "controls/server_wrappers.h"
 #include "manage/listcard_device_ops.h"
+#include "manage/listcard_entry_dialog.h"
+#include "manage/pass_time_dialogs.h"
+#include "text/text_file.h"
 
 namespace qv::controls {
 namespace {
@@ -151,6 +159,17 @@ void TFListCardMgr::BuildActions() {
     }
   }
   Action(QStringLiteral("ActStopDownLoad"))->setEnabled(false);
+  Connect("ActAddLvListCard", &TFListCardMgr::AddEntry);
+  Connect("ActDelLvListCard", &TFListCardMgr::DeleteRows);
+  Connect("ActClearLvLIst", &TFListCardMgr::ClearList);
+  Connect("ActExportListCard", &TFListCardMgr::ExportList);
+  Connect("ActSetListCardTime", &TFListCardMgr::EditPassTime);
+  Connect("ActExit", &TFListCardMgr::Exit);
+}
+
+void TFListCardMgr::Connect(const char* action, void (TFListCardMgr::*handler)()) {
+  ConnectHandler(Action(QString::fromLatin1(action)), &QAction::triggered, this, QString::fromLatin1(action),
+                 [this, handler] { (this->*handler)(); });
 }
 
 void TFListCardMgr::BuildDevicePanel() {
@@ -166,11 +185,11 @@ void TFListCardMgr::BuildDevicePanel() {
                                QStringLiteral("白"), QStringLiteral("黑"), QStringLiteral("状态")});
   lv_device_->header()->setSectionsClickable(false);
   lv_device_->header()->setStretchLastSection(false);
-  const int widths[] = {52, 100, 65, 40, 40, 110};
+  const int widths[] = {48, 100, 65, 36, 36, 110};
   for (int c = 0; c < 6; ++c) lv_device_->setColumnWidth(c, widths[c]);
   for (int c : {kColCapacity, kColWhite, kColBlack})
     lv_device_->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-  lv_device_->setFixedWidth(412);
+  lv_device_->setFixedWidth(400);
   lv_device_->setContextMenuPolicy(Qt::ActionsContextMenu);
   lv_device_->addAction(Action(QStringLiteral("ActReadListCardCount")));
 }
@@ -267,10 +286,12 @@ void TFListCardMgr::BuildPages() {
   dbg_list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   for (const char* field : {"CustomInfo1", "CustomInfo2", "CustomInfo3", "CustomInfo4", "Password"})
     dbg_list_->setColumnHidden(list_->Column(QString::fromLatin1(field)), true);
-  for (int c = 0; c < list_->columnCount(); ++c) dbg_list_->setColumnWidth(c, 110);
+  for (int c = 0; c < list_->columnCount(); ++c) dbg_list_->setColumnWidth(c, 84);
   dbg_list_->setContextMenuPolicy(Qt::ActionsContextMenu);
   for (const char* name : {"ActAddLvListCard", "ActDelLvListCard", "ActClearLvLIst"})
     dbg_list_->addAction(Action(QString::fromLatin1(name)));
+  ConnectHandler(dbg_list_, &QTableView::doubleClicked, this, QStringLiteral("dbgListCardDblClick"),
+                 [this] { EditCurrentEntry(); });
   local_layout->addWidget(dbg_list_, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -290,7 +311,9 @@ void TFListCardMgr::BuildPages() {
   dbg_read_ = MakeGrid(QStringLiteral("DBGridEh1"), read_back_, device);
   for (const char* field : {"CustomInfo1", "CustomInfo2", "CustomInfo3", "CustomInfo4", "password", "right"})
     dbg_read_->setColumnHidden(read_back_->Column(QString::fromLatin1(field)), true);
-  for (int c = 0; c < read_back_->columnCount(); ++c) dbg_read_->setColumnWidth(c, 100);
+  for (int c = 0; c < read_back_->columnCount(); ++c) dbg_read_->setColumnWidth(c, 84);
+  dbg_read_->setColumnWidth(read_back_->Column(QStringLiteral("ListType")), 112);
+  dbg_read_->setColumnWidth(read_back_->Column(QStringLiteral("Dev_id")), 50);
   device_layout->addWidget(dbg_read_, 1);
 }
 
@@ -357,6 +380,161 @@ void TFListCardMgr::ApplyColumn(const QString& field, bool shown) {
 
 QString TFListCardMgr::ListCardFile() const { return working_folder_ + QStringLiteral("ListCard.cds"); }
 
-bool TFListCardMgr::WriteListCardFile() { return false; }
+namespace {
+
+// The columns ListCard.cds keeps: every field of the local list but Password.
+const char* const kFileColumns[] = {"CardNo",      "EmpNo",       "Name",        "CustomInfo1",
+                                    "CustomInfo2", "CustomInfo3", "CustomInfo4", "Right"};
+
+bool WriteListTable(QSqlDatabase& db, const DatasetModel& list) {
+  QSqlQuery query(db);
+  if (!db.transaction()) return false;
+  bool ok = query.exec(QStringLiteral("DROP TABLE IF EXISTS ListCard")) &&
+            query.exec(QStringLiteral(
+                "CREATE TABLE ListCard (CardNo TEXT, EmpNo TEXT, Name TEXT, CustomInfo1 TEXT, CustomInfo2 TEXT, "
+                "CustomInfo3 TEXT, CustomInfo4 TEXT, \"Right\" INTEGER)")) &&
+            query.prepare(QStringLiteral("INSERT INTO ListCard VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+  for (int row = 0; ok && row < list.rowCount(); ++row) {
+    for (int c = 0; c < static_cast<int>(std::size(kFileColumns)); ++c) {
+      const QString field = QString::fromLatin1(kFileColumns[c]);
+      query.bindValue(c, field == QLatin1String("Right") ? QVariant(list.Int(row, field)) : QVariant(list.Text(row, field)));
+    }
+    ok = query.exec();
+  }
+  query.finish();
+  return ok ? db.commit() : (db.rollback(), false);
+}
+
+}  // namespace
+
+bool TFListCardMgr::WriteListCardFile() {
+  // Built beside the file, then put in its place: whatever the file held before is replaced.
+  const QString building = ListCardFile() + QStringLiteral(".new");
+  text::RemoveFile(building.toStdString());
+  const QString connection = QStringLiteral("ListCard-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  bool ok = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(building);
+    ok = db.open() && WriteListTable(db, *list_);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(connection);
+  ok = ok && text::ReplaceFile(building.toStdString(), ListCardFile().toStdString());
+  if (!ok) text::RemoveFile(building.toStdString());
+  return ok;
+}
+
+namespace {
+ListCardEntry EntryOf(const DatasetModel& list, int row) {
+  ListCardEntry entry;
+  entry.card_no = list.Text(row, QStringLiteral("CardNo"));
+  entry.emp_no = list.Text(row, QStringLiteral("EmpNo"));
+  entry.name = list.Text(row, QStringLiteral("Name"));
+  for (int n = 1; n <= 4; ++n)
+    entry.custom[static_cast<size_t>(n - 1)] = list.Text(row, QStringLiteral("CustomInfo%1").arg(n));
+  entry.password = list.Text(row, QStringLiteral("Password"));
+  entry.right = list.Int(row, QStringLiteral("Right"));
+  return entry;
+}
+}  // namespace
+
+void TFListCardMgr::StoreEntry(int row, const ListCardEntry& entry) {
+  SetListText(row, QStringLiteral("CardNo"), entry.card_no);
+  SetListText(row, QStringLiteral("EmpNo"), entry.emp_no);
+  SetListText(row, QStringLiteral("Name"), entry.name);
+  for (int n = 1; n <= 4; ++n)
+    SetListText(row, QStringLiteral("CustomInfo%1").arg(n), entry.custom[static_cast<size_t>(n - 1)]);
+  SetListText(row, QStringLiteral("Password"), entry.password);
+  list_->Set(row, QStringLiteral("Right"), entry.right);
+}
+
+void TFListCardMgr::AddEntry() {
+  TFListCardIntoLv dialog(this);
+  if (ui().ExecDialog(dialog) != QDialog::Accepted) return;
+  StoreEntry(list_->Append(), dialog.Entry());
+}
+
+void TFListCardMgr::EditCurrentEntry() {
+  if (list_->rowCount() == 0) return;
+  const int row = std::max(0, dbg_list_->currentIndex().row());
+  TFListCardIntoLv dialog(this);
+  dialog.Fill(EntryOf(*list_, row));
+  if (ui().ExecDialog(dialog) != QDialog::Accepted) return;
+  StoreEntry(row, dialog.Entry());
+}
+
+void TFListCardMgr::DeleteRows() {
+  if (list_->rowCount() == 0) return;
+  const QModelIndexList selected = dbg_list_->selectionModel()->selectedRows();
+  if (selected.size() < 2) {
+    const int row = std::max(0, dbg_list_->currentIndex().row());
+    const QString text = QStringLiteral("确定删除列表的名单[卡号%1]?").arg(list_->Text(row, QStringLiteral("CardNo")));
+    if (ShowMsg(ui(), text, QStringLiteral("YN"))) list_->Remove(row);
+  } else {
+    const QString text = QStringLiteral("确定删除列表的名单[%1条名单]?").arg(selected.size());
+    if (ShowMsg(ui(), text, QStringLiteral("YN"))) {
+      std::vector<int> rows;
+      for (const QModelIndex& index : selected) rows.push_back(index.row());
+      std::sort(rows.rbegin(), rows.rend());
+      for (int row : rows) list_->Remove(row);
+      dbg_list_->clearSelection();
+    }
+  }
+  WriteListCardFile();
+}
+
+void TFListCardMgr::ClearList() {
+  list_->Clear();
+  WriteListCardFile();
+}
+
+void TFListCardMgr::ExportList() {
+  QString file = ui().SaveFileName(this, QString(), working_folder_, QStringLiteral("文本文件 (*.txt);;所有文件 (*.*)"));
+  if (file.isEmpty()) return;
+  // The default extension when the name has none.
+  const qsizetype slash = std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')));
+  if (file.indexOf(QLatin1Char('.'), slash + 1) < 0) file += QStringLiteral(".txt");
+
+  const bool read_back = pages_->currentIndex() == 1;
+  const DatasetModel& table = read_back ? *read_back_ : *list_;
+  QTableView* grid = read_back ? dbg_read_ : dbg_list_;
+  std::vector<std::string> lines;
+  QPointer<TFListCardMgr> alive(this);
+  grid->setUpdatesEnabled(false);
+  for (int row = 0; row < table.rowCount(); ++row) {
+    QString line;
+    if (read_back) {
+      for (const char* field : {"CardNo", "EmpNo", "Name", "ListType", "Dev_id", "password", "right"})
+        line += table.data(table.index(row, table.Column(QString::fromLatin1(field))), Qt::EditRole).toString() +
+                QLatin1Char('\t');
+    } else {
+      line = table.Text(row, QStringLiteral("CardNo")) + QLatin1Char('\t') + table.Text(row, QStringLiteral("EmpNo")) +
+             QLatin1Char('\t') + table.Text(row, QStringLiteral("Name"));
+    }
+    lines.push_back(line.toStdString());
+    ui().ProcessEvents();
+    if (!alive) return;  // the host closed the control meanwhile
+  }
+  grid->setUpdatesEnabled(true);
+  if (!text::AppendGbkLines(file.toStdString(), lines))
+    ui().MessageBox(this, QStringLiteral("无法写入文件%1").arg(file), QString(), MsgIcon::kError);
+}
+
+void TFListCardMgr::EditPassTime() {
+  TFPassTimeMgr dialog(pass_time_, ui(), this);
+  ui().ExecDialog(dialog);
+  pass_time_ = PassTimeListOf(dialog.Rows());
+  if (PassTimeSets(pass_time_) > 1)
+    ShowMsg(ui(), QStringLiteral("名单只带一组时段: 只有第一组星期的时段下载到设备."), QStringLiteral("OK"));
+}
+
+void TFListCardMgr::Exit() {
+  const QString ini = CardListIniPath(context());
+  for (int n = 1; n <= 4; ++n)
+    WriteIniText(ini, QString::fromLatin1(kSection), QStringLiteral("cbCustomInfo%1").arg(n),
+                 cbCustomInfo(n)->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+  emit OnBtnExit();
+}
 
 }  // namespace qv::controls

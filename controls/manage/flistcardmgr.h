@@ -33,6 +33,7 @@
 
 namespace qv::controls {
 
+struct ListCardEntry;
 class ListCardDeviceOps;
 
 // The control is the sink of its list wrapper's events (the read-back's progress).
@@ -102,7 +103,19 @@ class TFListCardMgr final : public ControlFrame, public IListControlEvents {
   const QString& WorkingFolder() const { return working_folder_; }
   QString ListCardFile() const;
   // Writes the local list to ListCard.cds, replacing the file; false when it cannot be written.
+  // The file is an SQLite database with one table, ListCard, of the columns CardNo, EmpNo, Name,
+  // CustomInfo1 ... CustomInfo4 (text) and Right (integer), a row per entry in list order (by
+  // rowid). Personal passwords are not stored.
   bool WriteListCardFile();
+
+  // The local-list actions (also run by their actions and buttons).
+  void AddEntry();           // ActAddLvListCard
+  void EditCurrentEntry();   // double click on dbgListCard
+  void DeleteRows();         // ActDelLvListCard
+  void ClearList();          // ActClearLvLIst
+  void ExportList();         // ActExportListCard
+  void EditPassTime();       // ActSetListCardTime
+  void Exit();               // ActExit
 
  signals:
   void OnBtnExit();
@@ -126,6 +139,8 @@ class TFListCardMgr final : public ControlFrame, public IListControlEvents {
   void BuildActions();
   void LoadColumnSettings();
   void ApplyColumn(const QString& field, bool shown);
+  void Connect(const char* action, void (TFListCardMgr::*handler)());
+  void StoreEntry(int row, const ListCardEntry& entry);
 
   QTreeWidget* lv_device_ = nullptr;
   QWidget* panel_tool_ = nullptr;
