@@ -236,10 +236,13 @@ ListCardDeviceOps::DeviceEnd ListCardDeviceOps::DownloadTo(QTreeWidgetItem* item
   int batch = 0;
   int sent = 0;
   int32_t failure = 0;
-  while (row < rows && !stop_requested()) {
+  // The list is at its end when the row is past its last one: the user may delete rows while
+  // the loop lets events through.
+  while (row < local.rowCount() && !stop_requested()) {
     ui.Pause(1);
     ui.ProcessEvents();
     if (!guard) return DeviceEnd::kGone;
+    if (row >= local.rowCount()) break;
     s.NameListArray.Add(NameListOfRow(local, row, list_type, pass_time));
     if (++batch == kBatchSize) {
       failure = SendBatch(s, dev_id, batch);

@@ -260,6 +260,21 @@ TEST_F(ListCardDeviceTest, StopEndsTheRunAfterTheCurrentRecord) {
   EXPECT_EQ(server->CallTexts("IListControl.ResetDownLoad").size(), 1);
 }
 
+TEST_F(ListCardDeviceTest, ListClearedMidDownloadEndsItWithoutBlankEntries) {
+  AddRows(20);
+  Check({1, 2});
+  ui->SetProcessEventsHook([this](int call) {
+    if (call == 3) Press("ActClearLvLIst");
+  });
+  Press("ActStartDownLoad");
+  EXPECT_EQ(Batches(1), (QStringList{"2"}));
+  const std::vector<TNameList> sent = server->StoredNameList(1);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].CardNo, "100201");
+  EXPECT_TRUE(Batches(2).isEmpty());
+  EXPECT_EQ(Status(2), "名单下载成功.");
+}
+
 TEST_F(ListCardDeviceTest, DownloadDisablesTheReadsAndTheManagementGroup) {
   AddRows(2);
   Check({1});
