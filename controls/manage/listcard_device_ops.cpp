@@ -183,7 +183,7 @@ int32_t ListCardDeviceOps::ShowTotals(ServerWrappers& s, QTreeWidgetItem* item, 
 }
 
 void ListCardDeviceOps::Download() {
-  if (downloading_) return;
+  if (downloading_ || reading_) return;
   const std::shared_ptr<Link> link = link_;
   const QPointer<QObject> guard = link->guard;
   downloading_ = true;
@@ -303,8 +303,13 @@ void ListCardDeviceOps::ReadBack() {
   const std::shared_ptr<Link> link = link_;
   const QPointer<QObject> guard = link->guard;
   ServerWrappers& s = link->server;
+  if (downloading_ || reading_) return;
   screen_.pages->setCurrentIndex(1);
   screen_.read_back_grid->setUpdatesEnabled(false);
+  // The progress lets events through while the server holds the device's link: another device
+  // action started from there would wait on that link for ever.
+  reading_ = true;
+  SetDeviceActionsEnabled(false);
   for (QTreeWidgetItem* item : CheckedItems()) {
     screen_.read_back->Clear();
     s.NameListArray.Clear();
@@ -324,7 +329,16 @@ void ListCardDeviceOps::ReadBack() {
       set.Set(row, QStringLiteral("Dev_id"), e.Dev_id);
     }
   }
+  SetDeviceActionsEnabled(true);
+  reading_ = false;
   screen_.read_back_grid->setUpdatesEnabled(true);
+}
+
+void ListCardDeviceOps::SetDeviceActionsEnabled(bool enabled) {
+  screen_.start->setEnabled(enabled);
+  screen_.read->setEnabled(enabled);
+  screen_.read_counts->setEnabled(enabled);
+  screen_.manage_group->setEnabled(enabled);
 }
 
 void ListCardDeviceOps::ReadProgress(int32_t max, int32_t position) {

@@ -113,6 +113,7 @@ class ListCardDeviceOps {
   // visited.
   void Stop();
   // "读设备名单": the read-back set ends holding the entries of the last checked device read.
+  // The other device actions are disabled while it runs.
   void ReadBack();
   // OnReadNameList's progress on PB2, with the message loop run once.
   void ReadProgress(int32_t max, int32_t position);
@@ -127,6 +128,7 @@ class ListCardDeviceOps {
   void SetCapacity();
 
   bool downloading() const { return downloading_; }
+  bool reading() const { return reading_; }
   // The wrappers the operations call (tests check the array's contents).
   ServerWrappers& server();
 
@@ -143,10 +145,13 @@ class ListCardDeviceOps {
   std::vector<QTreeWidgetItem*> CheckedItems() const;
   int CurrentLocalRow() const;
   bool stop_requested() const;
+  // "开始下载", "读设备名单", "读名单容量" and the group "名单管理".
+  void SetDeviceActionsEnabled(bool enabled);
 
   ListCardScreen screen_;
   std::shared_ptr<Link> link_;
   bool downloading_ = false;
+  bool reading_ = false;
 };
 
 // The device id an item's caption names; 0 when it is no number.

@@ -356,6 +356,26 @@ TEST_F(ListCardDeviceTest, ReadBackKeepsTheLastCheckedDevicesEntries) {
   EXPECT_EQ(mgr->PB2()->minimum(), 1);
 }
 
+TEST_F(ListCardDeviceTest, ReadBackDisablesTheOtherDeviceActions) {
+  server->StoreNameList(1, std::vector<TNameList>(2));
+  AddRows(3);
+  Check({1});
+  std::vector<bool> during;
+  ui->SetProcessEventsHook([&](int) {
+    during = {Enabled("ActStartDownLoad"), Enabled("ActReadListCard"), Enabled("ActReadListCardCount"),
+              ManageGroup()->isEnabled()};
+    Press("ActStartDownLoad");  // would call the server inside the read's own call
+    Press("ActReadListCard");
+  });
+  Press("ActReadListCard");
+  EXPECT_EQ(during, (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(server->CallTexts("IListControl.ReadDeviceListCard").size(), 1);
+  EXPECT_TRUE(server->CallTexts("IDataControl.CheckConnect").isEmpty());
+  for (const char* a : {"ActStartDownLoad", "ActReadListCard", "ActReadListCardCount"}) EXPECT_TRUE(Enabled(a)) << a;
+  EXPECT_TRUE(ManageGroup()->isEnabled());
+  EXPECT_EQ(mgr->cdsLastListCard()->rowCount(), 2);
+}
+
 TEST_F(ListCardDeviceTest, CountsReadTheSelectedDeviceThenTheChecked) {
   ScriptTotals(1, 500, 4, 1);
   ScriptTotals(2, 600, 0, 0);
