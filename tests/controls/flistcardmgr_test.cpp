@@ -226,7 +226,9 @@ TEST_F(ListCardMgrTest, DeletingAsksWithTheCardNumberOrTheCountAndWritesTheFileE
     EXPECT_EQ(ui->records()[1].text, QString::fromUtf8(row.question));
     EXPECT_EQ(Column(*mgr->cdsList(), "CardNo"), row.left);
     EXPECT_TRUE(QFile::exists(mgr->ListCardFile()));
-    if (row.yes && row.selected.size() > 1) EXPECT_FALSE(selection->hasSelection());
+    if (row.yes && row.selected.size() > 1) {
+      EXPECT_FALSE(selection->hasSelection());
+    }
   }
   ui->ClearRecords();
   mgr->cdsList()->Clear();
