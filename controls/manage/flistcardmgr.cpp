@@ -16,6 +16,7 @@
 #include "controls/control_helpers.h"
 #include "controls/device_table.h"
 #include "controls/server_wrappers.h"
+#include "manage/listcard_device_ops.h"
 #include "manage/listcard_entry_dialog.h"
 #include "manage/pass_time_dialogs.h"
 #include "text/text_file.h"
@@ -137,6 +138,7 @@ TFListCardMgr::TFListCardMgr(const ControlContext& context, QWidget* parent)
   pages_->setCurrentIndex(0);
   cb_list_type_->setCurrentIndex(kAttendanceWhite);
   LoadColumnSettings();
+  WireDeviceOps();
 }
 
 TFListCardMgr::~TFListCardMgr() = default;

@@ -25,11 +25,19 @@
 #include "controls/forms.h"
 #include "manage/pass_time.h"
 
+// ---- Device operations (wiring) ----
+#include <memory>
+
+#include "controls/device_server.h"
+// ---- end ----
+
 namespace qv::controls {
 
 struct ListCardEntry;
+class ListCardDeviceOps;
 
-class TFListCardMgr final : public ControlFrame {
+// The control is the sink of its list wrapper's events (the read-back's progress).
+class TFListCardMgr final : public ControlFrame, public IListControlEvents {
   Q_OBJECT
   Q_PROPERTY(bool ShowTool READ showTool WRITE setShowTool)
  public:
@@ -111,6 +119,18 @@ class TFListCardMgr final : public ControlFrame {
 
  signals:
   void OnBtnExit();
+
+  // ---- Device operations (wiring) ----
+ public:
+  // Download, stop, read-back, counts, clears, one-card delete and capacity.
+  ListCardDeviceOps& DeviceOps() { return *device_ops_; }
+  void OnAfterDownLoad(int32_t max, int32_t position, bool& stop) override;
+  void OnReadNameList(int32_t max, int32_t position, bool& stop) override;
+
+ private:
+  void WireDeviceOps();
+  std::unique_ptr<ListCardDeviceOps> device_ops_;
+  // ---- end ----
 
  private:
   void BuildDevicePanel();
