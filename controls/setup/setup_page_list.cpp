@@ -7,11 +7,15 @@ namespace qv::controls {
 // Attach functions of the sheet files (each defined in its own file under setup/).
 void AttachInitSheet(SetupSheet& sheet);
 void AttachFontsSheet(SetupSheet& sheet);
+void AttachDisplaySheet(SetupSheet& sheet);
+void AttachDisplayExSheet(SetupSheet& sheet);
 
 const std::vector<SetupPageModule>& SetupPageModules() {
   static const std::vector<SetupPageModule> modules = {
       {"tsInitSetup", AttachInitSheet},
       {"tsFonts", AttachFontsSheet},
+      {"tsDisplaySetup", AttachDisplaySheet},
+      {"tsDisplaySetupEx", AttachDisplayExSheet},
   };
   return modules;
 }
