@@ -15,8 +15,10 @@
 #include <QFrame>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -26,6 +28,8 @@ class QPushButton;
 class QLabel;
 
 namespace qv::controls {
+
+class TFAddBtn;
 
 // One element of a line.
 struct TItemProperty {
@@ -121,15 +125,20 @@ class TPanelDisplay final : public QFrame {
   QPushButton* btnDevice() const { return toolButton(TItemProperty::kDevice); }
   QAction* ActDel() const { return act_del_; }
   QAction* ActAddBtn(int n) const;
+  // How ActAddBtn1 shows its dialog (modally by default; tests close it themselves).
+  void SetAddDialogRunner(std::function<void(TFAddBtn&)> run) { run_add_dialog_ = std::move(run); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct Parser;
   void FillListFromPreset(QComboBox* list, const QString& section);
+  // The time list from options.ini when that file exists.
   void FillTimeListFromOptions(QComboBox* list);
-  QPushButton* CreateItemButton(QWidget* panel, TItemProperty item, int left, int point_size);
+  // The field list of a kind: its preset section; the time list replaced by options.ini's.
+  void LoadKindList(int kind);
+  // A new element button on the panel, entered in the item table.
+  QPushButton* MakeElement(QWidget* panel, const TItemProperty& item, const QString& caption, int width, int left);
   QString ElementName(QWidget* panel, int kind);
   int LineOfPanel(const QWidget* panel) const;
   void SetListKind(const QString& kind);
@@ -151,6 +160,7 @@ class TPanelDisplay final : public QFrame {
   QAction* act_add_[kLines] = {};
   QPoint tool_home_;
   QPoint drag_offset_;
+  std::function<void(TFAddBtn&)> run_add_dialog_;
 };
 
 // The dialog "添加标签": OK keeps it open, cancel closes it; it adds nothing.
