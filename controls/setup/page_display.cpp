@@ -62,6 +62,7 @@ std::array<QString, DisplaySheet::kLines> DisplaySheet::ScreenLines(const QStrin
 }
 
 DisplaySheet::DisplaySheet(TFDevSetup& control, QWidget* sheet) : QObject(sheet), control_(control), sheet_(sheet) {
+  setObjectName(QStringLiteral("DisplayPage"));
   // The renderer and its picture, the designer with its preset from the current folder.
   renderer_ = std::make_unique<TExecuteView>();
   renderer_->SetLogoImage(PreviewLogo());
@@ -204,7 +205,12 @@ void DisplaySheet::Tick() {
   for (int i = 0; i < kLines; ++i) shown[static_cast<size_t>(i)] = designer_->GetLineText(i + 1);
   renderer_->Tick(control_.ui().Now(), shown, control_.devId());
   preview_->setPixmap(QPixmap::fromImage(renderer_->PreviewImage()));
+  ++ticks_;
   timer_->start();
+}
+
+void DisplaySheet::RunTicks(int count) {
+  for (int i = 0; i < count; ++i) Tick();
 }
 
 int DisplaySheet::FileScreen() const {

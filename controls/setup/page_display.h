@@ -37,8 +37,12 @@ class TExecuteView;
 // Builds tsDisplaySetup into the setup control's sheet and registers its steps.
 void AttachDisplaySheet(SetupSheet& sheet);
 
+// The sheet's state object is named "DisplayPage"; its property "ticks" counts the preview ticks
+// run, and setting it runs that many more at once (hosts and scripts that step the preview
+// without waiting for the timer).
 class DisplaySheet final : public QObject {
   Q_OBJECT
+  Q_PROPERTY(int ticks READ ticks WRITE RunTicks)
  public:
   static constexpr int kScreens = 3;
   static constexpr int kLines = 4;
@@ -53,6 +57,8 @@ class DisplaySheet final : public QObject {
 
   // One preview tick at the UI services' time.
   void Tick();
+  int ticks() const { return ticks_; }
+  void RunTicks(int count);
   // The screen files.
   void ExportScreen();
   void ImportScreen();
@@ -88,6 +94,7 @@ class DisplaySheet final : public QObject {
   QWidget* sheet_;
   std::array<std::array<QString, kLines>, kScreens> lines_{};
   int shown_ = 0;
+  int ticks_ = 0;
   TPanelDisplay* designer_ = nullptr;
   std::unique_ptr<TExecuteView> renderer_;
   QListWidget* list_ = nullptr;

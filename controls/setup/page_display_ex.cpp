@@ -114,28 +114,42 @@ DisplayExSheet::DisplayExSheet(ControlFrame& control, SettingCache& cache, QWidg
   int column = 0;
   for (const auto& m : memos) {
     names_grid->addWidget(new QLabel(QString::fromUtf8(m.caption), names), 0, column);
-    names_grid->addWidget(Memo(names, m.name, m.lines), 1, column);
+    auto* memo = Memo(names, m.name, m.lines);
+    memo->setFixedSize(160, 300);
+    names_grid->addWidget(memo, 1, column);
     ++column;
   }
+  names_grid->setRowStretch(2, 1);
+  names_grid->setColumnStretch(column, 1);
   inner_->addTab(names, QStringLiteral("时间显示"));
 
   // Scheduling.
   auto* scheduling = new QWidget(inner_);
   scheduling->setObjectName(QStringLiteral("tsScheduling"));
-  auto* sched_grid = new QGridLayout(scheduling);
-  sched_grid->addWidget(new QLabel(QStringLiteral("排班字符串"), scheduling), 0, 0);
-  sched_grid->addWidget(Memo(scheduling, "meScheduling", {"上班", "下班", "加班上", "加班下", "外出", "返回"}), 1, 0, 3, 1);
+  auto* sched_layout = new QHBoxLayout(scheduling);
+  auto* sched_texts = new QVBoxLayout;
+  sched_texts->addWidget(new QLabel(QStringLiteral("排班字符串"), scheduling));
+  auto* sched_memo = Memo(scheduling, "meScheduling", {"上班", "下班", "加班上", "加班下", "外出", "返回"});
+  sched_memo->setFixedSize(200, 240);
+  sched_texts->addWidget(sched_memo);
+  sched_texts->addStretch(1);
+  sched_layout->addLayout(sched_texts);
+  auto* sched_keys = new QFormLayout;
   auto* key = new QComboBox(scheduling);
   key->setObjectName(QStringLiteral("cbSchedulingKey"));
   key->addItems({QStringLiteral("按键有效"), QStringLiteral("按键无效")});
   key->setCurrentIndex(0);
   auto* now = new QComboBox(scheduling);
   now->setObjectName(QStringLiteral("cbSchedulingNow"));
-  sched_grid->addWidget(new QLabel(QStringLiteral("排班按键:"), scheduling), 1, 1);
-  sched_grid->addWidget(key, 1, 2);
-  sched_grid->addWidget(new QLabel(QStringLiteral("当前排班:"), scheduling), 2, 1);
-  sched_grid->addWidget(now, 2, 2);
-  sched_grid->setColumnStretch(3, 1);
+  now->setMinimumWidth(120);
+  sched_keys->addRow(QStringLiteral("排班按键:"), key);
+  sched_keys->addRow(QStringLiteral("当前排班:"), now);
+  auto* sched_right = new QVBoxLayout;
+  sched_right->addSpacing(24);
+  sched_right->addLayout(sched_keys);
+  sched_right->addStretch(1);
+  sched_layout->addLayout(sched_right);
+  sched_layout->addStretch(1);
   inner_->addTab(scheduling, QStringLiteral("排班显示"));
   RebuildSchedulingNow();
 
