@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -457,6 +458,22 @@ TEST_F(DisplayPages, PreviewTicksScrollAndBlink) {
   EXPECT_EQ(display->renderer(), nullptr);
   display->Tick();
   EXPECT_FALSE(display->timer()->isActive());
+}
+
+// The tick takes its time from the UI services' clock: a "[nn]" line draws the same within a
+// minute and changes with the minute.
+TEST_F(DisplayPages, PreviewTickShowsTheMinuteOfTheUiClock) {
+  Script("IDisplayControl.ReadDisplaySetup", {{"out_text", "[nn]\r\n\r\n"}}, {"1"});
+  ASSERT_EQ(Read("tsDisplaySetup"), 0);
+  ui->SetNow(QDateTime(QDate(2024, 5, 6), QTime(9, 41, 10)));
+  display->Tick();
+  const QImage first = display->renderer()->PreviewImage().copy();
+  ui->Advance(500);
+  display->Tick();
+  EXPECT_EQ(display->renderer()->PreviewImage(), first) << "the same minute";
+  ui->Advance(60 * 1000);
+  display->Tick();
+  EXPECT_NE(display->renderer()->PreviewImage(), first) << "the next minute";
 }
 
 // The designer shows the screen chosen in the list: a tick after a read loads it, later ticks
