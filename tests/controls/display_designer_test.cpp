@@ -189,6 +189,10 @@ TEST_F(DesignerTest, ParsingAndBuildingLines) {
       {"$M[d24h][:][dnn]", {"1|[d24h]|$M|", "1|[:]||", "1|[dnn]||"}, ""},
       {"$e[icon1]$f[icon2]", {"4|[icon1]|$e|", "4|[icon2]|$f|"}, ""},
       {"abc$|def", {"0|abc||$|", "0|def||"}, ""},
+      // A pair left open is closed by its element; a pair's element ends at a single effect.
+      {"${[ename]abc${", {"3|[ename]||2${", "0|abc||2${"}, "${[ename]${${abc${"},
+      {"${ab$|", {"0|ab||2${", "0|||$|"}, "${ab${$|"},
+      {"[a$x$Lc]", {"0|[a$x||", "0|c]|$L|"}, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line.toStdString());
