@@ -31,46 +31,6 @@ constexpr int kElementHeight = 40;
 constexpr int kElementWidth = 75;
 constexpr int kElementTop = 5;
 
-QStringList BuildPreset() {
-  QStringList p;
-  p << QStringLiteral("[TimeString]") << QStringLiteral("[yyyy]=4位年") << QStringLiteral("[yy]=2位年")
-    << QStringLiteral("[mm]=2位月") << QStringLiteral("[dd]=2位日") << QStringLiteral("[weekid]=1位星期")
-    << QStringLiteral("[24h]=24小时制小时") << QStringLiteral("[d24h]=大24小时制小时")
-    // "d" marks the big-digit form: [d12h] is the big one, as [d24h] is.
-    << QStringLiteral("[d12h]=大12小时制小时") << QStringLiteral("[12h]=12小时制小时")
-    << QStringLiteral("[nn]=2位时间分钟") << QStringLiteral("[dnn]=大2位分钟") << QStringLiteral("[ss]=2位时间秒")
-    << QStringLiteral("[dss]=大2位秒") << QStringLiteral("[:]=大时间间隔符") << QStringLiteral("[month]=月名称")
-    << QStringLiteral("[week]=星期名称") << QStringLiteral("[ampm]=上下午标示");
-  p << QStringLiteral("[DeviceString]") << QStringLiteral("[devid]=机号") << QStringLiteral("[devtype]=机器型号")
-    << QStringLiteral("[devflag]=设备标识码") << QStringLiteral("[custid]=客户代码")
-    << QStringLiteral("[devtype]=机器型号") << QStringLiteral("[devno]=机器序列码")
-    << QStringLiteral("[ver]=软件版本号") << QStringLiteral("[dname]=名单总数") << QStringLiteral("[recm]=记录容量")
-    << QStringLiteral("[recs]=有效记录数") << QStringLiteral("[white]=白名单数") << QStringLiteral("[black]=黑名单数")
-    << QStringLiteral("[netstate]=网络连接状态") << QStringLiteral("[DeviceWorkState]=设备工作状态")
-    << QStringLiteral("[CustomAgree]=客户满意度") << QStringLiteral("[Temperature]=温度")
-    << QStringLiteral("[Power]=电量") << QStringLiteral("[UDiskState]=U盘工作状态");
-  p << QStringLiteral("[CardString]") << QStringLiteral("[empid]=工号") << QStringLiteral("[ename]=姓名")
-    << QStringLiteral("[cresu]=打卡结果") << QStringLiteral("[paiban]=排班字符串")
-    << QStringLiteral("[card5]=ID卡号(5位)") << QStringLiteral("[card8]=ID卡号(8位)");
-  for (int n = 1; n <= 4; ++n) p << QStringLiteral("[custominfo%1]=个人信息%1").arg(n);
-  for (int n = 1; n <= 10; ++n) p << QStringLiteral("[cx%1]=%1位16进制卡号").arg(n);
-  // The width in each description is the token's own (cd9: 9 digits).
-  for (int n = 1; n <= 13; ++n) p << QStringLiteral("[cd%1]=%1位10进制卡号").arg(n);
-  p << QStringLiteral("[LogoString]");
-  for (int n = 1; n <= 4; ++n) p << QStringLiteral("[icon%1]=LOGO%1").arg(n);
-  p << QStringLiteral("[ColCtrl]") << QStringLiteral("=没有") << QStringLiteral("$L=居左")
-    << QStringLiteral("$M=居中") << QStringLiteral("$R=居右") << QStringLiteral("$O=整行滚动")
-    << QStringLiteral("//清除整行=$P") << QStringLiteral("//清除半行=$Q") << QStringLiteral("$G=清除整屏内容")
-    << QStringLiteral("$T=跟随前一项");
-  for (int n = 1; n <= 9; ++n) p << QStringLiteral("$%1=第%1列").arg(n);
-  p << QStringLiteral("$a=第10列") << QStringLiteral("$b=第11列") << QStringLiteral("$c=第12列")
-    << QStringLiteral("$d=第13列") << QStringLiteral("$e=第14列") << QStringLiteral("$f=第15列");
-  p << QStringLiteral("[EffectString]") << QStringLiteral("=无特效") << QStringLiteral("2${=反显")
-    << QStringLiteral("2$~=单个字反显") << QStringLiteral("2$*=闪烁") << QStringLiteral("$|=右边显示光标")
-    << QStringLiteral("2$^=反显并闪烁");
-  return p;
-}
-
 bool IsComment(const QString& line) {
   return line.startsWith(QLatin1String("//")) || line.startsWith(QLatin1Char(';'));
 }
@@ -96,23 +56,7 @@ void SetBlue(QPushButton* button, bool blue) {
 
 }  // namespace
 
-QString ItemString(const QString& text, const QString& col_ctrl, const QString& effect) {
-  QString s = text;
-  if (!effect.trimmed().isEmpty()) {
-    if (effect.startsWith(QLatin1Char('2'))) {
-      const QString code = effect.mid(1);
-      s = code + s + code;
-    } else {
-      s += effect;
-    }
-  }
-  return col_ctrl + s;
-}
-
-const QStringList& TPanelDisplay::DefaultPreset() {
-  static const QStringList preset = BuildPreset();
-  return preset;
-}
+const QStringList& TPanelDisplay::DefaultPreset() { return DisplayPreset(); }
 
 TPanelDisplay::TPanelDisplay(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("PanelDisplay1"));
@@ -205,25 +149,10 @@ void TPanelDisplay::ResetEditors() {
   cb_btn_property_->setEnabled(false);
 }
 
-void TPanelDisplay::BuildTokenTable() {
-  token_table_.clear();
-  QString section;
-  for (const QString& line : DefaultPreset()) {
-    if (line.trimmed().isEmpty() || IsComment(line)) continue;
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (line.startsWith(QLatin1Char('[')) && eq < 0) {
-      section = line.mid(1, line.size() - 2);
-      continue;
-    }
-    if (eq < 0) continue;
-    token_table_.push_back({line.left(eq), section, line.mid(eq + 1)});
-  }
-}
+void TPanelDisplay::BuildTokenTable() { token_table_ = DisplayTokenTable::FromPreset(DefaultPreset()); }
 
 std::optional<TPanelDisplay::TokenEntry> TPanelDisplay::FindToken(const QString& token) const {
-  for (const TokenEntry& entry : token_table_)
-    if (!entry.token.isEmpty() && entry.token.compare(token, Qt::CaseInsensitive) == 0) return entry;
-  return std::nullopt;
+  return token_table_.Find(token);
 }
 
 void TPanelDisplay::FillListFromPreset(QComboBox* list, const QString& section) {
@@ -473,148 +402,24 @@ void TPanelDisplay::OpenAddDialog() {
   run_add_dialog_(dialog);
 }
 
-// Parsing one line: characters, not encoded bytes.
 void TPanelDisplay::SetLineText(int line, const QString& text) {
   QWidget* panel = PanelLine(line);
   if (panel == nullptr) return;
-  std::optional<TItemProperty> current;
-  bool fresh = false;  // the current element was just started and holds nothing yet
-  QString buffer;
-  QString bracket;
-  bool in_bracket = false;
-  bool pair_open = false;
   int position = 0;
-
-  const auto finish = [&] {
-    if (!current) return;
-    if (current->Kind == TItemProperty::kText) current->Text = buffer;
-    TItemProperty item = *current;
+  for (const TItemProperty& item : ParseDisplayLine(text, token_table_)) {
     QString caption;
     int width = kElementWidth;
     if (item.Kind == TItemProperty::kText) {
       caption = item.Text;
       width = TextWidth(caption, 14) + 6;
     } else {
-      item.Text = item.Token;
       const auto entry = FindToken(item.Token);
       caption = entry ? entry->description : item.Token;
     }
-    item.ItemString = ItemString(item.Text, item.ColCtrl, item.Effect);
+    // Left edges 1, 2, 3, ... keep the parsed order through the layout.
     QPushButton* button = MakeElement(panel, item, caption, width, ++position);
     button->setToolTip(item.Kind == TItemProperty::kText ? QStringLiteral("文本") : caption);
-    selected_ = button;
-    current.reset();
-    fresh = false;
-  };
-  const auto start = [&] {
-    current = TItemProperty{};
-    fresh = true;
-  };
-  const auto apply = [&](const TokenEntry& entry) {
-    fresh = false;
-    const QString section = entry.section.toLower();
-    if (section == QLatin1String("timestring")) {
-      current->Kind = TItemProperty::kTime;
-    } else if (section == QLatin1String("devicestring")) {
-      current->Kind = TItemProperty::kDevice;
-    } else if (section == QLatin1String("cardstring")) {
-      current->Kind = TItemProperty::kCard;
-    } else if (section == QLatin1String("logostring")) {
-      current->Kind = TItemProperty::kLogo;
-    } else if (section == QLatin1String("colctrl")) {
-      current->ColCtrl = entry.token;
-      return;
-    } else if (section == QLatin1String("effectstring")) {
-      current->Effect = entry.token;
-      return;
-    }
-    current->Token = entry.token;
-  };
-  const auto add_text = [&](const QString& s) {
-    fresh = false;
-    (in_bracket ? bracket : buffer) += s;
-  };
-
-  for (qsizetype i = 0; i < text.size();) {
-    if (!current) start();
-    const QChar c = text[i];
-    if (c == QLatin1Char('$')) {
-      const QString two = text.mid(i, 2);
-      const auto code = two.size() == 2 ? FindToken(two) : std::nullopt;
-      const auto paired = two.size() == 2 ? FindToken(QLatin1Char('2') + two) : std::nullopt;
-      if (code) {
-        const QString section = code->section.toLower();
-        // A column code after text, or a second one, starts the next element.
-        if (section == QLatin1String("colctrl") && i > 0 &&
-            (!buffer.trimmed().isEmpty() || !current->ColCtrl.isEmpty())) {
-          finish();
-          buffer.clear();
-          start();
-        }
-        apply(*code);
-        // A single effect ends its element: what follows belongs to the next one.
-        if (section == QLatin1String("effectstring")) {
-          finish();
-          buffer.clear();
-        }
-        i += 2;
-      } else if (paired) {
-        if (pair_open && fresh) {
-          // The closing code of a field's pair: the field already carries it.
-          current.reset();
-          fresh = false;
-        } else {
-          if (!pair_open && !buffer.trimmed().isEmpty()) {
-            finish();
-            buffer.clear();
-            start();
-          }
-          apply(*paired);
-          if (pair_open) {
-            finish();
-            buffer.clear();
-          }
-        }
-        pair_open = !pair_open;
-        i += 2;
-      } else {
-        add_text(QStringLiteral("$"));
-        i += 1;
-      }
-    } else if (c == QLatin1Char('[')) {
-      // An earlier bracket that was never closed stays text.
-      if (in_bracket) buffer += bracket;
-      in_bracket = true;
-      bracket = QStringLiteral("[");
-      fresh = false;
-      i += 1;
-    } else if (c == QLatin1Char(']')) {
-      in_bracket = false;
-      bracket += QLatin1Char(']');
-      const auto token = FindToken(bracket);
-      if (token) {
-        // Text before the field is an element of its own.
-        if (!buffer.isEmpty()) {
-          finish();
-          buffer.clear();
-          start();
-        }
-        apply(*token);
-        finish();
-        buffer.clear();
-      } else {
-        buffer += bracket;
-        fresh = false;
-      }
-      bracket.clear();
-      i += 1;
-    } else {
-      add_text(QString(c));
-      i += 1;
-    }
   }
-  if (in_bracket) buffer += bracket;
-  if (current && !(fresh && buffer.isEmpty())) finish();
   LayoutLine(line);
   if (selected_ != nullptr) SetBlue(selected_, false);
   selected_ = nullptr;

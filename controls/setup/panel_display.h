@@ -1,15 +1,15 @@
 // The display layout designer of the setup control: four line panels whose elements (fixed text,
 // time, device and card fields, LOGO icons) each carry a column or alignment code and an effect,
-// built into one display template line per panel and parsed back from one.
+// built into one display template line per panel and parsed back from one (the rules are in
+// display_line.h).
 //
-// The designer's vocabulary is its preset text (DefaultPreset(): sections of "token=description"
-// lines); the time list may come from options.ini (section [TimeString], "description=value"
-// lines) in the preset folder instead. Parsing walks characters, never encoded bytes, so a
-// double-byte character whose second byte happens to be a bracket stays a character.
+// The designer's vocabulary is its preset text (DefaultPreset()); the time list comes from
+// options.ini (section [TimeString], "description=value" lines) in the preset folder when that
+// file exists.
 //
-// Elements are buttons on their line panel, ordered by their left edge. A pressed tool button
-// (HelpContext-style marker 99 in its "toolButton" property) dragged onto a line panel drops a
-// new element there (DropItem); an element dragged sideways changes its place in the line.
+// Elements are buttons on their line panel, ordered by their left edge. A tool button (marked 99
+// in its "toolButton" property) dragged onto a line panel drops a new element there (DropItem);
+// an element dragged sideways changes its place in the line.
 #pragma once
 #include <QDialog>
 #include <QFrame>
@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "setup/display_line.h"
+
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -30,21 +32,6 @@ class QLabel;
 namespace qv::controls {
 
 class TFAddBtn;
-
-// One element of a line.
-struct TItemProperty {
-  enum Kinds { kText = 0, kTime = 1, kDevice = 2, kCard = 3, kLogo = 4 };
-  int Kind = kText;
-  QString Token;       // the field token; empty for a text element
-  QString Text;        // the element's text (a field element: its token)
-  QString ColCtrl;     // column or alignment code, may be empty
-  QString Effect;      // "2" + code for a paired effect, the bare code for a single one
-  QString ItemString;  // the element's part of the line
-};
-
-// The element's part of the line: Text, wrapped in a paired effect's code or followed by a single
-// one, with ColCtrl in front.
-QString ItemString(const QString& text, const QString& col_ctrl, const QString& effect);
 
 class TPanelDisplay final : public QFrame {
   Q_OBJECT
@@ -56,12 +43,7 @@ class TPanelDisplay final : public QFrame {
   // The designer's preset text, one entry per line.
   static const QStringList& DefaultPreset();
 
-  // A token of the table: its spelling in the table, its section and description.
-  struct TokenEntry {
-    QString token;
-    QString section;
-    QString description;
-  };
+  using TokenEntry = DisplayToken;
 
   explicit TPanelDisplay(QWidget* parent = nullptr);
   ~TPanelDisplay() override;
@@ -146,7 +128,7 @@ class TPanelDisplay final : public QFrame {
   void OpenAddDialog();
 
   QString preset_folder_;
-  std::vector<TokenEntry> token_table_;
+  DisplayTokenTable token_table_;
   std::map<QPushButton*, TItemProperty> item_table_;
   int item_counter_ = 0;
   QPushButton* selected_ = nullptr;

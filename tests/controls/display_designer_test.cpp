@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,10 @@ TEST_F(DesignerTest, ParsingAndBuildingLines) {
       {"$M[d24h][:][dnn]", {"1|[d24h]|$M|", "1|[:]||", "1|[dnn]||"}, ""},
       {"$e[icon1]$f[icon2]", {"4|[icon1]|$e|", "4|[icon2]|$f|"}, ""},
       {"abc$|def", {"0|abc||$|", "0|def||"}, ""},
+      // A pair left open is closed by its element; a pair's element ends at a single effect.
+      {"${[ename]abc${", {"3|[ename]||2${", "0|abc||2${"}, "${[ename]${${abc${"},
+      {"${ab$|", {"0|ab||2${", "0|||$|"}, "${ab${$|"},
+      {"[a$x$Lc]", {"0|[a$x||", "0|c]|$L|"}, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line.toStdString());
@@ -268,21 +273,28 @@ TEST_F(DesignerTest, DroppedElementsComeFromTheEditors) {
   EXPECT_EQ(text->text(), "再见");
   EXPECT_EQ(designer.GetLineText(1), "[ename]$|$M再见");
 
+  // Enter in the caption edit applies it too.
+  designer.edCaption()->setText("你好");
+  QTest::keyClick(designer.edCaption(), Qt::Key_Return);
+  EXPECT_EQ(designer.GetLineText(1), "[ename]$|$M你好");
+
   designer.SelectItem(field);
   EXPECT_EQ(designer.ListKind(), "刷卡");
   EXPECT_EQ(designer.cbBtnProperty()->currentData().toString(), "[ename]");
   EXPECT_FALSE(designer.edCaption()->isEnabled());
+  // Leaving an editor applies the editors.
   SetValue(designer.cbBtnProperty(), "[empid]");
-  designer.ApplyEditors();
+  QFocusEvent leave(QEvent::FocusOut);
+  QApplication::sendEvent(designer.cbBtnProperty(), &leave);
   EXPECT_EQ(field->text(), "工号");
-  EXPECT_EQ(designer.GetLineText(1), "[empid]$|$M再见");
+  EXPECT_EQ(designer.GetLineText(1), "[empid]$|$M你好");
 
   // ActDel removes the selection; without one it does nothing.
   designer.ActDel()->trigger();
-  EXPECT_EQ(designer.GetLineText(1), "$M再见");
+  EXPECT_EQ(designer.GetLineText(1), "$M你好");
   EXPECT_EQ(designer.LineButtons(1).front()->x(), 3);
   designer.ActDel()->trigger();
-  EXPECT_EQ(designer.GetLineText(1), "$M再见");
+  EXPECT_EQ(designer.GetLineText(1), "$M你好");
 
   // A parsed time field selected loads the time list.
   designer.SetLineText(4, "[ss]");

@@ -181,6 +181,19 @@ TEST_F(RenderTest, WhereEachPieceGoes) {
   EXPECT_EQ(rest, ":");
 }
 
+TEST_F(RenderTest, EveryPieceTakesSomethingOfTheLine) {
+  // The tick draws until nothing is left: each call must shorten the text.
+  for (const char* line : {"$", "$$", "$o", "$o$o", "ab$oc$", "$ico", "$ic", "$m$l$r", "${", "${${", "$~", "$~$~",
+                           "$#$#", "$|$|", "$t$t", "$1$2$3", "$e", "$*$@$^$&"}) {
+    QString text = line;
+    while (!text.isEmpty()) {
+      const auto [x, rest] = Draw(0, text);
+      ASSERT_LT(rest.size(), text.size()) << line;
+      text = rest;
+    }
+  }
+}
+
 TEST_F(RenderTest, ColoursOfTheEffects) {
   struct Row {
     const char* text;
