@@ -42,7 +42,8 @@ class TExecuteView {
   void SetLogoImage(const QImage& logo) { logo_ = logo; }
 
   // Lower-cases the line and puts the sample values in place of the tokens, with `now` as the
-  // current time and `locale`'s AM/PM text.
+  // current time and `locale`'s AM/PM text: lower-cased, 上午 and 下午 (in the control's language)
+  // read as "am" and "pm"; "[12h]" is the hour - 12 from 13 to 23 when that text is "pm".
   static void PrepareLine(QString& line, const QDateTime& now, const QLocale& locale = QLocale());
 
   // Draws the first piece of `text` at row y with the painter (on the preview picture or any

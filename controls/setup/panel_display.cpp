@@ -377,7 +377,7 @@ void TPanelDisplay::LayoutLine(int line) {
 
 QString TPanelDisplay::GetLineText(int line) const {
   QString text;
-  for (const QPushButton* button : LineButtons(line)) text += item_table_.at(const_cast<QPushButton*>(button)).ItemString;
+  for (QPushButton* button : LineButtons(line)) text += item_table_.at(button).ItemString;
   return text;
 }
 
@@ -435,12 +435,8 @@ bool TPanelDisplay::eventFilter(QObject* watched, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
           button->setProperty("dragTag", kDragMarker);
-          drag_offset_ = mouse->position().toPoint();
           if (tool) {
             tool_home_ = button->pos();
-            button->setProperty("home", QStringLiteral("%1,%2")
-                                            .arg(button->y(), 4, 10, QLatin1Char('0'))
-                                            .arg(button->x(), 4, 10, QLatin1Char('0')));
             button->raise();
           }
         }

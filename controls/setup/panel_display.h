@@ -140,8 +140,7 @@ class TPanelDisplay final : public QFrame {
   QComboBox* cb_effect_ = nullptr;
   QAction* act_del_ = nullptr;
   QAction* act_add_[kLines] = {};
-  QPoint tool_home_;
-  QPoint drag_offset_;
+  QPoint tool_home_;  // where a dragged tool button goes back to
   std::function<void(TFAddBtn&)> run_add_dialog_;
 };
 
