@@ -12,6 +12,8 @@ void AttachWorkModeSheet(SetupSheet& sheet);
 void AttachRecordFormatSheet(SetupSheet& sheet);
 void AttachListFormatSheet(SetupSheet& sheet);
 void AttachInterfaceSheet(SetupSheet& sheet);
+void AttachDisplaySheet(SetupSheet& sheet);
+void AttachDisplayExSheet(SetupSheet& sheet);
 
 const std::vector<SetupPageModule>& SetupPageModules() {
   static const std::vector<SetupPageModule> modules = {
@@ -22,6 +24,8 @@ const std::vector<SetupPageModule>& SetupPageModules() {
       {"tsClockRecordFmt", AttachRecordFormatSheet},
       {"tsClockListCardFmt", AttachListFormatSheet},
       {"tsInterfaceParam", AttachInterfaceSheet},
+      {"tsDisplaySetup", AttachDisplaySheet},
+      {"tsDisplaySetupEx", AttachDisplayExSheet},
   };
   return modules;
 }

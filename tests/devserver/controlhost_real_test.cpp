@@ -141,6 +141,26 @@ TEST_F(RealServerHost, SetupControlReadsTheRunModePageAndWritesItBackUnchanged) 
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(gets[i].value("value"), gets[i + 3].value("value")) << run.out.toStdString();
 }
 
+// The display pages by number on the clock: both read, then written back unchanged. The
+// simulator's version 2.10 is below 4.12, so the power-on and login texts are left out.
+TEST_F(RealServerHost, SetupControlDisplayPagesReadAndWrittenBack) {
+  const QString png = ScreenshotPath(dir_, "devserver_fdevsetup_display.png");
+  const HostRun run =
+      RunHost({"--server", "real", "--devices", table_, "--class", "FDevSetup", "--control-only", "--size", "800x600",
+               "--set", "Dev_id=1", "--call", "ReadPageSetup|2||", "--call", "ReadPageSetup|3||", "--call",
+               "WritePageSetup|2||", "--call", "WritePageSetup|3||", "--show", "tsDisplaySetup", "--set",
+               "DisplayPage.ticks=1", "--screenshot", png},
+              dir_.path());
+  ASSERT_EQ(run.exit_code, 0) << run.out.toStdString() << run.err.toStdString();
+  const auto calls = run.With("call");
+  ASSERT_EQ(calls.size(), 4) << run.out.toStdString();
+  for (const QJsonObject& c : calls) {
+    EXPECT_EQ(c.value("Result"), QJsonValue(0)) << run.out.toStdString();
+    EXPECT_EQ(c.value("ErrMsg").toString(), QString()) << run.out.toStdString();
+  }
+  EXPECT_FALSE(QImage(png).isNull());
+}
+
 TEST_F(RealServerHost, UnknownDeviceIdReadFails) {
   const HostRun run = RunHost({"--server", "real", "--devices", table_, "--class", "FManageCard", "--control-only",
                                "--set", "Dev_id=9", "--call", "ReadSetup||", "--quit"});
