@@ -91,7 +91,12 @@ std::string Gbk(const QString& text) { return text::ToGbk(text.toStdString()); }
 
 QString Hex2(int32_t value) { return QString::asprintf("%.2x", static_cast<unsigned>(value)); }
 
-QPushButton* Button(const QString& text, QWidget* parent) { return new QPushButton(text, parent); }
+// A button with room beside its text.
+QPushButton* Button(const QString& text, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setMinimumWidth(button->sizeHint().width() + 12);
+  return button;
+}
 
 }  // namespace
 
