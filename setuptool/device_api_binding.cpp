@@ -40,7 +40,7 @@ std::optional<DeviceApiBinding> DeviceApiBinding::Bind(const std::string& librar
 }
 
 std::string DeviceApiLibraryPath() {
-  return platform::SettingText("Tickbench", "DeviceApi", (platform::HostProgramDir() / "libQuorvanex.so").string());
+  return platform::SettingText("Tickbench", "DeviceApi", "libQuorvanex.so");
 }
 
 }  // namespace qv::setuptool

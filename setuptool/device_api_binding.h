@@ -24,7 +24,8 @@ class DeviceApiBinding {
 };
 
 // The device API library the program loads: the setting [Tickbench] DeviceApi when there is one
-// (QV_TICKBENCH_DEVICEAPI in the environment), else libQuorvanex.so in the program's folder.
+// (QV_TICKBENCH_DEVICEAPI in the environment), else libQuorvanex.so as the loader finds it: the
+// programs' run path starts with their own folder.
 std::string DeviceApiLibraryPath();
 
 }  // namespace qv::setuptool

@@ -1,6 +1,7 @@
 // Tickbench: binds the device API (a missing library or export ends the program with a message
 // and exit code 1), then runs the main window. --screenshot FILE renders the window offscreen
-// into a PNG and exits, with --page NAME (a page's tab text or object name) brought forward first.
+// into a PNG and exits, with --page NAME (a shown page's tab text or object name) brought forward
+// first.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTabWidget>
@@ -16,10 +17,11 @@
 
 namespace {
 
-// The page whose tab text or object name is `name`; -1 when there is none.
+// The shown page whose tab text or object name is `name`; -1 when there is none (pages the
+// edition hides are not shown).
 int FindPage(const QTabWidget& pages, const QString& name) {
   for (int i = 0; i < pages.count(); ++i)
-    if (pages.tabText(i) == name || pages.widget(i)->objectName() == name) return i;
+    if (pages.isTabVisible(i) && (pages.tabText(i) == name || pages.widget(i)->objectName() == name)) return i;
   return -1;
 }
 
