@@ -425,6 +425,21 @@ TEST_F(MainWindowTest, IpSettingSendsByBroadcast) {
   EXPECT_EQ(info.gateway, "192.168.1.1");
   EXPECT_EQ(info.mac, "00-1A-2B-3C-4D-5E");
   EXPECT_EQ(ui_->busy_depth(), 0);
+
+  // The internal edition: the MAC can be edited and is sent; the texts go as the checks read them.
+  window_->SetCustomerEdition(false);
+  ui_->Answer(IpDialog(seen, [](TFrmIPSet& d) {
+    d.mac->setText(" 00-1a-2b-3c-4d-70 ");
+    d.gateway->setText(" 192.168.1.2");
+  }));
+  fake_.ClearCalls();
+  window_->SetDeviceIp();
+  EXPECT_FALSE(seen.mac_read_only);
+  EXPECT_EQ(fake_.CallsTo("SetK20StaticIP"),
+            Calls({"SetK20StaticIP(0, 10, \"192.168.1.100\", \"255.255.255.0\", \"192.168.1.2\", 4001, 4001, 0, "
+                   "\"00-1a-2b-3c-4d-70\")"}));
+  EXPECT_EQ(Row(0)[kColMac], "00-1a-2b-3c-4d-70");
+  EXPECT_EQ(item(0).info.mac, "00-1a-2b-3c-4d-70");
 }
 
 TEST_F(MainWindowTest, SerialEntriesHaveNoNetworkSettings) {
