@@ -158,6 +158,18 @@ TEST_F(MainWindowTest, AddEditAndDeleteEntries) {
   EXPECT_EQ(s.baud_rate, 38400);
   EXPECT_EQ(s.model_number, 57);
 
+  // A serial entry with the dialog's defaults: COM1, 9600, K20.
+  Add([](TFrmClockInfo& d) {
+    d.clock_id->setText("2");
+    d.SetNetwork(false);
+  });
+  ASSERT_EQ(list().topLevelItemCount(), 3);
+  EXPECT_EQ(Row(2), QStringList({"2", "COM1", "", "9600", "K20", "232/485", ""}));
+  EXPECT_EQ(item(2).info.com_port, 1);
+  EXPECT_EQ(item(2).info.baud_rate, 9600);
+  EXPECT_EQ(item(2).info.model_number, ModelNumber("K20"));
+  delete list().topLevelItem(2);
+
   // A cancelled dialog adds nothing.
   ui_->Answer(sim::UiAnswer::Cancel());
   window_->AddDevice();

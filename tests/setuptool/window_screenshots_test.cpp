@@ -2,6 +2,7 @@
 // dialog, rendered offscreen with the pinned fonts into the build's screenshot folder.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -76,6 +77,32 @@ TEST_F(WindowPictures, IpDialog) {
   window_->SetDeviceIp();
   ASSERT_FALSE(path.isEmpty());
   EXPECT_FALSE(QImage(path).isNull());
+}
+
+TEST_F(WindowPictures, DeviceAndMacDialogs) {
+  // The device dialog of "添加设备" on each of its panels, and the MAC dialog.
+  QStringList paths;
+  for (bool network : {true, false}) {
+    ui_->Answer(sim::UiAnswer::Dialog([&, network](QDialog& d) {
+      auto& dialog = dynamic_cast<TFrmClockInfo&>(d);
+      dialog.clock_id->setText("1");
+      dialog.ip->setText("127.0.0.1");
+      dialog.SetNetwork(network);
+      dialog.show();
+      paths << test::SaveScreenshot(dialog, Named(network ? "device_dialog_network.png" : "device_dialog_serial.png"));
+      return static_cast<int>(QDialog::Rejected);
+    }));
+    window_->AddDevice();
+  }
+  window_->SetCustomerEdition(false);
+  ui_->Answer(sim::UiAnswer::Dialog([&](QDialog& dialog) {
+    dialog.show();
+    paths << test::SaveScreenshot(dialog, Named("mac_dialog.png"));
+    return static_cast<int>(QDialog::Rejected);
+  }));
+  window_->ChangeMac();
+  ASSERT_EQ(paths.size(), 3);
+  for (const QString& path : paths) EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
 }
 
 }  // namespace
