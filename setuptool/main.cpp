@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  qv::setuptool::TFrmClockMain window(binding->api(), ui, qv::platform::SettingsDir());
+  // conf.ini and the other files of the tool live in the folder that stands for the program's.
+  qv::setuptool::TFrmClockMain window(binding->api(), ui, qv::platform::DataDir());
   window.show();
   if (!parser.isSet("screenshot")) return app.exec();
 
