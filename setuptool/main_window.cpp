@@ -91,7 +91,12 @@ std::string Gbk(const QString& text) { return text::ToGbk(text.toStdString()); }
 
 QString Hex2(int32_t value) { return QString::asprintf("%.2x", static_cast<unsigned>(value)); }
 
-QPushButton* Button(const QString& text, QWidget* parent) { return new QPushButton(text, parent); }
+// A button with room beside its text.
+QPushButton* Button(const QString& text, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setMinimumWidth(button->sizeHint().width() + 12);
+  return button;
+}
 
 }  // namespace
 
@@ -494,10 +499,11 @@ void TFrmClockMain::SetDeviceIp() {
   }
   if (ui_->ExecDialog(dialog) != QDialog::Accepted) return;
   BusyCursor busy(*ui_);
-  const QString ip = dialog.ip->text();
-  const QString mask = dialog.mask->text();
-  const QString gateway = dialog.gateway->text();
-  const QString mac = dialog.mac->text();
+  // The texts as the checks read them.
+  const QString ip = dialog.ip->text().trimmed();
+  const QString mask = dialog.mask->text().trimmed();
+  const QString gateway = dialog.gateway->text().trimmed();
+  const QString mac = dialog.mac->text().trimmed();
   const int port = NumberOr(dialog.port->text(), 4001);
   const int32_t result = api_.SetK20StaticIP(0, info.clock_id, Gbk(ip).c_str(), Gbk(mask).c_str(),
                                              Gbk(gateway).c_str(), port, port, 0, Gbk(mac).c_str());

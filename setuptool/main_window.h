@@ -62,6 +62,11 @@ class TFrmClockMain : public QMainWindow {
   void ChangeMac();
 
   bool customer_edition() const { return customer_edition_; }
+  // Changes the edition flag and shows what the edition offers.
+  void SetCustomerEdition(bool customer) {
+    customer_edition_ = customer;
+    ApplyEdition();
+  }
   // Shows what the edition offers; called at creation.
   void ApplyEdition();
   // The path conf.ini has.

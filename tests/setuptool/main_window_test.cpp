@@ -158,6 +158,18 @@ TEST_F(MainWindowTest, AddEditAndDeleteEntries) {
   EXPECT_EQ(s.baud_rate, 38400);
   EXPECT_EQ(s.model_number, 57);
 
+  // A serial entry with the dialog's defaults: COM1, 9600, K20.
+  Add([](TFrmClockInfo& d) {
+    d.clock_id->setText("2");
+    d.SetNetwork(false);
+  });
+  ASSERT_EQ(list().topLevelItemCount(), 3);
+  EXPECT_EQ(Row(2), QStringList({"2", "COM1", "", "9600", "K20", "232/485", ""}));
+  EXPECT_EQ(item(2).info.com_port, 1);
+  EXPECT_EQ(item(2).info.baud_rate, 9600);
+  EXPECT_EQ(item(2).info.model_number, ModelNumber("K20"));
+  delete list().topLevelItem(2);
+
   // A cancelled dialog adds nothing.
   ui_->Answer(sim::UiAnswer::Cancel());
   window_->AddDevice();
@@ -425,6 +437,21 @@ TEST_F(MainWindowTest, IpSettingSendsByBroadcast) {
   EXPECT_EQ(info.gateway, "192.168.1.1");
   EXPECT_EQ(info.mac, "00-1A-2B-3C-4D-5E");
   EXPECT_EQ(ui_->busy_depth(), 0);
+
+  // The internal edition: the MAC can be edited and is sent; the texts go as the checks read them.
+  window_->SetCustomerEdition(false);
+  ui_->Answer(IpDialog(seen, [](TFrmIPSet& d) {
+    d.mac->setText(" 00-1a-2b-3c-4d-70 ");
+    d.gateway->setText(" 192.168.1.2");
+  }));
+  fake_.ClearCalls();
+  window_->SetDeviceIp();
+  EXPECT_FALSE(seen.mac_read_only);
+  EXPECT_EQ(fake_.CallsTo("SetK20StaticIP"),
+            Calls({"SetK20StaticIP(0, 10, \"192.168.1.100\", \"255.255.255.0\", \"192.168.1.2\", 4001, 4001, 0, "
+                   "\"00-1a-2b-3c-4d-70\")"}));
+  EXPECT_EQ(Row(0)[kColMac], "00-1a-2b-3c-4d-70");
+  EXPECT_EQ(item(0).info.mac, "00-1a-2b-3c-4d-70");
 }
 
 TEST_F(MainWindowTest, SerialEntriesHaveNoNetworkSettings) {

@@ -1,7 +1,9 @@
 // Search results for the setup tool's window tests: TLanDeviceInfo records packed as the device
 // API packs them (259 bytes each, texts NUL-padded within their widths).
 #pragma once
+#include <QDir>
 #include <QString>
+#include <QWidget>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -58,6 +60,15 @@ inline std::vector<uint8_t> SearchBuffer(const std::vector<LanRecord>& records) 
     PutInt32(r + 151, d.port);
   }
   return buffer;
+}
+
+// Renders the widget into a PNG in the build's screenshot folder ($QV_SCREENSHOT_DIR, else the
+// system's temporary folder); the path written, empty when it could not be.
+inline QString SaveScreenshot(QWidget& widget, const QString& name) {
+  QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+  if (folder.isEmpty()) folder = QDir::tempPath();
+  const QString path = folder + "/" + name;
+  return widget.grab().save(path, "PNG") ? path : QString();
 }
 
 }  // namespace qv::setuptool::test
