@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "device_api_binding.h"
+#include "link_helpers.h"
 
 namespace qv::setuptool {
 namespace {
@@ -63,6 +64,20 @@ TEST(BindingTest, TheDeviceApiLibraryHasEveryExportTheToolImports) {
   char serial[QV_SERIAL_TEXT_SIZE] = {};
   binding->api().ReadSerial(serial, 0);
   EXPECT_EQ(binding->api().CallClock(0, 1), 0);
+}
+
+TEST(BindingTest, ADeviceSwitchedOffLeavesNoLinkOpenThroughTheDeviceApi) {
+  QString error;
+  const auto binding = DeviceApiBinding::Bind(QV_DEVICE_API, kDeviceApiExports.size(), &error);
+  ASSERT_TRUE(binding) << error.toStdString();
+  // Nothing listens on the port: the socket opens, the device is never called.
+  TClockInfo info;
+  info.comm_style = kStyleNetwork;
+  info.ip = "127.0.0.1";
+  info.net_port = 9;
+  info.clock_id = 1;
+  EXPECT_FALSE(OpenDeviceLink(binding->api(), info));
+  EXPECT_EQ(info.handle, 0);
 }
 
 }  // namespace
