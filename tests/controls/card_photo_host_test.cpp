@@ -87,7 +87,7 @@ TEST(CardPhotoHost, TheCardAndPhotoSheetsRenderFilled) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.sheet);
     const QString png = folder + QStringLiteral("/fdevsetup_%1.png").arg(row.sheet);
-    QStringList args = {"--class", "FDevSetup", "--control-only", "--size", "760x480", "--script", script.fileName(),
+    QStringList args = {"--class", "FDevSetup", "--control-only", "--size", "1000x680", "--script", script.fileName(),
                         "--set", "Dev_id=1", "--show", row.sheet, "--call", "ReadCurPageSetup||"};
     for (const QString& get : row.gets) args << "--get" << get;
     args << "--screenshot" << png;
@@ -100,7 +100,7 @@ TEST(CardPhotoHost, TheCardAndPhotoSheetsRenderFilled) {
     const auto gets = run.With("get");
     ASSERT_EQ(gets.size(), row.values.size()) << run.out.toStdString();
     for (qsizetype i = 0; i < gets.size(); ++i) EXPECT_EQ(gets[i].value("value"), row.values[i]) << row.gets[i].toStdString();
-    EXPECT_EQ(QImage(png).size(), QSize(760, 480));
+    EXPECT_EQ(QImage(png).size(), QSize(1000, 680));
   }
 }
 

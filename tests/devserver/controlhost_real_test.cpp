@@ -168,7 +168,7 @@ TEST_F(RealServerHost, CardReadingSheetReadsTheClocksControlFlag) {
   const QString png = ScreenshotPath(dir_, "devserver_fdevsetup_tsICCardSetup.png");
   const HostRun run =
       RunHost({"--server", "real", "--devices", table_, "--class", "FDevSetup", "--control-only", "--set", "Dev_id=1",
-               "--size", "760x480", "--set", "rbReadSn.checked=true", "--set", "cbPermit2.checked=true",
+               "--size", "1000x680", "--set", "rbReadSn.checked=true", "--set", "cbPermit2.checked=true",
                "--show", "tsICCardSetup", "--call", "ReadSetup||", "--show", "tsICCardSetup",
                "--get", "rbReadCardNo.checked", "--get", "cbPermit2.checked",
                "--screenshot", png},
