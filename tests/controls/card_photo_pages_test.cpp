@@ -85,6 +85,24 @@ class CardPhotoPages : public test::ControlFixture {
   PhotoSheet* photo = nullptr;
 };
 
+// The block parameter array on the wire: 32-bit little-endian flag, 0, count, then six values
+// per item.
+TEST(BlockParamsLayout, IntegersInOrderLittleEndian) {
+  BlockParams p;
+  p.flag = 1;
+  p.items = {{0x34, 0, 1, 7, 254, 4}};
+  const QByteArray bytes = QByteArray::fromHex(
+      "01000000" "00000000" "01000000" "34000000" "00000000" "01000000" "07000000" "fe000000" "04000000");
+  EXPECT_EQ(p.Encode(), bytes);
+  const auto back = BlockParams::Decode(bytes);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->flag, 1);
+  EXPECT_EQ(back->items, p.items);
+  EXPECT_EQ(BlockParams().Encode(), QByteArray(12, '\0'));
+  EXPECT_FALSE(BlockParams::Decode(QByteArray::fromHex("010000000000000001000000")).has_value());
+  EXPECT_FALSE(BlockParams::Decode(QByteArray::fromHex("0100000000000000ffffffff")).has_value());
+}
+
 // ---- tsConsumeCardFormat ----
 
 TEST_F(CardPhotoPages, CardFormatReadSelectsKindZeroAndFillsThePage) {
