@@ -7,11 +7,17 @@ namespace qv::controls {
 // Attach functions of the sheet files (each defined in its own file under setup/).
 void AttachInitSheet(SetupSheet& sheet);
 void AttachFontsSheet(SetupSheet& sheet);
+void AttachCardFormatSheet(SetupSheet& sheet);
+void AttachICCardSheet(SetupSheet& sheet);
+void AttachPhotoSheet(SetupSheet& sheet);
 
 const std::vector<SetupPageModule>& SetupPageModules() {
   static const std::vector<SetupPageModule> modules = {
       {"tsInitSetup", AttachInitSheet},
       {"tsFonts", AttachFontsSheet},
+      {"tsConsumeCardFormat", AttachCardFormatSheet},
+      {"tsICCardSetup", AttachICCardSheet},
+      {"tsTakePhoto", AttachPhotoSheet},
   };
   return modules;
 }

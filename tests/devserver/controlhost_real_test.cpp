@@ -111,6 +111,29 @@ TEST_F(RealServerHost, SetupControlWritesTheDeviceLanguage) {
   EXPECT_FALSE(QImage(png).isNull());
 }
 
+// The card reading sheet read with the whole setup on the clock: the read mode comes from the
+// clock's card control flag (0 here: the card number); the server has no block sets (it answers
+// 11), so the 2.0 and 1.0 layouts stay empty and unchecked, and the silent row reports nothing.
+TEST_F(RealServerHost, CardReadingSheetReadsTheClocksControlFlag) {
+  const QString png = ScreenshotPath(dir_, "devserver_fdevsetup_tsICCardSetup.png");
+  const HostRun run =
+      RunHost({"--server", "real", "--devices", table_, "--class", "FDevSetup", "--control-only", "--set", "Dev_id=1",
+               "--size", "760x480", "--set", "rbReadSn.checked=true", "--set", "cbPermit2.checked=true",
+               "--show", "tsICCardSetup", "--call", "ReadSetup||", "--show", "tsICCardSetup",
+               "--get", "rbReadCardNo.checked", "--get", "cbPermit2.checked",
+               "--screenshot", png},
+              dir_.path());
+  ASSERT_EQ(run.exit_code, 0) << run.out.toStdString() << run.err.toStdString();
+  const auto calls = run.With("call");
+  ASSERT_EQ(calls.size(), 1) << run.out.toStdString();
+  EXPECT_EQ(calls[0].value("Result"), QJsonValue(0)) << run.out.toStdString();
+  const auto gets = run.With("get");
+  ASSERT_EQ(gets.size(), 2) << run.out.toStdString();
+  EXPECT_EQ(gets[0].value("value"), QJsonValue(true));
+  EXPECT_EQ(gets[1].value("value"), QJsonValue(false));
+  EXPECT_FALSE(QImage(png).isNull());
+}
+
 TEST_F(RealServerHost, UnknownDeviceIdReadFails) {
   const HostRun run = RunHost({"--server", "real", "--devices", table_, "--class", "FManageCard", "--control-only",
                                "--set", "Dev_id=9", "--call", "ReadSetup||", "--quit"});

@@ -61,6 +61,12 @@ bool FileExists(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
+bool RemoveFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  return !std::filesystem::exists(path, ec);
+}
+
 std::string ReadIniText(const std::filesystem::path& path, std::string_view section, std::string_view key,
                         std::string_view fallback) {
   platform::IniFile ini(path);

@@ -21,6 +21,8 @@ bool AppendGbkLines(const std::filesystem::path& path, const std::vector<std::st
 bool EnsureFolder(const std::filesystem::path& folder);
 // True when `path` names an existing file (not a folder).
 bool FileExists(const std::filesystem::path& path);
+// Deletes the file at `path`; true when it is gone afterwards (also when there was none).
+bool RemoveFile(const std::filesystem::path& path);
 
 // The value of `key` in `section` of the INI file (GBK on disk), or `fallback` when the file,
 // section or key is missing or the file cannot be read. Names compare without ASCII case.
