@@ -275,8 +275,7 @@ ConsumeRule TfrmDlgAdvanceOp::Rule() const {
 
 void TfrmDlgAdvanceOp::OnOk() {
   // Pressing OK takes the focus from the edit being typed in: its range applies first.
-  for (TQVEdit* edit : findChildren<TQVEdit*>())
-    if (edit != edtCustomer_) edit->ClampToRange();
+  for (TQVEdit* edit : findChildren<TQVEdit*>()) edit->ClampToRange();
   if (!ClassNumber(edtCustomer_->text())) {
     ui_.MessageBox(this, QStringLiteral("权限类别不能为空"), kHint, MsgIcon::kInformation);
     return;

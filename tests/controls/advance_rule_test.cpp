@@ -161,7 +161,7 @@ TEST_F(AdvanceRuleTest, LinesFromTheTerminalFillTheListByTag) {
 }
 
 TEST_F(AdvanceRuleTest, ClassMustBeAWholeNumberUpTo255) {
-  for (const char* typed : {"", "3.5", "256", "<Add>"}) {
+  for (const char* typed : {"", "3.5", "=<Add>", "=12<Discount 5>"}) {
     SCOPED_TRACE(typed);
     ui->ClearRecords();
     ui->Answer(Editor({{"edtCustomer", typed}}));
@@ -171,9 +171,13 @@ TEST_F(AdvanceRuleTest, ClassMustBeAWholeNumberUpTo255) {
   }
   EXPECT_TRUE(Sent().isEmpty());
   EXPECT_EQ(dialog->list()->topLevelItemCount(), 0);
-  ui->Answer(Editor({{"edtCustomer", "255"}}));
+  // The range applies as the focus leaves the edit for OK.
+  ui->Answer(Editor({{"edtCustomer", "256"}}));
   dialog->Add();
-  EXPECT_EQ(Sent(), QStringList{kSet + "(5, \"<Add><CustomCode 255><UseRange 7><Finish>\")"});
+  ui->Answer(Editor({{"edtCustomer", "007"}}));
+  dialog->Add();
+  EXPECT_EQ(Sent(), (QStringList{kSet + "(5, \"<Add><CustomCode 255><UseRange 7><Finish>\")",
+                                 kSet + "(5, \"<Add><CustomCode 7><UseRange 7><Finish>\")"}));
 }
 
 TEST_F(AdvanceRuleTest, DeleteNeedsARowAndSendsTheClassWithoutRules) {
