@@ -281,7 +281,9 @@ TEST_F(AdvanceRuleTest, ScreenshotWithThreeRows) {
   const QImage image = dialog->grab().toImage();
   ASSERT_FALSE(image.isNull());
   const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-  if (!folder.isEmpty()) EXPECT_TRUE(image.save(QDir(folder).filePath("advance_rule_three_rows.png")));
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(image.save(QDir(folder).filePath("advance_rule_three_rows.png")));
+  }
 
   ui->Answer(sim::UiAnswer::Dialog([folder](QDialog& d) {
     TypeInto(d, {{"edtCustomer", "4"}, {"edtBegin", "1700"}, {"edtEnd", "1930"}, {"edtDiscount", "-1.5"}});

@@ -29,7 +29,9 @@ void Shoot(QWidget& w, const QString& name) {
   w.adjustSize();
   w.show();
   const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-  if (!folder.isEmpty()) EXPECT_TRUE(w.grab().toImage().save(QDir(folder).filePath(name + ".png")));
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(w.grab().toImage().save(QDir(folder).filePath(name + ".png")));
+  }
 }
 
 void Type(QWidget& root, const char* name, const QString& text) {
@@ -203,7 +205,9 @@ TEST(ManagerCardNumbers, ShownInDecimalAndWrittenBackInHex) {
     EXPECT_EQ(shown, QString::fromLatin1(c.shown)) << c.hex;
     const auto written = ManagerCardWritten(shown);
     EXPECT_EQ(written.has_value(), c.written != nullptr) << c.hex;
-    if (written && c.written) EXPECT_EQ(*written, QString::fromLatin1(c.written)) << c.hex;
+    if (written && c.written) {
+      EXPECT_EQ(*written, QString::fromLatin1(c.written)) << c.hex;
+    }
   }
   EXPECT_FALSE(ManagerCardWritten("4294967296"));
   EXPECT_FALSE(ManagerCardWritten("-1"));
@@ -281,7 +285,9 @@ TEST_F(CardManagerTest, SettingChecksPasswordsAndCardAndReportsFailure) {
   EXPECT_EQ(Messages(), (QStringList{"MessageBox: 提示: 密码不一致,请重新输入!", "MessageBox: 提示: 请输入8位数字",
                                      "MessageBox: 错误: 第2组管理卡设置失败."}));
   for (const sim::UiRecord& r : ui->records())
-    if (r.caption == QStringLiteral("错误")) EXPECT_EQ(r.icon, MsgIcon::kError);
+    if (r.caption == QStringLiteral("错误")) {
+      EXPECT_EQ(r.icon, MsgIcon::kError);
+    }
   EXPECT_EQ(server->CallTexts("IMealControl.SetManagerCard"),
             QStringList{"IMealControl.SetManagerCard(5, 2, 255, \"00000000\", \"\")"});
 }
