@@ -177,4 +177,13 @@ void Tfrmcardmanager::Set() {
   accept();
 }
 
+void OpenCardManager(TFDevSetup& control) {
+  QString error;
+  if (Tfrmcardmanager::Execute(control, control.devId(), error)) {
+    control.ui().Beep(2500, 100);
+  } else if (!error.isEmpty()) {
+    control.ui().MessageBox(&control, error, QString(), MsgIcon::kNone);
+  }
+}
+
 }  // namespace qv::controls

@@ -76,4 +76,9 @@ class Tfrmcardmanager final : public QDialog {
   QComboBox* cbMenuType_ = nullptr;
 };
 
+// The "消费机登陆管理" button of the consumption setup page: Execute for the control's Dev_id; a
+// short beep (2500 Hz, 100 ms) when it gives true, else the error text in a message box when there
+// is one.
+void OpenCardManager(TFDevSetup& control);
+
 }  // namespace qv::controls

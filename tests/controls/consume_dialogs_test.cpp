@@ -311,6 +311,27 @@ TEST_F(CardManagerTest, OneInstanceFreedWithItsControlAndTheSharedMenuList) {
   EXPECT_EQ(Tfrmcardmanager::Instance(), nullptr);
 }
 
+TEST_F(CardManagerTest, TheButtonBeepsOnSuccessAndShowsTheErrorTextOtherwise) {
+  ASSERT_TRUE(Set("Dev_id", kDev));
+  ScriptGroup(2, "", 0, 1);
+  ui->Answer(sim::UiAnswer::Cancel());
+  OpenCardManager(*setup);
+  EXPECT_EQ(ui->RecordTexts(), (QStringList{"ExecDialog: 管理卡设置: frmcardmanager", "MessageBox: : 第2组管理卡读取失败."}));
+
+  server->ClearCalls();
+  ui->ClearRecords();
+  ScriptGroup(2, "00000002", 0);
+  ui->Answer(sim::UiAnswer::Dialog([](QDialog& d) {
+    Click(d, "btnSet");
+    return d.result();
+  }));
+  OpenCardManager(*setup);
+  EXPECT_EQ(ui->RecordTexts(), (QStringList{"ExecDialog: 管理卡设置: frmcardmanager", "MessageBox: 提示: 设置管理成功",
+                                            "Beep: 2500: 100"}));
+  EXPECT_EQ(server->CallTexts("IMealControl.SetManagerCard"),
+            QStringList{"IMealControl.SetManagerCard(5, 1, 0, \"00000000\", \"\")"});
+}
+
 // ---- meal reservation -----------------------------------------------------------------------------
 
 class DinnerParamsTest : public ConsumeDialogsTest {
