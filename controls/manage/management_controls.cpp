@@ -4,9 +4,6 @@
 
 namespace qv::controls {
 
-TFListCardMgr::TFListCardMgr(const ControlContext& context, QWidget* parent)
-    : ControlFrame(*FindControlClass(QStringLiteral("FListCardMgr")), context, parent) {}
-
 TFAdvSetup::TFAdvSetup(const ControlContext& context, QWidget* parent)
     : ControlFrame(*FindControlClass(QStringLiteral("FAdvSetup")), context, parent) {}
 // The about box shows nothing.

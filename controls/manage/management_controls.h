@@ -1,24 +1,9 @@
-// The management controls whose screens come with their own behaviour: the card-list manager,
-// the advanced door setup and the name-list manager. Here: their
-// automation members and events on the shared frame.
+// The management controls whose screens come with their own behaviour: the advanced door setup
+// and the name-list manager. Here: their automation members and events on the shared frame.
 #pragma once
 #include "controls/control_frame.h"
 
 namespace qv::controls {
-
-class TFListCardMgr final : public ControlFrame {
-  Q_OBJECT
-  Q_PROPERTY(bool ShowTool READ showTool WRITE setShowTool)
- public:
-  TFListCardMgr(const ControlContext& context, QWidget* parent);
-  bool showTool() const { return show_tool_; }
-  void setShowTool(bool v) { show_tool_ = v; }
- signals:
-  void OnBtnExit();
-
- private:
-  bool show_tool_ = false;  // the tool panel is hidden until the host shows it
-};
 
 class TFAdvSetup final : public ControlFrame {
   Q_OBJECT

@@ -46,11 +46,11 @@ PickList BaseInfoBlocks() {
   for (int s = 1; s < 16; ++s) list = Block(s, 2, Block(s, 0, std::move(list)));
   return list;
 }
-// Consumption and punch time: block 2 of sector 0 and the data blocks of sectors 1 to 15.
+// Consumption and punch time: block 2 of sector 0 and every block of sectors 1 to 15.
 PickList DataBlocks() {
   PickList list = Block(0, 2);
   for (int s = 1; s < 16; ++s)
-    for (int b = 0; b < 3; ++b) list = Block(s, b, std::move(list));
+    for (int b = 0; b < 4; ++b) list = Block(s, b, std::move(list));
   return list;
 }
 const PickList kKeyAB = {{0, QStringLiteral("A密钥")}, {1, QStringLiteral("B密钥")}};

@@ -95,6 +95,8 @@ PhotoSheet::PhotoSheet(TFDevSetup& control, QWidget* sheet) : QObject(sheet), co
   grid->setColumnStretch(2, 1);
 }
 
+void PhotoSheet::Show(const QString& text) { control_.ui().MessageBox(&control_, text, QString(), MsgIcon::kNone); }
+
 void PhotoSheet::SelectKind(int32_t kind) {
   SetWidgetValue(FindWidget(sheet_, QStringLiteral("cbPhotoType")), WidgetKind::kComboIndex, kind);
 }
@@ -146,9 +148,9 @@ CallResult PhotoSheet::SavePhotoType(bool page_write) {
   const CallResult call = control_.server().Photo.SetPhotoType(control_.devId(), kind);
   if (call.ok()) {
     control_.cache().Remember(QStringLiteral("PhotoType"), value);
-    ShowMsg(control_.ui(), QStringLiteral("设置成功"), QStringLiteral("OK"));
+    Show(QStringLiteral("设置成功"));
   } else {
-    ShowMsg(control_.ui(), QStringLiteral("设置照片类型失败"), QStringLiteral("OK"));
+    Show(QStringLiteral("设置照片类型失败"));
   }
   return call;
 }
@@ -167,7 +169,7 @@ CallResult PhotoSheet::LoadPhoto() {
   int32_t size = 0;
   const CallResult info = control_.server().Photo.ReadPhotoInfo(dev, serial, size);
   if (!info.ok()) {
-    ShowMsg(ui, QStringLiteral("读取失败"), QStringLiteral("OK"));
+    Show(QStringLiteral("读取失败"));
     return info;
   }
   {
@@ -177,7 +179,7 @@ CallResult PhotoSheet::LoadPhoto() {
   if (size == 0) return CallResult::Code(0);
   const CallResult data = control_.server().Photo.ReadPhotoData(dev, serial, size, 0);
   if (!data.ok()) {
-    ShowMsg(ui, QStringLiteral("读取照片失败"), QStringLiteral("OK"));
+    Show(QStringLiteral("读取照片失败"));
     return data;
   }
   ui.Pause(kFirstPauseMs);
@@ -187,7 +189,7 @@ CallResult PhotoSheet::LoadPhoto() {
   }
   QImage photo;
   if (!text::FileExists(path.toStdString()) || !photo.load(path)) {
-    ShowMsg(ui, QStringLiteral("读取照片失败"), QStringLiteral("OK"));
+    Show(QStringLiteral("读取照片失败"));
     return CallResult::Code(-1);
   }
   img1_->setPixmap(QPixmap::fromImage(photo.scaled(img1_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));

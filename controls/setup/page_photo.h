@@ -9,6 +9,7 @@
 // "读取照片失败" with -1.
 #pragma once
 #include <QObject>
+#include <QString>
 #include <cstdint>
 
 #include "controls/device_server.h"
@@ -46,6 +47,8 @@ class PhotoSheet final : public QObject {
 
  private:
   void SelectKind(int32_t kind);
+  // A plain message box on the control.
+  void Show(const QString& text);
 
   TFDevSetup& control_;
   QWidget* sheet_;

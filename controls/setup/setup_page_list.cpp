@@ -7,6 +7,13 @@ namespace qv::controls {
 // Attach functions of the sheet files (each defined in its own file under setup/).
 void AttachInitSheet(SetupSheet& sheet);
 void AttachFontsSheet(SetupSheet& sheet);
+void AttachRunModeSheet(SetupSheet& sheet);
+void AttachWorkModeSheet(SetupSheet& sheet);
+void AttachRecordFormatSheet(SetupSheet& sheet);
+void AttachListFormatSheet(SetupSheet& sheet);
+void AttachInterfaceSheet(SetupSheet& sheet);
+void AttachDisplaySheet(SetupSheet& sheet);
+void AttachDisplayExSheet(SetupSheet& sheet);
 void AttachCardFormatSheet(SetupSheet& sheet);
 void AttachICCardSheet(SetupSheet& sheet);
 void AttachPhotoSheet(SetupSheet& sheet);
@@ -15,6 +22,13 @@ const std::vector<SetupPageModule>& SetupPageModules() {
   static const std::vector<SetupPageModule> modules = {
       {"tsInitSetup", AttachInitSheet},
       {"tsFonts", AttachFontsSheet},
+      {"tsRunMode", AttachRunModeSheet},
+      {"tsWorkMode", AttachWorkModeSheet},
+      {"tsClockRecordFmt", AttachRecordFormatSheet},
+      {"tsClockListCardFmt", AttachListFormatSheet},
+      {"tsInterfaceParam", AttachInterfaceSheet},
+      {"tsDisplaySetup", AttachDisplaySheet},
+      {"tsDisplaySetupEx", AttachDisplayExSheet},
       {"tsConsumeCardFormat", AttachCardFormatSheet},
       {"tsICCardSetup", AttachICCardSheet},
       {"tsTakePhoto", AttachPhotoSheet},

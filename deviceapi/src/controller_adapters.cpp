@@ -12,7 +12,7 @@
 #include "common/handle_hex_text.h"
 #include "common/ostring.h"
 #include "common/result_codes.h"
-#include "display_template.h"
+#include "deviceapi/display_template.h"
 #include "driver_controller.h"
 #include "library_state.h"
 

@@ -1,4 +1,4 @@
-#include "display_template.h"
+#include "deviceapi/display_template.h"
 
 #include <algorithm>
 #include <optional>

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "row_texts.h"
+#include "rows_shared.h"
 #include "server_call.h"
 
 namespace qv::devserver {
@@ -334,11 +335,26 @@ QV_ROW(IDoorControl, ReadDoorOpenKind, (int32_t Dev_id, int32_t& out_kind)) {
 QV_ROW(IDoorControl, SetDoorOpenKind, (int32_t Dev_id, int32_t kind)) {
   return OnDevice(Dev_id, [&](const Device& d) { return Code(::SetDoorOpenKind(d.handle, kind)); });
 }
-QV_ROW(IDoorControl, ReadDoorOpenTime, (int32_t, int32_t&, int32_t&)) {
-  return NoCounterpart("no device API export reads a door's lock time with its open timeout");
+// The lock parameter (0x0803/0x0883): the lock time in its first byte, the door-open timeout in
+// the 16 bits after it, as the lock-time export writes it. Old-protocol devices have no timeout.
+QV_ROW(IDoorControl, ReadDoorOpenTime, (int32_t Dev_id, int32_t& out_lock_time, int32_t& out_open_timeout)) {
+  return OnCurrentFamily(Dev_id, [&](const Device& d) {
+    if (const int32_t rc = MakeCurrent(d)) return Code(rc);
+    int32_t lock_time = 0, open_timeout = 0;
+    const int32_t rc = ::ReadDoorParam(&lock_time, &open_timeout);
+    if (rc == 0) {
+      out_lock_time = lock_time;
+      out_open_timeout = open_timeout;
+    }
+    return Code(rc);
+  });
 }
-QV_ROW(IDoorControl, SetDoorOpenTime, (int32_t, int32_t, int32_t)) {
-  return NoCounterpart("no device API export sets a door's lock time with its open timeout");
+QV_ROW(IDoorControl, SetDoorOpenTime, (int32_t Dev_id, int32_t lock_time, int32_t open_timeout)) {
+  if (lock_time < 0 || lock_time > 0xFF || open_timeout < 0 || open_timeout > 0xFFFF) return BadArgument();
+  return OnCurrentFamily(Dev_id, [&](const Device& d) {
+    if (const int32_t rc = MakeCurrent(d)) return Code(rc);
+    return Code(::SetDoorParam(lock_time, open_timeout));
+  });
 }
 QV_ROW(IDoorControl, ReadDoorPassword, (int32_t Dev_id, int32_t kind, int32_t& out_enabled, QString& out_password)) {
   return OnDevice(Dev_id, [&](const Device& d) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display_template.h"
+#include "deviceapi/display_template.h"
 
 using qv::deviceapi::TDisplayToText;
 

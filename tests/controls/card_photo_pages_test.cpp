@@ -330,6 +330,22 @@ TEST_F(CardPhotoPages, SectorDirectoryNeitherShowsNorBeeps) {
   EXPECT_EQ(FindWidget(pages, QStringLiteral("grp1")), static_cast<QWidget*>(control->sectorGroup()));
 }
 
+TEST_F(CardPhotoPages, BlockCombosOfferTheirBlocks) {
+  auto keys = [this](const char* name) {
+    std::vector<int> k;
+    for (int i = 0; i < Combo(name)->count(); ++i) k.push_back(Combo(name)->itemData(i).toInt());
+    return k;
+  };
+  std::vector<int> base = {2};
+  for (int s = 1; s < 16; ++s) base.insert(base.end(), {4 * s, 4 * s + 2});
+  EXPECT_EQ(keys("cbBaseInfo"), base);
+  std::vector<int> data = {2};
+  for (int b = 4; b < 64; ++b) data.push_back(b);
+  EXPECT_EQ(keys("cbConsume1"), data);
+  EXPECT_EQ(keys("cbTheCardTime1"), data);
+  EXPECT_EQ(Combo("cbConsume1")->itemText(1), "第 1 扇区,第 0 块");
+}
+
 // ---- tsTakePhoto ----
 
 ScriptRule WritesPhoto(const QString& path, QColor colour) {
@@ -367,8 +383,6 @@ TEST_F(CardPhotoPages, PageReadShowsTheFiguresAndFetchesTheLastPhoto) {
     ASSERT_GE(at, 0) << key.toStdString();
     EXPECT_EQ(lines.value(at + 1), value) << key.toStdString();
   }
-  pages->ShowSheet(QStringLiteral("tsTakePhoto"));
-  Screenshot(QSize(760, 420)).save(QDir(qEnvironmentVariable("QV_SCREENSHOT_DIR")).filePath("tsTakePhoto_test.png"));
 }
 
 TEST_F(CardPhotoPages, PhotoFetchEdges) {
@@ -385,8 +399,8 @@ TEST_F(CardPhotoPages, PhotoFetchEdges) {
   const std::vector<Row> rows = {
       {"size 0 fetches nothing", "5", 0, 0, true, 0, {}, {}},
       {"a non-number serial is 1", "x", 0, 10, true, 0, {}, "IPhotoControl.ReadPhotoData(1, 1, 10, 0)"},
-      {"the size read fails", "5", 3, 0, true, 3, {"SystemBeep: : ", "MessageBox: 通知: 读取失败"}, {}},
-      {"the file never appears", "5", 0, 10, false, -1, {"SystemBeep: : ", "MessageBox: 通知: 读取照片失败"},
+      {"the size read fails", "5", 3, 0, true, 3, {"MessageBox: : 读取失败"}, {}},
+      {"the file never appears", "5", 0, 10, false, -1, {"MessageBox: : 读取照片失败"},
        "IPhotoControl.ReadPhotoData(1, 5, 10, 0)"},
   };
   for (const Row& row : rows) {
@@ -443,11 +457,11 @@ TEST_F(CardPhotoPages, PhotoTypeSetting) {
   Combo("cbPhotoType")->setCurrentIndex(1);
   photo->setTypeAction()->trigger();
   EXPECT_EQ(server->CallTexts("IPhotoControl.SetPhotoType"), QStringList{"IPhotoControl.SetPhotoType(1, 1)"});
-  EXPECT_EQ(ui->RecordTexts(), (QStringList{"SystemBeep: : ", "MessageBox: 通知: 设置成功"}));
+  EXPECT_EQ(ui->RecordTexts(), (QStringList{"MessageBox: : 设置成功"}));
   ui->ClearRecords();
   server->ScriptCode("IPhotoControl.SetPhotoType", 6);
   photo->setTypeAction()->trigger();
-  EXPECT_EQ(ui->RecordTexts(), (QStringList{"SystemBeep: : ", "MessageBox: 通知: 设置照片类型失败"}));
+  EXPECT_EQ(ui->RecordTexts(), (QStringList{"MessageBox: : 设置照片类型失败"}));
 
   // The page write: after a read, an unchanged kind sends nothing; a failure is reported.
   server->ScriptCode("IPhotoControl.SetPhotoType", 0);

@@ -48,7 +48,7 @@ struct FrameTest : testing::Test {
   ControlContext context{server->Factory(), ui};
 };
 
-TEST_F(FrameTest, EveryClassIdCreatesItsControlWithoutAServerCall) {
+TEST_F(FrameTest, EveryClassIdCreatesItsControlWithoutAServerCallButTheDeviceList) {
   for (const ControlClassInfo& info : ControlClasses()) {
     std::unique_ptr<ControlFrame> control(createControl(info.class_id, nullptr, context));
     ASSERT_NE(control, nullptr) << info.coclass.toStdString();
@@ -59,7 +59,10 @@ TEST_F(FrameTest, EveryClassIdCreatesItsControlWithoutAServerCall) {
   EXPECT_NE(by_name, nullptr);
   EXPECT_EQ(createControl("{00000000-0000-0000-0000-000000000000}", nullptr, context), nullptr);
   EXPECT_EQ(createControl("", nullptr, context), nullptr);
-  EXPECT_EQ(server->connections(), 0);
+  // Only the card-list manager calls at creation: it lists the server's devices.
+  EXPECT_EQ(server->connections(), 1);
+  EXPECT_EQ(server->CallTexts("IDevControl.GetDeviceList").size(), server->Calls().size());
+  EXPECT_EQ(server->Calls().size(), 1u);
   EXPECT_TRUE(ui->records().empty());
 }
 

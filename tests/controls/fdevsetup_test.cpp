@@ -118,12 +118,15 @@ TEST_F(DevSetupTest, TheSheetsAreThoseOfThePageControlInOrder) {
 // The steps no sheet file has registered yet are skipped: a read of every sheet runs no step and
 // calls the server only to close the device.
 TEST_F(DevSetupTest, UnregisteredStepsAreSkippedAndListed) {
+  // The run-mode sheet's file has registered its steps: taken away again (a step without a body
+  // counts as unregistered), the sheet is one whose steps have no code.
+  for (const SetupRow& row : ReadTableOf("tsRunMode").rows) setup->steps().Register(StepKind::kRead, row.step, {});
   const QStringList reads = setup->steps().Unregistered(StepKind::kRead);
   const QStringList writes = setup->steps().Unregistered(StepKind::kWrite);
   std::cout << "steps without code: read " << reads.join(", ").toStdString() << "\n  write "
             << writes.join(", ").toStdString() << std::endl;
   EXPECT_TRUE(reads.contains("WorkModes"));
-  EXPECT_TRUE(writes.contains("InterfaceParams"));
+  EXPECT_TRUE(writes.contains("DoorTimeParams"));
   StandIn(StepKind::kRead, {"WorkModes"});
   EXPECT_FALSE(setup->steps().Unregistered(StepKind::kRead).contains("WorkModes"));
   QString text;

@@ -186,8 +186,10 @@ TEST(MemberTables, EveryMemberIsOnTheControl) {
       EXPECT_TRUE(found) << e.name.toStdString();
     }
   }
-  EXPECT_EQ(server->connections(), 0) << "creating a control makes no server call";
-  EXPECT_TRUE(server->Calls().empty());
+  // Creating a control makes no server call, but for the card-list manager's device list.
+  EXPECT_EQ(server->connections(), 1);
+  ASSERT_EQ(server->Calls().size(), 1u);
+  EXPECT_EQ(server->Calls()[0].method, "IDevControl.GetDeviceList");
 }
 
 TEST(ServerMethods, OneListOfTheCallsTheControlsMake) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFocusEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -16,6 +16,7 @@ class QVEdit : public testing::Test {
  protected:
   QWidget parent;
   TQVEdit* edit = new TQVEdit(&parent);
+  QLineEdit* other = new QLineEdit(&parent);
 
   // Sets the text, the caret (and a selection of `selected` characters from it), types `keys`.
   QString Typed(const QString& text, int caret, const QString& keys, int selected = 0) {
@@ -27,9 +28,18 @@ class QVEdit : public testing::Test {
     for (const QChar c : keys) QTest::keyClick(edit, c.toLatin1());
     return edit->text();
   }
+  // The focus moves to another edit of the shown window, as a user's Tab does.
   void LoseFocus() {
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(edit, &out);
+    if (!parent.isVisible()) {
+      other->move(0, 40);
+      parent.show();
+      parent.activateWindow();
+      QApplication::processEvents();
+    }
+    edit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(edit->hasFocus());
+    other->setFocus(Qt::TabFocusReason);
+    ASSERT_FALSE(edit->hasFocus());
   }
 };
 

@@ -14,7 +14,7 @@
 #include "common/handle_hex_text.h"
 #include "common/result_codes.h"
 #include "device_api_fixture.h"
-#include "display_template.h"
+#include "deviceapi/display_template.h"
 #include "sim_driver.h"
 #include "sim/aeproto/device_settings.h"
 

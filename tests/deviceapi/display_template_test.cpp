@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "display_template.h"
+#include "deviceapi/display_template.h"
 
 namespace qv::deviceapi {
 namespace {

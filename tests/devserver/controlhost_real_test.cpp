@@ -111,6 +111,56 @@ TEST_F(RealServerHost, SetupControlWritesTheDeviceLanguage) {
   EXPECT_FALSE(QImage(png).isNull());
 }
 
+// The clock's run-mode page by number: read, written back unchanged, and the interface page of a
+// version below 4.05 refused. Every step of the page reads, and nothing of the unchanged page is
+// sent.
+TEST_F(RealServerHost, SetupControlReadsTheRunModePageAndWritesItBackUnchanged) {
+  const HostRun run = RunHost({"--server", "real", "--devices", table_, "--class", "FDevSetup", "--control-only",
+                               "--set", "Dev_id=1", "--call", "CheckModel|", "--call", "ReadPageSetup|0||",
+                               "--get", "laDevSn.text", "--get", "meDeviceGroup.plainText",
+                               "--get", "edBrushSpace.text", "--get", "edRepeatSpace.text",
+                               "--call", "WritePageSetup|0||", "--call", "ReadPageSetup|6||",
+                               // Read again: the device holds what it held.
+                               "--call", "ReadPageSetup|0||", "--get", "meDeviceGroup.plainText",
+                               "--get", "edBrushSpace.text", "--get", "edRepeatSpace.text", "--quit"},
+                              dir_.path());
+  ASSERT_EQ(run.exit_code, 0) << run.out.toStdString() << run.err.toStdString();
+  const auto calls = run.With("call");
+  ASSERT_EQ(calls.size(), 5) << run.out.toStdString();
+  EXPECT_EQ(calls[0].value("Result"), QJsonValue(0));
+  EXPECT_EQ(calls[1].value("Result"), QJsonValue(0)) << run.out.toStdString();
+  EXPECT_EQ(calls[1].value("ErrMsg").toString(), QString());
+  EXPECT_EQ(calls[2].value("Result"), QJsonValue(0)) << run.out.toStdString();
+  EXPECT_EQ(calls[2].value("ErrMsg").toString(), QString());
+  EXPECT_EQ(calls[3].value("Result"), QJsonValue(11));
+  EXPECT_EQ(calls[3].value("ErrMsg").toString(), QString::fromUtf8("该版本不允许"));
+  EXPECT_EQ(calls[4].value("Result"), QJsonValue(0)) << run.out.toStdString();
+  const auto gets = run.With("get");
+  ASSERT_EQ(gets.size(), 7) << run.out.toStdString();
+  EXPECT_TRUE(gets[0].value("value").toString().startsWith(QString::fromUtf8("设备序列号:")));
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(gets[i].value("value"), gets[i + 3].value("value")) << run.out.toStdString();
+}
+
+// The display pages by number on the clock: both read, then written back unchanged. The
+// simulator's version 2.10 is below 4.12, so the power-on and login texts are left out.
+TEST_F(RealServerHost, SetupControlDisplayPagesReadAndWrittenBack) {
+  const QString png = ScreenshotPath(dir_, "devserver_fdevsetup_display.png");
+  const HostRun run =
+      RunHost({"--server", "real", "--devices", table_, "--class", "FDevSetup", "--control-only", "--size", "800x600",
+               "--set", "Dev_id=1", "--call", "ReadPageSetup|2||", "--call", "ReadPageSetup|3||", "--call",
+               "WritePageSetup|2||", "--call", "WritePageSetup|3||", "--show", "tsDisplaySetup", "--set",
+               "DisplayPage.ticks=1", "--screenshot", png},
+              dir_.path());
+  ASSERT_EQ(run.exit_code, 0) << run.out.toStdString() << run.err.toStdString();
+  const auto calls = run.With("call");
+  ASSERT_EQ(calls.size(), 4) << run.out.toStdString();
+  for (const QJsonObject& c : calls) {
+    EXPECT_EQ(c.value("Result"), QJsonValue(0)) << run.out.toStdString();
+    EXPECT_EQ(c.value("ErrMsg").toString(), QString()) << run.out.toStdString();
+  }
+  EXPECT_FALSE(QImage(png).isNull());
+}
+
 // The card reading sheet read with the whole setup on the clock: the read mode comes from the
 // clock's card control flag (0 here: the card number); the server has no block sets (it answers
 // 11), so the 2.0 and 1.0 layouts stay empty and unchecked, and the silent row reports nothing.

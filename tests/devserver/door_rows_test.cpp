@@ -169,11 +169,18 @@ std::vector<Case> DoorCases() {
        },
        kUnknownDevice, {}, nullptr, kUnknownDevice},
 
-      // No device API export: 11 whatever the Dev_id.
+      // The lock parameter: lock time in a byte, the open timeout in 16 bits; none on the old clock.
+      {"SetDoorOpenTime", [](IDoorControl& s, int32_t id, Outs&) { return s.SetDoorOpenTime(id, 5, 300); }, 0,
+       {"0883: 05 01 2C"}},
       {"ReadDoorOpenTime", [](IDoorControl& s, int32_t id, Outs& o) { return s.ReadDoorOpenTime(id, o.v[0], o.v[1]); },
-       kNotMapped, {}, {}, kNotMapped, kNotMapped},
-      {"SetDoorOpenTime", [](IDoorControl& s, int32_t id, Outs&) { return s.SetDoorOpenTime(id, 5, 30); }, kNotMapped,
-       {}, {}, kNotMapped, kNotMapped},
+       0, {"0803"},
+       [](const Outs& o) {
+         EXPECT_EQ(o.v[0], 5);
+         EXPECT_EQ(o.v[1], 300);
+       }},
+      {"SetDoorOpenTime lock time over a byte",
+       [](IDoorControl& s, int32_t id, Outs&) { return s.SetDoorOpenTime(id, 256, 30); }, kUnknownDevice, {}, nullptr,
+       kUnknownDevice},
   };
 }
 

@@ -82,5 +82,22 @@ TEST_F(TextFileTest, IniTextsAreGbkOnDisk) {
   EXPECT_FALSE(WriteIniText(dir_ / "a file" / "TimeClock.ini", "S", "K", "V"));
 }
 
+TEST_F(TextFileTest, ReplaceAndRemoveFiles) {
+  const fs::path built = dir_ / "list.new";
+  const fs::path file = dir_ / "list.dat";
+  Put(file, "old");
+  Put(built, "new");
+  ASSERT_TRUE(ReplaceFile(built, file));
+  EXPECT_EQ(Bytes(file), "new");
+  EXPECT_FALSE(FileExists(built));
+  EXPECT_FALSE(ReplaceFile(built, file)) << "nothing to put in place";
+  EXPECT_EQ(Bytes(file), "new");
+  EXPECT_TRUE(RemoveFile(file));
+  EXPECT_FALSE(FileExists(file));
+  EXPECT_TRUE(RemoveFile(file)) << "a missing file is gone already";
+  fs::create_directories(dir_ / "folder" / "inside");
+  EXPECT_FALSE(RemoveFile(dir_ / "folder")) << "a folder that is not empty stays";
+}
+
 }  // namespace
 }  // namespace qv::text

@@ -64,7 +64,13 @@ bool FileExists(const std::filesystem::path& path) {
 bool RemoveFile(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::remove(path, ec);
-  return !std::filesystem::exists(path, ec);
+  return !ec;
+}
+
+bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code ec;
+  std::filesystem::rename(from, to, ec);
+  return !ec;
 }
 
 std::string ReadIniText(const std::filesystem::path& path, std::string_view section, std::string_view key,

@@ -21,8 +21,10 @@ bool AppendGbkLines(const std::filesystem::path& path, const std::vector<std::st
 bool EnsureFolder(const std::filesystem::path& folder);
 // True when `path` names an existing file (not a folder).
 bool FileExists(const std::filesystem::path& path);
-// Deletes the file at `path`; true when it is gone afterwards (also when there was none).
+// Removes the file; true when it is gone (also when there was none).
 bool RemoveFile(const std::filesystem::path& path);
+// Puts the file `from` in place of `to` (replacing it); false on an I/O error.
+bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The value of `key` in `section` of the INI file (GBK on disk), or `fallback` when the file,
 // section or key is missing or the file cannot be read. Names compare without ASCII case.

@@ -1,4 +1,4 @@
-#include "ctlserver/scripted_ui_services.h"
+#include "scriptedui/scripted_ui_services.h"
 
 #include <QDialog>
 

@@ -6,7 +6,7 @@
 #include <QStorageInfo>
 #include <QThread>
 
-#include "controls/ui_services.h"
+#include "uiservices/ui_services.h"
 
 namespace qv::controls {
 namespace {

@@ -1,0 +1,154 @@
+// The setup tool's main window: the device list with its search, add, edit, delete and
+// connection test, the IP and MAC operations on a list entry, the status line, and the pages of
+// the other device functions. Every device call goes through the DeviceApi table on a link opened
+// for the operation and closed after it; every dialog, message box, beep and busy cursor goes
+// through the UI services, so the window runs offscreen in tests.
+#pragma once
+#include <QMainWindow>
+#include <QTreeWidgetItem>
+#include <filesystem>
+#include <memory>
+
+#include "link_helpers.h"
+#include "uiservices/ui_services.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTreeWidget;
+
+namespace qv::setuptool {
+
+// One list entry: the item and the TClockInfo it owns.
+class DeviceItem : public QTreeWidgetItem {
+ public:
+  explicit DeviceItem(QTreeWidget* list) : QTreeWidgetItem(list) {}
+  TClockInfo info;
+};
+
+// Columns of the device list; sub-item n is column n + 1.
+enum DeviceColumn { kColClockId, kColAddress, kColMac, kColPort, kColModel, kColStyle, kColSerial, kColCount };
+
+class TFrmClockMain : public QMainWindow {
+ public:
+  // `conf_folder`: where conf.ini lives.
+  TFrmClockMain(const DeviceApi& api, std::shared_ptr<controls::IUiServices> ui, std::filesystem::path conf_folder,
+                QWidget* parent = nullptr);
+
+  // Status line: kind 0 green text with a short beep, 1 red text with a long beep, 2 red text.
+  void ShowStatus(const QString& text, int kind);
+  // The first ticked list entry, in list order; none: "请选择设备！" and nullptr.
+  DeviceItem* GetSelectedDevice();
+  // Every ticked entry, in list order.
+  std::vector<DeviceItem*> TickedDevices() const;
+
+  // The list operations and the network operations on an entry.
+  void SearchDevices();
+  void AddDevice();
+  void EditDevice();
+  void DeleteDevice();
+  void TestConnection();
+  void SetDeviceIp();
+  void ChangeMac();
+
+  bool customer_edition() const { return customer_edition_; }
+  // Changes the edition flag and shows what the edition offers.
+  void SetCustomerEdition(bool customer) {
+    customer_edition_ = customer;
+    ApplyEdition();
+  }
+  // Shows what the edition offers; called at creation.
+  void ApplyEdition();
+  // The path conf.ini has.
+  std::filesystem::path ConfFile() const;
+
+  QTabWidget* pages;
+  QWidget* device_page;
+  QWidget* upgrade_page;
+  QWidget* record_page;
+  QWidget* internal_page;
+  QWidget* serial_page;
+  QWidget* init_page;
+
+  QTreeWidget* lvDevList;
+  QPushButton* search_button;
+  QPushButton* add_button;
+  QPushButton* ip_button;
+  QPushButton* test_button;
+  QPushButton* init_button;
+  QPushButton* clear_records_button;
+  QPushButton* clear_lists_button;
+  QMenu* list_menu;
+  QAction* menu_test;
+  QAction* menu_delete;
+  QAction* menu_edit;
+  QAction* menu_ip;
+  QAction* menu_mac;
+
+  QLineEdit* firmware_path;
+  QPushButton* choose_file_button;
+  QPushButton* upgrade_button;
+  QProgressBar* upgrade_progress;
+
+  QDateEdit* record_start;
+  QDateEdit* record_end;
+  QPushButton* read_deleted_button;
+  QPushButton* save_as_button;
+  QPushButton* filter_button;
+  QProgressBar* record_progress;
+  QTableView* record_grid;
+
+  QLineEdit* dump_start;
+  QLineEdit* dump_end;
+  QLineEdit* dump_chunk;
+  QLineEdit* dump_path;
+  QCheckBox* dump_save;
+  QPushButton* dump_button;
+  QProgressBar* dump_progress;
+  QLabel* dump_percent;
+  QPlainTextEdit* dump_memo;
+
+  QLineEdit* serial_edit;
+  QPushButton* serial_read_button;
+  QPushButton* serial_set_button;
+  QCheckBox* serial_save;
+  QLineEdit* serial_file;
+  QGroupBox* type_group;
+  QComboBox* type_combo;
+  QPushButton* type_read_button;
+  QPushButton* type_set_button;
+
+  QLabel* status_panel;
+  QLineEdit* status_edit;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildDevicePage();
+  void BuildUpgradePage();
+  void BuildRecordPage();
+  void BuildInternalPage();
+  void BuildSerialPage();
+  void FormCreate();
+  void FormClose();
+  // The device dialog's fields into the item's texts and its TClockInfo (add and edit).
+  void StoreDialog(const class TFrmClockInfo& dialog, DeviceItem& item);
+
+  const DeviceApi& api_;
+  std::shared_ptr<controls::IUiServices> ui_;
+  std::filesystem::path conf_folder_;
+  bool customer_edition_ = true;
+};
+
+}  // namespace qv::setuptool

@@ -1,0 +1,134 @@
+// End to end: the card-list manager on the device server QuorvanexDrv, whose device table names a
+// simulated current-protocol clock on loopback UDP. Twenty local entries go down in batches of 8
+// and come back equal through the read-back.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QTreeWidget>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "devserver/device_server.h"
+#include "manage/flistcardmgr.h"
+#include "sim/aeproto/device.h"
+#include "sim/carrier.h"
+#include "support/control_fixture.h"
+
+namespace qv::controls {
+namespace {
+
+// A connection to the server that also notes the download progress the server reports, so the
+// test sees the batches the control sent (one report per batch: entries sent since the reset).
+class NotingConnection final : public IDeviceServer, public IListControlEvents {
+ public:
+  NotingConnection(std::shared_ptr<IDeviceServer> inner, std::shared_ptr<std::vector<int32_t>> sent)
+      : inner_(std::move(inner)), sent_(std::move(sent)) {}
+  IDevControl& DevControl() override { return inner_->DevControl(); }
+  ICardControl& CardControl() override { return inner_->CardControl(); }
+  IDisplayControl& DisplayControl() override { return inner_->DisplayControl(); }
+  IDoorControl& DoorControl() override { return inner_->DoorControl(); }
+  IDataControl& DataControl() override { return inner_->DataControl(); }
+  ITestControl& TestControl() override { return inner_->TestControl(); }
+  IListControl& ListControl() override { return inner_->ListControl(); }
+  IMealControl& MealControl() override { return inner_->MealControl(); }
+  IPhotoControl& PhotoControl() override { return inner_->PhotoControl(); }
+  IUDiskControl& UDiskControl() override { return inner_->UDiskControl(); }
+  std::shared_ptr<INameListArray> CreateNameListArray() override { return inner_->CreateNameListArray(); }
+  void SetListEvents(IListControlEvents* sink) override {
+    sink_ = sink;
+    inner_->SetListEvents(sink == nullptr ? nullptr : this);
+  }
+  void OnAfterDownLoad(int32_t max, int32_t position, bool& stop) override {
+    sent_->push_back(position);
+    sink_->OnAfterDownLoad(max, position, stop);
+  }
+  void OnReadNameList(int32_t max, int32_t position, bool& stop) override { sink_->OnReadNameList(max, position, stop); }
+
+ private:
+  std::shared_ptr<IDeviceServer> inner_;
+  std::shared_ptr<std::vector<int32_t>> sent_;
+  IListControlEvents* sink_ = nullptr;
+};
+
+class ListCardOnDeviceServer : public test::ControlFixture {
+ protected:
+  void SetUp() override {
+    sim::ae::InstallFamilies(clock_);
+    carrier_ = std::make_unique<sim::UdpCarrier>(clock_);
+    ASSERT_TRUE(carrier_->Start());
+    devserver::DeviceList table;
+    const auto link = devserver::DeviceLink::Parse("udp 127.0.0.1 " + std::to_string(carrier_->port()));
+    ASSERT_TRUE(link.has_value());
+    ASSERT_EQ(table.Add({1, QStringLiteral("前门考勤"), *link, 1}), devserver::DeviceListError::kNone);
+    const std::filesystem::path file = QDir(settings_folder()).filePath("devices.txt").toStdString();
+    ASSERT_EQ(table.Save(file), devserver::DeviceListError::kNone);
+    ASSERT_EQ(devserver::UseDeviceTable(file), devserver::DeviceListError::kNone);
+    // The layout the clock keeps its list in (set up once per clock, not by this control): list
+    // type, card number, employee number, name.
+    QString error;
+    setup_ = devserver::Connect(error);
+    ASSERT_EQ(setup_->ListControl().SetListCardSaveFormat(1, QStringLiteral("10 84 93 a7 00 ")).code(), 0);
+
+    context.server = [sent = sent_](QString& e) -> std::shared_ptr<IDeviceServer> {
+      auto inner = devserver::Connect(e);
+      return inner ? std::make_shared<NotingConnection>(inner, sent) : nullptr;
+    };
+    mgr = MakeControl<TFListCardMgr>(QStringLiteral("FListCardMgr"));
+    ASSERT_NE(mgr, nullptr);
+  }
+  void TearDown() override {
+    DestroyControl();
+    if (setup_) setup_->DevControl().CloseDriver();
+    setup_.reset();
+    carrier_->Stop();
+  }
+
+  sim::ae::Device clock_;
+  std::unique_ptr<sim::UdpCarrier> carrier_;
+  std::shared_ptr<IDeviceServer> setup_;
+  std::shared_ptr<std::vector<int32_t>> sent_ = std::make_shared<std::vector<int32_t>>();
+  TFListCardMgr* mgr = nullptr;
+};
+
+TEST_F(ListCardOnDeviceServer, TwentyEntriesGoDownInBatchesOfEightAndReadBackEqual) {
+  ASSERT_EQ(mgr->LvDevice()->topLevelItemCount(), 1);
+  QTreeWidgetItem* device = mgr->LvDevice()->topLevelItem(0);
+  EXPECT_EQ(device->text(TFListCardMgr::kColDevId), "01");
+  EXPECT_EQ(device->text(TFListCardMgr::kColName), "前门考勤");
+  device->setCheckState(TFListCardMgr::kColDevId, Qt::Checked);
+  for (int i = 0; i < 20; ++i)
+    mgr->AppendListRow({QString::number(100200 + i), QString::number(7000 + i), QStringLiteral("员工%1").arg(i)},
+                       TFListCardMgr::kRightOrdinary);
+
+  mgr->Action(QStringLiteral("ActStartDownLoad"))->trigger();
+  EXPECT_EQ(*sent_, (std::vector<int32_t>{8, 16, 20}));
+  EXPECT_EQ(device->text(TFListCardMgr::kColStatus), "名单下载成功.");
+  EXPECT_EQ(mgr->Label1()->text(), "20/20");
+  EXPECT_EQ(device->text(TFListCardMgr::kColWhite), "20");
+  EXPECT_EQ(device->text(TFListCardMgr::kColBlack), "0");
+
+  mgr->Action(QStringLiteral("ActReadListCard"))->trigger();
+  const DatasetModel& back = *mgr->cdsLastListCard();
+  ASSERT_EQ(back.rowCount(), 20);
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back.Text(i, "CardNo").toLongLong(), 100200 + i);  // the clock gives it ten digits wide
+    EXPECT_EQ(back.Text(i, "EmpNo"), QString::number(7000 + i));
+    EXPECT_EQ(back.Text(i, "Name"), QStringLiteral("员工%1").arg(i));
+    EXPECT_EQ(back.Int(i, "ListType"), TFListCardMgr::kAttendanceWhite);
+    EXPECT_EQ(back.Int(i, "Dev_id"), 1);
+  }
+
+  ASSERT_TRUE(Set("ShowTool", true));
+  const QImage shot = Screenshot(QSize(1024, 600));
+  const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(shot.save(folder + "/flistcardmgr_devserver_readback.png"));
+  }
+}
+
+}  // namespace
+}  // namespace qv::controls
