@@ -26,7 +26,20 @@ const QString kSetFailed = QStringLiteral("设置设备高级消费策略失败"
 const QString kSelectFirst = QStringLiteral("请先选择一个策略");
 constexpr int32_t kAnyClass = 255;
 
-enum Column { kNumber, kClass, kBegin, kEnd, kMinLimit, kDiscount, kDiscountRate, kMinAmount, kMaxAmount, kPerDay, kRound, kColumns };
+enum Column {
+  kNumber,
+  kClass,
+  kBegin,
+  kEnd,
+  kMinLimit,
+  kDiscount,
+  kDiscountRate,
+  kMinAmount,
+  kMaxAmount,
+  kPerDay,
+  kRound,
+  kColumns
+};
 
 // "hhmm" as "hh:mm"; empty stays empty.
 QString ClockText(const QString& hhmm) {
@@ -64,7 +77,8 @@ QLineEdit* TimeEdit(const QString& name, QWidget* parent) {
   return edit;
 }
 
-TQVEdit* NumberEdit(const QString& name, TQVEdit::TInputStyle style, const char* min, const char* max, QWidget* parent) {
+TQVEdit* NumberEdit(const QString& name, TQVEdit::TInputStyle style, const char* min, const char* max,
+                    QWidget* parent) {
   auto* edit = new TQVEdit(parent);
   edit->setObjectName(name);
   edit->SetInputStyle(style);
@@ -116,9 +130,11 @@ QString ConsumeStrategyText(ConsumeStrategyAction action, const QString& custom_
   const QString range = QStringLiteral("><UseRange 7>");
   switch (action) {
     case ConsumeStrategyAction::kAdd:
-      return QStringLiteral("<Add><CustomCode ") + custom_code + range + ConsumeRuleTags(rule) + QStringLiteral("<Finish>");
+      return QStringLiteral("<Add><CustomCode ") + custom_code + range + ConsumeRuleTags(rule) +
+             QStringLiteral("<Finish>");
     case ConsumeStrategyAction::kEdit:
-      return QStringLiteral("<Edit><CustomCode ") + custom_code + range + ConsumeRuleTags(rule) + QStringLiteral("<Finish>");
+      return QStringLiteral("<Edit><CustomCode ") + custom_code + range + ConsumeRuleTags(rule) +
+             QStringLiteral("<Finish>");
     case ConsumeStrategyAction::kDelete:
       return QStringLiteral("<Edit><CustomCode ") + custom_code + range + QStringLiteral("<Finish>");
     case ConsumeStrategyAction::kDeleteAll:
@@ -171,7 +187,8 @@ QStringList PolicyRowFromRule(int number, const QString& custom_code, const Cons
 
 // ---- one policy -------------------------------------------------------------------------------
 
-TfrmDlgAdvanceOp::TfrmDlgAdvanceOp(Mode mode, IUiServices& ui, QWidget* parent) : QDialog(parent), mode_(mode), ui_(ui) {
+TfrmDlgAdvanceOp::TfrmDlgAdvanceOp(Mode mode, IUiServices& ui, QWidget* parent)
+    : QDialog(parent), mode_(mode), ui_(ui) {
   setObjectName(QStringLiteral("frmDlgAdvanceOp"));
   setWindowTitle(kCaption + QLatin1Char('-') + (mode == Mode::kAdd ? QStringLiteral("新增") : QStringLiteral("修改")));
 
@@ -221,7 +238,8 @@ TfrmDlgAdvanceOp::TfrmDlgAdvanceOp(Mode mode, IUiServices& ui, QWidget* parent) 
   auto* cancel = new QPushButton(QStringLiteral("取消"), this);
   cancel->setObjectName(QStringLiteral("btnCancel"));
   ConnectHandler(ok, &QPushButton::clicked, this, QStringLiteral("TfrmDlgAdvanceOp.btnOK"), [this] { OnOk(); });
-  ConnectHandler(cancel, &QPushButton::clicked, this, QStringLiteral("TfrmDlgAdvanceOp.btnCancel"), [this] { reject(); });
+  ConnectHandler(cancel, &QPushButton::clicked, this, QStringLiteral("TfrmDlgAdvanceOp.btnCancel"),
+                 [this] { reject(); });
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(ok);
@@ -258,7 +276,9 @@ ConsumeRule TfrmDlgAdvanceOp::Rule() const {
     if (change ? edit->text().trimmed().isEmpty() : value == 0) return std::nullopt;
     return value;
   };
-  auto cents = [&](const TQVEdit* edit) { return take(edit, YuanToCents(edit->text(), text::DecimalRounding::kFloor)); };
+  auto cents = [&](const TQVEdit* edit) {
+    return take(edit, YuanToCents(edit->text(), text::DecimalRounding::kFloor));
+  };
   auto whole = [&](const TQVEdit* edit) { return take(edit, edit->AsInteger()); };
   ConsumeRule rule;
   rule.begin_time = TimeDigits(*edtBegin_);
@@ -322,7 +342,8 @@ TfrmDlgAdvanceRule::TfrmDlgAdvanceRule(const ControlContext& context, int32_t de
   auto* notes = new QVBoxLayout;
   const QString explanations[] = {
       QStringLiteral("折扣，参数范围 (0 -- 200%)，对交易金额进行折扣处理，当该值为 N 时，实际扣费 = 交易金额 * N% ；"),
-      QStringLiteral("优惠金额，参数范围 (-1000 -- 1000 元)，对交易金额进行优惠调整，当该值为 N 时，实际扣费 = 交易金额 + N ；"),
+      QStringLiteral(
+          "优惠金额，参数范围 (-1000 -- 1000 元)，对交易金额进行优惠调整，当该值为 N 时，实际扣费 = 交易金额 + N ；"),
       QStringLiteral("最低消费，参数范围 (0 -- 10000 元)，低于最低消费时按照最低消费金额执行交易；"),
       QStringLiteral("最高消费，参数范围 (0 -- 10000 元)，高于最高消费时按照最高消费金额执行交易；"),
       QStringLiteral("消费标准，参数范围 (0 -- 10000 元)，本次交易金额低于该标准时，不能执行该策略；"),

@@ -89,7 +89,8 @@ Tfrmcardmanager::Tfrmcardmanager(const ControlContext& context, QWidget* parent)
   auto* cancel = new QPushButton(QStringLiteral("取消"), this);
   cancel->setObjectName(QStringLiteral("btnCancel"));
   ConnectHandler(set, &QPushButton::clicked, this, QStringLiteral("Tfrmcardmanager.btnSet"), [this] { Set(); });
-  ConnectHandler(cancel, &QPushButton::clicked, this, QStringLiteral("Tfrmcardmanager.btnCancel"), [this] { reject(); });
+  ConnectHandler(cancel, &QPushButton::clicked, this, QStringLiteral("Tfrmcardmanager.btnCancel"),
+                 [this] { reject(); });
   ConnectHandler(cbcardgroup_, &QComboBox::currentIndexChanged, this, QStringLiteral("Tfrmcardmanager.cbcardgroup"),
                  [this] { GroupChosen(); });
   auto* buttons = new QHBoxLayout;
@@ -125,7 +126,9 @@ bool Tfrmcardmanager::Execute(TFDevSetup& control, int32_t dev_id, QString& erro
   return dialog.ui_->ExecDialog(dialog) == QDialog::Accepted;
 }
 
-int Tfrmcardmanager::ChosenGroup() const { return cbcardgroup_->currentIndex() < 0 ? 1 : cbcardgroup_->currentIndex() + 1; }
+int Tfrmcardmanager::ChosenGroup() const {
+  return cbcardgroup_->currentIndex() < 0 ? 1 : cbcardgroup_->currentIndex() + 1;
+}
 
 bool Tfrmcardmanager::LoadGroup(int group) {
   QString card;
@@ -168,7 +171,8 @@ void Tfrmcardmanager::Set() {
     return;
   }
   const int group = ChosenGroup();
-  const int32_t menu_type = cbMenuType_->currentIndex() < 0 ? groups_[group - 1].menu_type : cbMenuType_->currentData().toInt();
+  const int32_t menu_type =
+      cbMenuType_->currentIndex() < 0 ? groups_[group - 1].menu_type : cbMenuType_->currentData().toInt();
   if (StepCode(meal_.SetManagerCard(dev_id_, group, menu_type, *card, edPwd2_->text()), -1) != 0) {
     ui_->MessageBox(this, Numbered("第%1组管理卡设置失败.", group), QStringLiteral("错误"), MsgIcon::kError);
     return;

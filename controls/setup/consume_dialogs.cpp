@@ -82,8 +82,9 @@ TFrmConsumType::TFrmConsumType(IUiServices& ui, QWidget* parent)
   medtEndTime_ = ClockEdit(QStringLiteral("medtEndTime"), this);
   cbConsumeModel_ = new QComboBox(this);
   cbConsumeModel_->setObjectName(QStringLiteral("cbConsumeModel"));
-  cbConsumeModel_->addItems({QStringLiteral("普通"), QStringLiteral("定值"), QStringLiteral("计次"), QStringLiteral("固次"),
-                             QStringLiteral("菜单"), QStringLiteral("充值"), QStringLiteral("自动补贴")});
+  cbConsumeModel_->addItems({QStringLiteral("普通"), QStringLiteral("定值"), QStringLiteral("计次"),
+                             QStringLiteral("固次"), QStringLiteral("菜单"), QStringLiteral("充值"),
+                             QStringLiteral("自动补贴")});
   cbConsumeModel_->setCurrentIndex(1);
   edtFixprice_ = Edit(QStringLiteral("edtFixprice"), this);
   edtnumber_ = Edit(QStringLiteral("edtnumber"), this);
@@ -118,7 +119,8 @@ bool TFrmConsumType::Accepts() {
 
 // ---- enterprise id --------------------------------------------------------------------------------
 
-TFrmAID::TFrmAID(QWidget* parent) : ConsumeEntryDialog(QStringLiteral("FrmAID"), QStringLiteral("企业AID设置"), parent) {
+TFrmAID::TFrmAID(QWidget* parent)
+    : ConsumeEntryDialog(QStringLiteral("FrmAID"), QStringLiteral("企业AID设置"), parent) {
   edt1_ = Edit(QStringLiteral("edt1"), this);
   edt2_ = Edit(QStringLiteral("edt2"), this);
   auto* form = new QFormLayout;
@@ -135,7 +137,8 @@ bool TFrmAID::Accepts() {
 
 // ---- AID entry ------------------------------------------------------------------------------------
 
-TFAIDSetUp::TFAIDSetUp(QWidget* parent) : ConsumeEntryDialog(QStringLiteral("FAIDSetUp"), QStringLiteral("AID数据"), parent) {
+TFAIDSetUp::TFAIDSetUp(QWidget* parent)
+    : ConsumeEntryDialog(QStringLiteral("FAIDSetUp"), QStringLiteral("AID数据"), parent) {
   edt5_ = Edit(QStringLiteral("edt5"), this);
   edt1_ = Edit(QStringLiteral("edt1"), this);
   edt2_ = Edit(QStringLiteral("edt2"), this);

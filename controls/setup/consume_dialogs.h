@@ -41,10 +41,10 @@ class TFrmConsumType final : public ConsumeEntryDialog {
   // The results, taken by OK.
   QString begin_time() const { return begin_; }  // hhmm
   QString end_time() const { return end_; }
-  int mode() const { return mode_; }               // item index of cbConsumeModel
+  int mode() const { return mode_; }  // item index of cbConsumeModel
   QString mode_name() const { return mode_name_; }
   QString fix_price() const { return fix_price_; }  // the exact decimal yuan text; "0" for no number
-  int32_t count() const { return count_; }           // 0 for no number
+  int32_t count() const { return count_; }          // 0 for no number
 
  protected:
   bool Accepts() override;
@@ -84,7 +84,7 @@ class TFAIDSetUp final : public ConsumeEntryDialog {
   Q_OBJECT
  public:
   explicit TFAIDSetUp(QWidget* parent = nullptr);
-  int32_t aid_length() const { return aid_length_; }      // 0 for no number
+  int32_t aid_length() const { return aid_length_; }  // 0 for no number
   QString card_format() const { return card_format_; }
   int32_t format_index() const { return format_index_; }  // 0 for no number
   QString aid_value() const { return aid_value_; }

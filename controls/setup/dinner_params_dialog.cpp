@@ -96,14 +96,16 @@ TfrmDlgDinnerParams::TfrmDlgDinnerParams(const ControlContext& context, int32_t 
   lvDinnerParam_->setRootIsDecorated(false);
   lvDinnerParam_->setSelectionBehavior(QAbstractItemView::SelectRows);
   lvDinnerParam_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvDinnerParam_->setHeaderLabels({QStringLiteral("餐次"), QStringLiteral("开始时间"), QStringLiteral("结束时间"),
-                                   QStringLiteral("金额")});
+  lvDinnerParam_->setHeaderLabels(
+      {QStringLiteral("餐次"), QStringLiteral("开始时间"), QStringLiteral("结束时间"), QStringLiteral("金额")});
   lvDinnerParam_->header()->setSectionResizeMode(QHeaderView::Stretch);
   for (const QString& name : MealNames()) (new QTreeWidgetItem(lvDinnerParam_))->setText(kMeal, name);
   lvDinnerParam_->setFixedHeight(110);
-  ConnectHandler(lvDinnerParam_, &QTreeWidget::itemDoubleClicked, this, QStringLiteral("lvDinnerParam.DblClick"), [this] {
-    if (QTreeWidgetItem* item = lvDinnerParam_->currentItem()) EditMeal(lvDinnerParam_->indexOfTopLevelItem(item));
-  });
+  ConnectHandler(lvDinnerParam_, &QTreeWidget::itemDoubleClicked, this, QStringLiteral("lvDinnerParam.DblClick"),
+                 [this] {
+                   if (QTreeWidgetItem* item = lvDinnerParam_->currentItem())
+                     EditMeal(lvDinnerParam_->indexOfTopLevelItem(item));
+                 });
 
   auto* reserve = new QGroupBox(QStringLiteral("订餐模式"), this);
   auto* reserve_grid = new QGridLayout(reserve);
@@ -244,8 +246,8 @@ void TfrmDlgDinnerParams::Send() {
   int mode = 0;
   for (int i = 0; i < kModes; ++i)
     if (rbReserve_[i]->isChecked()) mode = i;
-  const int32_t reserve =
-      StepCode(meal_.WriteReserveMode(dev_id_, mode, Word(cbReserve_, kWeekdays), Word(cbReserveDinner_, kMeals), 0), -1);
+  const int32_t reserve = StepCode(
+      meal_.WriteReserveMode(dev_id_, mode, Word(cbReserve_, kWeekdays), Word(cbReserveDinner_, kMeals), 0), -1);
   const int32_t verify =
       StepCode(meal_.WriteVerifyMode(dev_id_, cbVerify_->isChecked() ? 1 : 0, 1, Word(cbDinner_, kMeals)), -1);
   if (meals == 0 && reserve == 0 && verify == 0)

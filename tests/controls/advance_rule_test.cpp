@@ -78,9 +78,9 @@ class AdvanceRuleTest : public test::ControlFixture {
 
 TEST_F(AdvanceRuleTest, AddingSendsOnlyTheValuesThatAreNotZeroAndShowsTheRow) {
   QString title;
-  ui->Answer(Editor({{"edtCustomer", "3"}, {"edtBegin", "0830"}, {"edtEnd", "1100"}, {"edtDiscountRate", "90"},
-                     {"cbRound", "1"}},
-                    &title));
+  ui->Answer(Editor(
+      {{"edtCustomer", "3"}, {"edtBegin", "0830"}, {"edtEnd", "1100"}, {"edtDiscountRate", "90"}, {"cbRound", "1"}},
+      &title));
   dialog->Add();
   EXPECT_EQ(title, QStringLiteral("高级消费策略-新增"));
   EXPECT_EQ(Sent(), QStringList{kSet + "(5, \"<Add><CustomCode 3><UseRange 7><BeginTime 0830><EndTime 1100>"
@@ -116,8 +116,12 @@ TEST_F(AdvanceRuleTest, ChangeKeepsTheClassAndSendsEmptiedEditsNot) {
     EXPECT_TRUE(d.findChild<QLineEdit*>("edtCustomer")->isReadOnly());
     EXPECT_EQ(d.findChild<QLineEdit*>("edtMinLimit")->text(), "2.5");
     EXPECT_EQ(d.findChild<QLineEdit*>("edtPerDayLimitCount")->text(), "3");
-    TypeInto(d, {{"edtMinLimit", ""}, {"edtDiscountRate", ""}, {"edtDiscount", ""}, {"edtMinAmount", ""},
-                 {"edtMaxAmount", "12.5"}, {"edtPerDayLimitCount", ""}});
+    TypeInto(d, {{"edtMinLimit", ""},
+                 {"edtDiscountRate", ""},
+                 {"edtDiscount", ""},
+                 {"edtMinAmount", ""},
+                 {"edtMaxAmount", "12.5"},
+                 {"edtPerDayLimitCount", ""}});
     d.findChild<QPushButton*>("btnOK")->click();
     return d.result();
   }));
@@ -157,7 +161,8 @@ TEST_F(AdvanceRuleTest, LinesFromTheTerminalFillTheListByTag) {
   EXPECT_EQ(Row(1), (QStringList{"2", "9", "23:00", "01:00", "", "", "-1.50", "", "", "", "是"}));
   EXPECT_TRUE(dialog->list()->isColumnHidden(0)) << "the row number is not shown";
   EXPECT_EQ(ui->RecordTexts(), (QStringList{"Busy: : on", "Busy: : off"})) << "the hourglass for the reload";
-  EXPECT_EQ(server->CallTexts("IMealControl.ReadConsumeStrategy"), QStringList{"IMealControl.ReadConsumeStrategy(5, 0, 0, 255)"});
+  EXPECT_EQ(server->CallTexts("IMealControl.ReadConsumeStrategy"),
+            QStringList{"IMealControl.ReadConsumeStrategy(5, 0, 0, 255)"});
 }
 
 TEST_F(AdvanceRuleTest, ClassMustBeAWholeNumberUpTo255) {
@@ -166,8 +171,8 @@ TEST_F(AdvanceRuleTest, ClassMustBeAWholeNumberUpTo255) {
     ui->ClearRecords();
     ui->Answer(Editor({{"edtCustomer", typed}}));
     dialog->Add();
-    EXPECT_EQ(ui->RecordTexts(), (QStringList{"ExecDialog: 高级消费策略-新增: frmDlgAdvanceOp",
-                                              "MessageBox: 提示: 权限类别不能为空"}));
+    EXPECT_EQ(ui->RecordTexts(),
+              (QStringList{"ExecDialog: 高级消费策略-新增: frmDlgAdvanceOp", "MessageBox: 提示: 权限类别不能为空"}));
   }
   EXPECT_TRUE(Sent().isEmpty());
   EXPECT_EQ(dialog->list()->topLevelItemCount(), 0);
@@ -187,7 +192,8 @@ TEST_F(AdvanceRuleTest, DeleteNeedsARowAndSendsTheClassWithoutRules) {
   ui->ClearRecords();
   dialog->Delete();
   dialog->Change();
-  EXPECT_EQ(ui->RecordTexts(), (QStringList{"MessageBox: 提示: 请先选择一个策略", "MessageBox: 提示: 请先选择一个策略"}));
+  EXPECT_EQ(ui->RecordTexts(),
+            (QStringList{"MessageBox: 提示: 请先选择一个策略", "MessageBox: 提示: 请先选择一个策略"}));
   EXPECT_TRUE(Sent().isEmpty());
   Select(1);
   dialog->Delete();
@@ -221,7 +227,8 @@ TEST_F(AdvanceRuleTest, FailuresAreReportedAndLeaveTheListAlone) {
   ui->ClearRecords();
   dialog->Reload();
   EXPECT_EQ(dialog->list()->topLevelItemCount(), 0);
-  EXPECT_EQ(ui->RecordTexts(), (QStringList{"Busy: : on", "MessageBox: 提示: 获取设备高级消费策略失败", "Busy: : off"}));
+  EXPECT_EQ(ui->RecordTexts(),
+            (QStringList{"Busy: : on", "MessageBox: 提示: 获取设备高级消费策略失败", "Busy: : off"}));
   EXPECT_EQ(ui->busy_depth(), 0);
 }
 
@@ -258,9 +265,9 @@ TEST(ConsumeMoney, EachRuleGivesExactCents) {
     int32_t floored;
     int32_t cut;
   };
-  const Case cases[] = {{"0.29", 29, 29},     {"1.15", 115, 115},   {"19.99", 1999, 1999}, {"8.2", 820, 820},
-                        {"-0.5", -50, -50},   {"-0.555", -56, -55}, {"12.315", 1231, 1231}, {"abc", 0, 0},
-                        {"", 0, 0},           {"99999999999", 0, 0}};
+  const Case cases[] = {{"0.29", 29, 29},   {"1.15", 115, 115},   {"19.99", 1999, 1999},  {"8.2", 820, 820},
+                        {"-0.5", -50, -50}, {"-0.555", -56, -55}, {"12.315", 1231, 1231}, {"abc", 0, 0},
+                        {"", 0, 0},         {"99999999999", 0, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(YuanToCents(QString::fromUtf8(c.yuan), text::DecimalRounding::kFloor), c.floored) << c.yuan;
     EXPECT_EQ(YuanToCents(QString::fromUtf8(c.yuan), text::DecimalRounding::kCut), c.cut) << c.yuan;

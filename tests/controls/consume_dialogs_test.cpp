@@ -2,6 +2,8 @@
 // instance freed with its control, cards shown in decimal and written back unchanged, group
 // choice, password check) and the meal reservation dialog (meal list text both ways, the
 // reservation and verification words, meal amounts cut to cents).
+#include "setup/consume_dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -15,7 +17,6 @@
 
 #include "manage/fmanagecard.h"
 #include "setup/card_manager_dialog.h"
-#include "setup/consume_dialogs.h"
 #include "setup/dinner_params_dialog.h"
 #include "setup/fdevsetup.h"
 #include "support/control_fixture.h"
@@ -69,7 +70,8 @@ TEST_F(ConsumeDialogsTest, ConsumptionPeriodNeedsBothTimesComplete) {
     const char* end;
     const char* message;
   };
-  const Case cases[] = {{"", "1100", "请填完整开始时间！"}, {"083", "1100", "请填完整开始时间！"}, {"0830", "11", "请填完整结束时间！"}};
+  const Case cases[] = {
+      {"", "1100", "请填完整开始时间！"}, {"083", "1100", "请填完整开始时间！"}, {"0830", "11", "请填完整结束时间！"}};
   for (const Case& c : cases) {
     ui->ClearRecords();
     Type(dialog, "medtBeginTime", c.begin);
@@ -197,9 +199,9 @@ TEST(ManagerCardNumbers, ShownInDecimalAndWrittenBackInHex) {
     const char* shown;
     const char* written;  // of the shown text; nullptr: refused
   };
-  const Case cases[] = {{"0000271F", "00010015", "0000271F"}, {"00000000", "", "00000000"},
-                        {"FFFFFFFF", "4294967295", "FFFFFFFF"}, {"1a", "00000026", "0000001A"},
-                        {"XYZ", "XYZ", nullptr},                {"123456789", "123456789", "075BCD15"}};
+  const Case cases[] = {
+      {"0000271F", "00010015", "0000271F"}, {"00000000", "", "00000000"}, {"FFFFFFFF", "4294967295", "FFFFFFFF"},
+      {"1a", "00000026", "0000001A"},       {"XYZ", "XYZ", nullptr},      {"123456789", "123456789", "075BCD15"}};
   for (const Case& c : cases) {
     const QString shown = ManagerCardShown(QString::fromLatin1(c.hex));
     EXPECT_EQ(shown, QString::fromLatin1(c.shown)) << c.hex;
@@ -316,7 +318,8 @@ TEST_F(CardManagerTest, TheButtonBeepsOnSuccessAndShowsTheErrorTextOtherwise) {
   ScriptGroup(2, "", 0, 1);
   ui->Answer(sim::UiAnswer::Cancel());
   OpenCardManager(*setup);
-  EXPECT_EQ(ui->RecordTexts(), (QStringList{"ExecDialog: 管理卡设置: frmcardmanager", "MessageBox: : 第2组管理卡读取失败."}));
+  EXPECT_EQ(ui->RecordTexts(),
+            (QStringList{"ExecDialog: 管理卡设置: frmcardmanager", "MessageBox: : 第2组管理卡读取失败."}));
 
   server->ClearCalls();
   ui->ClearRecords();
@@ -431,9 +434,10 @@ TEST_F(DinnerParamsTest, SendWritesEmptyRowsAndAFailureShowsNothing) {
   server->ClearCalls();
   server->ScriptCode("IMealControl.WriteVerifyMode", 3);
   dialog->Send();
-  EXPECT_EQ(server->CallTexts(),
-            (QStringList{"IMealControl.SetDinnerParam(5, \"0,,,0#13#100,,,0#13#100,,,0#13#100,,,0#13#10\")",
-                         "IMealControl.WriteReserveMode(5, 2, 65, 5, 0)", "IMealControl.WriteVerifyMode(5, 1, 1, 10)"}));
+  EXPECT_EQ(
+      server->CallTexts(),
+      (QStringList{"IMealControl.SetDinnerParam(5, \"0,,,0#13#100,,,0#13#100,,,0#13#100,,,0#13#10\")",
+                   "IMealControl.WriteReserveMode(5, 2, 65, 5, 0)", "IMealControl.WriteVerifyMode(5, 1, 1, 10)"}));
   EXPECT_TRUE(Messages().isEmpty());
 }
 
