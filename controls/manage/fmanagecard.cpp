@@ -7,19 +7,19 @@
 #include "controls/server_wrappers.h"
 
 namespace qv::controls {
-namespace {
 
-// The ways into the device's management menu and their values.
-const PickList& MenuEntries() {
+const PickList& TFManageCard::MenuEntries() {
   static const PickList list = {
       {16, QStringLiteral("无管理卡号")},
       {0, QStringLiteral("只能刷卡进管理菜单")},
       {144, QStringLiteral("只能按Enter进管理菜单")},
       {128, QStringLiteral("刷卡或按Enter进管理菜单")},
-      {TFManageCard::kMenuDisabled, QStringLiteral("管理卡禁用")},
+      {kMenuDisabled, QStringLiteral("管理卡禁用")},
   };
   return list;
 }
+
+namespace {
 
 constexpr int kPasswordLength = 6;
 // What the device takes for an empty password.

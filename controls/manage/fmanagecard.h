@@ -18,6 +18,9 @@ class TFManageCard final : public ControlFrame {
   static constexpr int kGroups = 4;
   // The menu-entry value of "管理卡禁用": such a group needs no password.
   static constexpr int32_t kMenuDisabled = 255;
+  // The ways into the device's management menu and their values (shared with the setup
+  // control's manager-card dialog).
+  static const PickList& MenuEntries();
 
   TFManageCard(const ControlContext& context, QWidget* parent);
 
