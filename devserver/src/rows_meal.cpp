@@ -224,12 +224,22 @@ QString DinnerText(const QvDinnerEntry* table) {
 
 // ---- manager cards ---------------------------------------------------------------------------
 // The device API reads a card number as decimal digits; the controls take it as eight hex digits
-// (and write it back in decimal, as typed). A text that is not a 32-bit decimal passes unchanged.
+// and write it back in that form. A text that is not a 32-bit decimal passes unchanged.
 QString ManagerCardHex(const QString& decimal) {
   bool ok = false;
   const qulonglong number = decimal.trimmed().toULongLong(&ok, 10);
   if (!ok || number > 0xFFFFFFFFull) return decimal;
   return QString::asprintf("%08llX", number);
+}
+
+// The way back: eight hex digits become the decimal text the device API reads. Any other text
+// (a decimal typed by another caller) passes unchanged.
+QString ManagerCardDecimal(const QString& text) {
+  const QString t = text.trimmed();
+  bool ok = false;
+  const qulonglong number = t.toULongLong(&ok, 16);
+  if (t.size() != 8 || !ok) return text;
+  return QString::number(number);
 }
 
 // ---- formats: one character per code --------------------------------------------------------
@@ -352,7 +362,7 @@ QV_ROW(IMealControl, ReadManagerCard, (int32_t Dev_id, int32_t group, QString& o
 }
 QV_ROW(IMealControl, SetManagerCard,
        (int32_t Dev_id, int32_t group, int32_t menu_type, const QString& card_no, const QString& password)) {
-  const std::string card = ToGbk(card_no), secret = ToGbk(password);
+  const std::string card = ToGbk(ManagerCardDecimal(card_no)), secret = ToGbk(password);
   return OnDevice(Dev_id, [&](const Device& d) {
     return Code(::SetManagerCardSetup(d.handle, group, 0, menu_type, card.c_str(), secret.c_str()));
   });

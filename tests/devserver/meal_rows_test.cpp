@@ -96,6 +96,10 @@ std::vector<Case> MealCases() {
       {"SetManagerCard",
        [](IMealControl& s, int32_t id, Outs&) { return s.SetManagerCard(id, 1, 0, "10015", "123456"); }, 0,
        {"0184: 01 00 00 00 27 1F 12 34 56"}, {}, 0},
+      // Eight hex digits, the form ReadManagerCard hands out, go back as the same card.
+      {"SetManagerCard as read",
+       [](IMealControl& s, int32_t id, Outs&) { return s.SetManagerCard(id, 1, 0, "0000271F", "123456"); }, 0,
+       {"0184: 01 00 00 00 27 1F 12 34 56"}, {}, 0},
       {"ReadManagerCard",
        [](IMealControl& s, int32_t id, Outs& o) { return s.ReadManagerCard(id, 1, o.text, o.v[0]); }, 0, {"0104: 01"},
        [](const Outs& o) {
