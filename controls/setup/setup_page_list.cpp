@@ -14,6 +14,10 @@ void AttachListFormatSheet(SetupSheet& sheet);
 void AttachInterfaceSheet(SetupSheet& sheet);
 void AttachDisplaySheet(SetupSheet& sheet);
 void AttachDisplayExSheet(SetupSheet& sheet);
+// The door controller's sheets.
+void AttachDoorSheet(SetupSheet& sheet);
+void AttachDoorWorkModeSheet(SetupSheet& sheet);
+void AttachTimeGroupSheet(SetupSheet& sheet);
 
 const std::vector<SetupPageModule>& SetupPageModules() {
   static const std::vector<SetupPageModule> modules = {
@@ -26,6 +30,9 @@ const std::vector<SetupPageModule>& SetupPageModules() {
       {"tsInterfaceParam", AttachInterfaceSheet},
       {"tsDisplaySetup", AttachDisplaySheet},
       {"tsDisplaySetupEx", AttachDisplayExSheet},
+      {"tsDoorSetup", AttachDoorSheet},
+      {"tsDoorWorkMode", AttachDoorWorkModeSheet},
+      {"tsTimeGroup", AttachTimeGroupSheet},
   };
   return modules;
 }
