@@ -294,7 +294,10 @@ void ActSetCardArray(IUiServices& ui, QWidget* owner, ServerWrappers& server, in
     return true;
   });
   dialog.body()->addWidget(grid, 0, 0);
-  dialog.resize(12 * 74, 14 * 22 + 60);
+  // The whole grid in view.
+  grid->setMinimumSize(44 + kCardsPerGroup * 74 + 2 * grid->frameWidth(), (kCardGroups + 1) * 22 + 2 * grid->frameWidth());
+  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   if (ui.ExecDialog(dialog) != QDialog::Accepted) return;
   for (int group = 1; group <= kCardGroups; ++group) {
     QString text;
