@@ -97,6 +97,7 @@ DoorSheet::DoorSheet(TFDevSetup& control, QWidget* sheet) : QObject(sheet), cont
   Labelled(readers_grid, 1, "外读卡器1:",
            NamedCombo("cbOutReader", {"读卡器无效", "进门读卡器", "出门读卡器"}, readers), readers);
   readers_grid->setRowStretch(2, 1);
+  readers_grid->setColumnStretch(1, 1);
   layout->addWidget(readers, 0, 2);
 
   QGroupBox* open_kind = Box("GroupBox20", "开门方式", sheet);
@@ -167,6 +168,7 @@ DoorSheet::DoorSheet(TFDevSetup& control, QWidget* sheet) : QObject(sheet), cont
   state_ = new QPlainTextEdit(commands);
   state_->setObjectName(QStringLiteral("Memo6"));
   state_->setReadOnly(true);
+  state_->setFixedHeight(150);
   commands_grid->addWidget(send_action, 0, 0);
   commands_grid->addWidget(send, 0, 1);
   commands_grid->addWidget(action_result_, 0, 2);
@@ -192,7 +194,8 @@ DoorSheet::DoorSheet(TFDevSetup& control, QWidget* sheet) : QObject(sheet), cont
   others_layout->addWidget(cards);
   others_layout->addStretch(1);
   layout->addWidget(others, 2, 2);
-  layout->setRowStretch(2, 1);
+  layout->setRowStretch(3, 1);
+  for (int column = 0; column < 3; ++column) layout->setColumnStretch(column, 1);
 }
 
 QSpinBox* DoorSheet::Spin(const char* name) const {

@@ -48,7 +48,8 @@ QTableView* Grid(const char* name, DatasetModel* model) {
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->verticalHeader()->setDefaultSectionSize(20);
   grid->verticalHeader()->hide();
-  grid->horizontalHeader()->setStretchLastSection(true);
+  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  grid->horizontalHeader()->setMinimumSectionSize(40);
   return grid;
 }
 
@@ -135,7 +136,7 @@ TimeGroupSheet::TimeGroupSheet(TFDevSetup& control, QWidget* sheet) : QObject(sh
   layout->addWidget(week_box_, 2, 0);
   layout->addWidget(day_box_, 2, 1);
   layout->setRowStretch(0, 3);
-  layout->setRowStretch(1, 3);
+  layout->setRowStretch(1, 2);
   layout->setRowStretch(2, 3);
   layout->setColumnStretch(0, 2);
   layout->setColumnStretch(1, 3);
