@@ -21,6 +21,14 @@ std::optional<int32_t> NumberOf(const QString& field) {
 
 QString Flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
+// A row: every field followed by a comma, then CR LF (texts are taken as they are, never as
+// patterns).
+QString Fields(std::initializer_list<QString> fields) {
+  QString row;
+  for (const QString& f : fields) row += f + QLatin1Char(',');
+  return row + QStringLiteral("\r\n");
+}
+
 // The fields of every line, each line holding at least `fields`; nullopt otherwise.
 std::optional<std::vector<QStringList>> Split(const QStringList& lines, qsizetype fields) {
   std::vector<QStringList> rows;
@@ -103,12 +111,8 @@ std::optional<std::vector<PeriodRow>> PeriodRowsOfText(const QString& text, int3
 QString PeriodRowsText(const std::vector<PeriodRow>& rows) {
   QString text;
   for (const PeriodRow& r : rows)
-    text += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,\r\n")
-                .arg(r.start_time, r.end_time, Flag(r.enabled))
-                .arg(r.type)
-                .arg(r.door_param)
-                .arg(r.amount)
-                .arg(r.limit_times);
+    text += Fields({r.start_time, r.end_time, Flag(r.enabled), QString::number(r.type), QString::number(r.door_param),
+                    QString::number(r.amount), QString::number(r.limit_times)});
   return text;
 }
 
@@ -153,9 +157,7 @@ std::optional<std::vector<DayRow>> DayRowsOfText(const QString& text) {
 QString DayRowsText(const std::vector<DayRow>& rows) {
   QString text;
   for (const DayRow& r : rows)
-    text += QStringLiteral("%1,%2,%3,%4,%5,\r\n")
-                .arg(r.start_day, r.end_day, Flag(r.active), Flag(r.work_day))
-                .arg(r.time_group);
+    text += Fields({r.start_day, r.end_day, Flag(r.active), Flag(r.work_day), QString::number(r.time_group)});
   return text;
 }
 
@@ -174,7 +176,7 @@ std::optional<std::vector<WeekRow>> WeekRowsOfText(const QString& text) {
 QString WeekRowsText(const std::vector<WeekRow>& rows) {
   QString text;
   for (const WeekRow& r : rows)
-    text += QStringLiteral("%1,%2,%3,\r\n").arg(Flag(r.active), Flag(r.work_day)).arg(r.time_group);
+    text += Fields({Flag(r.active), Flag(r.work_day), QString::number(r.time_group)});
   return text;
 }
 

@@ -75,6 +75,7 @@ TEST(DoorRows, EachListReadsAndWritesTheSameText) {
   ASSERT_TRUE(d);
   EXPECT_EQ((*d)[1], (DayRow{"10/01", "10/07", false, true, -1}));
   EXPECT_EQ(DayRowsText(*d), days);
+  EXPECT_EQ(DayRowsText({{"%1/01", "%2", true, false, 3}}), "%1/01,%2,1,0,3,\r\n") << "texts are no patterns";
 
   const QString weeks = "1,1,0,\r\n0,0,-1,\r\n1,0,3,\r\n";
   const auto w = WeekRowsOfText(weeks);
