@@ -420,6 +420,16 @@ TEST_F(DoorPages, AnUnreadableListFailsTheReadLikeARaisedCall) {
   }
 }
 
+// A raised call of a door setting fails the member too; its box stays disabled.
+TEST_F(DoorPages, ARaisedSettingCallFailsTheMember) {
+  ScriptDoor();
+  server->ScriptRaised("IDoorControl.ReadRecordWarning", "gone");
+  setup->SelectSheet(SheetPosition("tsDoorSetup"));
+  EXPECT_FALSE(Call("ReadCurPageSetup", {"", 0}).status.ok());
+  EXPECT_FALSE(Widget<QGroupBox>("GroupBox23")->isEnabled());
+  EXPECT_TRUE(Widget<QGroupBox>("GroupBox20")->isEnabled()) << "the settings before it were read";
+}
+
 TEST_F(DoorPages, DoorCommandsAndTheDoorState) {
   QComboBox* commands = Widget<QComboBox>("cbSendActioin");
   ASSERT_EQ(commands->count(), 8);
