@@ -17,6 +17,10 @@ void AttachDisplayExSheet(SetupSheet& sheet);
 void AttachCardFormatSheet(SetupSheet& sheet);
 void AttachICCardSheet(SetupSheet& sheet);
 void AttachPhotoSheet(SetupSheet& sheet);
+// The door controller's sheets.
+void AttachDoorSheet(SetupSheet& sheet);
+void AttachDoorWorkModeSheet(SetupSheet& sheet);
+void AttachTimeGroupSheet(SetupSheet& sheet);
 
 const std::vector<SetupPageModule>& SetupPageModules() {
   static const std::vector<SetupPageModule> modules = {
@@ -32,6 +36,9 @@ const std::vector<SetupPageModule>& SetupPageModules() {
       {"tsConsumeCardFormat", AttachCardFormatSheet},
       {"tsICCardSetup", AttachICCardSheet},
       {"tsTakePhoto", AttachPhotoSheet},
+      {"tsDoorSetup", AttachDoorSheet},
+      {"tsDoorWorkMode", AttachDoorWorkModeSheet},
+      {"tsTimeGroup", AttachTimeGroupSheet},
   };
   return modules;
 }

@@ -121,6 +121,8 @@ TEST_F(DevSetupTest, UnregisteredStepsAreSkippedAndListed) {
   // The run-mode sheet's file has registered its steps: taken away again (a step without a body
   // counts as unregistered), the sheet is one whose steps have no code.
   for (const SetupRow& row : ReadTableOf("tsRunMode").rows) setup->steps().Register(StepKind::kRead, row.step, {});
+  // Likewise a write step of the door sheet.
+  setup->steps().Register(StepKind::kWrite, "DoorTimeParams", {});
   const QStringList reads = setup->steps().Unregistered(StepKind::kRead);
   const QStringList writes = setup->steps().Unregistered(StepKind::kWrite);
   std::cout << "steps without code: read " << reads.join(", ").toStdString() << "\n  write "
