@@ -173,6 +173,14 @@ TFAdvSetup::TFAdvSetup(const ControlContext& context, QWidget* parent)
   resize(719, 600);
 }
 
+void TFAdvSetup::setDevId(int id) {
+  if (id != dev_id_) {
+    device_slots_.clear();
+    slots_to_clear_.clear();
+  }
+  dev_id_ = id;
+}
+
 // The about box shows nothing.
 MemberStatus TFAdvSetup::AboutBox() { return {}; }
 

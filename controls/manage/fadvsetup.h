@@ -26,7 +26,8 @@ class TFAdvSetup final : public ControlFrame {
  public:
   TFAdvSetup(const ControlContext& context, QWidget* parent);
   int devId() const { return dev_id_; }
-  void setDevId(int id) { dev_id_ = id; }
+  // A new value forgets the rules to clear: they were another device's.
+  void setDevId(int id);
   // Without effect: reads 0, a write is ignored.
   int clockModel() const { return 0; }
   void setClockModel(int) {}

@@ -320,6 +320,16 @@ TEST_F(AdvSetupTest, ADeletedRuleIsWrittenAsNoRule) {
   EXPECT_EQ(server->CallTexts("IDoorControl.SetDoorLinkageParam").size(), 1);
 }
 
+TEST_F(AdvSetupTest, ANewDeviceIdForgetsTheRulesToClear) {
+  ScriptRule(4, 0x02, 1, "1,2,0,\r\n");
+  ASSERT_EQ(Read().Result(), 0);
+  Button("btnLinkageDelete")->click();
+  ASSERT_TRUE(Set("Dev_id", 2));
+  server->ClearCalls();
+  Write();
+  EXPECT_TRUE(server->CallTexts("IDoorControl.SetDoorLinkageParam").isEmpty());
+}
+
 TEST_F(AdvSetupTest, ClosingTheLinkageDialogByItsTitleBarCancels) {
   ScriptRule(0, 0x01, 1, "1,1,0,\r\n");
   ASSERT_EQ(Read().Result(), 0);
