@@ -66,23 +66,35 @@ std::vector<FieldSpec> LinkageFields() {
   return fields;
 }
 
-// A flag column shown as a check box.
-class CheckBoxDelegate final : public QStyledItemDelegate {
+// A cell drawn as a check box (flag columns) or as its text, or left blank when `blank` says so
+// (the doors past a rule's door count).
+class CellDelegate final : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  CellDelegate(bool check, std::function<bool(const QModelIndex&)> blank, QObject* parent)
+      : QStyledItemDelegate(parent), check_(check), blank_(std::move(blank)) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool blank = blank_ && blank_(index);
+    if (!check_ && !blank) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
     cell.text.clear();
     const QWidget* widget = option.widget;
     QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    if (blank) return;
     QStyleOptionButton box;
     box.state = QStyle::State_Enabled | (index.data(Qt::EditRole).toInt() != 0 ? QStyle::State_On : QStyle::State_Off);
     const QSize size = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget).size();
     box.rect = QRect(option.rect.center() - QPoint(size.width() / 2, size.height() / 2), size);
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
   }
+
+ private:
+  bool check_;
+  std::function<bool(const QModelIndex&)> blank_;
 };
 
 QTableView* Grid(const char* name, DatasetModel* table, QWidget* parent) {
@@ -95,9 +107,17 @@ QTableView* Grid(const char* name, DatasetModel* table, QWidget* parent) {
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->verticalHeader()->hide();
   grid->verticalHeader()->setDefaultSectionSize(20);
-  auto* check = new CheckBoxDelegate(grid);
+  // A linkage rule's door columns past its door count stay blank.
+  const int door_count = table->Column(kDoorCount);
+  auto blank = [table, door_count](const QModelIndex& index) {
+    const QString field = table->field(index.column()).name;
+    if (door_count < 0 || !field.startsWith(QLatin1Char('D')) || field == kDoorCount) return false;
+    return field.mid(1, 1).toInt() > table->Int(index.row(), kDoorCount);
+  };
+  auto* check = new CellDelegate(true, blank, grid);
+  auto* number = new CellDelegate(false, blank, grid);
   for (int c = 0; c < table->columnCount(); ++c)
-    if (table->field(c).max == 1 && table->field(c).picks.empty()) grid->setItemDelegateForColumn(c, check);
+    grid->setItemDelegateForColumn(c, table->field(c).max == 1 && table->field(c).picks.empty() ? check : number);
   return grid;
 }
 
