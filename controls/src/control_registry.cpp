@@ -5,6 +5,7 @@
 
 #include "controls/class_rows.h"
 #include "controls/control_frame.h"
+#include "manage/fadvsetup.h"
 #include "manage/fdevmgr.h"
 #include "manage/flistcardmgr.h"
 #include "manage/fmanagecard.h"

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "controls/control_frame.h"
+#include "controls/not_built.h"
 #include "ctlserver/fake_device_server.h"
 #include "ctlserver/scripted_ui_services.h"
 
@@ -37,6 +38,7 @@ class ProbeControl : public ControlFrame {
       Result = in.size();
     });
   }
+  Q_INVOKABLE qv::controls::MemberStatus Later() { return NotBuilt("Later"); }
 
  private:
   QStringList* log_;
@@ -249,9 +251,10 @@ TEST_F(FrameTest, MembersReturnAStatusAndNeverThrow) {
   EXPECT_EQ(args[2].toInt(), 3) << "result written back";
 
   // Members whose behaviour is not in this build say so instead of pretending success.
-  std::unique_ptr<ControlFrame> setup(createControl("{0FAE10F3-437A-46A4-88B5-9217358135E7}", nullptr, context));
-  QVariantList read{QString(), 0};
-  EXPECT_EQ(InvokeMember(setup.get(), "ReadSetup", read).hresult, kE_NOTIMPL);
+  QVariantList none;
+  const MemberStatus later = InvokeMember(&probe, "Later", none);
+  EXPECT_EQ(later.hresult, kE_NOTIMPL);
+  EXPECT_EQ(later.message, "Later is not available in this build");
   EXPECT_EQ(server->connections(), 0);
 }
 

@@ -2,7 +2,7 @@
 // door setup's about box and clock model, the setup control's device id.
 #include <gtest/gtest.h>
 
-#include "manage/management_controls.h"
+#include "manage/fadvsetup.h"
 #include "setup/fdevsetup.h"
 #include "support/control_fixture.h"
 

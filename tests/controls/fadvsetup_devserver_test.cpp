@@ -1,0 +1,115 @@
+// End to end in one process: the advanced door setup on the device server QuorvanexDrv over a
+// simulated door controller on loopback UDP. A rule added in the dialog and a changed door row
+// are written and read back as they were sent; a deleted rule is gone after the next write.
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTableWidget>
+#include <memory>
+
+#include "devserver/device_server.h"
+#include "manage/fadvsetup.h"
+#include "manage/fadvsetup_dialogs.h"
+#include "sim/aeproto/device.h"
+#include "sim/carrier.h"
+#include "support/control_fixture.h"
+
+namespace qv::controls {
+namespace {
+
+class AdvSetupOnDeviceServer : public test::ControlFixture {
+ protected:
+  void SetUp() override {
+    sim::ae::InstallFamilies(door_);
+    carrier_ = std::make_unique<sim::UdpCarrier>(door_);
+    ASSERT_TRUE(carrier_->Start());
+    devserver::DeviceList table;
+    const auto link = devserver::DeviceLink::Parse("udp 127.0.0.1 " + std::to_string(carrier_->port()));
+    ASSERT_TRUE(link.has_value());
+    ASSERT_EQ(table.Add({1, QStringLiteral("前门"), *link, 1}), devserver::DeviceListError::kNone);
+    const std::filesystem::path file = QDir(settings_folder()).filePath("devices.txt").toStdString();
+    ASSERT_EQ(table.Save(file), devserver::DeviceListError::kNone);
+    ASSERT_EQ(devserver::UseDeviceTable(file), devserver::DeviceListError::kNone);
+    QString error;
+    closer_ = devserver::Connect(error);
+    ASSERT_NE(closer_, nullptr) << error.toStdString();
+    context.server = [](QString& e) { return devserver::Connect(e); };
+    adv = MakeControl<TFAdvSetup>(QStringLiteral("FAdvSetup"));
+    ASSERT_NE(adv, nullptr);
+    ASSERT_TRUE(Set("Dev_id", 1));
+  }
+  void TearDown() override {
+    DestroyControl();
+    if (closer_) closer_->DevControl().CloseDriver();
+    closer_.reset();
+    carrier_->Stop();
+  }
+  int Member(const char* name) {
+    const test::MemberCall call = Call(name, {QString(), 0});
+    EXPECT_TRUE(call.status.ok()) << call.status.message.toStdString();
+    return call.Result();
+  }
+  QPushButton* Button(const char* name) { return adv->findChild<QPushButton*>(name); }
+
+  sim::ae::Device door_;
+  std::unique_ptr<sim::UdpCarrier> carrier_;
+  std::shared_ptr<IDeviceServer> closer_;
+  TFAdvSetup* adv = nullptr;
+};
+
+TEST_F(AdvSetupOnDeviceServer, RowsWrittenReadBackAndADeletedRuleIsGone) {
+  ASSERT_EQ(Member("ReadSetup"), 0);
+  ASSERT_EQ(adv->cdsDoorCtrlParam()->rowCount(), 1);
+  ASSERT_EQ(adv->cdsLinkage()->rowCount(), 0);
+
+  // Door 1: contact 常开, exit button 常闭, assist input 高电平, lock drives the lock, assist
+  // output active low.
+  ui->Answer(sim::UiAnswer::Dialog([](QDialog& d) {
+    auto& dialog = dynamic_cast<TFEditDoorCtrl&>(d);
+    const int choices[] = {1, 2, 1, 2, 2};
+    for (int g = 0; g < 5; ++g) dialog.Group(g)->button(choices[g])->setChecked(true);
+    dialog.findChild<QPushButton*>("btnOK")->click();
+    return dialog.result();
+  }));
+  Button("btnDoorEdit")->click();
+  // A rule on "刷卡事件": door 1 enabled on output 3, door 2 disabled on output 5 with logic 1.
+  ui->Answer(sim::UiAnswer::Dialog([](QDialog& d) {
+    auto& dialog = dynamic_cast<TFEditLinkage&>(d);
+    dialog.cbEvent()->setCurrentIndex(dialog.cbEvent()->findText("刷卡事件"));
+    const char* cells[2][3] = {{"1", "3", "0"}, {"", "5", "1"}};
+    for (int n = 0; n < 2; ++n)
+      for (int r = 0; r < 3; ++r) dialog.sgDoors()->item(r, n)->setText(cells[n][r]);
+    dialog.findChild<QPushButton*>("btnOK")->click();
+    return dialog.result();
+  }));
+  Button("btnLinkageAdd")->click();
+  ASSERT_EQ(Member("WriteSetup"), 0);
+
+  ASSERT_EQ(Member("ReadSetup"), 0);
+  const DatasetModel& doors = *adv->cdsDoorCtrlParam();
+  ASSERT_EQ(doors.rowCount(), 1);
+  for (const char* flag : {"DoorInput_Open", "GetoutButton_Close", "AssistInput_High", "LockOutput_Lock",
+                           "AssistOutput_Low"})
+    EXPECT_EQ(doors.Int(0, flag), 1) << flag;
+  const DatasetModel& rules = *adv->cdsLinkage();
+  ASSERT_EQ(rules.rowCount(), 1);
+  EXPECT_EQ(rules.Int(0, "LinkageIndex"), 0);
+  EXPECT_EQ(rules.Int(0, "EventId"), 0x26);
+  EXPECT_EQ(rules.Int(0, "DoorCount"), 2);
+  EXPECT_EQ(rules.Int(0, "D1Enable"), 1);
+  EXPECT_EQ(rules.Int(0, "D1Out"), 3);
+  EXPECT_EQ(rules.Int(0, "D2Enable"), 0);
+  EXPECT_EQ(rules.Int(0, "D2Out"), 5);
+  EXPECT_EQ(rules.Int(0, "D2Flag"), 1);
+
+  Button("btnLinkageDelete")->click();
+  ASSERT_EQ(Member("WriteSetup"), 0);
+  ASSERT_EQ(Member("ReadSetup"), 0);
+  EXPECT_EQ(adv->cdsLinkage()->rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace qv::controls
