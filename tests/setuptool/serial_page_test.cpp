@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "access_code.h"
 #include "editions.h"
 #include "fake_device_api.h"
 #include "main_window.h"
@@ -311,6 +313,16 @@ TEST_F(SerialPageTest, OperationsWithoutATickedEntryOnlyAskForOne) {
     EXPECT_TRUE(ui_->records().empty());
   }
   EXPECT_TRUE(fake_.calls().empty());
+}
+
+TEST_F(SerialPageTest, TheStatusEditOfEditionADoesNothing) {
+  ASSERT_FALSE(kEdition.status_switch);
+  setenv("QV_TICKBENCH_ACCESSCODE", MakeAccessCodeSetting("code", 1000).c_str(), 1);
+  window_->status_edit->setText("code");
+  window_->StatusEditEntered();
+  unsetenv("QV_TICKBENCH_ACCESSCODE");
+  EXPECT_TRUE(window_->customer_edition());
+  EXPECT_TRUE(window_->status_edit->isHidden());
 }
 
 }  // namespace
