@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QTreeWidgetItem>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "link_helpers.h"
@@ -17,6 +19,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QEventLoop;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -26,6 +29,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QThread;
 class QTreeWidget;
 
 namespace qv::setuptool {
@@ -45,6 +49,8 @@ class TFrmClockMain : public QMainWindow {
   // `conf_folder`: where conf.ini lives.
   TFrmClockMain(const DeviceApi& api, std::shared_ptr<controls::IUiServices> ui, std::filesystem::path conf_folder,
                 QWidget* parent = nullptr);
+  // Waits for the workers still running.
+  ~TFrmClockMain() override;
 
   // Status line: kind 0 green text with a short beep, 1 red text with a long beep, 2 red text.
   void ShowStatus(const QString& text, int kind);
@@ -97,6 +103,26 @@ class TFrmClockMain : public QMainWindow {
   void ClearDeviceNameLists();
   // The status bar's edit after Enter: the access code switches edition B to the internal edition.
   void StatusEditEntered();
+
+  // ---- The upgrade and memory-dump workers (worker_pages.cpp) ----
+  // "选择文件": the chosen firmware file goes into the path edit.
+  void ChooseFirmwareFile();
+  // "升 级": checks the path, keeps it in conf.ini and upgrades the first ticked entry.
+  void StartUpgrade();
+  // The upgrade's progress on the UI thread: the bar at done × 100 / total (0 for a total of 0).
+  // True: the upgrade goes on.
+  bool UpgradeProgress(int32_t total, int32_t done);
+  // "读取" of the internal page: checks the addresses and the block size, then dumps the first
+  // ticked entry's memory.
+  void StartDump();
+  // True while a worker runs on the entry: its other operations are refused, it is neither edited
+  // nor deleted.
+  bool IsBusy(const DeviceItem* item) const;
+  // When one of `items` is busy: its status and true.
+  bool RefuseBusy(const std::vector<DeviceItem*>& items);
+  // Runs the window's events until no worker is left.
+  void WaitForWorkers();
+  size_t running_workers() const { return workers_.size(); }
 
   QTabWidget* pages;
   QWidget* device_page;
@@ -173,11 +199,18 @@ class TFrmClockMain : public QMainWindow {
   // The device dialog's fields into the item's texts and its TClockInfo (add and edit).
   void StoreDialog(const class TFrmClockInfo& dialog, DeviceItem& item);
 
+  // Starts the worker on the entry: busy cursor and busy entry until it ends, then `ended`.
+  void StartWorker(QThread* worker, DeviceItem* item, std::function<void()> ended);
+
   const DeviceApi& api_;
   std::shared_ptr<controls::IUiServices> ui_;
   std::filesystem::path conf_folder_;
   bool customer_edition_ = true;
   RecordTable records_;
+
+  // The running workers and their entries.
+  std::map<QThread*, DeviceItem*> workers_;
+  QEventLoop* waiting_for_workers_ = nullptr;
 };
 
 }  // namespace qv::setuptool

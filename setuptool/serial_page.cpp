@@ -155,7 +155,7 @@ void TFrmClockMain::SetDeviceType() {
 }
 
 void TFrmClockMain::InitialiseDevices() {
-  if (!GetSelectedDevice() || !api_.InitK20) return;
+  if (!GetSelectedDevice() || !api_.InitK20 || RefuseBusy(TickedDevices())) return;
   const std::vector<DeviceItem*> ticked = TickedDevices();
   if (!ui_->AskYesNo(this, QStringLiteral("初始化将清除所选%1台设备的数据，是否继续？").arg(ticked.size()),
                      QStringLiteral("提示"), controls::MsgIcon::kQuestion))
