@@ -121,6 +121,7 @@ TFrmClockMain::TFrmClockMain(const DeviceApi& api, std::shared_ptr<controls::IUi
   statusBar()->addWidget(status_panel, 1);
   statusBar()->addPermanentWidget(status_edit);
   resize(820, 560);
+  WireRecordAndSerialPages();
   FormCreate();
 }
 

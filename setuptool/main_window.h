@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "link_helpers.h"
+#include "record_table.h"
 #include "uiservices/ui_services.h"
 
 class QAction;
@@ -77,6 +78,31 @@ class TFrmClockMain : public QMainWindow {
   void ApplyEdition();
   // The path conf.ini has.
   std::filesystem::path ConfFile() const;
+
+  // --- Re-collection page (recollect_page.cpp) ---
+  // "读删除记录": the selected device's deleted records into table `Record`, replacing its rows
+  // (asked first when it holds any).
+  void ReadDeletedRecords();
+  // "过滤": the grid shows the rows of the days from the start date through the end date.
+  void FilterRecords();
+  // "另存为…": the grid's rows appended to a text file, one tab-separated line each.
+  void SaveRecordsAs();
+  RecordTable& records() { return records_; }
+  // The SQLite file of table `Record`.
+  std::filesystem::path RecordFile() const;
+
+  // --- Serial page, device type, initialise and clearing (serial_page.cpp) ---
+  void ReadSerialNumber();
+  void SetSerialNumber();
+  void ReadDeviceType();
+  void SetDeviceType();
+  // "初始化K20A": every ticked device in list order, asked first.
+  void InitialiseDevices();
+  // "清除数据" and "清除名单", asked first.
+  void ClearDeviceRecords();
+  void ClearDeviceNameLists();
+  // The status bar's edit after Enter: the access code switches edition B to the internal edition.
+  void StatusEditEntered();
 
   // ---- The upgrade and memory-dump workers (worker_pages.cpp) ----
   // "选择文件": the chosen firmware file goes into the path edit.
@@ -166,6 +192,8 @@ class TFrmClockMain : public QMainWindow {
   void BuildRecordPage();
   void BuildInternalPage();
   void BuildSerialPage();
+  // Connects the re-collection and serial pages' buttons and opens table `Record`.
+  void WireRecordAndSerialPages();
   void FormCreate();
   void FormClose();
   // The device dialog's fields into the item's texts and its TClockInfo (add and edit).
@@ -178,6 +206,8 @@ class TFrmClockMain : public QMainWindow {
   std::shared_ptr<controls::IUiServices> ui_;
   std::filesystem::path conf_folder_;
   bool customer_edition_ = true;
+  RecordTable records_;
+
   // The running workers and their entries.
   std::map<QThread*, DeviceItem*> workers_;
   QEventLoop* waiting_for_workers_ = nullptr;
