@@ -1,14 +1,18 @@
 // Tickbench: binds the device API (a missing library or export ends the program with a message
 // and exit code 1), then runs the main window. --screenshot FILE renders the window offscreen
 // into a PNG and exits, with --page NAME (a shown page's tab text or object name) brought forward
-// first.
+// first. --make-access-code prints the setting for edition B's access code read from standard
+// input.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
+#include <iostream>
 #include <memory>
+#include <string>
 
+#include "access_code.h"
 #include "device_api_binding.h"
 #include "editions.h"
 #include "main_window.h"
@@ -33,7 +37,20 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   parser.addOption({"screenshot", "Render the main window into this PNG and exit.", "file"});
   parser.addOption({"page", "Bring this page (tab text or object name) forward first.", "name"});
+  parser.addOption({"make-access-code",
+                    "Read an access code from the first line of standard input and print the setting that holds "
+                    "its salted hash, then exit."});
   parser.process(app);
+  if (parser.isSet("make-access-code")) {
+    std::string code;
+    std::getline(std::cin, code);
+    if (QString::fromStdString(code).trimmed().isEmpty()) {
+      std::fprintf(stderr, "Tickbench: no access code on standard input\n");
+      return 2;
+    }
+    std::printf("[Tickbench]\nAccessCode=%s\n", qv::setuptool::MakeAccessCodeSetting(QString::fromStdString(code)).c_str());
+    return 0;
+  }
 
   auto ui = qv::controls::MakeQtUiServices();
   QString error;

@@ -121,6 +121,7 @@ TFrmClockMain::TFrmClockMain(const DeviceApi& api, std::shared_ptr<controls::IUi
   statusBar()->addWidget(status_panel, 1);
   statusBar()->addPermanentWidget(status_edit);
   resize(820, 560);
+  WireRecordAndSerialPages();
   FormCreate();
 }
 
@@ -194,6 +195,9 @@ void TFrmClockMain::BuildUpgradePage() {
   layout->addWidget(upgrade_progress);
   layout->addStretch();
   pages->addTab(upgrade_page, QStringLiteral("设备升级"));
+
+  connect(choose_file_button, &QPushButton::clicked, this, [this] { ChooseFirmwareFile(); });
+  connect(upgrade_button, &QPushButton::clicked, this, [this] { StartUpgrade(); });
 }
 
 void TFrmClockMain::BuildRecordPage() {
@@ -238,7 +242,11 @@ void TFrmClockMain::BuildInternalPage() {
   add(QStringLiteral("开始地址:"), dump_start, QStringLiteral("0000"), 60);
   add(QStringLiteral("结束地址:"), dump_end, QStringLiteral("1000"), 60);
   add(QStringLiteral("每包大小:"), dump_chunk, QStringLiteral("256"), 50);
-  add(QStringLiteral("文件路径:"), dump_path, QStringLiteral("E:\\test.bin"), 0);
+  row->addStretch();
+  layout->addLayout(row);
+  // The file path gets a row of its own: a whole folder path stays readable.
+  row = new QHBoxLayout;
+  add(QStringLiteral("文件路径:"), dump_path, QString::fromStdString((conf_folder_ / "test.bin").string()), 0);
   dump_save = new QCheckBox(QStringLiteral("保存文件"), internal_page);
   dump_save->setChecked(true);
   row->addWidget(dump_save);
@@ -256,6 +264,8 @@ void TFrmClockMain::BuildInternalPage() {
   dump_memo = new QPlainTextEdit(internal_page);
   layout->addWidget(dump_memo, 1);
   pages->addTab(internal_page, QStringLiteral("内部测试"));
+
+  connect(dump_button, &QPushButton::clicked, this, [this] { StartDump(); });
 }
 
 void TFrmClockMain::BuildSerialPage() {
@@ -352,12 +362,17 @@ std::vector<DeviceItem*> TFrmClockMain::TickedDevices() const {
 
 DeviceItem* TFrmClockMain::GetSelectedDevice() {
   const auto ticked = TickedDevices();
-  if (!ticked.empty()) return ticked.front();
+  if (!ticked.empty()) return RefuseBusy({ticked.front()}) ? nullptr : ticked.front();
   ShowStatus(QStringLiteral("请选择设备！"), 2);
   return nullptr;
 }
 
 void TFrmClockMain::SearchDevices() {
+  // A new search would drop the entries the workers run on.
+  if (!workers_.empty()) {
+    ShowStatus(QStringLiteral("设备正忙，请稍候！"), 2);
+    return;
+  }
   BusyCursor busy(*ui_);
   lvDevList->setUpdatesEnabled(false);
   struct Restore {
@@ -454,7 +469,7 @@ void TFrmClockMain::DeleteDevice() {
 }
 
 void TFrmClockMain::TestConnection() {
-  if (!GetSelectedDevice()) return;
+  if (!GetSelectedDevice() || RefuseBusy(TickedDevices())) return;
   BusyCursor busy(*ui_);
   for (DeviceItem* item : TickedDevices()) {
     TClockInfo& info = item->info;

@@ -7,15 +7,19 @@
 #include <QMainWindow>
 #include <QTreeWidgetItem>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "link_helpers.h"
+#include "record_table.h"
 #include "uiservices/ui_services.h"
 
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QEventLoop;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +29,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QThread;
 class QTreeWidget;
 
 namespace qv::setuptool {
@@ -44,6 +49,8 @@ class TFrmClockMain : public QMainWindow {
   // `conf_folder`: where conf.ini lives.
   TFrmClockMain(const DeviceApi& api, std::shared_ptr<controls::IUiServices> ui, std::filesystem::path conf_folder,
                 QWidget* parent = nullptr);
+  // Waits for the workers still running.
+  ~TFrmClockMain() override;
 
   // Status line: kind 0 green text with a short beep, 1 red text with a long beep, 2 red text.
   void ShowStatus(const QString& text, int kind);
@@ -71,6 +78,51 @@ class TFrmClockMain : public QMainWindow {
   void ApplyEdition();
   // The path conf.ini has.
   std::filesystem::path ConfFile() const;
+
+  // --- Re-collection page (recollect_page.cpp) ---
+  // "读删除记录": the selected device's deleted records into table `Record`, replacing its rows
+  // (asked first when it holds any).
+  void ReadDeletedRecords();
+  // "过滤": the grid shows the rows of the days from the start date through the end date.
+  void FilterRecords();
+  // "另存为…": the grid's rows appended to a text file, one tab-separated line each.
+  void SaveRecordsAs();
+  RecordTable& records() { return records_; }
+  // The SQLite file of table `Record`.
+  std::filesystem::path RecordFile() const;
+
+  // --- Serial page, device type, initialise and clearing (serial_page.cpp) ---
+  void ReadSerialNumber();
+  void SetSerialNumber();
+  void ReadDeviceType();
+  void SetDeviceType();
+  // "初始化K20A": every ticked device in list order, asked first.
+  void InitialiseDevices();
+  // "清除数据" and "清除名单", asked first.
+  void ClearDeviceRecords();
+  void ClearDeviceNameLists();
+  // The status bar's edit after Enter: the access code switches edition B to the internal edition.
+  void StatusEditEntered();
+
+  // ---- The upgrade and memory-dump workers (worker_pages.cpp) ----
+  // "选择文件": the chosen firmware file goes into the path edit.
+  void ChooseFirmwareFile();
+  // "升 级": checks the path, keeps it in conf.ini and upgrades the first ticked entry.
+  void StartUpgrade();
+  // The upgrade's progress on the UI thread: the bar at done × 100 / total (0 for a total of 0).
+  // True: the upgrade goes on.
+  bool UpgradeProgress(int32_t total, int32_t done);
+  // "读取" of the internal page: checks the addresses and the block size, then dumps the first
+  // ticked entry's memory.
+  void StartDump();
+  // True while a worker runs on the entry: its other operations are refused, it is neither edited
+  // nor deleted.
+  bool IsBusy(const DeviceItem* item) const;
+  // When one of `items` is busy: its status and true.
+  bool RefuseBusy(const std::vector<DeviceItem*>& items);
+  // Runs the window's events until no worker is left.
+  void WaitForWorkers();
+  size_t running_workers() const { return workers_.size(); }
 
   QTabWidget* pages;
   QWidget* device_page;
@@ -140,15 +192,25 @@ class TFrmClockMain : public QMainWindow {
   void BuildRecordPage();
   void BuildInternalPage();
   void BuildSerialPage();
+  // Connects the re-collection and serial pages' buttons and opens table `Record`.
+  void WireRecordAndSerialPages();
   void FormCreate();
   void FormClose();
   // The device dialog's fields into the item's texts and its TClockInfo (add and edit).
   void StoreDialog(const class TFrmClockInfo& dialog, DeviceItem& item);
 
+  // Starts the worker on the entry: busy cursor and busy entry until it ends, then `ended`.
+  void StartWorker(QThread* worker, DeviceItem* item, std::function<void()> ended);
+
   const DeviceApi& api_;
   std::shared_ptr<controls::IUiServices> ui_;
   std::filesystem::path conf_folder_;
   bool customer_edition_ = true;
+  RecordTable records_;
+
+  // The running workers and their entries.
+  std::map<QThread*, DeviceItem*> workers_;
+  QEventLoop* waiting_for_workers_ = nullptr;
 };
 
 }  // namespace qv::setuptool

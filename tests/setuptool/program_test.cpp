@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "support/controlhost_run.h"
@@ -119,6 +120,30 @@ TEST(ProgramTest, EachPageRendersOffscreenAndAnUnknownPageIsRefused) {
     EXPECT_TRUE(QString::fromUtf8(run.err).contains(page)) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(out.filePath("x.png")));
   }
+}
+
+// The access code's setting is made by the program from a code on standard input; the code
+// itself never shows.
+TEST(ProgramTest, MakeAccessCodePrintsTheSaltedSetting) {
+  const auto make = [](const QByteArray& input, QString* out) {
+    QProcess process;
+    process.start(kEditionB, {"--make-access-code"});
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) return -1;
+    *out = QString::fromUtf8(process.readAllStandardOutput());
+    return process.exitCode();
+  };
+  QString first, second;
+  ASSERT_EQ(make("Secret Word\n", &first), 0);
+  ASSERT_EQ(make("Secret Word\n", &second), 0);
+  const QRegularExpression form("^\\[Tickbench\\]\nAccessCode=pbkdf2-sha256:100000:[0-9a-f]{32}:[0-9a-f]{64}\n$");
+  EXPECT_TRUE(form.match(first).hasMatch()) << first.toStdString();
+  EXPECT_NE(first, second) << "a fresh salt each time";
+  EXPECT_FALSE(first.contains("secret", Qt::CaseInsensitive));
+  QString none;
+  EXPECT_EQ(make("  \n", &none), 2);
+  EXPECT_TRUE(none.isEmpty());
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <memory>
@@ -103,6 +107,40 @@ TEST_F(WindowPictures, DeviceAndMacDialogs) {
   window_->ChangeMac();
   ASSERT_EQ(paths.size(), 3);
   for (const QString& path : paths) EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+}
+
+TEST_F(WindowPictures, RecordPageWithRows) {
+  const char* names[] = {"张三", "李四", "王小明", "Anna", "赵六"};
+  for (int i = 0; i < 5; ++i) {
+    RecordRow row;
+    row.list_no = i + 1;
+    row.datetime = QDateTime(QDate(2024, 5, 2), QTime(8, 10 + i, 30));
+    row.cardno = QString::number(12345670 + i);
+    row.empno = QString::number(100 + i);
+    row.empname = QString::fromUtf8(names[i]);
+    row.cardresult = i == 3 ? 4 : 0;
+    row.clockid = 0x0A;
+    row.mark = "3f";
+    ASSERT_TRUE(window_->records().Insert(row));
+  }
+  window_->records().ShowAll();
+  window_->record_grid->resizeColumnsToContents();
+  window_->record_start->setDate(QDate(2024, 5, 1));
+  window_->record_end->setDate(QDate(2024, 5, 31));
+  window_->pages->setCurrentWidget(window_->record_page);
+  const QString path = test::SaveScreenshot(*window_, Named("records_with_rows.png"));
+  ASSERT_FALSE(path.isEmpty());
+  EXPECT_EQ(window_->record_grid->model()->rowCount(), 5);
+}
+
+TEST_F(WindowPictures, SerialPageOfTheInternalEdition) {
+  window_->SetCustomerEdition(false);
+  window_->serial_edit->setText("QV0000000001");
+  window_->serial_save->setChecked(true);
+  window_->pages->setCurrentWidget(window_->serial_page);
+  ASSERT_TRUE(window_->pages->isTabVisible(window_->pages->indexOf(window_->serial_page)));
+  EXPECT_EQ(window_->type_group->isHidden(), !kEdition.type_group);
+  EXPECT_FALSE(test::SaveScreenshot(*window_, Named("serial_page.png")).isEmpty());
 }
 
 }  // namespace
