@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "controls/comma_text.h"
 #include "controls/control_registry.h"
 #include "controls/server_wrappers.h"
 
@@ -26,10 +27,6 @@ class QTreeWidgetItem;
 namespace qv::controls {
 
 class IUiServices;
-
-// The items of a comma text: separated by commas or blanks, an item in double quotes may hold
-// both ("" is a quote).
-QStringList SplitCommaText(const QString& text);
 
 // One meal row of the list: times hhmm and the amount in yuan, as shown.
 struct MealRow {

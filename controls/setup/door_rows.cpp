@@ -3,8 +3,6 @@
 namespace qv::controls {
 namespace {
 
-bool IsBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= ' '; }
-
 // A whole number of a field (optional sign, decimal digits only).
 std::optional<int32_t> NumberOf(const QString& field) {
   if (field.isEmpty()) return std::nullopt;
@@ -41,43 +39,6 @@ std::optional<std::vector<QStringList>> Split(const QStringList& lines, qsizetyp
 }
 
 }  // namespace
-
-QStringList SplitCommaText(const QString& line) {
-  QStringList fields;
-  const qsizetype n = line.size();
-  qsizetype i = 0;
-  while (i < n && IsBlank(line[i])) ++i;
-  while (i < n) {
-    QString field;
-    if (line[i] == QLatin1Char('"')) {
-      ++i;
-      while (i < n) {
-        if (line[i] == QLatin1Char('"')) {
-          if (i + 1 < n && line[i + 1] == QLatin1Char('"')) {
-            field += QLatin1Char('"');
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        field += line[i++];
-      }
-    } else {
-      const qsizetype start = i;
-      while (i < n && !IsBlank(line[i]) && line[i] != QLatin1Char(',')) ++i;
-      field = line.mid(start, i - start);
-    }
-    fields << field;
-    while (i < n && IsBlank(line[i])) ++i;
-    if (i < n && line[i] == QLatin1Char(',')) {
-      if (i + 1 == n) fields << QString();
-      ++i;
-      while (i < n && IsBlank(line[i])) ++i;
-    }
-  }
-  return fields;
-}
 
 QString JoinedLines(const QString& text) {
   const QStringList lines = SplitTextLines(text);

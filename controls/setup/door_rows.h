@@ -3,9 +3,7 @@
 // display names of periods and groups, the code lists of period types and door options, and the
 // lines of a door state word.
 //
-// A row is split as a comma text: commas and blanks outside double quotes separate fields, a
-// quoted field keeps its blanks and commas ("" is one quote), and a separator at the very end
-// gives one last empty field. A text is split into lines at CR LF, LF or CR (SplitTextLines); a
+// A row is split as a comma text (controls/comma_text.h). A text is split into lines at CR LF, LF or CR (SplitTextLines); a
 // line break at the end gives no empty line.
 //
 // Every row written ends each field with a comma and the row with CR LF. A row read must hold at
@@ -19,11 +17,11 @@
 #include <optional>
 #include <vector>
 
+#include "controls/comma_text.h"
 #include "setup/page_display_ex.h"
 
 namespace qv::controls {
 
-QStringList SplitCommaText(const QString& line);
 // Lines: SplitTextLines of the extended display page.
 
 // "第%d段" and "第%d组".

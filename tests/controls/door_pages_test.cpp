@@ -39,9 +39,10 @@ TEST(DoorRows, CommaTextsSplitAtCommasAndBlanksOutsideQuotes) {
     QStringList fields;
   };
   const Row rows[] = {
-      {"08:00,18:00,1,", {"08:00", "18:00", "1", ""}},
+      {"08:00,18:00,1,", {"08:00", "18:00", "1"}},
+      {"08:00,,", {"08:00", ""}},
       {"a,,b", {"a", "", "b"}},
-      {",,", {"", "", ""}},
+      {",,", {"", ""}},
       {"  a b ,c", {"a", "b", "c"}},
       {"\"x y\",\"say \"\"hi\"\"\",z", {"x y", "say \"hi\"", "z"}},
       {"", {}},
