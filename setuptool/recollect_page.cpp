@@ -25,7 +25,11 @@ void TFrmClockMain::WireRecordAndSerialPages() {
   record_grid->verticalHeader()->hide();
   record_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   record_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  record_grid->setWordWrap(false);
+  record_grid->verticalHeader()->setDefaultSectionSize(record_grid->fontMetrics().height() + 8);
   record_grid->resizeColumnsToContents();
+  // Columns fit their texts whenever the grid shows other rows.
+  connect(&records_.model(), &QAbstractItemModel::modelReset, record_grid, &QTableView::resizeColumnsToContents);
   connect(read_deleted_button, &QPushButton::clicked, this, [this] { ReadDeletedRecords(); });
   connect(filter_button, &QPushButton::clicked, this, [this] { FilterRecords(); });
   connect(save_as_button, &QPushButton::clicked, this, [this] { SaveRecordsAs(); });
