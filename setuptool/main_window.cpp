@@ -242,6 +242,10 @@ void TFrmClockMain::BuildInternalPage() {
   add(QStringLiteral("开始地址:"), dump_start, QStringLiteral("0000"), 60);
   add(QStringLiteral("结束地址:"), dump_end, QStringLiteral("1000"), 60);
   add(QStringLiteral("每包大小:"), dump_chunk, QStringLiteral("256"), 50);
+  row->addStretch();
+  layout->addLayout(row);
+  // The file path gets a row of its own: a whole folder path stays readable.
+  row = new QHBoxLayout;
   add(QStringLiteral("文件路径:"), dump_path, QString::fromStdString((conf_folder_ / "test.bin").string()), 0);
   dump_save = new QCheckBox(QStringLiteral("保存文件"), internal_page);
   dump_save->setChecked(true);

@@ -8,7 +8,10 @@
 //                               By default a K63 (type code 0633) at firmware 2.100517;
 //                               --model K95 or K57:9 and --version 3.05 make it another;
 //                               --deleted-records N gives it N deleted records (cards 1000 on,
-//                               2024-05-02 from 08:00:00, a second apart) to re-read
+//                               2024-05-02 from 08:00:00, a second apart) to re-read;
+//                               --upgrade-guard 3C5AA50FF0C3 (12 hex digits) is the pattern
+//                               its firmware takes before upgrade mode (none by default);
+//                               --memory-pattern 4 fills memory area 4 with byte i = i*7 + i/256
 //   qv_sim aeproto-pty [--model ...] [--version ...]
 //                               current-protocol device on a pseudo-terminal
 //   qv_sim ascii-pty            ASCII-protocol device on a pseudo-terminal
@@ -34,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +45,8 @@
 #include "sim/aeproto/device.h"
 #include "sim/aeproto/identity.h"
 #include "sim/aeproto/records.h"
+#include "sim/aeproto/service.h"
+#include "sim/aeproto/upgrade.h"
 #include "sim/ascii/device.h"
 #include "sim/ascii/multidrop.h"
 #include "sim/ascii/old_clock.h"
@@ -58,8 +64,9 @@ int Usage() {
   std::fprintf(stderr,
                "usage: qv_sim aeproto-udp [port [broadcast-port]] | aeproto-pty | ascii-pty | ascii-line-pty | rfsim-pty\n"
                "       (aeproto-udp and aeproto-pty also take --model K<number>[:<variant>] and\n"
-               "        --version <major>.<fraction>, e.g. --model K95 --version 3.05, and\n"
-               "        --deleted-records <count> for records to re-read)\n"
+               "        --version <major>.<fraction>, e.g. --model K95 --version 3.05,\n"
+               "        --upgrade-guard <12 hex digits>, --memory-pattern <area> and\n"
+               "        --deleted-records <count>)\n"
                "       qv_sim ascii-converter-udp [port]\n"
                "       qv_sim push-udp port [devices] | push-tcp port [devices]\n"
                "       qv_sim push-fleet udp-port tcp-port udp-devices tcp-devices [records]\n");
@@ -191,8 +198,22 @@ qv::Bytes DeletedRecord(size_t i, size_t width) {
   return raw;
 }
 
-// Takes the current-protocol device's --model, --version and --deleted-records options out of argv (the rest keep
-// their order) and applies them. False on an unknown option or a value it cannot read.
+// The 6 bytes of a 12-hex-digit text.
+std::optional<qv::Bytes> GuardBytes(std::string_view text) {
+  if (text.size() != 12) return std::nullopt;
+  qv::Bytes bytes;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    uint8_t b = 0;
+    const auto [end, ec] = std::from_chars(text.data() + i, text.data() + i + 2, b, 16);
+    if (ec != std::errc() || end != text.data() + i + 2) return std::nullopt;
+    bytes.push_back(b);
+  }
+  return bytes;
+}
+
+// Takes the current-protocol device's options (--model, --version, --upgrade-guard,
+// --memory-pattern, --deleted-records) out of argv (the rest keep their order) and applies them. False on an
+// unknown option or a value it cannot read.
 bool TakeIdentityOptions(int& argc, char** argv, qv::sim::ae::Device& device) {
   int kept = 2;
   for (int i = 2; i < argc; ++i) {
@@ -211,10 +232,22 @@ bool TakeIdentityOptions(int& argc, char** argv, qv::sim::ae::Device& device) {
       const auto edition = qv::sim::ae::VersionBytes(value);
       if (!edition) return false;
       device.With<qv::sim::ae::IdentityStore>([&](qv::sim::ae::IdentityStore& id) { id.edition = *edition; });
+    } else if (arg == "--upgrade-guard") {
+      const auto guard = GuardBytes(value);
+      if (!guard) return false;
+      device.With<qv::sim::ae::UpgradeStore>([&](qv::sim::ae::UpgradeStore& u) { u.guard = *guard; });
+    } else if (arg == "--memory-pattern") {
+      int area = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), area);
+      if (ec != std::errc() || end != value.data() + value.size() || area < 0 || area > 255) return false;
+      device.With<qv::sim::ae::ServiceStore>([&](qv::sim::ae::ServiceStore& s) {
+        qv::Bytes& memory = s.Area(static_cast<uint8_t>(area));
+        for (size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<uint8_t>(i * 7 + i / 256);
+      });
     } else if (arg == "--deleted-records") {
       size_t count = 0;
-      if (std::from_chars(value.data(), value.data() + value.size(), count).ec != std::errc() || count > 36000)
-        return false;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), count);
+      if (ec != std::errc() || end != value.data() + value.size() || count > 36000) return false;
       device.With<qv::sim::ae::RecordStore>([&](qv::sim::ae::RecordStore& store) {
         for (size_t i = 0; i < count; ++i) store.deleted.push_back({DeletedRecord(i, store.return_length), 0});
       });

@@ -346,9 +346,10 @@ TEST_F(WorkersTest, UpgradeRunsAndReports) {
     window_->WaitForWorkers();
     EXPECT_EQ(fake_.calls(), c.calls);
     EXPECT_EQ(Status(), c.status);
-    if (c.kind < 2)
+    if (c.kind < 2) {
       EXPECT_EQ(ui_->RecordTexts().filter("Beep").value(0), QString("Beep: 2500: %1").arg(c.kind == 0 ? 150 : 450))
           << ui_->RecordTexts().join('|').toStdString();
+    }
     EXPECT_EQ(entry_->info.handle, 0);
     EXPECT_TRUE(window_->upgrade_button->isEnabled());
     EXPECT_EQ(ui_->busy_depth(), 0);

@@ -115,9 +115,15 @@ TEST_F(SimProgram, AnswersAsTheModelAndVersionItWasGiven) {
 TEST_F(SimProgram, RefusesOptionsItCannotRead) {
   for (std::vector<std::string> args : {std::vector<std::string>{"aeproto-udp", "0", "--model", "K95:x"},
                                         {"aeproto-pty", "--version"},
-                                        {"aeproto-udp", "--colour", "red"}}) {
+                                        {"aeproto-udp", "--colour", "red"},
+                                        {"aeproto-udp", "--upgrade-guard", "3C5AA50FF0C"},
+                                        {"aeproto-udp", "--upgrade-guard", "3C5AA50FF0CZ"},
+                                        {"aeproto-pty", "--memory-pattern", "256"},
+                                        {"aeproto-pty", "--memory-pattern", "4x"},
+                                        {"aeproto-udp", "--deleted-records", "36001"},
+                                        {"aeproto-pty", "--deleted-records", "40x"}}) {
     EXPECT_EQ(Start(args), "");
-    EXPECT_EQ(Stop(), 2) << args[1];
+    EXPECT_EQ(Stop(), 2) << args[1] << " " << args.back();
   }
 }
 
