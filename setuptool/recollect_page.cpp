@@ -25,7 +25,11 @@ void TFrmClockMain::WireRecordAndSerialPages() {
   record_grid->verticalHeader()->hide();
   record_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   record_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  record_grid->setWordWrap(false);
+  record_grid->verticalHeader()->setDefaultSectionSize(record_grid->fontMetrics().height() + 8);
   record_grid->resizeColumnsToContents();
+  // Columns fit their texts whenever the grid shows other rows.
+  connect(&records_.model(), &QAbstractItemModel::modelReset, record_grid, &QTableView::resizeColumnsToContents);
   connect(read_deleted_button, &QPushButton::clicked, this, [this] { ReadDeletedRecords(); });
   connect(filter_button, &QPushButton::clicked, this, [this] { FilterRecords(); });
   connect(save_as_button, &QPushButton::clicked, this, [this] { SaveRecordsAs(); });
@@ -40,9 +44,20 @@ void TFrmClockMain::WireRecordAndSerialPages() {
   connect(status_edit, &QLineEdit::returnPressed, this, [this] { StatusEditEntered(); });
 }
 
+namespace {
+
+// The table could not be opened at start: its actions say so instead.
+bool RefuseWithoutTable(const RecordTable& records, controls::IUiServices& ui, QWidget* owner) {
+  if (records.is_open()) return false;
+  ui.MessageBox(owner, QStringLiteral("数据库连接错误"), QStringLiteral("警告"), controls::MsgIcon::kError);
+  return true;
+}
+
+}  // namespace
+
 void TFrmClockMain::ReadDeletedRecords() {
   DeviceItem* item = GetSelectedDevice();
-  if (!item) return;
+  if (!item || RefuseWithoutTable(records_, *ui_, this)) return;
   // The rows of an earlier read are replaced: only after a Yes when there are any.
   const int held = records_.RowCount();
   if (held > 0 && !ui_->AskYesNo(this, QStringLiteral("表中已有%1条记录，读取前将全部删除，是否继续？").arg(held),
@@ -77,8 +92,8 @@ void TFrmClockMain::ReadDeletedRecords() {
     record_progress->setRange(0, delivered);
     for (int32_t i = 0; i < delivered; ++i) {
       if (auto row = RowFromDeviceRecord(block.Records[i])) {
-        row->list_no = ++rows;
-        records_.Insert(*row);
+        row->list_no = rows + 1;
+        if (records_.Insert(*row)) ++rows;
       }
       record_progress->setValue(i + 1);
     }
@@ -89,6 +104,7 @@ void TFrmClockMain::ReadDeletedRecords() {
 }
 
 void TFrmClockMain::FilterRecords() {
+  if (RefuseWithoutTable(records_, *ui_, this)) return;
   ui_->SetBusy(true);
   records_.ShowDays(record_start->date(), record_end->date());
   ui_->SetBusy(false);
@@ -97,7 +113,7 @@ void TFrmClockMain::FilterRecords() {
 void TFrmClockMain::SaveRecordsAs() {
   const QString chosen = ui_->SaveFileName(this, QStringLiteral("另存为"), QString::fromStdString(conf_folder_.string()),
                                            QStringLiteral("*.txt"));
-  if (chosen.isEmpty()) return;
+  if (chosen.isEmpty() || RefuseWithoutTable(records_, *ui_, this)) return;
   ui_->SetBusy(true);
   const std::filesystem::path file = WithTxtExtension(chosen).toStdString();
   const std::vector<RecordRow> rows = records_.ShownRows();

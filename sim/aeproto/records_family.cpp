@@ -81,7 +81,13 @@ void InstallRecordFamily(Device& device) {
       case 3:
         return RecordsReply(s, s.records, position, count, nullptr);
       case 17:
-      case 18:
+      case 18: {
+        size_t sent = 0;
+        const size_t first = mode == 17 ? position : s.deleted_next;
+        Bytes reply = RecordsReply(s, s.deleted, first, count, &sent);
+        s.deleted_next = first + sent;
+        return reply;
+      }
       case 19:
         return RecordsReply(s, s.deleted, position, count, nullptr);
       default:

@@ -7,6 +7,8 @@
 //                               default 65535, the hosts' default search port; 0 picks one).
 //                               By default a K63 (type code 0633) at firmware 2.100517;
 //                               --model K95 or K57:9 and --version 3.05 make it another;
+//                               --deleted-records N gives it N deleted records (cards 1000 on,
+//                               2024-05-02 from 08:00:00, a second apart) to re-read;
 //                               --upgrade-guard 3C5AA50FF0C3 (12 hex digits) is the pattern
 //                               its firmware takes before upgrade mode (none by default);
 //                               --memory-pattern 4 fills memory area 4 with byte i = i*7 + i/256
@@ -30,6 +32,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +44,7 @@
 
 #include "sim/aeproto/device.h"
 #include "sim/aeproto/identity.h"
+#include "sim/aeproto/records.h"
 #include "sim/aeproto/service.h"
 #include "sim/aeproto/upgrade.h"
 #include "sim/ascii/device.h"
@@ -61,7 +65,8 @@ int Usage() {
                "usage: qv_sim aeproto-udp [port [broadcast-port]] | aeproto-pty | ascii-pty | ascii-line-pty | rfsim-pty\n"
                "       (aeproto-udp and aeproto-pty also take --model K<number>[:<variant>] and\n"
                "        --version <major>.<fraction>, e.g. --model K95 --version 3.05,\n"
-               "        --upgrade-guard <12 hex digits> and --memory-pattern <area>)\n"
+               "        --upgrade-guard <12 hex digits>, --memory-pattern <area> and\n"
+               "        --deleted-records <count>)\n"
                "       qv_sim ascii-converter-udp [port]\n"
                "       qv_sim push-udp port [devices] | push-tcp port [devices]\n"
                "       qv_sim push-fleet udp-port tcp-port udp-devices tcp-devices [records]\n");
@@ -179,6 +184,20 @@ int RunPushFleet(int argc, char** argv) {
   return 0;
 }
 
+// Deleted record `i` in the layout records travel in: card 1000 + i (bytes 0-6, lowest first),
+// 2024-05-02 08:00:00 plus `i` seconds in BCD (second first, bytes 8-13), mark 3 and punch
+// result 15 in byte 14.
+qv::Bytes DeletedRecord(size_t i, size_t width) {
+  auto bcd = [](size_t v) { return static_cast<uint8_t>(((v / 10) % 10) << 4 | (v % 10)); };
+  const size_t card = 1000 + i;
+  const size_t second = i % 60, minute = (i / 60) % 60, hour = 8 + i / 3600;
+  const uint8_t head[] = {static_cast<uint8_t>(card), static_cast<uint8_t>(card >> 8), 0, 0, 0, 0, 0, 0x51,
+                          bcd(second), bcd(minute), bcd(hour), 0x02, 0x05, 0x24, 0x3F};
+  qv::Bytes raw(width, 0);
+  std::copy_n(head, std::min(width, sizeof head), raw.begin());
+  return raw;
+}
+
 // The 6 bytes of a 12-hex-digit text.
 std::optional<qv::Bytes> GuardBytes(std::string_view text) {
   if (text.size() != 12) return std::nullopt;
@@ -193,7 +212,7 @@ std::optional<qv::Bytes> GuardBytes(std::string_view text) {
 }
 
 // Takes the current-protocol device's options (--model, --version, --upgrade-guard,
-// --memory-pattern) out of argv (the rest keep their order) and applies them. False on an
+// --memory-pattern, --deleted-records) out of argv (the rest keep their order) and applies them. False on an
 // unknown option or a value it cannot read.
 bool TakeIdentityOptions(int& argc, char** argv, qv::sim::ae::Device& device) {
   int kept = 2;
@@ -224,6 +243,13 @@ bool TakeIdentityOptions(int& argc, char** argv, qv::sim::ae::Device& device) {
       device.With<qv::sim::ae::ServiceStore>([&](qv::sim::ae::ServiceStore& s) {
         qv::Bytes& memory = s.Area(static_cast<uint8_t>(area));
         for (size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<uint8_t>(i * 7 + i / 256);
+      });
+    } else if (arg == "--deleted-records") {
+      size_t count = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), count);
+      if (ec != std::errc() || end != value.data() + value.size() || count > 36000) return false;
+      device.With<qv::sim::ae::RecordStore>([&](qv::sim::ae::RecordStore& store) {
+        for (size_t i = 0; i < count; ++i) store.deleted.push_back({DeletedRecord(i, store.return_length), 0});
       });
     } else {
       return false;

@@ -183,8 +183,9 @@ TEST_F(ControllerReads, DeletedRecordsByMode) {
     std::vector<std::string> heard;
     int32_t count;
   } const rows[] = {
-      {1, kOk, {"0441: 11 10 00 00 00 00"}, 5},
+      // Mode 2 reads on from the last mode 1 or 2 read: first of all from the start.
       {2, kOk, {"0441: 12 10 00 00 00 00"}, 5},
+      {1, kOk, {"0441: 11 10 00 00 00 00"}, 5},
       {3, kOk, {"0441: 13 10 00 00 00 00"}, 5},
       {0, kFunctionFailed, {}, 0},
       {4, kFunctionFailed, {}, 0},
@@ -200,7 +201,7 @@ TEST_F(ControllerReads, DeletedRecordsByMode) {
   int32_t count = 0;
   ASSERT_EQ(c().FetchRecordsByFormat(2, &count, &block_), kOk);
   EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0441: 12 10 00 00 00 00"}));
-  EXPECT_EQ(count, 5);
+  EXPECT_EQ(count, 0) << "the mode 1 read took every deleted record";
 }
 
 // ---- the whole store through callbacks ------------------------------------------------------------

@@ -280,6 +280,30 @@ TEST_F(RecollectTest, SaveAsAppendsTabLines) {
   EXPECT_EQ(ui_->busy_depth(), 0);
 }
 
+// A table that cannot be opened (its folder is missing) is reported when the window opens, and
+// its page's actions say so again without reaching the device.
+TEST(RecordTableMissing, ReportedAtStartAndByEveryAction) {
+  QTemporaryDir dir;
+  FakeDeviceApi fake;
+  auto ui = std::make_shared<sim::ScriptedUiServices>();
+  TFrmClockMain window(fake.api(), ui, (dir.path() + "/missing/folder").toStdString());
+  EXPECT_FALSE(window.records().is_open());
+  auto* item = new DeviceItem(window.lvDevList);
+  item->setCheckState(kColClockId, Qt::Checked);
+  window.ReadDeletedRecords();
+  window.FilterRecords();
+  ui->Answer(sim::UiAnswer::Text(dir.filePath("out.txt")));
+  window.SaveRecordsAs();
+  QStringList boxes;
+  for (const auto& r : ui->records())
+    if (r.kind == "MessageBox") boxes << r.caption + ": " + r.text;
+  EXPECT_EQ(boxes, QStringList(4, "警告: 数据库连接错误"));
+  EXPECT_EQ(ui->records()[0].icon, controls::MsgIcon::kError);
+  EXPECT_TRUE(fake.calls().empty());
+  EXPECT_FALSE(QFile::exists(dir.filePath("out.txt")));
+  EXPECT_EQ(ui->busy_depth(), 0);
+}
+
 TEST(RecordRows, TimesAreReadWithoutTheLocale) {
   EXPECT_EQ(ParseRecordTime("20240229235959"), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)));
   for (const char* bad : {"20230229000000", "20241301000000", "20240101240000", "2024010100000", "+2024010100000",

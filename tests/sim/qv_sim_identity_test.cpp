@@ -119,7 +119,9 @@ TEST_F(SimProgram, RefusesOptionsItCannotRead) {
                                         {"aeproto-udp", "--upgrade-guard", "3C5AA50FF0C"},
                                         {"aeproto-udp", "--upgrade-guard", "3C5AA50FF0CZ"},
                                         {"aeproto-pty", "--memory-pattern", "256"},
-                                        {"aeproto-pty", "--memory-pattern", "4x"}}) {
+                                        {"aeproto-pty", "--memory-pattern", "4x"},
+                                        {"aeproto-udp", "--deleted-records", "36001"},
+                                        {"aeproto-pty", "--deleted-records", "40x"}}) {
     EXPECT_EQ(Start(args), "");
     EXPECT_EQ(Stop(), 2) << args[1] << " " << args.back();
   }

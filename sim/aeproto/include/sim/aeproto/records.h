@@ -28,6 +28,7 @@ struct RecordStore {
   size_t read_pointer = 0;  // records before it were taken
   size_t pending = 0;       // sent by the last "next records" read, not yet confirmed
   std::vector<StoredRecord> deleted;
+  size_t deleted_next = 0;  // where the next "following deleted records" read (mode 18) starts
   // Records that reach the store just after the next totals reply (a card punched while a host
   // reads), and the number of next batch reads that answer without data (a failing read).
   std::vector<StoredRecord> arriving_after_totals;
@@ -45,7 +46,8 @@ struct RecordStore {
 };
 
 // Modes of the batch read (0x0441): 1 next records, 2 confirm them, 3 from a position,
-// 17..19 deleted records from a position. A reply holds at most 512 record bytes.
+// deleted records: 17 from a position, 18 the ones after the last 17 or 18 read, 19 from a
+// position. A reply holds at most 512 record bytes.
 void InstallRecordFamily(Device& device);
 
 }  // namespace qv::sim::ae
