@@ -1,6 +1,7 @@
 // Service commands of group 0x80 for installers and the setup tool: serial number, network
 // record, type and edition, device memory, system information, device function and flush,
 // serial-port (COM) settings and outer modules, LCD type and mode, and the EMAP key block.
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -217,7 +218,8 @@ int32_t QVProtocol::PrivateSetDeviceTypeAndEdition(const uint8_t* type, const ui
 // Sends area, address (4 bytes) and *length (2 bytes). The reply's first two bytes replace
 // *length, the bytes between them and the last go into a new block (*block, released by the
 // caller with free(); null when there are none), the last byte is the check byte (not verified).
-// Fewer than 5 reply bytes: 9, and nothing is allocated.
+// A count larger than the bytes that came is cut to them, so a caller reading *length bytes of
+// the block never reads past it. Fewer than 5 reply bytes: 9, and nothing is allocated.
 int32_t QVProtocol::CmdReadMemory(int32_t area, uint32_t address, int32_t* length, uint8_t** block, uint8_t* check) {
   return Guarded(kReadMemory, [&]() -> int32_t {
     if (length == nullptr || block == nullptr || check == nullptr) return kBadParameter;
@@ -226,7 +228,7 @@ int32_t QVProtocol::CmdReadMemory(int32_t area, uint32_t address, int32_t* lengt
     const Request q = Request{}.U8(area).BE32(address).BE16(static_cast<uint32_t>(*length));
     return Run(kReadMemory, q, [&](ReplyView d) {
       if (!HandOutIfAny(d.Bytes(2, d.size() - 3), block)) return kUnknownError;
-      *length = d.BE16(0);
+      *length = std::min<int32_t>(static_cast<int32_t>(d.BE16(0)), static_cast<int32_t>(d.size() - 3));
       *check = d.U8(d.size() - 1);
       return kOk;
     });

@@ -147,6 +147,14 @@ TEST_F(Service, MemoryFailures) {
   EXPECT_EQ(raw, nullptr);
   EXPECT_EQ(length, 16);
 
+  // A device stating more than it sends: the count is cut to the bytes that came.
+  Answer(0x8004, {0x01, 0x00, 0xAA, 0xBB, 0x00});
+  length = 256;
+  ASSERT_EQ(driver_->CmdReadMemory(1, 0x1000, &length, &raw, &check), 0);
+  OwnedBlock stated(raw);
+  EXPECT_EQ(length, 2);
+  EXPECT_EQ(Bytes(stated.get(), stated.get() + 2), (Bytes{0xAA, 0xBB}));
+
   // The device reports a bad sum as its status byte.
   Answer(0x8084, {0x01});
   const uint8_t data[] = {0x01, 0x02};
