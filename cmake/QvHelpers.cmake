@@ -114,11 +114,9 @@ endfunction()
 
 # The environment of every GUI test (label gui): Qt's offscreen platform, pinned fonts at 96 DPI,
 # the Fusion style, and, in sanitizer builds, the leak suppressions for Qt's and fontconfig's
-# allocations that live until the process ends. Qt's own event dispatcher instead of GLib's:
-# LeakSanitizer's exit scan can crash on the dynamic thread-local blocks GLib leaves behind.
+# allocations that live until the process ends.
 set(QV_GUI_TEST_ENVIRONMENT
   QT_QPA_PLATFORM=offscreen
-  QT_NO_GLIB=1
   QT_FONT_DPI=96
   QT_STYLE_OVERRIDE=Fusion
   FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/controls/fonts/fonts.conf
