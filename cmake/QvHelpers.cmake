@@ -114,11 +114,14 @@ endfunction()
 
 # The environment of every GUI test (label gui): Qt's offscreen platform, pinned fonts at 96 DPI,
 # the Fusion style, and, in sanitizer builds, the leak suppressions for Qt's and fontconfig's
-# allocations that live until the process ends.
+# allocations that live until the process ends. The sanitizer does not follow __tls_get_addr:
+# its exit scan could crash on the dynamic thread-local blocks of Qt's plugins and GLib
+# (clang 14 with this glibc), failing a test that had passed.
 set(QV_GUI_TEST_ENVIRONMENT
   QT_QPA_PLATFORM=offscreen
   QT_FONT_DPI=96
   QT_STYLE_OVERRIDE=Fusion
   FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/controls/fonts/fonts.conf
   XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/xdg-cache
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
   LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan-gui.supp)
