@@ -243,8 +243,11 @@ void TFNameListMgr::BuildDevicePanel() {
                                QStringLiteral("状态")});
   lv_device_->header()->setSectionsClickable(false);
   lv_device_->header()->setStretchLastSection(false);
+  // The columns fit the list's width; "状态" is a one-pixel column that stays empty.
+  lv_device_->header()->setMinimumSectionSize(1);
   const int widths[] = {48, 100, 65, 36, 36, 40, 1};
   for (int c = 0; c < 7; ++c) lv_device_->setColumnWidth(c, widths[c]);
+  lv_device_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   for (int c : {kColCapacity, kColWhite, kColBlack})
     lv_device_->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
   lv_device_->setFixedWidth(337);
@@ -344,6 +347,7 @@ QWidget* TFNameListMgr::BuildMiddle() {
     if (page == 0 || page == kAllPage)
       ConnectHandler(grid, &QTableView::doubleClicked, this, QStringLiteral("DBGridDblClick"),
                      [this] { EditCurrentEntry(); });
+    if (page == kAllPage) grid->setColumnWidth(0, 100);  // "考勤门禁白名单"
     sheet_layout->addWidget(grid);
     grids_[static_cast<size_t>(page)] = grid;
     models_[static_cast<size_t>(page)] = model;
