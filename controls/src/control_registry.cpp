@@ -8,8 +8,8 @@
 #include "manage/fadvsetup.h"
 #include "manage/fdevmgr.h"
 #include "manage/flistcardmgr.h"
+#include "manage/fnamelistmgr.h"
 #include "manage/fmanagecard.h"
-#include "manage/management_controls.h"
 #include "setup/fdevsetup.h"
 
 namespace qv::controls {
