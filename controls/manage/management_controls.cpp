@@ -11,7 +11,4 @@ MemberStatus TFAdvSetup::AboutBox() { return {}; }
 MemberStatus TFAdvSetup::ReadSetup(QString&, int&) { return NotBuilt("ReadSetup"); }
 MemberStatus TFAdvSetup::WriteSetup(QString&, int&) { return NotBuilt("WriteSetup"); }
 
-TFNameListMgr::TFNameListMgr(const ControlContext& context, QWidget* parent)
-    : ControlFrame(*FindControlClass(QStringLiteral("FNameListMgr")), context, parent) {}
-
 }  // namespace qv::controls

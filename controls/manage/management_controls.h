@@ -1,5 +1,4 @@
-// The management controls whose screens come with their own behaviour: the advanced door setup
-// and the name-list manager. Here: their automation members and events on the shared frame.
+// The advanced door setup control: its automation members on the shared frame.
 #pragma once
 #include "controls/control_frame.h"
 
@@ -22,14 +21,6 @@ class TFAdvSetup final : public ControlFrame {
 
  private:
   int dev_id_ = 0;
-};
-
-class TFNameListMgr final : public ControlFrame {
-  Q_OBJECT
- public:
-  TFNameListMgr(const ControlContext& context, QWidget* parent);
- signals:
-  void OnClose();
 };
 
 }  // namespace qv::controls

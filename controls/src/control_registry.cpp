@@ -7,6 +7,7 @@
 #include "controls/control_frame.h"
 #include "manage/fdevmgr.h"
 #include "manage/flistcardmgr.h"
+#include "manage/fnamelistmgr.h"
 #include "manage/fmanagecard.h"
 #include "manage/management_controls.h"
 #include "setup/fdevsetup.h"
