@@ -10,6 +10,7 @@
 #include "controls/control_helpers.h"
 #include "controls/device_table.h"
 #include "controls/server_wrappers.h"
+#include "manage/namelist_device_ops.h"  // device exchange (wiring)
 #include "platform/settings.h"
 
 namespace qv::controls {
@@ -184,6 +185,7 @@ TFNameListMgr::TFNameListMgr(const ControlContext& context, QWidget* parent)
   }
   pages_->setCurrentIndex(0);
   FillDeviceList();
+  WireDeviceOps();  // device exchange and USB stick
   // From here on a change of page, view or device switches the view.
   connect(pages_, &QTabWidget::currentChanged, this, [this] { RunHandler(QStringLiteral("PC1Change"), [this] { RefreshView(); }); });
   ConnectHandler(radio1_, &QRadioButton::clicked, this, QStringLiteral("Radio1Click"), [this] { RefreshView(); });
