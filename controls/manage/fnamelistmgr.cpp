@@ -1,5 +1,6 @@
 #include "manage/fnamelistmgr.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include "controls/control_helpers.h"
 #include "controls/device_table.h"
 #include "controls/server_wrappers.h"
+#include "manage/namelist_entry_dialog.h"
 #include "manage/namelist_device_ops.h"  // device exchange (wiring)
 #include "platform/settings.h"
 
@@ -188,8 +190,17 @@ TFNameListMgr::TFNameListMgr(const ControlContext& context, QWidget* parent)
   WireDeviceOps();  // device exchange and USB stick
   // From here on a change of page, view or device switches the view.
   connect(pages_, &QTabWidget::currentChanged, this, [this] { RunHandler(QStringLiteral("PC1Change"), [this] { RefreshView(); }); });
-  ConnectHandler(radio1_, &QRadioButton::clicked, this, QStringLiteral("Radio1Click"), [this] { RefreshView(); });
-  ConnectHandler(radio2_, &QRadioButton::clicked, this, QStringLiteral("Radio2Click"), [this] { RefreshView(); });
+  // A radio button switches when it becomes checked (by a click or a host setting it); a click on
+  // the checked one switches only the first time.
+  for (QRadioButton* radio : {radio1_, radio2_}) {
+    const QString where = radio->objectName() + QStringLiteral("Click");
+    connect(radio, &QRadioButton::toggled, this, [this, where](bool on) {
+      if (on) RunHandler(where, [this] { RefreshView(); });
+    });
+    ConnectHandler(radio, &QRadioButton::clicked, this, where, [this] {
+      if (!view_shown_) RefreshView();
+    });
+  }
   ConnectHandler(lv_device_, &QTreeWidget::itemClicked, this, QStringLiteral("LvDeviceClick"), [this] { RefreshView(); });
 }
 
@@ -234,8 +245,11 @@ void TFNameListMgr::BuildDevicePanel() {
                                QStringLiteral("状态")});
   lv_device_->header()->setSectionsClickable(false);
   lv_device_->header()->setStretchLastSection(false);
+  // The columns fit the list's width; "状态" is a one-pixel column that stays empty.
+  lv_device_->header()->setMinimumSectionSize(1);
   const int widths[] = {48, 100, 65, 36, 36, 40, 1};
   for (int c = 0; c < 7; ++c) lv_device_->setColumnWidth(c, widths[c]);
+  lv_device_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   for (int c : {kColCapacity, kColWhite, kColBlack})
     lv_device_->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
   lv_device_->setFixedWidth(337);
@@ -335,6 +349,7 @@ QWidget* TFNameListMgr::BuildMiddle() {
     if (page == 0 || page == kAllPage)
       ConnectHandler(grid, &QTableView::doubleClicked, this, QStringLiteral("DBGridDblClick"),
                      [this] { EditCurrentEntry(); });
+    if (page == kAllPage) grid->setColumnWidth(0, 100);  // "考勤门禁白名单"
     sheet_layout->addWidget(grid);
     grids_[static_cast<size_t>(page)] = grid;
     models_[static_cast<size_t>(page)] = model;
@@ -420,13 +435,13 @@ void TFNameListMgr::RefreshView() {
 }
 
 void TFNameListMgr::ShowDownloadView() {
-  radio1_->setChecked(true);
-  RefreshView();
+  if (radio1_->isChecked()) RefreshView();
+  else radio1_->setChecked(true);  // switches through its toggled signal
 }
 
 void TFNameListMgr::ShowDeviceView() {
-  radio2_->setChecked(true);
-  RefreshView();
+  if (radio2_->isChecked()) RefreshView();
+  else radio2_->setChecked(true);
 }
 
 bool TFNameListMgr::RefuseInDeviceView() {
@@ -444,12 +459,44 @@ QString TFNameListMgr::DefaultPersonalPassword() {
   return four_digits ? value : QStringLiteral("5807");
 }
 
+namespace {
+// The list type the entry dialog starts with on a page.
+int PresetItem(int page) {
+  switch (page) {
+    case 0: return TFAddNameList::ItemOfType(kListWhite);
+    case 2: return TFAddNameList::ItemOfType(kListAllowance);
+    case 3: return TFAddNameList::ItemOfType(kListPass);
+    default: return TFAddNameList::ItemOfType(kListBlack);
+  }
+}
+}  // namespace
+
 void TFNameListMgr::AddEntry() {
   if (RefuseInDeviceView()) return;
+  TFAddNameList dialog(ui(), this);
+  dialog.cbNameType()->setCurrentIndex(PresetItem(PageIndex()));
+  if (ui().ExecDialog(dialog) != QDialog::Accepted) return;
+  NameListEntry entry = dialog.Entry();
+  if (!db_.Insert(entry)) ShowDbError();
+  RefreshView();
 }
 
 void TFNameListMgr::EditCurrentEntry() {
   if (RefuseInDeviceView()) return;
+  const std::vector<NameListEntry>& rows = ShownRows();
+  if (rows.empty()) return;
+  const int row = std::clamp(CurrentGrid()->currentIndex().row(), 0, static_cast<int>(rows.size()) - 1);
+  const NameListEntry old = rows[static_cast<size_t>(row)];
+  TFAddNameList dialog(ui(), this);
+  dialog.cbNameType()->setCurrentIndex(PresetItem(PageIndex()));
+  dialog.Fill(old);
+  if (ui().ExecDialog(dialog) != QDialog::Accepted) return;
+  NameListEntry entry = dialog.Entry();
+  entry.row_id = old.row_id;
+  if (!db_.Update(entry)) ShowDbError();
+  RefreshView();
+  const int shown = std::min(row, static_cast<int>(ShownRows().size()) - 1);
+  if (shown >= 0) CurrentGrid()->setCurrentIndex(PageModel(PageIndex())->index(shown, 0));
 }
 
 void TFNameListMgr::DeleteRows() {
