@@ -11,8 +11,8 @@
 #include "controls/control_helpers.h"
 #include "controls/device_table.h"
 #include "controls/server_wrappers.h"
-#include "manage/namelist_entry_dialog.h"
 #include "manage/namelist_device_ops.h"  // device exchange (wiring)
+#include "manage/namelist_entry_dialog.h"
 #include "platform/settings.h"
 
 namespace qv::controls {

@@ -435,6 +435,10 @@ TEST_F(NameListDeviceTest, DeleteOneCardTakesTheListTypeOfThePage) {
       auto& dialog = dynamic_cast<TFDelNameList&>(d);
       EXPECT_EQ(dialog.windowTitle(), QStringLiteral("删除名单"));
       dialog.edCardNo()->setText(card);
+      if (c.page == 0) {
+        d.adjustSize();
+        EXPECT_TRUE(d.grab().toImage().save(Shot("fnamelistmgr_delete.png")));
+      }
       return QDialog::Accepted;
     }));
     Press("ActDelListCard");
@@ -473,6 +477,8 @@ TEST_F(NameListDeviceTest, CapacityIsRefusedWhileListsHoldEntries) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("设置名单容量"));
     EXPECT_EQ(dialog.edMaxCount()->value(), 3000) << "preset with the capacity";
     dialog.edMaxCount()->setValue(5000);
+    d.adjustSize();
+    EXPECT_TRUE(d.grab().toImage().save(Shot("fnamelistmgr_capacity.png")));
     return QDialog::Accepted;
   }));
   Press("ActSetListCardCapacity");
