@@ -79,6 +79,7 @@ void NameListDeviceOps::WriteUDisk() {
     const CallResult created = s.UDisk.UDiskCreateNameListFile(0, dev_id, drive, 1, file.format, file.length,
                                                                file.serial_low(), file.serial_high());
     if (created.raised() || created.code() != 0) continue;
+    pb1->setValue(0);
     bool gone = false;
     for (const NameListEntry& row : rows) {
       ui.ProcessEvents();

@@ -217,6 +217,20 @@ TEST_F(NameListDeviceTest, DownloadSendsThePagesRowsAsLinesInBatchesOfEight) {
   EXPECT_EQ(Batches(1), QStringList{"3"});
 }
 
+TEST_F(NameListDeviceTest, EntryTheLineCannotCarryIsSkippedWithAMemoLine) {
+  Insert(Entry(kListWhite, QStringLiteral("1")));
+  Insert(Entry(kListWhite, QStringLiteral("2"), QStringLiteral("a],[Right]=[16")));
+  Insert(Entry(kListWhite, QStringLiteral("3")));
+  Check({1});
+  Press("ActStartDownLoad");
+  EXPECT_EQ(Batches(1), QStringList{"2"});
+  const QStringList sent = server->StoredNameListLines(1);
+  ASSERT_EQ(sent.size(), 2);
+  EXPECT_TRUE(sent[0].contains("[cardno]=[1]") && sent[1].contains("[cardno]=[3]"));
+  EXPECT_EQ(Memo(), QStringList({SkippedEntryText(mgr->Db().DownloadRows(0)[1]),
+                                 QStringLiteral("机号[1]设备成功下载2条名单. 耗时0秒.")}));
+}
+
 TEST_F(NameListDeviceTest, TimingLabelEveryThousandEntries) {
   InsertWhite(1024);
   Check({1});
