@@ -1,15 +1,25 @@
 // End to end: the name-list manager on the device server QuorvanexDrv, whose device table names a
 // simulated current-protocol clock on loopback UDP. Three entries of the download list go down as
-// text lines and come back through the read-back into DeviceNameList.
+// text lines and come back through the read-back into DeviceNameList; the same entries go to a
+// USB stick (a temporary folder the UI services report as removable) as the device's file.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
+#include "deviceapi/quorvanex.h"
 #include "devserver/device_server.h"
 #include "manage/fnamelistmgr.h"
 #include "sim/aeproto/device.h"
@@ -52,6 +62,17 @@ class NameListOnDeviceServer : public test::ControlFixture {
     carrier_->Stop();
   }
 
+  void InsertEntries(int n) {
+    for (int i = 0; i < n; ++i) {
+      NameListEntry e;
+      e[F::kListType] = kListWhite;
+      e[F::kCardNo] = QString::number(100200 + i);
+      e[F::kEmpNo] = QString::number(7000 + i);
+      e[F::kEmpName] = QStringLiteral("员工%1").arg(i);
+      ASSERT_TRUE(mgr->Db().Insert(e)) << mgr->Db().LastError().toStdString();
+    }
+  }
+
   sim::ae::Device clock_;
   std::unique_ptr<sim::UdpCarrier> carrier_;
   std::shared_ptr<IDeviceServer> setup_;
@@ -62,14 +83,7 @@ TEST_F(NameListOnDeviceServer, ThreeEntriesGoDownByTextAndReadBackIntoTheDeviceL
   ASSERT_EQ(mgr->LvDevice()->topLevelItemCount(), 1);
   QTreeWidgetItem* device = mgr->LvDevice()->topLevelItem(0);
   device->setCheckState(TFNameListMgr::kColDevId, Qt::Checked);
-  for (int i = 0; i < 3; ++i) {
-    NameListEntry e;
-    e[F::kListType] = kListWhite;
-    e[F::kCardNo] = QString::number(100200 + i);
-    e[F::kEmpNo] = QString::number(7000 + i);
-    e[F::kEmpName] = QStringLiteral("员工%1").arg(i);
-    ASSERT_TRUE(mgr->Db().Insert(e)) << mgr->Db().LastError().toStdString();
-  }
+  InsertEntries(3);
 
   mgr->Action(QStringLiteral("ActStartDownLoad"))->trigger();
   EXPECT_EQ(mgr->Memo1()->toPlainText(), QStringLiteral("机号[1]设备成功下载3条名单. 耗时0秒."));
@@ -95,6 +109,34 @@ TEST_F(NameListOnDeviceServer, ThreeEntriesGoDownByTextAndReadBackIntoTheDeviceL
   if (!folder.isEmpty()) {
     EXPECT_TRUE(Screenshot(QSize(1017, 642)).save(folder + "/fnamelistmgr_devserver_readback.png"));
   }
+}
+
+TEST_F(NameListOnDeviceServer, UsbStickGetsTheDevicesFileWithTheEntries) {
+  mgr->LvDevice()->topLevelItem(0)->setCheckState(TFNameListMgr::kColDevId, Qt::Checked);
+  InsertEntries(3);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+    db.setDatabaseName(NameListDb::DefaultFile());
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "insert into DeviceParam (devid, Serial, NameListFmt, NameListLen) values (1, '1234', '10 84 93 a7 ', '32')")));
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+  QTemporaryDir stick;
+  ASSERT_TRUE(stick.isValid());
+  ui->SetRemovableMedia({stick.path()});
+  ui->Answer(sim::UiAnswer::Dialog([](QDialog&) { return QDialog::Accepted; }));
+  mgr->Action(QStringLiteral("ActUDiskDownLoad"))->trigger();
+  EXPECT_EQ(mgr->Memo1()->toPlainText(), QStringLiteral("机号[1]设备U盘写文件结束."));
+
+  const std::filesystem::path file = std::filesystem::path(stick.path().toStdString()) / "QV_DEV" / "DOWNLIST" / "QV00001.LST";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const std::filesystem::path text = std::filesystem::path(stick.path().toStdString()) / "list.txt";
+  ASSERT_EQ(::UDiskToFile(file.c_str(), text.c_str()), 0);
+  std::ifstream in(text, std::ios::binary);
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (int i = 0; i < 3; ++i) EXPECT_NE(content.find(std::to_string(100200 + i)), std::string::npos) << content;
 }
 
 }  // namespace
