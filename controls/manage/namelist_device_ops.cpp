@@ -31,6 +31,11 @@ constexpr int kTimingEntries = 1000;
 
 int32_t CodeOf(const CallResult& call) { return call.raised() ? static_cast<int32_t>(kE_FAIL) : call.code(); }
 
+// The list counts of ReadDeviceNameListCount; a key the text lacks is empty.
+struct NameListCounts {
+  std::optional<int32_t> max_total, white, black, remain, charge;
+};
+
 QString Format(const char* text, int32_t dev_id) { return QString::asprintf(text, dev_id); }
 
 void AddButtons(QDialog& dialog, QLayout* layout, const QString& ok_text, const QString& cancel_text) {

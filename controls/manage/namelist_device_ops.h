@@ -2,20 +2,22 @@
 // name-list lines in batches of 8, the stop, the read-back of one device's list in pages of 16,
 // the list counts, the three clears, the one-card delete and the list capacity. Results are
 // logged one line each in the control's memo.
+// The USB-stick download is in namelist_udisk.*.
 //
 // The loops let events through once per entry. The operations call the server through wrappers
 // they own together with a guard on the control: a control destroyed from inside a loop ends
 // the loop at its next look at the guard, and the server call it was in finishes on live
 // wrappers.
 #pragma once
+#include <QDateTime>
 #include <QDialog>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <QPointer>
 
 #include "controls/control_registry.h"
 #include "controls/device_server.h"
@@ -23,7 +25,6 @@
 #include "controls/ui_services.h"
 #include "manage/namelist_db.h"
 
-class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QTreeWidgetItem;
@@ -68,11 +69,6 @@ class TFSetMaxCount final : public QDialog {
 
  private:
   QSpinBox* max_count_;
-};
-
-// The list counts of ReadDeviceNameListCount; a key the text lacks is empty.
-struct NameListCounts {
-  std::optional<int32_t> max_total, white, black, remain, charge;
 };
 
 class NameListDeviceOps {
