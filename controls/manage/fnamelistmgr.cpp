@@ -317,8 +317,7 @@ QWidget* TFNameListMgr::BuildMiddle() {
   pb1_ = new QProgressBar(top);
   pb1_->setObjectName(QStringLiteral("PB1"));
   pb1_->setTextVisible(false);
-  pb1_->setRange(0, 0);
-  pb1_->setMaximum(1);
+  pb1_->setRange(0, 1);
   pb1_->setValue(0);
   second->addWidget(label1_);
   second->addWidget(label3_, 1);

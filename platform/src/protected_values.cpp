@@ -42,16 +42,23 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// Makes the key file with a fresh key; false when it exists already or cannot be written.
+// Makes the key file with a fresh key: written whole under a name of its own, then linked in
+// place, so a reader never sees half a key. False when it cannot be written or another process
+// put its key there first (that key is the one read then).
 bool MakeKeyFile(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  unsigned char tag[8];
+  randombytes_buf(tag, sizeof tag);
+  std::string name = path.string() + ".";
+  for (unsigned char b : tag) name += "0123456789abcdef"[b & 15];
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   std::string key(crypto_secretbox_KEYBYTES, '\0');
   randombytes_buf(key.data(), key.size());
-  const bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, key) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, key) && ::fsync(fd) == 0;
   sodium_memzero(key.data(), key.size());
-  ::close(fd);
-  if (!ok) ::unlink(path.c_str());
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::link(name.c_str(), path.c_str()) == 0;
+  ::unlink(name.c_str());
   return ok;
 }
 
@@ -67,8 +74,7 @@ std::optional<ValueProtector> ValueProtector::Open(const std::filesystem::path& 
   if (sodium_init() < 0) return fail(ProtectError::kNoCrypto);
   int fd = ::open(key_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0 && errno == ENOENT) {
-    // Two processes may race to make it: the loser reads the winner's key.
-    MakeKeyFile(key_file);
+    MakeKeyFile(key_file);  // two processes may race: both then read the winner's key
     fd = ::open(key_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   }
   if (fd < 0) return fail(ProtectError::kKeyFile);

@@ -59,10 +59,10 @@ TEST_F(FrameTest, EveryClassIdCreatesItsControlWithoutAServerCallButTheDeviceLis
   EXPECT_NE(by_name, nullptr);
   EXPECT_EQ(createControl("{00000000-0000-0000-0000-000000000000}", nullptr, context), nullptr);
   EXPECT_EQ(createControl("", nullptr, context), nullptr);
-  // Only the card-list manager calls at creation: it lists the server's devices.
-  EXPECT_EQ(server->connections(), 1);
+  // Only the card-list and name-list managers call at creation: they list the server's devices.
+  EXPECT_EQ(server->connections(), 2);
   EXPECT_EQ(server->CallTexts("IDevControl.GetDeviceList").size(), server->Calls().size());
-  EXPECT_EQ(server->Calls().size(), 1u);
+  EXPECT_EQ(server->Calls().size(), 2u);
   EXPECT_TRUE(ui->records().empty());
 }
 

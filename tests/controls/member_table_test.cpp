@@ -186,10 +186,12 @@ TEST(MemberTables, EveryMemberIsOnTheControl) {
       EXPECT_TRUE(found) << e.name.toStdString();
     }
   }
-  // Creating a control makes no server call, but for the card-list manager's device list.
-  EXPECT_EQ(server->connections(), 1);
-  ASSERT_EQ(server->Calls().size(), 1u);
+  // Creating a control makes no server call, but for the device lists of the card-list and
+  // name-list managers.
+  EXPECT_EQ(server->connections(), 2);
+  ASSERT_EQ(server->Calls().size(), 2u);
   EXPECT_EQ(server->Calls()[0].method, "IDevControl.GetDeviceList");
+  EXPECT_EQ(server->Calls()[1].method, "IDevControl.GetDeviceList");
 }
 
 TEST(ServerMethods, OneListOfTheCallsTheControlsMake) {

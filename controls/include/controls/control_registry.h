@@ -24,7 +24,8 @@ struct ControlContext {
 };
 
 // A new control of that class id (or coclass name), or nullptr for an unknown one. Creating a
-// control makes no server call.
+// control makes no server call, but the card-list and name-list managers' read of the device
+// table.
 QV_CONTROLS_EXPORT ControlFrame* createControl(const QString& class_id, QWidget* parent, const ControlContext& context);
 
 }  // namespace qv::controls
