@@ -280,14 +280,14 @@ bool NameListDeviceOps::ReadDevice(const std::shared_ptr<Link>& link, QTreeWidge
   for (;;) {
     QString text;
     int32_t count = kPageLines;
-    if (CodeOf(s.List.ReadDeviceNameListByString(dev_id, start, text, count)) != 0) {
+    // A page claiming more lines than asked is a failed read too: a device answering so could
+    // be asked for ever.
+    if (CodeOf(s.List.ReadDeviceNameListByString(dev_id, start, text, count)) != 0 || count > kPageLines) {
       // The rows of the last good read stay.
       Log(Format(kLogReadFailed, dev_id));
       return true;
     }
-    // A page that claims more lines than asked, or none, ends the read: a device answering so
-    // would otherwise be asked for ever.
-    if (count < 1 || count > kPageLines) break;
+    if (count < 1) break;
     for (const QString& line : text.split(kLineBreak, Qt::SkipEmptyParts)) {
       ui.ProcessEvents();
       if (!guard) return false;

@@ -372,9 +372,22 @@ TEST_F(NameListDeviceTest, FailedSecondPageKeepsTheOldRows) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].Text(F::kCardNo), "777");
 
-  // Read again without the failure: the rows are replaced.
+  // A page claiming more lines than asked fails the read as well (and is not asked again).
+  mgr->Memo1()->clear();
+  server->ClearCalls();
+  sim::ScriptRule overlong;
+  overlong.method = QStringLiteral("IListControl.ReadDeviceNameListByString");
+  overlong.outs = {{"io_count", 17}};
+  server->Script(overlong);
+  Press("ActReadListCard");
+  EXPECT_EQ(Calls("IListControl.ReadDeviceNameListByString"), QStringList{"1,0,16"});
+  EXPECT_EQ(Memo(), QStringList{QStringLiteral("机号[1]设备读名单失败!")});
+  EXPECT_EQ(mgr->Db().DeviceRows(5, 1).size(), 1u);
+
+  // Read again without the failures: the rows are replaced.
   server->ClearCalls();
   fail.code = 0;
+  fail.matcher = nullptr;
   server->Script(fail);
   Press("ActReadListCard");
   EXPECT_EQ(mgr->Db().DeviceRows(5, 1).size(), 20u);
