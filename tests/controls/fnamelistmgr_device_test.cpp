@@ -542,8 +542,6 @@ TEST_F(NameListDeviceTest, UsbStickGetsTheListOfDevicesWithOneParameterRow) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("U盘名单下载"));
     EXPECT_EQ(dialog.cbUdisk()->count(), 2);
     EXPECT_EQ(dialog.Drive(), stick.path()) << "the first preselected";
-    d.adjustSize();
-    EXPECT_TRUE(d.grab().toImage().save(Shot("fnamelistmgr_udisk.png")));
     return QDialog::Accepted;
   }));
   mgr->PC1()->setCurrentIndex(0);
@@ -577,6 +575,15 @@ TEST_F(NameListDeviceTest, UsbStickGetsTheListOfDevicesWithOneParameterRow) {
   server->ClearCalls();
   Press("ActUDiskDownLoad");
   EXPECT_TRUE(server->CallTexts().isEmpty());
+}
+
+TEST(NameListUDisk, DialogOffersTheMedia) {
+  TFUNameList dialog(nullptr, {QStringLiteral("/media/user/STICK"), QStringLiteral("/run/media/user/CARD")});
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("U盘名单下载"));
+  EXPECT_EQ(dialog.Drive(), QStringLiteral("/media/user/STICK"));
+  EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))->isEnabled());
+  dialog.adjustSize();
+  EXPECT_TRUE(dialog.grab().toImage().save(Shot("fnamelistmgr_udisk.png")));
 }
 
 TEST(NameListUDisk, FileParamsOfTheParameterRow) {
