@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 #include "common/result_codes.h"
@@ -259,6 +260,16 @@ void NameListDeviceOps::ReadBack() {
   grid->setUpdatesEnabled(false);
   if (!ReadDevice(link, chosen) || !guard) return;
   control_.RefreshView();
+  // Devices give card numbers back at their full width (ten digits): the column grows to show
+  // them whole.
+  for (int c = 0; c < grid->model()->columnCount(); ++c) {
+    if (grid->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString().compare(
+            QLatin1String(FieldColumn(NameListField::kCardNo)), Qt::CaseInsensitive) != 0)
+      continue;
+    const int before = grid->columnWidth(c);
+    grid->resizeColumnToContents(c);
+    grid->setColumnWidth(c, std::max(before, grid->columnWidth(c)));
+  }
   grid->setUpdatesEnabled(true);
 }
 

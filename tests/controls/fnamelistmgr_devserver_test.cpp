@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <filesystem>
@@ -104,6 +105,8 @@ TEST_F(NameListOnDeviceServer, ThreeEntriesGoDownByTextAndReadBackIntoTheDeviceL
   }
   EXPECT_TRUE(mgr->Radio2()->isChecked());
   EXPECT_EQ(mgr->PageModel(mgr->PageIndex())->rowCount(), 3);
+  QTableView* grid = mgr->CurrentGrid();
+  EXPECT_GE(grid->columnWidth(0), grid->sizeHintForColumn(0)) << "the ten-digit card numbers show whole";
 
   const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
   if (!folder.isEmpty()) {
