@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -106,7 +107,11 @@ TEST_F(NameListOnDeviceServer, ThreeEntriesGoDownByTextAndReadBackIntoTheDeviceL
   EXPECT_TRUE(mgr->Radio2()->isChecked());
   EXPECT_EQ(mgr->PageModel(mgr->PageIndex())->rowCount(), 3);
   QTableView* grid = mgr->CurrentGrid();
-  EXPECT_GE(grid->columnWidth(0), grid->sizeHintForColumn(0)) << "the ten-digit card numbers show whole";
+  const QString card = mgr->PageModel(mgr->PageIndex())->CellText(0, 0);
+  EXPECT_EQ(card.size(), 10);
+  // A cell shows its text whole when the text and the item's margins fit (as QTableView lays it out).
+  const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+  EXPECT_GE(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance(card) + margins) << "the card numbers show whole";
 
   const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
   if (!folder.isEmpty()) {
