@@ -373,7 +373,8 @@ void NameListDeviceOps::Clear(ClearKind kind) {
       case ClearKind::kBlack: s.List.DeleteAllBlackCard(dev_id); break;
       case ClearKind::kAll: s.List.ClearAllNamelist(dev_id); break;
     }
-    if (!ReadCountsOf(link, item)) return;
+    ReadCounts();
+    if (!guard) return;
   }
 }
 

@@ -435,7 +435,8 @@ TEST_F(NameListDeviceTest, ClearsAskPerDevice) {
     const QString q = QString::fromUtf8(c.question);
     EXPECT_EQ(Texts("AskOkCancel"), QStringList({q.arg(1), q.arg(2), q.arg(3)}));
     EXPECT_EQ(Calls(QString::fromLatin1(c.method)), QStringList({"1", "3"}));
-    EXPECT_EQ(Calls("IListControl.ReadDeviceNameListCount"), QStringList({"1", "3"}));
+    // Each clear is followed by the counts of every selected or checked device.
+    EXPECT_EQ(Calls("IListControl.ReadDeviceNameListCount"), QStringList({"1", "2", "3", "1", "2", "3"}));
   }
 }
 
