@@ -11,6 +11,7 @@
 #include "controls/control_helpers.h"
 #include "controls/device_table.h"
 #include "controls/server_wrappers.h"
+#include "manage/namelist_device_ops.h"  // device exchange (wiring)
 #include "manage/namelist_entry_dialog.h"
 #include "platform/settings.h"
 
@@ -186,6 +187,7 @@ TFNameListMgr::TFNameListMgr(const ControlContext& context, QWidget* parent)
   }
   pages_->setCurrentIndex(0);
   FillDeviceList();
+  WireDeviceOps();  // device exchange and USB stick
   // From here on a change of page, view or device switches the view.
   connect(pages_, &QTabWidget::currentChanged, this, [this] { RunHandler(QStringLiteral("PC1Change"), [this] { RefreshView(); }); });
   // A radio button switches when it becomes checked (by a click or a host setting it); a click on

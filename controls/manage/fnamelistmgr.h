@@ -31,6 +31,8 @@
 
 namespace qv::controls {
 
+class NameListDeviceOps;  // device exchange (wiring)
+
 // A page's grid columns over the rows of the view.
 class NameListViewModel final : public QAbstractTableModel {
  public:
@@ -154,6 +156,13 @@ class TFNameListMgr final : public ControlFrame {
   bool view_shown_ = false;  // the first switch has happened
 
   // ---- Device exchange and USB stick (wiring) ----
+ public:
+  // Download, stop, read-back, counts, clears, one-card delete, capacity and the USB stick.
+  NameListDeviceOps& DeviceOps() { return *device_ops_; }
+
+ private:
+  void WireDeviceOps();
+  std::unique_ptr<NameListDeviceOps> device_ops_;
   // ---- end ----
 };
 

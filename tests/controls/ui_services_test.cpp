@@ -4,13 +4,17 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
 #include "controls/ui_services.h"
 #include "ctlserver/scripted_ui_services.h"
+#include "uiservices/removable_media.h"
 
 namespace qv::controls {
 namespace {
@@ -113,6 +117,68 @@ TEST(QtUiServices, ProcessEventsLetsPostedEventsThrough) {
   ui->Pause(0);
   ui->ProcessEvents();
   EXPECT_EQ(delivered, 2) << "nothing waits for more";
+}
+
+// A sysfs tree as the kernel lays it out: whole disks under block/ with their removable mark,
+// partitions as folders inside their disk's folder.
+TEST(RemovableMedia, KernelMarkOfTheMountsBlockDevice) {
+  QTemporaryDir sys;
+  ASSERT_TRUE(sys.isValid());
+  const auto disk = [&](const QString& name, const QByteArray& mark, const QStringList& partitions) {
+    const QString folder = sys.path() + "/block/" + name;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    if (!mark.isNull()) {
+      QFile f(folder + "/removable");
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(mark);
+    }
+    for (const QString& p : partitions) ASSERT_TRUE(QDir().mkpath(folder + "/" + p));
+  };
+  disk("sda", "0\n", {"sda1", "sda2"});
+  disk("sdb", "1\n", {"sdb1"});
+  disk("mmcblk0", "1\n", {"mmcblk0p1"});
+  disk("sdc", QByteArray(), {"sdc1"});  // no mark at all
+  disk("sdd", "yes\n", {});            // a mark that is no "1"
+  // A device path that is a link (as /dev/disk/by-label/STICK is) names the device it leads to.
+  QTemporaryDir dev;
+  ASSERT_TRUE(dev.isValid());
+  {
+    QFile node(dev.path() + "/sdb1");
+    ASSERT_TRUE(node.open(QIODevice::WriteOnly));
+  }
+  ASSERT_TRUE(QFile::link(dev.path() + "/sdb1", dev.path() + "/STICK"));
+
+  struct Row {
+    QString device;
+    bool removable;
+  };
+  const Row rows[] = {
+      {"/dev/sdb1", true},       // partition of a removable disk
+      {"/dev/sdb", true},        // the whole removable disk
+      {"/dev/mmcblk0p1", true},  // a card reader's partition
+      {"/dev/sda1", false},      // partition of a fixed disk
+      {"/dev/sda", false},
+      {"/dev/sdc1", false},      // disk without a mark
+      {"/dev/sdd", false},       // a mark that is no "1"
+      {"/dev/sde1", false},      // no such device
+      {"/dev/..", false},
+      {"", false},
+      {"tmpfs", false},
+      {dev.path() + "/STICK", true},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(IsRemovableBlockDevice(r.device, sys.path()), r.removable) << r.device.toStdString();
+
+  // Only roots in the media folders count, and only on a removable device.
+  const std::vector<MountedVolume> volumes = {
+      {"/", "/dev/sda1"},
+      {"/media/user/STICK", "/dev/sdb1"},
+      {"/media/user/DATA", "/dev/sda2"},
+      {"/run/media/user/CARD", "/dev/mmcblk0p1"},
+      {"/mnt/stick", "/dev/sdb1"},
+      {"/media/user/RAM", "tmpfs"},
+  };
+  EXPECT_EQ(RemovableRoots(volumes, sys.path()), QStringList({"/media/user/STICK", "/run/media/user/CARD"}));
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <QStorageInfo>
 #include <QThread>
 
+#include <vector>
+
+#include "uiservices/removable_media.h"
 #include "uiservices/ui_services.h"
 
 namespace qv::controls {
@@ -64,13 +67,10 @@ class QtUiServices final : public IUiServices {
       QApplication::restoreOverrideCursor();
   }
   QStringList RemovableMedia() override {
-    QStringList roots;
-    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
-      const QString root = v.rootPath();
-      if (v.isValid() && v.isReady() && (root.startsWith("/media/") || root.startsWith("/run/media/")))
-        roots << root;
-    }
-    return roots;
+    std::vector<MountedVolume> volumes;
+    for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
+      if (v.isValid() && v.isReady()) volumes.push_back({v.rootPath(), QString::fromLocal8Bit(v.device())});
+    return RemovableRoots(volumes, QStringLiteral("/sys"));
   }
 };
 

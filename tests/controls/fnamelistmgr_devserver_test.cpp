@@ -1,0 +1,151 @@
+// End to end: the name-list manager on the device server QuorvanexDrv, whose device table names a
+// simulated current-protocol clock on loopback UDP. Three entries of the download list go down as
+// text lines and come back through the read-back into DeviceNameList; the same entries go to a
+// USB stick (a temporary folder the UI services report as removable) as the device's file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "deviceapi/quorvanex.h"
+#include "devserver/device_server.h"
+#include "manage/fnamelistmgr.h"
+#include "sim/aeproto/device.h"
+#include "sim/carrier.h"
+#include "support/control_fixture.h"
+
+namespace qv::controls {
+namespace {
+
+using F = NameListField;
+
+class NameListOnDeviceServer : public test::ControlFixture {
+ protected:
+  void SetUp() override {
+    sim::ae::InstallFamilies(clock_);
+    carrier_ = std::make_unique<sim::UdpCarrier>(clock_);
+    ASSERT_TRUE(carrier_->Start());
+    devserver::DeviceList table;
+    const auto link = devserver::DeviceLink::Parse("udp 127.0.0.1 " + std::to_string(carrier_->port()));
+    ASSERT_TRUE(link.has_value());
+    ASSERT_EQ(table.Add({1, QStringLiteral("前门考勤"), *link, 1}), devserver::DeviceListError::kNone);
+    const std::filesystem::path file = QDir(settings_folder()).filePath("devices.txt").toStdString();
+    ASSERT_EQ(table.Save(file), devserver::DeviceListError::kNone);
+    ASSERT_EQ(devserver::UseDeviceTable(file), devserver::DeviceListError::kNone);
+    // The layout the clock keeps its list in (set up once per clock, not by this control): list
+    // type, card number, employee number, name.
+    QString error;
+    setup_ = devserver::Connect(error);
+    ASSERT_NE(setup_, nullptr) << error.toStdString();
+    ASSERT_EQ(setup_->ListControl().SetListCardSaveFormat(1, QStringLiteral("10 84 93 a7 00 ")).code(), 0);
+    context.server = [](QString& e) { return devserver::Connect(e); };
+    mgr = MakeControl<TFNameListMgr>(QStringLiteral("FNameListMgr"));
+    ASSERT_NE(mgr, nullptr);
+    ASSERT_TRUE(mgr->Db().IsOpen()) << mgr->Db().LastError().toStdString();
+  }
+  void TearDown() override {
+    DestroyControl();
+    if (setup_) setup_->DevControl().CloseDriver();
+    setup_.reset();
+    carrier_->Stop();
+  }
+
+  void InsertEntries(int n) {
+    for (int i = 0; i < n; ++i) {
+      NameListEntry e;
+      e[F::kListType] = kListWhite;
+      e[F::kCardNo] = QString::number(100200 + i);
+      e[F::kEmpNo] = QString::number(7000 + i);
+      e[F::kEmpName] = QStringLiteral("员工%1").arg(i);
+      ASSERT_TRUE(mgr->Db().Insert(e)) << mgr->Db().LastError().toStdString();
+    }
+  }
+
+  sim::ae::Device clock_;
+  std::unique_ptr<sim::UdpCarrier> carrier_;
+  std::shared_ptr<IDeviceServer> setup_;
+  TFNameListMgr* mgr = nullptr;
+};
+
+TEST_F(NameListOnDeviceServer, ThreeEntriesGoDownByTextAndReadBackIntoTheDeviceList) {
+  ASSERT_EQ(mgr->LvDevice()->topLevelItemCount(), 1);
+  QTreeWidgetItem* device = mgr->LvDevice()->topLevelItem(0);
+  device->setCheckState(TFNameListMgr::kColDevId, Qt::Checked);
+  InsertEntries(3);
+
+  mgr->Action(QStringLiteral("ActStartDownLoad"))->trigger();
+  EXPECT_EQ(mgr->Memo1()->toPlainText(), QStringLiteral("机号[1]设备成功下载3条名单. 耗时0秒."));
+  EXPECT_EQ(mgr->Label1()->text(), QStringLiteral("当前下载3/3"));
+  EXPECT_EQ(device->text(TFNameListMgr::kColWhite), "3");
+
+  mgr->Action(QStringLiteral("ActReadListCard"))->trigger();
+  const std::vector<NameListEntry> back = mgr->Db().DeviceRows(5, 1);
+  ASSERT_EQ(back.size(), 3u) << mgr->Memo1()->toPlainText().toStdString();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const NameListEntry& e = back[static_cast<size_t>(i)];
+    EXPECT_EQ(e.Text(F::kCardNo).toLongLong(), 100200 + i);  // the clock gives it ten digits wide
+    EXPECT_EQ(e.Text(F::kEmpNo), QString::number(7000 + i));
+    EXPECT_EQ(e.Text(F::kEmpName), QStringLiteral("员工%1").arg(i));
+    EXPECT_EQ(e.Int(F::kListType), kListWhite);
+    EXPECT_EQ(e.Int(F::kDevId), 1);
+  }
+  EXPECT_TRUE(mgr->Radio2()->isChecked());
+  EXPECT_EQ(mgr->PageModel(mgr->PageIndex())->rowCount(), 3);
+  QTableView* grid = mgr->CurrentGrid();
+  const QString card = mgr->PageModel(mgr->PageIndex())->CellText(0, 0);
+  EXPECT_EQ(card.size(), 10);
+  // A cell shows its text whole when the text and the item's margins fit (as QTableView lays it out).
+  const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+  EXPECT_GE(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance(card) + margins) << "the card numbers show whole";
+
+  const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(Screenshot(QSize(1017, 642)).save(folder + "/fnamelistmgr_devserver_readback.png"));
+  }
+}
+
+TEST_F(NameListOnDeviceServer, UsbStickGetsTheDevicesFileWithTheEntries) {
+  mgr->LvDevice()->topLevelItem(0)->setCheckState(TFNameListMgr::kColDevId, Qt::Checked);
+  InsertEntries(3);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+    db.setDatabaseName(NameListDb::DefaultFile());
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "insert into DeviceParam (devid, Serial, NameListFmt, NameListLen) values (1, '1234', '10 84 93 a7 ', '32')")));
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+  QTemporaryDir stick;
+  ASSERT_TRUE(stick.isValid());
+  ui->SetRemovableMedia({stick.path()});
+  ui->Answer(sim::UiAnswer::Dialog([](QDialog&) { return QDialog::Accepted; }));
+  mgr->Action(QStringLiteral("ActUDiskDownLoad"))->trigger();
+  EXPECT_EQ(mgr->Memo1()->toPlainText(), QStringLiteral("机号[1]设备U盘写文件结束."));
+
+  const std::filesystem::path file = std::filesystem::path(stick.path().toStdString()) / "QV_DEV" / "DOWNLIST" / "QV00001.LST";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const std::filesystem::path text = std::filesystem::path(stick.path().toStdString()) / "list.txt";
+  ASSERT_EQ(::UDiskToFile(file.c_str(), text.c_str()), 0);
+  std::ifstream in(text, std::ios::binary);
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (int i = 0; i < 3; ++i) EXPECT_NE(content.find(std::to_string(100200 + i)), std::string::npos) << content;
+}
+
+}  // namespace
+}  // namespace qv::controls
