@@ -23,7 +23,7 @@
 #include "controls/control_registry.h"
 #include "controls/member_table.h"
 #include "ctlserver/fake_device_server.h"
-#include "ctlserver/scripted_ui_services.h"
+#include "scriptedui/scripted_ui_services.h"
 #include "device_table_dialog.h"
 #include "devserver/device_server.h"
 #include "host_script.h"

@@ -22,7 +22,7 @@
 #include "controls/control_registry.h"
 #include "controls/device_server.h"
 #include "controls/server_wrappers.h"
-#include "controls/ui_services.h"
+#include "uiservices/ui_services.h"
 #include "manage/namelist_db.h"
 
 class QLineEdit;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "controls/forms.h"
-#include "controls/ui_services.h"
+#include "uiservices/ui_services.h"
 #include "manage/pass_time.h"
 
 class QCheckBox;

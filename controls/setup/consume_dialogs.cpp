@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/forms.h"
-#include "controls/ui_services.h"
+#include "uiservices/ui_services.h"
 #include "text/exact_decimal.h"
 
 namespace qv::controls {

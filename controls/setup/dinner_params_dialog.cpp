@@ -13,7 +13,7 @@
 
 #include "controls/control_helpers.h"
 #include "controls/forms.h"
-#include "controls/ui_services.h"
+#include "uiservices/ui_services.h"
 #include "setup/advance_rule_dialog.h"
 #include "setup/consume_dialogs.h"
 #include "setup/consume_money.h"

@@ -13,7 +13,7 @@
 #include "controls/control_frame.h"
 #include "controls/not_built.h"
 #include "ctlserver/fake_device_server.h"
-#include "ctlserver/scripted_ui_services.h"
+#include "scriptedui/scripted_ui_services.h"
 
 namespace qv::controls {
 namespace {

@@ -10,7 +10,7 @@
 #include "controls/control_frame.h"
 #include "controls/control_helpers.h"
 #include "ctlserver/fake_device_server.h"
-#include "ctlserver/scripted_ui_services.h"
+#include "scriptedui/scripted_ui_services.h"
 #include "platform/settings.h"
 
 namespace qv::controls {

@@ -18,7 +18,7 @@
 #include "controls/control_frame.h"
 #include "controls/forms.h"
 #include "ctlserver/fake_device_server.h"
-#include "ctlserver/scripted_ui_services.h"
+#include "scriptedui/scripted_ui_services.h"
 #include "setup/fdevsetup.h"
 #include "setup/page_fonts.h"
 

@@ -20,7 +20,7 @@
 #include "controls/page_pattern.h"
 #include "controls/server_wrappers.h"
 #include "ctlserver/fake_device_server.h"
-#include "ctlserver/scripted_ui_services.h"
+#include "scriptedui/scripted_ui_services.h"
 
 namespace qv::controls {
 namespace {

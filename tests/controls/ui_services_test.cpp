@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "controls/ui_services.h"
-#include "ctlserver/scripted_ui_services.h"
+#include "uiservices/ui_services.h"
+#include "scriptedui/scripted_ui_services.h"
 #include "uiservices/removable_media.h"
 
 namespace qv::controls {

@@ -6,7 +6,7 @@
 
 #include "controls/device_server.h"
 #include "controls/export.h"
-#include "controls/ui_services.h"
+#include "uiservices/ui_services.h"
 
 class QWidget;
 

@@ -11,7 +11,7 @@
 
 #include "controls/control_frame.h"
 #include "controls/device_server.h"
-#include "controls/ui_services.h"
+#include "uiservices/ui_services.h"
 
 class QLineEdit;
 

@@ -27,7 +27,7 @@
 
 #include "controls/control_helpers.h"
 #include "controls/device_server.h"
-#include "controls/ui_services.h"
+#include "uiservices/ui_services.h"
 
 namespace qv::controls {
 

@@ -1,2 +1,0 @@
-#pragma once
-#include "uiservices/ui_services.h"  // IWYU pragma: export

@@ -1,2 +1,0 @@
-#pragma once
-#include "scriptedui/scripted_ui_services.h"  // IWYU pragma: export
