@@ -21,6 +21,9 @@ void AttachPhotoSheet(SetupSheet& sheet);
 void AttachDoorSheet(SetupSheet& sheet);
 void AttachDoorWorkModeSheet(SetupSheet& sheet);
 void AttachTimeGroupSheet(SetupSheet& sheet);
+// The consumption terminal's setup and menu sheets.
+void AttachConsumeSetupSheet(SetupSheet& sheet);
+void AttachMenuAidSheet(SetupSheet& sheet);
 
 const std::vector<SetupPageModule>& SetupPageModules() {
   static const std::vector<SetupPageModule> modules = {
@@ -39,6 +42,8 @@ const std::vector<SetupPageModule>& SetupPageModules() {
       {"tsDoorSetup", AttachDoorSheet},
       {"tsDoorWorkMode", AttachDoorWorkModeSheet},
       {"tsTimeGroup", AttachTimeGroupSheet},
+      {"tsConsumeSetup", AttachConsumeSetupSheet},
+      {"tsMenuAIDSetup", AttachMenuAidSheet},
   };
   return modules;
 }
