@@ -21,6 +21,8 @@ void AttachPhotoSheet(SetupSheet& sheet);
 void AttachDoorSheet(SetupSheet& sheet);
 void AttachDoorWorkModeSheet(SetupSheet& sheet);
 void AttachTimeGroupSheet(SetupSheet& sheet);
+// The consumption terminal's card-result and format sheets.
+void AttachConsumeCardResultSheet(SetupSheet& sheet);
 
 const std::vector<SetupPageModule>& SetupPageModules() {
   static const std::vector<SetupPageModule> modules = {
@@ -39,6 +41,7 @@ const std::vector<SetupPageModule>& SetupPageModules() {
       {"tsDoorSetup", AttachDoorSheet},
       {"tsDoorWorkMode", AttachDoorWorkModeSheet},
       {"tsTimeGroup", AttachTimeGroupSheet},
+      {"tsConsumeCardResult", AttachConsumeCardResultSheet},
   };
   return modules;
 }
