@@ -23,6 +23,8 @@ void AttachDoorWorkModeSheet(SetupSheet& sheet);
 void AttachTimeGroupSheet(SetupSheet& sheet);
 // The consumption terminal's card-result and format sheets.
 void AttachConsumeCardResultSheet(SetupSheet& sheet);
+void AttachConsumeRecordFormatSheet(SetupSheet& sheet);
+void AttachConsumeNameListFormatSheet(SetupSheet& sheet);
 
 const std::vector<SetupPageModule>& SetupPageModules() {
   static const std::vector<SetupPageModule> modules = {
@@ -42,6 +44,8 @@ const std::vector<SetupPageModule>& SetupPageModules() {
       {"tsDoorWorkMode", AttachDoorWorkModeSheet},
       {"tsTimeGroup", AttachTimeGroupSheet},
       {"tsConsumeCardResult", AttachConsumeCardResultSheet},
+      {"tsConsumeRecordFmt", AttachConsumeRecordFormatSheet},
+      {"tsConsumeNameListFmt", AttachConsumeNameListFormatSheet},
   };
   return modules;
 }

@@ -9,11 +9,19 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <initializer_list>
 
 namespace qv::controls {
 namespace {
 
 QJsonObject Rule(const char* method, QJsonObject outs) { return QJsonObject{{"method", method}, {"outs", outs}}; }
+
+// A format text: one character per code.
+QString Codes(std::initializer_list<int> codes) {
+  QString text;
+  for (int code : codes) text += QChar(static_cast<char16_t>(code));
+  return text;
+}
 
 QByteArray K57Script() {
   const QJsonArray rules = {
@@ -25,6 +33,12 @@ QByteArray K57Script() {
       Rule("IMealControl.ReadSoundSet", {{"out_error_tone", 1}, {"out_warning_tone", 1}, {"out_key_tone", 0}}),
       Rule("IMealControl.ReadConsumeRunMode", {{"out_mode4", 5}, {"out_mode8", 6}}),
       Rule("IMealControl.ReadCardTimeInterval", {{"out_first", 3}, {"out_second", 1500}}),
+      Rule("IMealControl.ReadRecordSaveFormat",
+           {{"out_length", 40}, {"out_format", Codes({0x06, 0x03, 0x05, 0x14, 0x15, 0x17, 0x18, 0x77, 0x97, 0xA7, 0x56})}}),
+      Rule("IMealControl.ReadRecordReturnFormat",
+           {{"out_length", 32}, {"out_format", Codes({0x02, 0x03, 0x04, 0x05, 0x06, 0x15, 0x51, 0x52, 0x77, 0xA7})}}),
+      Rule("IMealControl.ReadNameListFormat",
+           {{"out_length", 40}, {"out_format", Codes({0x10, 0x11, 0x52, 0x77, 0x97, 0xA7, 0xF0, 0xF1})}}),
   };
   return QJsonDocument(QJsonObject{{"rules", rules}}).toJson();
 }
@@ -44,6 +58,8 @@ TEST(ConsumePagesHost, TheConsumptionSheetsRenderFilled) {
   };
   const Row rows[] = {
       {"tsConsumeCardResult", "se11.text", QJsonValue("1.50")},
+      {"tsConsumeRecordFmt", "cbCard_len.currentText", QJsonValue("8")},
+      {"tsConsumeNameListFmt", "cbEmpnonamelist_len.currentText", QJsonValue("8")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.sheet);
