@@ -24,6 +24,10 @@ void AttachTimeGroupSheet(SetupSheet& sheet);
 // The consumption terminal's setup and menu sheets.
 void AttachConsumeSetupSheet(SetupSheet& sheet);
 void AttachMenuAidSheet(SetupSheet& sheet);
+// The consumption terminal's card-result and format sheets.
+void AttachConsumeCardResultSheet(SetupSheet& sheet);
+void AttachConsumeRecordFormatSheet(SetupSheet& sheet);
+void AttachConsumeNameListFormatSheet(SetupSheet& sheet);
 
 const std::vector<SetupPageModule>& SetupPageModules() {
   static const std::vector<SetupPageModule> modules = {
@@ -44,6 +48,9 @@ const std::vector<SetupPageModule>& SetupPageModules() {
       {"tsTimeGroup", AttachTimeGroupSheet},
       {"tsConsumeSetup", AttachConsumeSetupSheet},
       {"tsMenuAIDSetup", AttachMenuAidSheet},
+      {"tsConsumeCardResult", AttachConsumeCardResultSheet},
+      {"tsConsumeRecordFmt", AttachConsumeRecordFormatSheet},
+      {"tsConsumeNameListFmt", AttachConsumeNameListFormatSheet},
   };
   return modules;
 }
