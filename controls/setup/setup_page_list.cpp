@@ -21,6 +21,8 @@ void AttachPhotoSheet(SetupSheet& sheet);
 void AttachDoorSheet(SetupSheet& sheet);
 void AttachDoorWorkModeSheet(SetupSheet& sheet);
 void AttachTimeGroupSheet(SetupSheet& sheet);
+// The consumption list editors (bound after the consumption sheets are built).
+void AttachConsumeListEditors(SetupSheet& sheet);
 
 const std::vector<SetupPageModule>& SetupPageModules() {
   static const std::vector<SetupPageModule> modules = {
@@ -34,6 +36,7 @@ const std::vector<SetupPageModule>& SetupPageModules() {
       {"tsDisplaySetup", AttachDisplaySheet},
       {"tsDisplaySetupEx", AttachDisplayExSheet},
       {"tsConsumeCardFormat", AttachCardFormatSheet},
+      {"tsConsumeCardFormat", AttachConsumeListEditors},
       {"tsICCardSetup", AttachICCardSheet},
       {"tsTakePhoto", AttachPhotoSheet},
       {"tsDoorSetup", AttachDoorSheet},
