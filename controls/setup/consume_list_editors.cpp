@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <array>
 
 #include "controls/forms.h"
 #include "controls/server_wrappers.h"
@@ -16,6 +15,7 @@
 #include "setup/consume_dialogs.h"
 #include "setup/dinner_params_dialog.h"
 #include "setup/fdevsetup.h"
+#include "setup/page_consume.h"
 #include "setup/setup_pages.h"
 #include "text/exact_decimal.h"
 #include "uiservices/ui_services.h"
@@ -37,12 +37,6 @@ void SetRow(QTreeWidgetItem* item, const QStringList& columns) {
 }
 
 }  // namespace
-
-QString ConsumeModeName(int mode) {
-  static const std::array<const char*, 7> kNames = {"普通", "定值", "计次", "固次", "菜单", "充值", "自动补贴"};
-  if (mode < 0 || mode >= static_cast<int>(kNames.size())) return {};
-  return QString::fromUtf8(kNames[static_cast<size_t>(mode)]);
-}
 
 QString MealPeriodsText(const QList<QStringList>& rows) {
   QString text;

@@ -25,9 +25,6 @@ namespace qv::controls {
 class TFDevSetup;
 class SetupSheet;
 
-// The display name of a period's consumption mode: 0 "普通" ... 6 "自动补贴"; any other value "".
-QString ConsumeModeName(int mode);
-
 // The texts the write buttons send, from the rows' column texts (column 0 is the caption).
 // Meal periods: "start,end,mode,amount,count" CRLF per row (the mode-name column is not sent).
 QString MealPeriodsText(const QList<QStringList>& rows);

@@ -21,6 +21,9 @@ void AttachPhotoSheet(SetupSheet& sheet);
 void AttachDoorSheet(SetupSheet& sheet);
 void AttachDoorWorkModeSheet(SetupSheet& sheet);
 void AttachTimeGroupSheet(SetupSheet& sheet);
+// The consumption terminal's setup and menu sheets.
+void AttachConsumeSetupSheet(SetupSheet& sheet);
+void AttachMenuAidSheet(SetupSheet& sheet);
 // The consumption list editors (bound after the consumption sheets are built).
 void AttachConsumeListEditors(SetupSheet& sheet);
 
@@ -42,6 +45,8 @@ const std::vector<SetupPageModule>& SetupPageModules() {
       {"tsDoorSetup", AttachDoorSheet},
       {"tsDoorWorkMode", AttachDoorWorkModeSheet},
       {"tsTimeGroup", AttachTimeGroupSheet},
+      {"tsConsumeSetup", AttachConsumeSetupSheet},
+      {"tsMenuAIDSetup", AttachMenuAidSheet},
   };
   return modules;
 }

@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
-#include <QVBoxLayout>
-#include <memory>
 
 #include "setup/fdevsetup.h"
 #include "support/control_fixture.h"
@@ -25,21 +23,6 @@ using sim::ScriptRule;
 using sim::UiAnswer;
 
 constexpr int32_t kDev = 3;
-
-QTreeWidget* List(QWidget* sheet, const char* name, int columns) {
-  auto* list = new QTreeWidget(sheet);
-  list->setObjectName(QString::fromLatin1(name));
-  list->setColumnCount(columns);
-  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  sheet->layout()->addWidget(list);
-  return list;
-}
-
-void Button(QWidget* sheet, const char* name) {
-  auto* b = new QPushButton(QString::fromLatin1(name), sheet);
-  b->setObjectName(QString::fromLatin1(name));
-  sheet->layout()->addWidget(b);
-}
 
 void Type(QDialog& dialog, const char* name, const QString& text) {
   auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
@@ -70,27 +53,18 @@ class ConsumeListEditorsTest : public test::ControlFixture {
     setup = MakeControl<TFDevSetup>("FDevSetup");
     ASSERT_NE(setup, nullptr);
     ASSERT_TRUE(Set("Dev_id", kDev));
-    // The lists and buttons by the names the consumption sheets give them.
-    consume = std::make_unique<QWidget>();
-    new QVBoxLayout(consume.get());
-    meals = List(consume.get(), "lvmealtime", 6);
-    ids = List(consume.get(), "lvEntpID", 2);
-    for (const char* b : {"btnmealtimeadd", "btnmealtimedel", "btnmealtimeWrt", "btIDadd", "btIDDel", "IDwrite", "btn5",
-                          "btn8", "Button2"})
-      Button(consume.get(), b);
-    menu = std::make_unique<QWidget>();
-    new QVBoxLayout(menu.get());
-    prices = List(menu.get(), "lvPriceList", 2);
-    for (int key = 0; key <= 9; ++key) new QTreeWidgetItem(prices, {QString::number(key), "0"});
-    aids = List(menu.get(), "lvAIDData", 5);
-    lbl3 = new QLabel("0", menu.get());
-    lbl3->setObjectName("lbl3");
-    edt1 = new QLineEdit(menu.get());
-    edt1->setObjectName("edt1");
-    for (const char* b : {"btnEditPriceList", "btnSetPriceList", "btAddAIDData", "btdelAIDData", "btsetAIDData"})
-      Button(menu.get(), b);
-    Widget<QPushButton>(menu.get(), "btnEditPriceList")->setEnabled(false);
-    editors = new ConsumeListEditors(*setup, consume.get(), menu.get(), nullptr);
+    consume = setup->pages()->Sheet("tsConsumeSetup");
+    menu = setup->pages()->Sheet("tsMenuAIDSetup");
+    ASSERT_NE(consume, nullptr);
+    ASSERT_NE(menu, nullptr);
+    meals = Widget<QTreeWidget>(consume, "lvmealtime");
+    ids = Widget<QTreeWidget>(consume, "lvEntpID");
+    prices = Widget<QTreeWidget>(menu, "lvPriceList");
+    aids = Widget<QTreeWidget>(menu, "lvAIDData");
+    lbl3 = Widget<QLabel>(menu, "lbl3");
+    edt1 = Widget<QLineEdit>(menu, "edt1");
+    editors = ConsumeListEditorsOf(*setup);
+    ASSERT_NE(editors, nullptr);
     server->ClearCalls();
   }
   template <class W>
@@ -114,22 +88,18 @@ class ConsumeListEditorsTest : public test::ControlFixture {
       Type(d, "edtFixprice", amount);
       Type(d, "edtnumber", count);
     }));
-    Press(consume.get(), "btnmealtimeadd");
+    Press(consume, "btnmealtimeadd");
   }
 
   TFDevSetup* setup = nullptr;
-  std::unique_ptr<QWidget> consume, menu;
+  QWidget *consume = nullptr, *menu = nullptr;
   QTreeWidget *meals = nullptr, *ids = nullptr, *prices = nullptr, *aids = nullptr;
   QLabel* lbl3 = nullptr;
   QLineEdit* edt1 = nullptr;
   ConsumeListEditors* editors = nullptr;
 };
 
-TEST(ConsumeListTexts, ModeNamesAndTheWrittenTexts) {
-  const QStringList names = {"普通", "定值", "计次", "固次", "菜单", "充值", "自动补贴"};
-  for (int mode = 0; mode < names.size(); ++mode) EXPECT_EQ(ConsumeModeName(mode), names[mode]);
-  EXPECT_EQ(ConsumeModeName(-1), "");
-  EXPECT_EQ(ConsumeModeName(7), "");
+TEST(ConsumeListTexts, TheWrittenTexts) {
   EXPECT_EQ(MealPeriodsText({{"0730", "0900", "1", "定值", "5", "0"}}), "0730,0900,1,5,0\r\n");
   EXPECT_EQ(MealPeriodsText({}), "");
   EXPECT_EQ(EnterpriseIdsText({{"4", "AB12"}, {"2", "x"}}), "4,AB12\r\n2,x\r\n");
@@ -149,23 +119,23 @@ TEST_F(ConsumeListEditorsTest, AMealPeriodIsAddedAndWrittenWithoutItsModeName) {
   AddMeal("0730", "0900", 1, "5", "0");
   ASSERT_EQ(meals->topLevelItemCount(), 1);
   EXPECT_EQ(Texts(meals->topLevelItem(0), 6), (QStringList{"0730", "0900", "1", "定值", "5", "0"}));
-  Press(consume.get(), "btnmealtimeWrt");
+  Press(consume, "btnmealtimeWrt");
   EXPECT_EQ(server->CallTexts(), QStringList{"IMealControl.SetConsumeTimeSpan(3, \"0730,0900,1,5,0\r\n\", 1)"});
   EXPECT_EQ(Messages(), QStringList{"MessageBox: : 设置成功"});
 
   // A failed write shows nothing and keeps the list.
   ui->ClearRecords();
   server->ScriptCode("IMealControl.SetConsumeTimeSpan", 1);
-  Press(consume.get(), "btnmealtimeWrt");
+  Press(consume, "btnmealtimeWrt");
   EXPECT_TRUE(Messages().isEmpty());
   EXPECT_EQ(meals->topLevelItemCount(), 1);
 }
 
 TEST_F(ConsumeListEditorsTest, AnEmptyPeriodListSendsTheEmptyTextWithRowCountZero) {
   ui->Answer(Fill([](QDialog&) {}, false));
-  Press(consume.get(), "btnmealtimeadd");
+  Press(consume, "btnmealtimeadd");
   EXPECT_EQ(meals->topLevelItemCount(), 0) << "cancel adds nothing";
-  Press(consume.get(), "btnmealtimeWrt");
+  Press(consume, "btnmealtimeWrt");
   EXPECT_EQ(server->CallTexts(), QStringList{"IMealControl.SetConsumeTimeSpan(3, \"\", 0)"});
 }
 
@@ -229,12 +199,12 @@ TEST_F(ConsumeListEditorsTest, EnterpriseIdsAreAddedEditedAndWritten) {
     Type(d, "edt1", "4");
     Type(d, "edt2", "AB12");
   }));
-  Press(consume.get(), "btIDadd");
+  Press(consume, "btIDadd");
   ui->Answer(Fill([](QDialog& d) {
     Type(d, "edt1", "x");
     Type(d, "edt2", "CD");
   }));
-  Press(consume.get(), "btIDadd");
+  Press(consume, "btIDadd");
   QStringList seen;
   ui->Answer(Fill([&](QDialog& d) {
     seen = {d.findChild<QLineEdit*>("edt1")->text(), d.findChild<QLineEdit*>("edt2")->text()};
@@ -242,7 +212,7 @@ TEST_F(ConsumeListEditorsTest, EnterpriseIdsAreAddedEditedAndWritten) {
   }));
   DoubleClick(ids, 1);
   EXPECT_EQ(seen, (QStringList{"0", "CD"})) << "a length that is no number was added as 0";
-  Press(consume.get(), "IDwrite");
+  Press(consume, "IDwrite");
   EXPECT_EQ(server->CallTexts(), QStringList{"IMealControl.SetEnterpriseClockId(3, \"4,AB12\r\n6,CD\r\n\")"});
   EXPECT_EQ(Messages(), QStringList{"MessageBox: : 设置成功"});
   // The page write's way in runs the same handler.
@@ -252,11 +222,11 @@ TEST_F(ConsumeListEditorsTest, EnterpriseIdsAreAddedEditedAndWritten) {
 }
 
 TEST_F(ConsumeListEditorsTest, MenuPricesArePickedStoredAndWrittenInCents) {
-  auto* edit_button = Widget<QPushButton>(menu.get(), "btnEditPriceList");
+  auto* edit_button = Widget<QPushButton>(menu, "btnEditPriceList");
   // "修改" before any double-click stores into row "0"; typing enabled the button.
   QTest::keyClicks(edt1, "abc");
   EXPECT_TRUE(edit_button->isEnabled());
-  Press(menu.get(), "btnEditPriceList");
+  Press(menu, "btnEditPriceList");
   EXPECT_EQ(edt1->text(), "0");
   EXPECT_EQ(prices->topLevelItem(0)->text(1), "0");
 
@@ -271,7 +241,7 @@ TEST_F(ConsumeListEditorsTest, MenuPricesArePickedStoredAndWrittenInCents) {
     DoubleClick(prices, r.key);
     EXPECT_EQ(lbl3->text(), QString::number(r.key));
     edt1->setText(QString::fromLatin1(r.typed));
-    Press(menu.get(), "btnEditPriceList");
+    Press(menu, "btnEditPriceList");
     EXPECT_EQ(prices->topLevelItem(r.key)->text(1), r.stored) << r.typed;
     EXPECT_EQ(edt1->text(), r.stored);
   }
@@ -279,7 +249,7 @@ TEST_F(ConsumeListEditorsTest, MenuPricesArePickedStoredAndWrittenInCents) {
   DoubleClick(prices, 3);
   EXPECT_EQ(edt1->text(), "1.5");
   prices->topLevelItem(2)->setText(1, "abc");  // as read from a device
-  Press(menu.get(), "btnSetPriceList");
+  Press(menu, "btnSetPriceList");
   EXPECT_EQ(server->CallTexts(),
             QStringList{"IMealControl.SetPriceOfmenu(3, \"0,0,0,150,123.4,0,29,1999,820,-200\")"});
   EXPECT_EQ(Messages(), QStringList{"MessageBox: : 设置成功"});
@@ -297,13 +267,13 @@ TEST_F(ConsumeListEditorsTest, AidRowsAreWrittenCommaSeparatedAndNeverReported) 
     Type(d, "edt3", "A000");
     Type(d, "edt4", "Card");
   }));
-  Press(menu.get(), "btAddAIDData");
+  Press(menu, "btAddAIDData");
   ASSERT_EQ(aids->topLevelItemCount(), 1);
   EXPECT_EQ(Texts(aids->topLevelItem(0), 5), (QStringList{"8", "F", "1", "A000", "Card"}));
-  Press(menu.get(), "btsetAIDData");
+  Press(menu, "btsetAIDData");
   EXPECT_EQ(server->CallTexts(), QStringList{"IMealControl.SetClockAIDData(3, \"0,8,F,1,A000,Card\r\n\")"});
   server->ScriptCode("IMealControl.SetClockAIDData", 1);
-  Press(menu.get(), "btsetAIDData");
+  Press(menu, "btsetAIDData");
   EXPECT_TRUE(Messages().isEmpty()) << "neither outcome is reported";
 }
 
@@ -355,7 +325,7 @@ TEST_F(ConsumeListEditorsTest, TheThreeButtonsOpenTheConsumptionDialogs) {
       shown = d.objectName();
       return int(QDialog::Rejected);
     }));
-    Press(consume.get(), c.button);
+    Press(consume, c.button);
     EXPECT_EQ(shown, c.dialog) << c.button;
   }
 }
