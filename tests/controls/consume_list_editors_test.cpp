@@ -277,6 +277,42 @@ TEST_F(ConsumeListEditorsTest, AidRowsAreWrittenCommaSeparatedAndNeverReported) 
   EXPECT_TRUE(Messages().isEmpty()) << "neither outcome is reported";
 }
 
+// What the buttons write, the page reads show again (the fake keeps what a setter sent).
+TEST_F(ConsumeListEditorsTest, WhatTheListsWriteThePageReadsShowAgain) {
+  AddMeal("0730", "0900", 1, "5", "0");
+  AddMeal("1130", "1300", 4, "12.5", "2");
+  Press(consume, "btnmealtimeWrt");
+  ui->Answer(Fill([](QDialog& d) {
+    Type(d, "edt1", "4");
+    Type(d, "edt2", "AB12");
+  }));
+  Press(consume, "btIDadd");
+  Press(consume, "IDwrite");
+  DoubleClick(prices, 3);
+  edt1->setText("1.5");
+  Press(menu, "btnEditPriceList");
+  Press(menu, "btnSetPriceList");
+  const QList<QStringList> written_meals = RowTexts(*meals), written_ids = RowTexts(*ids),
+                           written_prices = RowTexts(*prices);
+  meals->clear();
+  ids->clear();
+  prices->topLevelItem(3)->setText(1, "0");
+
+  QString text;
+  EXPECT_EQ(setup->ReadPageByName("tsConsumeSetup", text), 0) << text.toStdString();
+  EXPECT_EQ(setup->ReadPageByName("tsMenuAIDSetup", text), 0) << text.toStdString();
+  // The read adds the fields as the device gives them, after the caption: no mode name.
+  QList<QStringList> sent_meals;
+  for (QStringList row : written_meals) {
+    row.removeAt(3);
+    sent_meals << row + QStringList{""};
+  }
+  EXPECT_EQ(RowTexts(*meals), sent_meals);
+  EXPECT_EQ(RowTexts(*ids), written_ids);
+  EXPECT_EQ(RowTexts(*prices), written_prices);
+  EXPECT_EQ(prices->topLevelItem(3)->text(1), "1.5");
+}
+
 TEST_F(ConsumeListEditorsTest, TheDiversificationFactorIsSetOnlyWhenTheDeviceNeedsOne) {
   // Button4 sits on the card format sheet of the control itself.
   QWidget* card_format = setup->pages()->Sheet("tsConsumeCardFormat");
