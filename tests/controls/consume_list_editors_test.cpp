@@ -9,10 +9,13 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "controls/forms.h"
 #include "setup/fdevsetup.h"
 #include "support/control_fixture.h"
 
@@ -320,6 +323,13 @@ TEST_F(ConsumeListEditorsTest, TheDiversificationFactorIsSetOnlyWhenTheDeviceNee
   auto* button4 = Widget<QPushButton>(card_format, "Button4");
   ASSERT_NE(button4, nullptr);
   EXPECT_EQ(button4->text(), "设置CPU卡分散因子");
+  const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) {
+    setup->resize(1000, 680);
+    setup->show();
+    ASSERT_TRUE(setup->pages()->ShowSheet("tsConsumeCardFormat"));
+    EXPECT_TRUE(setup->grab().toImage().save(folder + "/tsConsumeCardFormat_Button4.png"));
+  }
   struct Case {
     const char* name;
     int32_t read_code;
