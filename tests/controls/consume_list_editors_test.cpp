@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -314,6 +315,33 @@ TEST_F(ConsumeListEditorsTest, WhatTheListsWriteThePageReadsShowAgain) {
   EXPECT_EQ(RowTexts(*ids), written_ids);
   EXPECT_EQ(RowTexts(*prices), written_prices);
   EXPECT_EQ(prices->topLevelItem(3)->text(1), "1.5");
+}
+
+// The page writes run the list writes: the enterprise ids between the card-read mode and the
+// period flags while cbsetID is checked, the prices always and the AID rows while cbAIDdataset is.
+TEST_F(ConsumeListEditorsTest, ThePageWritesSendTheListsThroughTheirButtons) {
+  QString text;
+  ASSERT_EQ(setup->ReadPageByName("tsConsumeSetup", text), 0);
+  ASSERT_EQ(setup->ReadPageByName("tsMenuAIDSetup", text), 0);
+  new QTreeWidgetItem(ids, {"4", "AB12"});
+  new QTreeWidgetItem(aids, {"8", "F", "1", "A000", "Card"});
+  prices->topLevelItem(1)->setText(1, "2.5");
+  Widget<QCheckBox>(consume, "cbsetID")->setChecked(true);
+  Widget<QCheckBox>(menu, "cbAIDdataset")->setChecked(true);
+  server->ClearCalls();
+  ui->ClearRecords();
+  EXPECT_EQ(setup->WritePageByName("tsConsumeSetup", text), 0);
+  const QStringList consume_calls = server->CallTexts();
+  ASSERT_EQ(consume_calls.size(), 8) << consume_calls.join("\n").toStdString();
+  EXPECT_EQ(consume_calls[6], "IMealControl.SetEnterpriseClockId(3, \"4,AB12\r\n\")");
+  EXPECT_TRUE(consume_calls[5].startsWith("IMealControl.SetOnlineCardMode("));
+  EXPECT_TRUE(consume_calls[7].startsWith("IMealControl.SetConsumeTimeParam("));
+  EXPECT_TRUE(server->CallTexts("IMealControl.SetConsumeTimeSpan").isEmpty()) << "periods go only by their button";
+  server->ClearCalls();
+  EXPECT_EQ(setup->WritePageByName("tsMenuAIDSetup", text), 0);
+  EXPECT_EQ(server->CallTexts(), (QStringList{"IMealControl.SetPriceOfmenu(3, \"0,250,0,0,0,0,0,0,0,0\")",
+                                              "IMealControl.SetClockAIDData(3, \"0,8,F,1,A000,Card\r\n\")"}));
+  EXPECT_EQ(Messages(), (QStringList{"MessageBox: : 设置成功", "MessageBox: : 设置成功"}));
 }
 
 TEST_F(ConsumeListEditorsTest, TheDiversificationFactorIsSetOnlyWhenTheDeviceNeedsOne) {
