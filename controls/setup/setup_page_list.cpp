@@ -28,6 +28,8 @@ void AttachMenuAidSheet(SetupSheet& sheet);
 void AttachConsumeCardResultSheet(SetupSheet& sheet);
 void AttachConsumeRecordFormatSheet(SetupSheet& sheet);
 void AttachConsumeNameListFormatSheet(SetupSheet& sheet);
+// The consumption list editors (bound after the consumption sheets are built).
+void AttachConsumeListEditors(SetupSheet& sheet);
 
 const std::vector<SetupPageModule>& SetupPageModules() {
   static const std::vector<SetupPageModule> modules = {
@@ -41,6 +43,7 @@ const std::vector<SetupPageModule>& SetupPageModules() {
       {"tsDisplaySetup", AttachDisplaySheet},
       {"tsDisplaySetupEx", AttachDisplayExSheet},
       {"tsConsumeCardFormat", AttachCardFormatSheet},
+      {"tsConsumeCardFormat", AttachConsumeListEditors},
       {"tsICCardSetup", AttachICCardSheet},
       {"tsTakePhoto", AttachPhotoSheet},
       {"tsDoorSetup", AttachDoorSheet},
