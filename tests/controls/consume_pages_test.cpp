@@ -146,8 +146,11 @@ TEST_F(ConsumePages, PageWriteSendsEveryValueInOrderAndReportsNoFailure) {
   QString text;
   EXPECT_EQ(WritePage("tsConsumeSetup", &text), 0);
   EXPECT_EQ(text, "");
-  EXPECT_EQ(pressed, QStringList{"6"});
-  EXPECT_EQ(server->CallTexts().value(6), "IMealControl.SetConsumeTimeParam(1, 1, 1)");
+  // The list editor's handler runs first and writes the enterprise ids.
+  EXPECT_EQ(pressed, QStringList{"7"});
+  EXPECT_TRUE(server->CallTexts().value(6).startsWith("IMealControl.SetEnterpriseClockId(1, "))
+      << server->CallTexts().value(6).toStdString();
+  EXPECT_EQ(server->CallTexts().value(7), "IMealControl.SetConsumeTimeParam(1, 1, 1)");
 
   // What the fake kept is read back.
   Combo("cbmodel")->setCurrentIndex(0);

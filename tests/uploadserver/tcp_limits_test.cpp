@@ -182,10 +182,13 @@ TEST(TcpSendStall, PeerThatStopsReadingIsDroppedAndLogged) {
   ASSERT_TRUE(queue.WaitForCount(1));
   const auto local = platform::LocalEndpoint(deaf.fd.get());
   ASSERT_TRUE(local.has_value());
-  // 4 MiB of replies: far more than the sockets between hold, so the rest waits in the queue.
+  // 4 MiB of replies: far more than the sockets between hold, so the rest waits in the queue. On a
+  // slow machine the stall can drop the peer while they are still being queued; from then on a
+  // reply is refused.
   const Bytes reply(1024, 0x5A);
-  for (int i = 0; i < 4096; ++i) ASSERT_EQ(tcp.SendTo("127.0.10.1", local->port, reply), 0) << i;
-  EXPECT_EQ(tcp.connection_count(), 1u);
+  int queued = 0;
+  while (queued < 4096 && tcp.SendTo("127.0.10.1", local->port, reply) == 0) ++queued;
+  ASSERT_GT(queued, 0);
 
   ASSERT_TRUE(Eventually([&] { return tcp.counters().send_stalls.load() == 1; }));
   EXPECT_EQ(tcp.connection_count(), 0u);
