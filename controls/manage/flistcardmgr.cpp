@@ -16,12 +16,17 @@
 #include "controls/control_helpers.h"
 #include "controls/device_table.h"
 #include "controls/server_wrappers.h"
+#include "manage/device_list_panel.h"
 #include "manage/listcard_device_ops.h"
 #include "manage/listcard_entry_dialog.h"
 #include "manage/pass_time_dialogs.h"
 #include "text/text_file.h"
 
 namespace qv::controls {
+
+// The device list's columns start as every device list's do.
+static_assert(int{TFListCardMgr::kColDevId} == kDeviceColId && int{TFListCardMgr::kColBlack} == kDeviceColBlack);
+
 namespace {
 
 const char* const kSection = "FListCardMgr";
@@ -71,12 +76,7 @@ std::vector<FieldSpec> ReadBackFields() {
           Text("right", "门禁权限", 0)};
 }
 
-// The actions: object name, caption, shortcut.
-struct ActionRow {
-  const char* name;
-  const char* caption;
-  const char* shortcut;
-};
+// The actions.
 const ActionRow kActions[] = {
     {"ActStartDownLoad", "开始下载", ""},       {"ActStopDownLoad", "停止下载", ""},
     {"ActReadListCard", "读设备名单", ""},      {"ActDelListCard", "删除名单", ""},
@@ -88,19 +88,6 @@ const ActionRow kActions[] = {
     {"ActDelLvListCard", "删除列表中的名单", "Del"}, {"ActClearLvLIst", "清空列表", ""},
     {"ActExit", "返回", ""},
 };
-
-// A grid over a table: read-only, whole rows, no sorting.
-QTableView* MakeGrid(const QString& name, DatasetModel* model, QWidget* parent) {
-  auto* grid = new QTableView(parent);
-  grid->setObjectName(name);
-  grid->setModel(model);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid->setSortingEnabled(false);
-  grid->verticalHeader()->setDefaultSectionSize(20);
-  grid->horizontalHeader()->setHighlightSections(false);
-  return grid;
-}
 
 }  // namespace
 
@@ -149,15 +136,7 @@ void TFListCardMgr::setShowTool(bool visible) { panel_tool_->setVisible(visible)
 QAction* TFListCardMgr::Action(const QString& name) const { return findChild<QAction*>(name); }
 
 void TFListCardMgr::BuildActions() {
-  for (const ActionRow& a : kActions) {
-    auto* action = new QAction(QString::fromUtf8(a.caption), this);
-    action->setObjectName(QString::fromLatin1(a.name));
-    if (a.shortcut[0] != '\0') {
-      action->setShortcut(QKeySequence(QString::fromLatin1(a.shortcut)));
-      action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-      addAction(action);
-    }
-  }
+  MakeActions(this, kActions);
   Action(QStringLiteral("ActStopDownLoad"))->setEnabled(false);
   Connect("ActAddLvListCard", &TFListCardMgr::AddEntry);
   Connect("ActDelLvListCard", &TFListCardMgr::DeleteRows);
@@ -173,41 +152,12 @@ void TFListCardMgr::Connect(const char* action, void (TFListCardMgr::*handler)()
 }
 
 void TFListCardMgr::BuildDevicePanel() {
-  lv_device_ = new QTreeWidget(form());
-  lv_device_->setObjectName(QStringLiteral("LvDevice"));
-  lv_device_->setRootIsDecorated(false);
-  lv_device_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lv_device_->setSelectionMode(QAbstractItemView::SingleSelection);
-  lv_device_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lv_device_->setSortingEnabled(false);
-  lv_device_->setColumnCount(6);
-  lv_device_->setHeaderLabels({QStringLiteral("机号"), QStringLiteral("设备名"), QStringLiteral("名单容量"),
-                               QStringLiteral("白"), QStringLiteral("黑"), QStringLiteral("状态")});
-  lv_device_->header()->setSectionsClickable(false);
-  lv_device_->header()->setStretchLastSection(false);
-  const int widths[] = {48, 100, 65, 36, 36, 110};
-  for (int c = 0; c < 6; ++c) lv_device_->setColumnWidth(c, widths[c]);
-  for (int c : {kColCapacity, kColWhite, kColBlack})
-    lv_device_->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-  lv_device_->setFixedWidth(400);
-  lv_device_->setContextMenuPolicy(Qt::ActionsContextMenu);
-  lv_device_->addAction(Action(QStringLiteral("ActReadListCardCount")));
+  const DeviceListShape shape{{QStringLiteral("机号"), QStringLiteral("设备名"), QStringLiteral("名单容量"),
+                               QStringLiteral("白"), QStringLiteral("黑"), QStringLiteral("状态")},
+                              {48, 100, 65, 36, 36, 110},
+                              400};
+  lv_device_ = MakeDeviceList(form(), shape, Action(QStringLiteral("ActReadListCardCount")));
 }
-
-namespace {
-
-// A button that runs its action and follows its enabled state; `text` when the button reads
-// otherwise than the action's caption.
-QPushButton* ActionButton(QAction* action, QWidget* parent, const QString& text = {}) {
-  auto* button = new QPushButton(text.isEmpty() ? action->text() : text, parent);
-  button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
-  button->setEnabled(action->isEnabled());
-  QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-  QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
-  return button;
-}
-
-}  // namespace
 
 void TFListCardMgr::BuildToolPanel() {
   panel_tool_ = new QWidget(form());
@@ -329,41 +279,10 @@ void TFListCardMgr::SetListText(int row, const QString& field, const QString& te
   list_->Set(row, field, GbkPrefixOf(text, kTextBytes));
 }
 
-int32_t TFListCardMgr::DeviceIdOf(const QTreeWidgetItem* item) {
-  return item == nullptr ? 0 : item->data(kColDevId, Qt::UserRole).toInt();
-}
-
-std::vector<QTreeWidgetItem*> TFListCardMgr::DeviceItems() const {
-  std::vector<QTreeWidgetItem*> items;
-  for (int i = 0; i < lv_device_->topLevelItemCount(); ++i) items.push_back(lv_device_->topLevelItem(i));
-  return items;
-}
-
-std::vector<QTreeWidgetItem*> TFListCardMgr::CheckedDevices() const {
-  std::vector<QTreeWidgetItem*> items;
-  for (QTreeWidgetItem* item : DeviceItems())
-    if (item->checkState(kColDevId) == Qt::Checked) items.push_back(item);
-  return items;
-}
-
-void TFListCardMgr::FillDeviceList() {
-  QByteArray table;
-  int32_t count = 0;
-  const CallResult call = server().Dev.GetDeviceList(table, count);
-  if (call.raised() || call.code() != 0) return;
-  QByteArray buffer(kDeviceRecordSize * kDeviceTableCapacity, '\0');
-  VariantToBuffer(QVariant(table), buffer.data(), buffer.size());
-  lv_device_->clear();
-  for (const DeviceTableEntry& entry : ReadDeviceTable(buffer, count)) {
-    auto* item = new QTreeWidgetItem(lv_device_);
-    item->setText(kColDevId, QString::asprintf("%.2d", entry.dev_id));
-    item->setData(kColDevId, Qt::UserRole, entry.dev_id);
-    item->setText(kColName, entry.name);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(kColDevId, Qt::Unchecked);
-    for (int c : {kColCapacity, kColWhite, kColBlack}) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-  }
-}
+int32_t TFListCardMgr::DeviceIdOf(const QTreeWidgetItem* item) { return DeviceIdOfItem(item); }
+std::vector<QTreeWidgetItem*> TFListCardMgr::DeviceItems() const { return DeviceListItems(*lv_device_); }
+std::vector<QTreeWidgetItem*> TFListCardMgr::CheckedDevices() const { return CheckedDeviceItems(*lv_device_); }
+void TFListCardMgr::FillDeviceList() { FillDeviceListFrom(server(), *lv_device_); }
 
 void TFListCardMgr::LoadColumnSettings() {
   const QString ini = CardListIniPath(context());

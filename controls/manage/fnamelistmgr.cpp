@@ -11,11 +11,16 @@
 #include "controls/control_helpers.h"
 #include "controls/device_table.h"
 #include "controls/server_wrappers.h"
+#include "manage/device_list_panel.h"
 #include "manage/namelist_device_ops.h"  // device exchange (wiring)
 #include "manage/namelist_entry_dialog.h"
 #include "platform/settings.h"
 
 namespace qv::controls {
+
+// The device list's columns start as every device list's do.
+static_assert(int{TFNameListMgr::kColDevId} == kDeviceColId && int{TFNameListMgr::kColBlack} == kDeviceColBlack);
+
 namespace {
 
 using F = NameListField;
@@ -72,11 +77,6 @@ std::vector<Col> PageColumns(int page) {
 const char* const kPageCaptions[TFNameListMgr::kPageCount] = {"白名单",   "黑名单",         "补贴名单",
                                                               "通行名单", "门禁考勤白名单", "所有名单"};
 
-struct ActionRow {
-  const char* name;
-  const char* caption;
-  const char* shortcut;
-};
 const ActionRow kActions[] = {
     {"ActStartDownLoad", "开始下载", ""},         {"ActStopDownLoad", "停止下载", ""},
     {"ActReadListCard", "读设备名单", ""},        {"ActUDiskDownLoad", "U盘名单下载", ""},
@@ -88,15 +88,6 @@ const ActionRow kActions[] = {
     {"ActEditLvListCard", "修改列表的名单", ""},  {"ActClearLvLIst", "清空列表", ""},
     {"ActExit", "返回", ""},
 };
-
-QPushButton* ActionButton(QAction* action, QWidget* parent) {
-  auto* button = new QPushButton(action->text(), parent);
-  button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
-  button->setEnabled(action->isEnabled());
-  QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-  QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
-  return button;
-}
 
 }  // namespace
 
@@ -209,15 +200,7 @@ TFNameListMgr::~TFNameListMgr() { db_.Close(); }
 QAction* TFNameListMgr::Action(const QString& name) const { return findChild<QAction*>(name); }
 
 void TFNameListMgr::BuildActions() {
-  for (const ActionRow& a : kActions) {
-    auto* action = new QAction(QString::fromUtf8(a.caption), this);
-    action->setObjectName(QString::fromLatin1(a.name));
-    if (a.shortcut[0] != '\0') {
-      action->setShortcut(QKeySequence(QString::fromLatin1(a.shortcut)));
-      action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-      addAction(action);
-    }
-  }
+  MakeActions(this, kActions);
   Action(QStringLiteral("ActStopDownLoad"))->setEnabled(false);
   Connect("ActAddLvListCard", &TFNameListMgr::AddEntry);
   Connect("ActEditLvListCard", &TFNameListMgr::EditCurrentEntry);
@@ -232,29 +215,14 @@ void TFNameListMgr::Connect(const char* action, void (TFNameListMgr::*handler)()
 }
 
 void TFNameListMgr::BuildDevicePanel() {
-  lv_device_ = new QTreeWidget(form());
-  lv_device_->setObjectName(QStringLiteral("LvDevice"));
-  lv_device_->setRootIsDecorated(false);
-  lv_device_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lv_device_->setSelectionMode(QAbstractItemView::SingleSelection);
-  lv_device_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lv_device_->setSortingEnabled(false);
-  lv_device_->setColumnCount(7);
-  lv_device_->setHeaderLabels({QStringLiteral("机号"), QStringLiteral("设备名"), QStringLiteral("名单容量"),
-                               QStringLiteral("白"), QStringLiteral("黑"), QStringLiteral("补贴"),
-                               QStringLiteral("状态")});
-  lv_device_->header()->setSectionsClickable(false);
-  lv_device_->header()->setStretchLastSection(false);
   // The columns fit the list's width; "状态" is a one-pixel column that stays empty.
-  lv_device_->header()->setMinimumSectionSize(1);
-  const int widths[] = {48, 100, 65, 36, 36, 40, 1};
-  for (int c = 0; c < 7; ++c) lv_device_->setColumnWidth(c, widths[c]);
-  lv_device_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  for (int c : {kColCapacity, kColWhite, kColBlack})
-    lv_device_->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-  lv_device_->setFixedWidth(337);
-  lv_device_->setContextMenuPolicy(Qt::ActionsContextMenu);
-  lv_device_->addAction(Action(QStringLiteral("ActReadListCardCount")));
+  const DeviceListShape shape{{QStringLiteral("机号"), QStringLiteral("设备名"), QStringLiteral("名单容量"),
+                               QStringLiteral("白"), QStringLiteral("黑"), QStringLiteral("补贴"),
+                               QStringLiteral("状态")},
+                              {48, 100, 65, 36, 36, 40, 1},
+                              337,
+                              true};
+  lv_device_ = MakeDeviceList(form(), shape, Action(QStringLiteral("ActReadListCardCount")));
 }
 
 QWidget* TFNameListMgr::BuildActionPanel() {
@@ -331,16 +299,9 @@ QWidget* TFNameListMgr::BuildMiddle() {
     auto* sheet_layout = new QVBoxLayout(sheet);
     sheet_layout->setContentsMargins(0, 0, 0, 0);
     auto* model = new NameListViewModel(PageColumns(page), this);
-    auto* grid = new QTableView(sheet);
-    grid->setObjectName(QStringLiteral("DBGrid%1").arg(page + 1));
-    grid->setModel(model);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QTableView* grid = MakeGrid(QStringLiteral("DBGrid%1").arg(page + 1), model, sheet);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grid->setSortingEnabled(false);
-    grid->verticalHeader()->setDefaultSectionSize(20);
     grid->verticalHeader()->setVisible(false);
-    grid->horizontalHeader()->setHighlightSections(false);
     grid->horizontalHeader()->setDefaultSectionSize(72);
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (const char* name : {"ActAddLvListCard", "ActDelLvListCard", "ActClearLvLIst"})
@@ -370,46 +331,16 @@ QWidget* TFNameListMgr::BuildMiddle() {
 
 void TFNameListMgr::Log(const QString& line) { memo1_->appendPlainText(line); }
 
-int32_t TFNameListMgr::DeviceIdOf(const QTreeWidgetItem* item) {
-  return item == nullptr ? 0 : item->data(kColDevId, Qt::UserRole).toInt();
-}
-
-std::vector<QTreeWidgetItem*> TFNameListMgr::DeviceItems() const {
-  std::vector<QTreeWidgetItem*> items;
-  for (int i = 0; i < lv_device_->topLevelItemCount(); ++i) items.push_back(lv_device_->topLevelItem(i));
-  return items;
-}
-
-std::vector<QTreeWidgetItem*> TFNameListMgr::CheckedDevices() const {
-  std::vector<QTreeWidgetItem*> items;
-  for (QTreeWidgetItem* item : DeviceItems())
-    if (item->checkState(kColDevId) == Qt::Checked) items.push_back(item);
-  return items;
-}
+int32_t TFNameListMgr::DeviceIdOf(const QTreeWidgetItem* item) { return DeviceIdOfItem(item); }
+std::vector<QTreeWidgetItem*> TFNameListMgr::DeviceItems() const { return DeviceListItems(*lv_device_); }
+std::vector<QTreeWidgetItem*> TFNameListMgr::CheckedDevices() const { return CheckedDeviceItems(*lv_device_); }
 
 QTreeWidgetItem* TFNameListMgr::SelectedDevice() const {
   const QList<QTreeWidgetItem*> selected = lv_device_->selectedItems();
   return selected.isEmpty() ? nullptr : selected.first();
 }
 
-void TFNameListMgr::FillDeviceList() {
-  QByteArray table;
-  int32_t count = 0;
-  const CallResult call = server().Dev.GetDeviceList(table, count);
-  if (call.raised() || call.code() != 0) return;
-  QByteArray buffer(kDeviceRecordSize * kDeviceTableCapacity, '\0');
-  VariantToBuffer(QVariant(table), buffer.data(), buffer.size());
-  lv_device_->clear();
-  for (const DeviceTableEntry& entry : ReadDeviceTable(buffer, count)) {
-    auto* item = new QTreeWidgetItem(lv_device_);
-    item->setText(kColDevId, QString::asprintf("%.2d", entry.dev_id));
-    item->setData(kColDevId, Qt::UserRole, entry.dev_id);
-    item->setText(kColName, entry.name);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(kColDevId, Qt::Unchecked);
-    for (int c : {kColCapacity, kColWhite, kColBlack}) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-  }
-}
+void TFNameListMgr::FillDeviceList() { FillDeviceListFrom(server(), *lv_device_); }
 
 std::vector<NameListEntry> TFNameListMgr::DownloadRowsShown() { return db_.DownloadRows(PageIndex()); }
 

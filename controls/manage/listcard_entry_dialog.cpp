@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/control_helpers.h"
+#include "manage/entry_dialog_frame.h"
 
 namespace qv::controls {
 namespace {
@@ -63,21 +64,7 @@ TFListCardIntoLv::TFListCardIntoLv(QWidget* parent) : QDialog(parent) {
   pages_->addTab(door, QStringLiteral("门禁信息"));
   pages_->setCurrentIndex(0);
 
-  auto* ok = new QPushButton(QStringLiteral("确定"), this);
-  ok->setObjectName(QStringLiteral("btnOK"));
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  auto* cancel = new QPushButton(QStringLiteral("返回"), this);
-  cancel->setObjectName(QStringLiteral("btnCancel"));
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(pages_);
-  layout->addLayout(buttons);
+  LayOutEntryDialog(*this, pages_, QStringLiteral("返回"));
   setFixedSize(320, 220);
 }
 

@@ -15,6 +15,7 @@
 #include <climits>
 
 #include "controls/control_helpers.h"
+#include "manage/entry_dialog_frame.h"
 #include "manage/fnamelistmgr.h"
 
 namespace qv::controls {
@@ -152,21 +153,7 @@ TFAddNameList::TFAddNameList(IUiServices& ui, QWidget* parent) : QDialog(parent)
   AddEdit(custom_form, custom, "edCustom4", "自定义信息4:");
   pages_->setCurrentIndex(0);
 
-  auto* ok = new QPushButton(QStringLiteral("确定"), this);
-  ok->setObjectName(QStringLiteral("btnOK"));
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, [this] { Confirm(); });
-  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-  cancel->setObjectName(QStringLiteral("btnCancel"));
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(pages_);
-  layout->addLayout(buttons);
+  LayOutEntryDialog(*this, pages_, QStringLiteral("取消"), [this] { Confirm(); });
   setFixedSize(460, 300);
 }
 

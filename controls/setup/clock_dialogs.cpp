@@ -21,6 +21,7 @@
 #include "controls/control_helpers.h"
 #include "controls/forms.h"
 #include "controls/server_wrappers.h"
+#include "setup/dialog_frame.h"
 
 namespace qv::controls {
 namespace {
@@ -57,40 +58,15 @@ QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent) {
 class ClockDialog : public QDialog {
  public:
   ClockDialog(const QString& name, const QString& caption, QWidget* owner, const QString& ok_text = QStringLiteral("确定"))
-      : QDialog(owner) {
-    setObjectName(name);
-    setWindowTitle(caption);
-    setModal(true);
-    body_ = new QGridLayout;
-    body_->setHorizontalSpacing(8);
-    body_->setVerticalSpacing(8);
-    ok_ = new QPushButton(ok_text, this);
-    ok_->setObjectName(QStringLiteral("btnOK"));
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("取消"), this);
-    cancel_->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(14, 14, 14, 12);
-    outer->setSpacing(12);
-    outer->addLayout(body_);
-    outer->addLayout(buttons);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    ConnectHandler(ok_, &QPushButton::clicked, this, name + QStringLiteral(".btnOKClick"), [this] {
-      if (on_ok_) on_ok_();
-    });
-  }
+      : QDialog(owner), body_(LayOutDialogFrame(*this, name, caption, ok_text, [this] {
+          if (on_ok_) on_ok_();
+        })) {}
   QGridLayout* body() const { return body_; }
   void OnOk(std::function<void()> on_ok) { on_ok_ = std::move(on_ok); }
 
  private:
-  QGridLayout* body_;
-  QPushButton* ok_;
-  QPushButton* cancel_;
   std::function<void()> on_ok_;
+  QGridLayout* body_;
 };
 
 // The key filter of the number edits: digits and backspace; any other typed character beeps and

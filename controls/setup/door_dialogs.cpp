@@ -19,6 +19,7 @@
 #include "controls/control_helpers.h"
 #include "controls/forms.h"
 #include "controls/server_wrappers.h"
+#include "setup/dialog_frame.h"
 #include "setup/setup_pages.h"
 
 namespace qv::controls {
@@ -29,39 +30,17 @@ namespace {
 // accepts.
 class DoorDialog : public QDialog {
  public:
-  DoorDialog(const QString& name, const QString& caption, QWidget* owner) : QDialog(owner) {
-    setObjectName(name);
-    setWindowTitle(caption);
-    setModal(true);
-    body_ = new QGridLayout;
-    body_->setHorizontalSpacing(8);
-    body_->setVerticalSpacing(8);
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(14, 14, 14, 12);
-    outer->setSpacing(12);
-    outer->addLayout(body_);
-    outer->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    ConnectHandler(ok, &QPushButton::clicked, this, name + QStringLiteral(".btnOKClick"), [this] {
-      if (!on_ok_ || on_ok_()) accept();
-    });
-  }
+  DoorDialog(const QString& name, const QString& caption, QWidget* owner)
+      : QDialog(owner), body_(LayOutDialogFrame(*this, name, caption, QStringLiteral("确定"), [this] {
+          if (!on_ok_ || on_ok_()) accept();
+        })) {}
   QGridLayout* body() const { return body_; }
   // Runs on OK; true accepts the dialog.
   void OnOk(std::function<bool()> on_ok) { on_ok_ = std::move(on_ok); }
 
  private:
-  QGridLayout* body_;
   std::function<bool()> on_ok_;
+  QGridLayout* body_;
 };
 
 QLineEdit* MaskEdit(const QString& name, const QString& mask, const QString& text, QWidget* parent) {

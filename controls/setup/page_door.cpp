@@ -418,51 +418,10 @@ CallResult DoorSheet::SaveDoorBacklight() {
 
 // --- card intervals ------------------------------------------------------------------------------
 
-CallResult DoorSheet::LoadDoorCardInterval() {
-  int32_t same_card = 0, between = 0;
-  const CallResult call = control_.server().Dev.ReadCardTimeInterval(control_.devId(), same_card, between);
-  if (!call.ok()) {
-    same_card_->setText(QStringLiteral("0"));
-    between_cards_->setText(QStringLiteral("0"));
-    shown_same_card_.clear();
-    shown_between_cards_.clear();
-    return call;
-  }
-  control_.cache().Remember(QStringLiteral("TheSaveCard"), Decimal(same_card));
-  control_.cache().Remember(QStringLiteral("BetweenToCard"), Decimal(between));
-  shown_same_card_ = Decimal(same_card);
-  shown_between_cards_ = QString::fromStdString(text::FormatDecimalFixed(between, 3, 2));
-  read_same_card_ = same_card;
-  read_between_cards_ = between;
-  same_card_->setText(shown_same_card_);
-  between_cards_->setText(shown_between_cards_);
-  return call;
-}
+CallResult DoorSheet::LoadDoorCardInterval() { return intervals_.Read(control_, *same_card_, *between_cards_); }
 
-int32_t DoorSheet::IntervalValue(const QLineEdit* edit, const QString& shown, int32_t read, int64_t multiply,
-                                 int64_t divide) const {
-  if (!shown.isEmpty() && edit->text() == shown) return read;
-  const std::optional<int64_t> units = text::ParseDecimal(edit->text().toStdString(), 3);
-  if (!units || *units > INT64_MAX / multiply || *units < INT64_MIN / multiply) return 0;
-  const int64_t value = *units * multiply / divide;
-  return value < INT32_MIN || value > INT32_MAX ? 0 : static_cast<int32_t>(value);
-}
-
-CallResult DoorSheet::SaveDoorCardInterval() {
-  // Seconds as whole seconds; seconds to milliseconds as they are.
-  const int32_t same_card = IntervalValue(same_card_, shown_same_card_, read_same_card_, 1, 1000);
-  const int32_t between = IntervalValue(between_cards_, shown_between_cards_, read_between_cards_, 1, 1);
-  SettingCache& cache = control_.cache();
-  if (cache.IsUnchanged(QStringLiteral("TheSaveCard"), Decimal(same_card)) &&
-      cache.IsUnchanged(QStringLiteral("BetweenToCard"), Decimal(between)))
-    return CallResult::Code(0);
-  const CallResult call = control_.server().Dev.SetCardTimeInterval(control_.devId(), same_card, between);
-  if (call.ok()) {
-    cache.Remember(QStringLiteral("TheSaveCard"), Decimal(same_card));
-    cache.Remember(QStringLiteral("BetweenToCard"), Decimal(between));
-  }
-  return call;
-}
+// Seconds as whole seconds; seconds to milliseconds as they are.
+CallResult DoorSheet::SaveDoorCardInterval() { return intervals_.Write(control_, *same_card_, *between_cards_); }
 
 // --- door commands -------------------------------------------------------------------------------
 

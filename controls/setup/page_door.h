@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "controls/device_server.h"
+#include "setup/interval_edit.h"
 
 class QComboBox;
 class QGroupBox;
@@ -69,8 +70,6 @@ class DoorSheet final : public QObject {
   CallResult LoadIndex(const char* box, const char* combo, const std::function<CallResult(int32_t&)>& read);
   CallResult SaveIndex(const char* box, const char* combo, const std::function<CallResult(int32_t)>& write);
   CallResult SaveSpin(const char* spin, const std::function<CallResult(int32_t)>& write);
-  int32_t IntervalValue(const QLineEdit* edit, const QString& shown, int32_t read, int64_t multiply,
-                        int64_t divide) const;
 
   TFDevSetup& control_;
   QWidget* sheet_;
@@ -78,10 +77,7 @@ class DoorSheet final : public QObject {
   QLineEdit* between_cards_ = nullptr;
   QLabel* action_result_ = nullptr;
   QPlainTextEdit* state_ = nullptr;
-  QString shown_same_card_;
-  QString shown_between_cards_;
-  int32_t read_same_card_ = 0;
-  int32_t read_between_cards_ = 0;
+  SwipeIntervalEdits intervals_{1};  // seconds, and seconds with milliseconds
 };
 
 class DoorWorkModeSheet final : public QObject {

@@ -320,52 +320,12 @@ CallResult RunModeSheet::WriteStatusLamps() {
 }
 
 CallResult RunModeSheet::ReadSwipeIntervals() {
-  int32_t same_card = 0, between = 0;
-  const CallResult call = control_.server().Dev.ReadCardTimeInterval(control_.devId(), same_card, between);
-  QLineEdit* repeat = Edit("edRepeatSpace");
-  QLineEdit* brush = Edit("edBrushSpace");
-  if (!call.ok()) {
-    repeat->setText(QStringLiteral("0"));
-    brush->setText(QStringLiteral("0"));
-    shown_same_card_.clear();
-    shown_between_cards_.clear();
-    return call;
-  }
-  control_.cache().Remember(QStringLiteral("TheSaveCard"), Decimal(same_card));
-  control_.cache().Remember(QStringLiteral("BetweenToCard"), Decimal(between));
-  shown_between_cards_ = QString::fromStdString(text::FormatDecimalFixed(between, 3, 2));
-  shown_same_card_ = Decimal(same_card / 60);
-  read_same_card_ = same_card;
-  read_between_cards_ = between;
-  repeat->setText(shown_same_card_);
-  brush->setText(shown_between_cards_);
-  return call;
+  return intervals_.Read(control_, *Edit("edRepeatSpace"), *Edit("edBrushSpace"));
 }
 
-int32_t RunModeSheet::IntervalValue(const QLineEdit* edit, const QString& shown, int32_t read, int64_t multiply,
-                                    int64_t divide) const {
-  if (!shown.isEmpty() && edit->text() == shown) return read;
-  // Thousandths of the edit's unit, exactly.
-  const std::optional<int64_t> units = text::ParseDecimal(edit->text().toStdString(), 3);
-  if (!units || *units > INT64_MAX / multiply || *units < INT64_MIN / multiply) return 0;
-  const int64_t value = *units * multiply / divide;
-  return value < INT32_MIN || value > INT32_MAX ? 0 : static_cast<int32_t>(value);
-}
-
+// Minutes to seconds; seconds to milliseconds as they are.
 CallResult RunModeSheet::WriteSwipeIntervals() {
-  // Minutes to seconds: thousandths of a minute x 60 / 1000; seconds to milliseconds as they are.
-  const int32_t same_card = IntervalValue(Edit("edRepeatSpace"), shown_same_card_, read_same_card_, 60, 1000);
-  const int32_t between = IntervalValue(Edit("edBrushSpace"), shown_between_cards_, read_between_cards_, 1, 1);
-  SettingCache& cache = control_.cache();
-  if (cache.IsUnchanged(QStringLiteral("TheSaveCard"), Decimal(same_card)) &&
-      cache.IsUnchanged(QStringLiteral("BetweenToCard"), Decimal(between)))
-    return CallResult::Code(0);
-  const CallResult call = control_.server().Dev.SetCardTimeInterval(control_.devId(), same_card, between);
-  if (call.ok()) {
-    cache.Remember(QStringLiteral("TheSaveCard"), Decimal(same_card));
-    cache.Remember(QStringLiteral("BetweenToCard"), Decimal(between));
-  }
-  return call;
+  return intervals_.Write(control_, *Edit("edRepeatSpace"), *Edit("edBrushSpace"));
 }
 
 // --- work periods --------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "controls/forms.h"
 #include "controls/page_pattern.h"
 #include "setup/clock_blocks.h"
+#include "setup/interval_edit.h"
 
 class QLabel;
 class QLineEdit;
@@ -74,11 +75,6 @@ class RunModeSheet final : public QObject {
   void ShowWorkPeriods(std::vector<TimePeriod> periods);
   void AddWorkTime();
   void DeleteWorkTime();
-  // The value an interval edit stands for: the value read while it shows the text read, else the
-  // thousandths of its text (an exact decimal) x multiply / divide, cut toward zero; 0 when the
-  // text is no number or the value does not fit 32 bits.
-  int32_t IntervalValue(const QLineEdit* edit, const QString& shown, int32_t read, int64_t multiply,
-                        int64_t divide) const;
 
   TFDevSetup& control_;
   QWidget* sheet_;
@@ -88,11 +84,7 @@ class RunModeSheet final : public QObject {
   QTableView* work_time_grid_ = nullptr;
   QAction* act_add_work_time_ = nullptr;
   QAction* act_del_work_time_ = nullptr;
-  // What the swipe-interval read showed, and the values it read.
-  QString shown_same_card_;
-  QString shown_between_cards_;
-  int32_t read_same_card_ = 0;
-  int32_t read_between_cards_ = 0;
+  SwipeIntervalEdits intervals_{60};  // minutes, and seconds with milliseconds
 };
 
 }  // namespace qv::controls
