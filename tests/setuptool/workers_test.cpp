@@ -277,7 +277,9 @@ TEST_F(WorkersTest, DumpWithoutLinkShowsTheFailure) {
 
 TEST_F(WorkersTest, UpgradeRunsAndReports) {
   const QString firmware = FirmwareFile();
-  const std::string quoted = "\"" + firmware.toStdString() + "\"";
+  std::string quoted = firmware.toStdString();
+  quoted.insert(quoted.begin(), '"');
+  quoted.push_back('"');
   struct Case {
     const char* name;
     TClockInfo entry;
