@@ -236,88 +236,54 @@ MemberStatus TFDevSetup::WriteSetup(QString& ErrMsg, int& Result) {
   });
 }
 
-MemberStatus TFDevSetup::ReadPageSetup(int PageIndex, QString& ErrMsg, int& Result) {
-  return Guard([&] {
+// One page member: the device opened first when `open` is set (its failure is the member's
+// result), the page's steps run, the device closed again. `close_always` closes also when the open
+// failed or was not asked for, as the write members do.
+void TFDevSetup::RunPageMember(const SetupTable& table, StepKind kind, bool open, bool close_always, QString& ErrMsg,
+                               int& Result) {
+  Result = 0;
+  ErrMsg.clear();
+  struct Close {
+    TFDevSetup* self;
+    bool armed;
+    ~Close() {
+      if (armed) self->CloseDevice();
+    }
+  } close{this, close_always};
+  if (open) {
     const int32_t opened = OpenDevice();
     if (opened != 0) {
       ErrMsg = ConnectFailed();
       Result = opened;
       return;
     }
-    struct Close {
-      TFDevSetup* self;
-      ~Close() { self->CloseDevice(); }
-    } close{this};
-    Result = 0;
-    ErrMsg.clear();
-    Outcome outcome;
-    RunTable(ReadTableOfPage(PageIndex, device_type_), StepKind::kRead, outcome);
-    ErrMsg = outcome.text();
-    Result = outcome.result();
+    close.armed = true;
+  }
+  Outcome outcome;
+  RunTable(table, kind, outcome);
+  ErrMsg = outcome.text();
+  Result = outcome.result();
+}
+
+MemberStatus TFDevSetup::ReadPageSetup(int PageIndex, QString& ErrMsg, int& Result) {
+  return Guard([&] {
+    RunPageMember(ReadTableOfPage(PageIndex, device_type_), StepKind::kRead, true, false, ErrMsg, Result);
   });
 }
 
 MemberStatus TFDevSetup::WritePageSetup(int PageIndex, QString& ErrMsg, int& Result) {
-  return Guard([&] {
-    Result = 0;
-    ErrMsg.clear();
-    struct Close {
-      TFDevSetup* self;
-      ~Close() { self->CloseDevice(); }
-    } close{this};
-    if (PageIndex == 0) {
-      const int32_t opened = OpenDevice();
-      if (opened != 0) {
-        ErrMsg = ConnectFailed();
-        Result = opened;
-        return;
-      }
-    }
-    Outcome outcome;
-    RunTable(WriteTableOfPage(PageIndex), StepKind::kWrite, outcome);
-    ErrMsg = outcome.text();
-    Result = outcome.result();
-  });
+  return Guard(
+      [&] { RunPageMember(WriteTableOfPage(PageIndex), StepKind::kWrite, PageIndex == 0, true, ErrMsg, Result); });
 }
 
 MemberStatus TFDevSetup::ReadCurPageSetup(QString& ErrMsg, int& Result) {
-  return Guard([&] {
-    const int32_t opened = OpenDevice();
-    if (opened != 0) {
-      ErrMsg = ConnectFailed();
-      Result = opened;
-      return;
-    }
-    struct Close {
-      TFDevSetup* self;
-      ~Close() { self->CloseDevice(); }
-    } close{this};
-    Outcome outcome;
-    RunTable(ReadTableOf(pc1_->ActiveSheetName()), StepKind::kRead, outcome);
-    ErrMsg = outcome.text();
-    Result = outcome.result();
-  });
+  return Guard(
+      [&] { RunPageMember(ReadTableOf(pc1_->ActiveSheetName()), StepKind::kRead, true, false, ErrMsg, Result); });
 }
 
 MemberStatus TFDevSetup::WriteCurPageSetup(QString& ErrMsg, int& Result) {
-  return Guard([&] {
-    Result = 0;
-    ErrMsg.clear();
-    struct Close {
-      TFDevSetup* self;
-      ~Close() { self->CloseDevice(); }
-    } close{this};
-    const int32_t opened = OpenDevice();
-    if (opened != 0) {
-      ErrMsg = ConnectFailed();
-      Result = opened;
-      return;
-    }
-    Outcome outcome;
-    RunTable(WriteTableOf(pc1_->ActiveSheetName()), StepKind::kWrite, outcome);
-    ErrMsg = outcome.text();
-    Result = outcome.result();
-  });
+  return Guard(
+      [&] { RunPageMember(WriteTableOf(pc1_->ActiveSheetName()), StepKind::kWrite, true, true, ErrMsg, Result); });
 }
 
 MemberStatus TFDevSetup::SetPageVisible(bool, bool, bool, bool, bool, bool, bool, bool, bool, int& Result) {

@@ -113,6 +113,8 @@ class TFDevSetup final : public ControlFrame {
   void SetTabVisible(int position, bool visible);
   // Runs a table's rows into `outcome`: gates, skips of writes whose reads did not succeed.
   void RunTable(const SetupTable& table, StepKind kind, Outcome& outcome);
+  void RunPageMember(const SetupTable& table, StepKind kind, bool open, bool close_always, QString& ErrMsg,
+                     int& Result);
   // IDevControl.OpenDevice: its code (a raised call is the member's error); the version on
   // success.
   int32_t OpenDevice();
