@@ -16,6 +16,9 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite fonts-wqy-zenhei fonts-liberation2
   # Values kept protected at rest (the name-list manager's personal passwords).
   libsodium-dev
+  # The managers' imports: .xls workbooks, and SQL Server through ODBC (unixODBC, Qt's ODBC
+  # driver, FreeTDS); the SQLite ODBC driver stands in for a server in the tests.
+  libfreexl-dev unixodbc-dev libqt6sql6-odbc tdsodbc libsqliteodbc
 )
 
 missing=()
