@@ -187,7 +187,9 @@ TEST_F(ListCardImportTest, WorkbookRowsUntilCellOneOrTwoIsEmpty) {
   mgr->show();
   const QImage shot = Screenshot(QSize(1024, 600));
   const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-  if (!folder.isEmpty()) EXPECT_TRUE(shot.save(folder + "/flistcardmgr_workbook_import.png"));
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(shot.save(folder + "/flistcardmgr_workbook_import.png"));
+  }
 
   // Columns 6 and 7: a number and a date as the spreadsheet shows them.
   mgr->cbEnableDoor()->setChecked(false);
