@@ -144,6 +144,7 @@ void TFListCardMgr::BuildActions() {
   Connect("ActClearLvLIst", &TFListCardMgr::ClearList);
   Connect("ActExportListCard", &TFListCardMgr::ExportList);
   Connect("ActSetListCardTime", &TFListCardMgr::EditPassTime);
+  Connect("ActImportFromDB", &TFListCardMgr::ImportFromDb);
   Connect("ActExit", &TFListCardMgr::Exit);
 }
 

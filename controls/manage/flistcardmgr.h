@@ -31,10 +31,15 @@
 #include "controls/device_server.h"
 // ---- end ----
 
+// ---- Import from a database (wiring) ----
+#include <functional>
+// ---- end ----
+
 namespace qv::controls {
 
 struct ListCardEntry;
 class ListCardDeviceOps;
+class ISqlSource;
 
 // The control is the sink of its list wrapper's events (the read-back's progress).
 class TFListCardMgr final : public ControlFrame, public IListControlEvents {
@@ -148,6 +153,18 @@ class TFListCardMgr final : public ControlFrame, public IListControlEvents {
   // Appends one entry from its values by position; false, with the reason, for a Right that is
   // no integer (nothing is appended then).
   bool AppendImported(const QStringList& values, QString* error);
+  // ---- end ----
+
+  // ---- Import from a database (wiring) ----
+ public:
+  // ActImportFromDB: TFDBImportNameList on the local list, then ListCard.cds written.
+  void ImportFromDb();
+  // Where the dialog's SQL source comes from (an ODBC one unless set).
+  using SqlSourceFactory = std::function<std::unique_ptr<ISqlSource>()>;
+  void SetSqlSourceFactory(SqlSourceFactory factory) { sql_source_factory_ = std::move(factory); }
+
+ private:
+  SqlSourceFactory sql_source_factory_;
   // ---- end ----
 
  private:
