@@ -343,7 +343,7 @@ TFExportNL::TFExportNL(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(list_, 1);
   layout->addLayout(buttons);
-  setFixedSize(260, 480);
+  setFixedSize(260, 420);
 }
 
 void TFExportNL::CheckColumns(const QStringList& columns) {
