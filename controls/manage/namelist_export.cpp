@@ -13,15 +13,19 @@
 namespace qv::controls {
 
 void TFNameListMgr::ExportList() {
-  TFExportNL dialog(this);
-  // The current page's grid columns are checked to begin with.
-  QStringList shown;
   const NameListViewModel* model = PageModel(PageIndex());
-  for (int c = 0; c < model->columnCount(); ++c)
-    shown << model->headerData(c, Qt::Horizontal, Qt::UserRole).toString();
-  dialog.CheckColumns(shown);
-  if (ui().ExecDialog(dialog) != QDialog::Accepted) return;
-  const QString line_template = ExportTemplate(dialog.CheckedColumns());
+  QString line_template;
+  {
+    // Gone before the loop: a control closed from the loop takes its children with it.
+    TFExportNL dialog(this);
+    // The current page's grid columns are checked to begin with.
+    QStringList shown;
+    for (int c = 0; c < model->columnCount(); ++c)
+      shown << model->headerData(c, Qt::Horizontal, Qt::UserRole).toString();
+    dialog.CheckColumns(shown);
+    if (ui().ExecDialog(dialog) != QDialog::Accepted) return;
+    line_template = ExportTemplate(dialog.CheckedColumns());
+  }
 
   QString file = ui().SaveFileName(this, QString(), CurrentFolder(context()), QStringLiteral("文本文件 (*.txt);;所有文件 (*.*)"));
   if (file.isEmpty()) return;

@@ -110,16 +110,21 @@ void TFNameListMgr::ImportList() {
 
 void TFNameListMgr::ImportLines(const QStringList& lines) {
   if (lines.isEmpty()) return;
-  TFImportNL dialog(this);
-  dialog.Fill(lines);
-  if (ui().ExecDialog(dialog) != QDialog::Accepted) return;
+  std::vector<MappingRow> mapping;
+  {
+    // Gone before the loop: a control closed from the loop takes its children with it.
+    TFImportNL dialog(this);
+    dialog.Fill(lines);
+    if (ui().ExecDialog(dialog) != QDialog::Accepted) return;
+    mapping = dialog.Mapping();
+  }
 
   struct Target {
     int number;
     NameListField field;
   };
   std::vector<Target> targets;
-  for (const MappingRow& m : dialog.Mapping()) {
+  for (const MappingRow& m : mapping) {
     if (m.field_name.trimmed().isEmpty()) continue;
     if (const std::optional<NameListField> field = FieldOfColumn(m.field_name))
       targets.push_back({MappingColumnNumber(m.col_name), *field});

@@ -293,6 +293,29 @@ TEST_F(NameListImportTest, ATextNotFitForANumberColumnEndsTheImportKeepingTheRow
   EXPECT_EQ(mgr->ShownRows().size(), 1002u);
 }
 
+TEST_F(NameListImportTest, ClosingTheControlMidLoopEndsTheImportAndTheExport) {
+  Make();
+  QStringList lines;
+  for (int i = 1; i <= 5; ++i) lines << QStringLiteral("%1\tE\tN").arg(i);
+  ui->SetProcessEventsHook([this](int call) {
+    if (call == 3) DestroyControl();
+  });
+  Import(TextFile("closed.txt", lines));
+  {
+    NameListDb db;
+    ASSERT_TRUE(db.Open(NameListDb::DefaultFile()));
+    EXPECT_EQ(db.DownloadRows(TFNameListMgr::kAllPage).size(), 1u) << "the rows written before the close stay";
+  }
+
+  Make();
+  ShowPage(0);
+  ASSERT_EQ(mgr->ShownRows().size(), 1u);
+  ui->SetProcessEventsHook([this](int) { DestroyControl(); });
+  const QString path = CurrentFile("closed_out.txt");
+  Export(path);
+  EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST_F(NameListImportTest, AWorkbookIsReadUpToTheFirstRowWithAnEmptyFirstCell) {
   Make();
   ShowPage(3);
