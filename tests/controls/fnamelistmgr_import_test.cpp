@@ -407,17 +407,29 @@ TEST_F(NameListImportTest, TheExportWritesTheCheckedColumnsOfTheShownRows) {
 }
 
 TEST_F(NameListImportTest, Screenshots) {
-  TFImportNL import;
-  import.Fill({"1001\tE001\t张三\t0800\t127", "1002\tE002\t李四\t0900\t62", "1003\tE003\t王五\t0730\t31",
-               "1004\tE004\t赵六", "1005\tE005\t钱七\t1000\t1", "1006\tE006\t孙八"});
-  import.cdsSetCol()->SetField(4, "Week");
-  import.show();
-  EXPECT_TRUE(import.grab().toImage().save(Shot("fnamelistmgr_import_mapping.png")));
+  // Taken as the control shows them, in its font.
+  Make();
+  const QString path = TextFile("shot.txt", {"1001\tE001\t张三\t0800\t127", "1002\tE002\t李四\t0900\t62",
+                                             "1003\tE003\t王五\t0730\t31", "1004\tE004\t赵六",
+                                             "1005\tE005\t钱七\t1000\t1", "1006\tE006\t孙八"});
+  ui->Answer(UiAnswer::Text(path));
+  ui->Answer(UiAnswer::Dialog([](QDialog& d) {
+    auto& dialog = dynamic_cast<TFImportNL&>(d);
+    dialog.cdsSetCol()->SetField(4, "Week");
+    dialog.show();
+    EXPECT_TRUE(dialog.grab().toImage().save(Shot("fnamelistmgr_import_mapping.png")));
+    return int(QDialog::Rejected);
+  }));
+  Trigger("ActInputListCard");
 
-  TFExportNL exporter;
-  exporter.CheckColumns({"cardno", "blacknametimes", "dev_id"});
-  exporter.show();
-  EXPECT_TRUE(exporter.grab().toImage().save(Shot("fnamelistmgr_export_columns.png")));
+  ShowPage(1);
+  ui->Answer(UiAnswer::Dialog([](QDialog& d) {
+    d.show();
+    EXPECT_TRUE(d.grab().toImage().save(Shot("fnamelistmgr_export_columns.png")));
+    return int(QDialog::Rejected);
+  }));
+  Trigger("ActExportListCard");
+  EXPECT_EQ(ui->pending_answers(), 0u);
 }
 
 }  // namespace
