@@ -58,6 +58,39 @@ QStringList WorkbookLines(const XlsSheet& sheet) {
   return lines;
 }
 
+std::vector<ImportTarget> ImportTargets(const std::vector<MappingRow>& mapping) {
+  std::vector<ImportTarget> targets;
+  for (const MappingRow& m : mapping) {
+    if (m.field_name.trimmed().isEmpty()) continue;
+    if (const std::optional<NameListField> field = FieldOfColumn(m.field_name))
+      targets.push_back({MappingColumnNumber(m.col_name), *field});
+  }
+  return targets;
+}
+
+std::optional<NameListEntry> ImportEntry(const QString& line, const std::vector<ImportTarget>& targets,
+                                         std::optional<int32_t> list_type, QString* refused) {
+  const QStringList fields = ImportLineFields(line);
+  NameListEntry entry;
+  if (list_type) entry[NameListField::kListType] = *list_type;
+  for (const ImportTarget& t : targets) {
+    if (t.number < 1 || t.number > fields.size()) continue;
+    const QString& value = fields[t.number - 1];
+    if (!FieldIsInteger(t.field)) {
+      entry[t.field] = value;
+      continue;
+    }
+    bool ok = false;
+    const int32_t n = value.trimmed().toInt(&ok);
+    if (!ok) {
+      if (refused != nullptr) *refused = value;
+      return std::nullopt;
+    }
+    entry[t.field] = n;
+  }
+  return entry;
+}
+
 void TFNameListMgr::WireImportExport() {
   Connect("ActInputListCard", &TFNameListMgr::ImportList);
   Connect("ActExportListCard", &TFNameListMgr::ExportList);
@@ -119,16 +152,7 @@ void TFNameListMgr::ImportLines(const QStringList& lines) {
     mapping = dialog.Mapping();
   }
 
-  struct Target {
-    int number;
-    NameListField field;
-  };
-  std::vector<Target> targets;
-  for (const MappingRow& m : mapping) {
-    if (m.field_name.trimmed().isEmpty()) continue;
-    if (const std::optional<NameListField> field = FieldOfColumn(m.field_name))
-      targets.push_back({MappingColumnNumber(m.col_name), *field});
-  }
+  const std::vector<ImportTarget> targets = ImportTargets(mapping);
   const std::optional<int32_t> type = ImportListType(PageIndex());
 
   std::vector<NameListEntry> pending;
@@ -147,27 +171,15 @@ void TFNameListMgr::ImportLines(const QStringList& lines) {
   for (qsizetype position = 0; position < lines.size(); ++position) {
     ui().ProcessEvents();
     if (!alive) return;  // the host closed the control meanwhile
-    const QStringList fields = ImportLineFields(lines[position]);
-    NameListEntry entry;
-    if (type) entry[NameListField::kListType] = *type;
-    for (const Target& t : targets) {
-      if (t.number < 1 || t.number > fields.size()) continue;
-      const QString& value = fields[t.number - 1];
-      if (!FieldIsInteger(t.field)) {
-        entry[t.field] = value;
-        continue;
-      }
-      bool ok = false;
-      const int32_t n = value.trimmed().toInt(&ok);
-      if (!ok) {
-        // The row is dropped; those posted before it are kept.
-        write();
-        ShowMsg(ui(), QStringLiteral("'%1'不是有效的整数值").arg(value), QStringLiteral("ERR"));
-        return;
-      }
-      entry[t.field] = n;
+    QString refused;
+    std::optional<NameListEntry> entry = ImportEntry(lines[position], targets, type, &refused);
+    if (!entry) {
+      // The row is dropped; those posted before it are kept.
+      write();
+      ShowMsg(ui(), QStringLiteral("'%1'不是有效的整数值").arg(refused), QStringLiteral("ERR"));
+      return;
     }
-    pending.push_back(std::move(entry));
+    pending.push_back(std::move(*entry));
     if (position % kWriteStep == 0 && !write()) return;
     pb1_->setValue(static_cast<int>(position + 1));
     label1_->setText(ProgressText(static_cast<int>(position + 1)));

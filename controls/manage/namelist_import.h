@@ -4,10 +4,30 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "manage/namelist_db.h"
 
 namespace qv::controls {
 
 class XlsSheet;
+struct MappingRow;
+
+// Where a confirmed mapping row puts a file column: its number from 1 and the download-list field.
+struct ImportTarget {
+  int number;
+  NameListField field;
+};
+// The targets of the mapping rows that name a column, in their order.
+std::vector<ImportTarget> ImportTargets(const std::vector<MappingRow>& mapping);
+
+// One import line as a download-list row: the list type (when given) and, for every target whose
+// column number the line's fields reach, that field (a number for an integer column). nullopt,
+// with the field in `refused`, when a field meant for an integer column is no 32-bit integer.
+std::optional<NameListEntry> ImportEntry(const QString& line, const std::vector<ImportTarget>& targets,
+                                         std::optional<int32_t> list_type, QString* refused);
 
 // A cell's value as its text in a line: whole numbers without a fraction ("1001"), other numbers
 // in the shortest form that reads back (0.5 -> "0.5"), dates "yyyy-MM-dd", date-times

@@ -147,6 +147,43 @@ TEST(NameListImportRules, MappingRowsListTypesAndCellTexts) {
   for (const auto& c : cells) EXPECT_EQ(WorkbookValueText(c.value), QString::fromUtf8(c.text)) << c.text;
 }
 
+TEST(NameListImportRules, ALineBecomesARowAsMapped) {
+  const std::vector<ImportTarget> targets = ImportTargets(
+      {{"列1", "CardNO"}, {"列2", ""}, {"列5", "week"}, {"列3", "Emp_Name"}, {"列x", "Emp_No"}, {"列4", "nosuch"}});
+  ASSERT_EQ(targets.size(), 4u) << "unmapped rows and unknown columns take nothing";
+  EXPECT_EQ(targets[1].field, F::kWeek);
+  EXPECT_EQ(targets[3].number, 0);
+  const struct {
+    const char* line;
+    const char* card;
+    const char* name;
+    QVariant week;
+    const char* refused;  // nullptr: a row
+  } cases[] = {
+      {"1001\tE1\t张三\tx\t127", "1001", "张三", 127, nullptr},
+      {"1001\t\tE1\t张三\tx\t 62 ", "1001", "张三", 62, nullptr},  // the empty field is dropped
+      {"1001\tE1", "1001", "", QVariant(), nullptr},                     // short: columns 3 and 5 stay empty
+      {"1001\tE1\t张三\tx\t1.5", nullptr, nullptr, QVariant(), "1.5"},
+      {"1001\tE1\t张三\tx\t99999999999", nullptr, nullptr, QVariant(), "99999999999"},
+  };
+  for (const auto& c : cases) {
+    QString refused;
+    const std::optional<NameListEntry> row = ImportEntry(QString::fromUtf8(c.line), targets, kListPass, &refused);
+    if (c.refused != nullptr) {
+      EXPECT_FALSE(row) << c.line;
+      EXPECT_EQ(refused, QString::fromUtf8(c.refused));
+      continue;
+    }
+    ASSERT_TRUE(row) << c.line;
+    EXPECT_EQ(row->Int(F::kListType), kListPass);
+    EXPECT_EQ(row->Text(F::kCardNo), QString::fromUtf8(c.card));
+    EXPECT_EQ(row->Text(F::kEmpName), QString::fromUtf8(c.name));
+    EXPECT_EQ((*row)[F::kWeek], c.week) << c.line;
+    EXPECT_FALSE((*row)[F::kEmpNo].isValid());
+  }
+  EXPECT_FALSE(ImportEntry("1", {}, std::nullopt, nullptr)->values[0].isValid()) << "no list type given";
+}
+
 TEST(NameListExportRules, TheTemplateIsFilledInOnePass) {
   EXPECT_EQ(ExportTemplate({"CardNo", "Dev_id"}), "[CardNo][TAB][Dev_id][TAB]");
   NameListEntry row = Row(kListWhite, "1001", "[Week]");
