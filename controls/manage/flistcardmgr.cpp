@@ -126,6 +126,7 @@ TFListCardMgr::TFListCardMgr(const ControlContext& context, QWidget* parent)
   cb_list_type_->setCurrentIndex(kAttendanceWhite);
   LoadColumnSettings();
   WireDeviceOps();
+  WireFileImport();
 }
 
 TFListCardMgr::~TFListCardMgr() = default;

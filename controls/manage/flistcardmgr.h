@@ -132,6 +132,24 @@ class TFListCardMgr final : public ControlFrame, public IListControlEvents {
   std::unique_ptr<ListCardDeviceOps> device_ops_;
   // ---- end ----
 
+  // ---- File import (listcard_import.cpp) ----
+ public:
+  // ActInputListCard: replaces the local list by the entries of a tab-separated GBK text file
+  // (*.txt) or of the first worksheet of a workbook (*.xls). Fields by position: 1 CardNo,
+  // 2 EmpNo, 3 Name; 4 Password and 5 Right when cbEnableDoor is checked; 4 ... 7 CustomInfo1 ...
+  // CustomInfo4 when that column is shown. Values are trimmed; Right must be an integer.
+  void ImportList();
+
+ private:
+  void WireFileImport();
+  // Each false when an error ended the import (reported already); rows appended stay.
+  bool ImportTextFile(const QString& path);
+  bool ImportWorkbook(const QString& path);
+  // Appends one entry from its values by position; false, with the reason, for a Right that is
+  // no integer (nothing is appended then).
+  bool AppendImported(const QStringList& values, QString* error);
+  // ---- end ----
+
  private:
   void BuildDevicePanel();
   void BuildToolPanel();

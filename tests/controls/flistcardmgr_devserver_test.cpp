@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QTreeWidget>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "sim/aeproto/device.h"
 #include "sim/carrier.h"
 #include "support/control_fixture.h"
+#include "text/text_file.h"
 
 namespace qv::controls {
 namespace {
@@ -127,6 +130,42 @@ TEST_F(ListCardOnDeviceServer, TwentyEntriesGoDownInBatchesOfEightAndReadBackEqu
   const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
   if (!folder.isEmpty()) {
     EXPECT_TRUE(shot.save(folder + "/flistcardmgr_devserver_readback.png"));
+  }
+}
+
+TEST_F(ListCardOnDeviceServer, AnImportedGbkTextFileGoesDownAndReadsBackEqual) {
+  ASSERT_EQ(mgr->LvDevice()->topLevelItemCount(), 1);
+  QTreeWidgetItem* device = mgr->LvDevice()->topLevelItem(0);
+  device->setCheckState(TFListCardMgr::kColDevId, Qt::Checked);
+  const std::vector<std::tuple<int, QString, QString>> people = {
+      {300101, "8101", QStringLiteral("张三")}, {300102, "8102", QStringLiteral("李四")},
+      {300103, "8103", QStringLiteral("王小明")}, {300104, "8104", QStringLiteral("赵六")}};
+  std::vector<std::string> lines;
+  for (const auto& [card, emp, name] : people)
+    lines.push_back((QString::number(card) + "\t" + emp + "\t" + name).toStdString());
+  lines.insert(lines.begin() + 2, "300199\tno name");  // two fields: skipped
+  const QString file = CurrentFile("names.txt");
+  ASSERT_TRUE(text::WriteGbkLines(file.toStdString(), lines));
+
+  ui->Answer(sim::UiAnswer::Text(file));
+  mgr->Action(QStringLiteral("ActInputListCard"))->trigger();
+  ASSERT_EQ(mgr->cdsList()->rowCount(), 4);
+  EXPECT_EQ(mgr->Label1()->text(), "0/4");
+
+  mgr->Action(QStringLiteral("ActStartDownLoad"))->trigger();
+  EXPECT_EQ(device->text(TFListCardMgr::kColStatus), "名单下载成功.");
+  EXPECT_EQ(device->text(TFListCardMgr::kColWhite), "4");
+
+  mgr->Action(QStringLiteral("ActReadListCard"))->trigger();
+  const DatasetModel& back = *mgr->cdsLastListCard();
+  ASSERT_EQ(back.rowCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const auto& [card, emp, name] = people[static_cast<size_t>(i)];
+    EXPECT_EQ(back.Text(i, "CardNo").toLongLong(), card);
+    EXPECT_EQ(back.Text(i, "EmpNo"), emp);
+    EXPECT_EQ(back.Text(i, "Name"), name);
+    EXPECT_EQ(back.Int(i, "ListType"), TFListCardMgr::kAttendanceWhite);
   }
 }
 

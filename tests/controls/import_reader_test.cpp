@@ -72,6 +72,7 @@ TEST(ImportReader, WorkbookFirstSheetAsShownAndRaw) {
       {2, 6, "部门甲", QVariant(QString::fromUtf8("部门甲"))},
       {2, 7, "2024-03-05 08:30:00", QVariant(QDateTime(QDate(2024, 3, 5), QTime(8, 30, 0)))},
       {3, 1, "1003", QVariant(QStringLiteral("1003"))},  // a text cell stays a text
+      {3, 6, "12345678901", QVariant(12345678901.0)},    // a whole floating-point number
       {4, 2, "4004", QVariant(qlonglong{4004})},
       {4, 3, " 赵六 ", QVariant(QString::fromUtf8(" 赵六 "))},
       // Empty: a cell never written, a row's end, outside the sheet, the 0th row or column.
