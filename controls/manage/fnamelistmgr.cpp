@@ -179,6 +179,7 @@ TFNameListMgr::TFNameListMgr(const ControlContext& context, QWidget* parent)
   pages_->setCurrentIndex(0);
   FillDeviceList();
   WireDeviceOps();  // device exchange and USB stick
+  WireImportExport();  // import and export
   // From here on a change of page, view or device switches the view.
   connect(pages_, &QTabWidget::currentChanged, this, [this] { RunHandler(QStringLiteral("PC1Change"), [this] { RefreshView(); }); });
   // A radio button switches when it becomes checked (by a click or a host setting it); a click on

@@ -164,6 +164,21 @@ class TFNameListMgr final : public ControlFrame {
   void WireDeviceOps();
   std::unique_ptr<NameListDeviceOps> device_ops_;
   // ---- end ----
+
+  // ---- Import and export of text files and workbooks (wiring) ----
+ public:
+  // ActInputListCard: a tab-separated text file or a workbook into the download list, through
+  // the mapping dialog; refused on the page of all lists.
+  void ImportList();
+  // ActExportListCard: the shown rows appended to a text file, the columns chosen in the export
+  // dialog.
+  void ExportList();
+
+ private:
+  void WireImportExport();
+  // Maps and imports the lines of a file; rows are written in steps of 1000.
+  void ImportLines(const QStringList& lines);
+  // ---- end ----
 };
 
 }  // namespace qv::controls

@@ -230,6 +230,33 @@ bool NameListDb::Insert(NameListEntry& entry) {
   return true;
 }
 
+bool NameListDb::InsertMany(std::vector<NameListEntry>& entries) {
+  if (!IsOpen()) return false;
+  if (entries.empty()) return true;
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  if (!db.transaction()) return Fail(QStringLiteral("写名单失败"), db.lastError());
+  std::vector<int64_t> ids;
+  bool ok = true;
+  {
+    QSqlQuery query(db);
+    ok = query.prepare(QStringLiteral("INSERT INTO DownLoadNameList (%1) VALUES (%2)")
+                           .arg(ColumnList(false), Placeholders(kListColumns)));
+    for (size_t i = 0; ok && i < entries.size(); ++i) {
+      BindEntry(query, entries[i], false);
+      ok = query.exec();
+      if (ok) ids.push_back(query.lastInsertId().toLongLong());
+    }
+    if (!ok) Fail(QStringLiteral("写名单失败"), query.lastError());
+  }
+  if (ok && db.commit()) {
+    for (size_t i = 0; i < entries.size(); ++i) entries[i].row_id = ids[i];
+    return true;
+  }
+  if (ok) Fail(QStringLiteral("写名单失败"), db.lastError());
+  db.rollback();
+  return false;
+}
+
 bool NameListDb::Update(const NameListEntry& entry) {
   if (!IsOpen()) return false;
   QString set;

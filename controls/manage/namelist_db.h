@@ -114,6 +114,8 @@ class NameListDb {
 
   // Download-list changes, written at once. Insert sets the entry's row id.
   bool Insert(NameListEntry& entry);
+  // Inserts the entries in one transaction (setting their row ids): all or, on failure, none.
+  bool InsertMany(std::vector<NameListEntry>& entries);
   bool Update(const NameListEntry& entry);
   bool Remove(const std::vector<int64_t>& row_ids);
   // Deletes every download-list row the page shows.
