@@ -90,7 +90,7 @@ std::optional<XlsSheet> XlsSheet::Open(const QString& path, QString* error) {
   switch (run.end) {
     case End::kNotStarted:
       return fail(QStringLiteral("无法启动读取程序 %1 (%2)")
-                      .arg(QString::fromStdString(program.string()), QString::fromStdString(run.start_error)));
+                      .arg(QString::fromStdString(program.string()), QString::fromStdString(run.error)));
     case End::kTimedOut: return fail(QStringLiteral("读取超时"));
     case End::kOutputOverCap: return fail(QStringLiteral("工作表太大"));
     case End::kSignalled:

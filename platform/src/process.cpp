@@ -61,17 +61,21 @@ ProcessRun RunProgram(const std::filesystem::path& program, const std::vector<st
 
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) {
-    run.start_error = std::string("pipe: ") + std::strerror(errno);
+    run.error = std::string("pipe: ") + std::strerror(errno);
     return run;
   }
-  UniqueFd read_end(ends[0]);
-  UniqueFd write_end(ends[1]);
+  UniqueFd read_end(AdoptFd(ends[0]));
+  UniqueFd write_end(AdoptFd(ends[1]));
+  if (!read_end.valid() || !write_end.valid()) {
+    run.error = std::string("pipe: ") + std::strerror(errno);
+    return run;
+  }
 
   SpawnActions actions;
   if (!actions.ok() || posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0) != 0 ||
       posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), 1) != 0 ||
       posix_spawn_file_actions_addclosefrom_np(actions.get(), 3) != 0) {
-    run.start_error = "cannot prepare the child's descriptors";
+    run.error = "cannot prepare the child's descriptors";
     return run;
   }
   const std::string path = program.string();
@@ -83,13 +87,14 @@ ProcessRun RunProgram(const std::filesystem::path& program, const std::vector<st
 
   pid_t pid = -1;
   if (const int rc = posix_spawn(&pid, path.c_str(), actions.get(), nullptr, argv.data(), environ); rc != 0) {
-    run.start_error = path + ": " + std::strerror(rc);
+    run.error = path + ": " + std::strerror(rc);
     return run;
   }
   write_end.reset();
   // The child's end is watched through a pidfd, so a child that closes its output early and lives
   // on is still caught by the time-out.
-  UniqueFd child(OpenPidFd(pid));
+  const int pidfd = OpenPidFd(pid);
+  UniqueFd child(pidfd >= 0 ? AdoptFd(pidfd) : -1);
 
   bool output_open = true;
   bool exited = false;
@@ -111,9 +116,11 @@ ProcessRun RunProgram(const std::filesystem::path& program, const std::vector<st
     const int wait_ms = (!exited && !child.valid()) ? (left < 10 ? left : 10) : left;
     const int ready = poll(fds, count, wait_ms);
     if (ready < 0 && errno != EINTR) {
+      // The wait itself failed: the child is not left running unwatched.
+      run.error = std::string("poll: ") + std::strerror(errno);
       KillAndReap(pid);
-      run.end = ProcessRun::End::kTimedOut;
-      run.start_error = std::string("poll: ") + std::strerror(errno);
+      run.end = ProcessRun::End::kSignalled;
+      run.signal = SIGKILL;
       return run;
     }
     if (output_open && ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {

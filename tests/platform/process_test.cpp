@@ -66,7 +66,7 @@ TEST(RunProgram, TimeOutKillsTheChild) {
 TEST(RunProgram, MissingProgramIsNotStarted) {
   const ProcessRun run = RunProgram("/nonexistent/qv_no_such_program", {"x"}, 16, 20000);
   EXPECT_EQ(run.end, End::kNotStarted);
-  EXPECT_NE(run.start_error.find("qv_no_such_program"), std::string::npos) << run.start_error;
+  EXPECT_NE(run.error.find("qv_no_such_program"), std::string::npos) << run.error;
 }
 
 TEST(ModuleFileOf, TheRunningProgramHoldsItsOwnFunctions) {

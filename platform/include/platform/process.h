@@ -13,16 +13,17 @@ namespace qv::platform {
 struct ProcessRun {
   enum class End {
     kExited,       // exit_code holds the child's exit status
-    kSignalled,    // signal holds the signal that ended it
+    kSignalled,    // signal holds the signal that ended it (SIGKILL with `error` set when the
+                   // wait for it failed and it was killed)
     kTimedOut,     // killed at the time-out
     kOutputOverCap,  // killed when its output passed the cap; `output` holds the first cap bytes
-    kNotStarted,   // the program could not be started; start_error says why
+    kNotStarted,   // the program could not be started; `error` says why
   };
   End end = End::kNotStarted;
   int exit_code = -1;
   int signal = 0;
   std::string output;
-  std::string start_error;
+  std::string error;
 
   bool ExitedWith(int code) const { return end == End::kExited && exit_code == code; }
 };
