@@ -1,14 +1,18 @@
 #include "manage/import_reader.h"
 
-#include <freexl.h>
-
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "common/ostring.h"
+#include "manage/xls_cells_format.h"
+#include "manage/xls_cells_stream.h"
+#include "platform/process.h"
+#include "platform/settings.h"
 #include "text/text_file.h"
 
 namespace qv::controls {
@@ -35,49 +39,31 @@ std::optional<QStringList> ReadGbkTextLines(const QString& path, QString* error)
 
 namespace {
 
-struct XlsCloser {
-  void operator()(const void* handle) const { freexl_close(handle); }
-};
-using XlsHandle = std::unique_ptr<const void, XlsCloser>;
+constexpr const char* kXlsReaderProgram = "qv_xls_cells";
+// A whole worksheet takes the program well under a second; this only stops one that hangs.
+constexpr int kXlsReadTimeoutMs = 60000;
 
-QString FreeXlReason(int code) {
-  switch (code) {
-    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("文件不存在或不能读取");
-    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("内存不足");
-    case FREEXL_BIFF_UNSELECTED_SHEET:
-    case FREEXL_BIFF_ILLEGAL_SHEET_INDEX: return QStringLiteral("没有工作表");
-    default: return QStringLiteral("不是可读的Excel工作簿 (%1)").arg(code);
+// The program that reads workbooks: the [Controls] XlsReader setting, else the one beside the
+// library or program holding this code, else the one in the host program's folder.
+std::filesystem::path XlsReaderProgram() {
+  if (const std::optional<std::string> set = platform::Setting("Controls", "XlsReader"); set && !set->empty())
+    return *set;
+  const std::filesystem::path module = platform::ModuleFileOf(reinterpret_cast<const void*>(&XlsReaderProgram));
+  if (!module.empty()) {
+    const std::filesystem::path beside = module.parent_path() / kXlsReaderProgram;
+    if (QFileInfo::exists(QString::fromStdString(beside.string()))) return beside;
   }
+  return platform::HostProgramDir() / kXlsReaderProgram;
 }
 
-QVariant CellVariant(const FreeXL_CellValue& cell) {
-  switch (cell.type) {
-    case FREEXL_CELL_INT: return QVariant(static_cast<qlonglong>(cell.value.int_value));
-    case FREEXL_CELL_DOUBLE: return QVariant(cell.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-      return cell.value.text_value ? QVariant(QString::fromUtf8(cell.value.text_value)) : QVariant();
-    case FREEXL_CELL_DATE:
-      if (cell.value.text_value) {
-        const QDate date = QDate::fromString(QString::fromLatin1(cell.value.text_value), QStringLiteral("yyyy-MM-dd"));
-        if (date.isValid()) return QVariant(date);
-      }
-      return QVariant();
-    case FREEXL_CELL_DATETIME:
-      if (cell.value.text_value) {
-        const QDateTime stamp = QDateTime::fromString(QString::fromLatin1(cell.value.text_value),
-                                                      QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        if (stamp.isValid()) return QVariant(stamp);
-      }
-      return QVariant();
-    case FREEXL_CELL_TIME:
-      if (cell.value.text_value) {
-        const QTime time = QTime::fromString(QString::fromLatin1(cell.value.text_value), QStringLiteral("hh:mm:ss"));
-        if (time.isValid()) return QVariant(time);
-      }
-      return QVariant();
-    default: return QVariant();
-  }
+QString ErrorRecordReason(const XlsCells& record) {
+  const QString& word = record.error_reason;
+  if (word == QLatin1String("notfound")) return QStringLiteral("文件不存在或不能读取");
+  if (word == QLatin1String("memory")) return QStringLiteral("内存不足");
+  if (word == QLatin1String("nosheet")) return QStringLiteral("没有工作表");
+  if (word == QLatin1String("password")) return QStringLiteral("工作簿有密码保护");
+  if (word == QLatin1String("toolarge")) return QStringLiteral("工作表太大");
+  return QStringLiteral("不是可读的Excel工作簿 (%1)").arg(record.error_code);
 }
 
 // Whole numbers up to 15 digits are shown without a decimal part, as the General format does.
@@ -97,40 +83,31 @@ std::optional<XlsSheet> XlsSheet::Open(const QString& path, QString* error) {
     if (error) *error = QStringLiteral("无法读取工作簿 %1: %2").arg(path, reason);
     return std::nullopt;
   };
-  const QByteArray local = QFile::encodeName(path);
-  const void* raw = nullptr;
-  int rc = freexl_open(local.constData(), &raw);
-  XlsHandle handle(raw);
-  if (rc != FREEXL_OK) return fail(FreeXlReason(rc));
-  unsigned int protection = 0;
-  if (freexl_get_info(handle.get(), FREEXL_BIFF_PASSWORD, &protection) == FREEXL_OK &&
-      protection == FREEXL_BIFF_OBFUSCATED)
-    return fail(QStringLiteral("工作簿有密码保护"));
-  unsigned int sheets = 0;
-  if (freexl_get_info(handle.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
-    return fail(FreeXlReason(FREEXL_BIFF_ILLEGAL_SHEET_INDEX));
-  rc = freexl_select_active_worksheet(handle.get(), 0);
-  if (rc != FREEXL_OK) return fail(FreeXlReason(rc));
-  unsigned int rows = 0;
-  unsigned short columns = 0;
-  rc = freexl_worksheet_dimensions(handle.get(), &rows, &columns);
-  if (rc != FREEXL_OK) return fail(FreeXlReason(rc));
+  const std::filesystem::path program = XlsReaderProgram();
+  const platform::ProcessRun run = platform::RunProgram(program, {QFile::encodeName(path).toStdString()},
+                                                        xls_cells::kMaxStreamBytes, kXlsReadTimeoutMs);
+  using End = platform::ProcessRun::End;
+  switch (run.end) {
+    case End::kNotStarted:
+      return fail(QStringLiteral("无法启动读取程序 %1 (%2)")
+                      .arg(QString::fromStdString(program.string()), QString::fromStdString(run.error)));
+    case End::kTimedOut: return fail(QStringLiteral("读取超时"));
+    case End::kOutputOverCap: return fail(QStringLiteral("工作表太大"));
+    case End::kSignalled:
+      return fail(QStringLiteral("工作簿已损坏, 读取程序异常结束 (信号 %1)").arg(run.signal));
+    case End::kExited: break;
+  }
+  QString problem;
+  std::optional<XlsCells> cells = ParseXlsCells(run.output, &problem);
+  if (cells && cells->IsError()) return fail(ErrorRecordReason(*cells));
+  if (run.exit_code != 0)
+    return fail(QStringLiteral("工作簿已损坏, 读取程序异常结束 (退出码 %1)").arg(run.exit_code));
+  if (!cells) return fail(QStringLiteral("读取程序的输出无效 (%1)").arg(problem));
 
   XlsSheet sheet;
-  sheet.rows_ = static_cast<int>(rows);
-  sheet.columns_ = columns;
-  sheet.cells_.resize(rows);
-  for (unsigned int r = 0; r < rows; ++r) {
-    std::vector<QVariant>& line = sheet.cells_[r];
-    for (unsigned short c = 0; c < columns; ++c) {
-      FreeXL_CellValue cell{};
-      if (freexl_get_cell_value(handle.get(), r, c, &cell) != FREEXL_OK) continue;
-      QVariant value = CellVariant(cell);
-      if (!value.isValid()) continue;
-      line.resize(static_cast<size_t>(c) + 1);
-      line[c] = std::move(value);
-    }
-  }
+  sheet.rows_ = cells->rows;
+  sheet.columns_ = cells->columns;
+  sheet.cells_ = std::move(cells->cells);
   return sheet;
 }
 

@@ -24,10 +24,17 @@ std::optional<QStringList> ReadGbkTextLines(const QString& path, QString* error)
 // The first worksheet of an .xls workbook (BIFF 5 and 8, as saved by the spreadsheet program and
 // its look-alikes), read whole when it is opened; the file is closed again before Open returns.
 // Rows and columns count from 1.
+//
+// The workbook library does not run in this process: Open starts the program qv_xls_cells (the
+// [Controls] XlsReader setting, else the one beside the library or program holding this code,
+// else the one in the host program's folder), which writes the sheet's cells as a stream
+// (xls_cells_format.h) that Open checks and takes in. A damaged workbook that crashes the library
+// ends that program only, and Open reports it.
 class XlsSheet {
  public:
   // nullopt, with the reason in `error` (when given), when the file is missing, is no workbook,
-  // is password-protected or has no worksheet.
+  // is password-protected or has no worksheet, or when the reading program cannot be started,
+  // crashes, fails, takes longer than a minute or writes no whole stream.
   static std::optional<XlsSheet> Open(const QString& path, QString* error);
 
   // The rows and columns the sheet declares (0 for an empty sheet).

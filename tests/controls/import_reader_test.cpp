@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <string>
+
+#include "manage/xls_cells_stream.h"
+#include "platform/settings.h"
 
 namespace qv::controls {
 namespace {
@@ -103,6 +107,143 @@ TEST(ImportReader, NoWorkbookGivesAReason) {
     QString error;
     EXPECT_FALSE(XlsSheet::Open(path, &error).has_value()) << path.toStdString();
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
+  }
+}
+
+// Workbooks damaged by a fuzzer, on which the workbook library reads past a heap buffer, writes
+// below a stack buffer, and follows a wild pointer: each is refused with a reason, and this
+// process goes on reading workbooks.
+TEST(ImportReader, DamagedWorkbooksAreRefusedWithAReason) {
+  for (const char* name : {"import_damaged_overread.xls", "import_damaged_underwrite.xls", "import_damaged_wild_read.xls"}) {
+    QString error;
+    EXPECT_FALSE(XlsSheet::Open(Fixture(name), &error).has_value()) << name;
+    EXPECT_TRUE(error.startsWith(QStringLiteral("无法读取工作簿 ") + Fixture(name) + QStringLiteral(": ")))
+        << error.toStdString();
+    EXPECT_GT(error.size(), QStringLiteral("无法读取工作簿 ").size() + Fixture(name).size() + 2) << name;
+  }
+  QString error;
+  const std::optional<XlsSheet> sheet = XlsSheet::Open(Fixture("import_names.xls"), &error);
+  ASSERT_TRUE(sheet.has_value()) << error.toStdString();
+  EXPECT_EQ(sheet->DisplayText(1, 3), QString::fromUtf8("张三"));
+}
+
+// The reading program named by the settings ([Controls] XlsReader): a script of the test's own,
+// so every way the program can end is shown to the reader.
+class XlsReaderProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    platform::SetSettingsDirOverride(dir_.path().toStdString());
+  }
+  void TearDown() override { platform::SetSettingsDirOverride({}); }
+
+  // Names `program` as the reading program.
+  void UseProgram(const QString& program) {
+    QFile ini(dir_.filePath(QStringLiteral("qvsuite.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(("[Controls]\nXlsReader=" + program.toStdString() + "\n").c_str());
+  }
+  // A shell script as the reading program.
+  void UseScript(const std::string& body) {
+    const QString path = dir_.filePath(QStringLiteral("reader.sh"));
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write(("#!/bin/sh\n" + body + "\n").c_str());
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    UseProgram(path);
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(XlsReaderProgramTest, TheSettingNamesTheProgram) {
+  UseScript("printf 'qv-xls-cells 1\\nsheet 2 2\\ncell 2 2 text 6:%s\\nend 1\\n' \"$1\"");
+  QString error;
+  const std::optional<XlsSheet> sheet = XlsSheet::Open(QStringLiteral("ab.xls"), &error);
+  ASSERT_TRUE(sheet.has_value()) << error.toStdString();
+  EXPECT_EQ(sheet->RowCount(), 2);
+  EXPECT_EQ(sheet->DisplayText(2, 2), QStringLiteral("ab.xls"));
+  EXPECT_EQ(sheet->DisplayText(1, 1), QString());
+}
+
+TEST_F(XlsReaderProgramTest, EveryFailedRunIsRefusedWithItsReason) {
+  struct Row {
+    const char* script;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"printf 'qv-xls-cells 1\\nsheet 1 1\\n'; kill -SEGV $$", "(信号 11)"},
+      {"printf 'qv-xls-cells 1\\nsheet 1 1\\nend 0\\n'; exit 1", "(退出码 1)"},
+      {"printf 'qv-xls-cells 1\\nerror password 3003\\n'; exit 2", "工作簿有密码保护"},
+      {"printf 'qv-xls-cells 1\\nerror format -25\\n'; exit 2", "不是可读的Excel工作簿 (-25)"},
+      {"printf 'qv-xls-cells 1\\nsheet 1 1\\ncell 1 1 int 1:7\\n'", "读取程序的输出无效 (stream ends without an end mark)"},
+  };
+  for (const Row& row : rows) {
+    UseScript(row.script);
+    QString error;
+    EXPECT_FALSE(XlsSheet::Open(QStringLiteral("book.xls"), &error).has_value()) << row.script;
+    EXPECT_TRUE(error.startsWith(QStringLiteral("无法读取工作簿 book.xls: "))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QString::fromUtf8(row.reason))) << error.toStdString();
+  }
+  UseProgram(dir_.filePath(QStringLiteral("no_such_reader")));
+  QString error;
+  EXPECT_FALSE(XlsSheet::Open(QStringLiteral("book.xls"), &error).has_value());
+  EXPECT_TRUE(error.contains(QStringLiteral("无法启动读取程序"))) << error.toStdString();
+}
+
+TEST(XlsCellsStream, WholeStreamsAndErrorRecords) {
+  QString problem;
+  const std::optional<XlsCells> cells = ParseXlsCells(
+      "qv-xls-cells 1\nsheet 3 4\ncell 1 1 int 4:1001\ncell 1 4 text 7:a\nb c:d\ncell 2 2 date 10:2024-13-01\n"
+      "cell 3 2 double 6:1.5e20\nend 4\n",
+      &problem);
+  ASSERT_TRUE(cells.has_value()) << problem.toStdString();
+  EXPECT_FALSE(cells->IsError());
+  EXPECT_EQ(cells->rows, 3);
+  EXPECT_EQ(cells->columns, 4);
+  ASSERT_EQ(cells->cells.size(), 3u);
+  EXPECT_EQ(cells->cells[0], (std::vector<QVariant>{QVariant(qlonglong{1001}), {}, {}, QVariant(QStringLiteral("a\nb c:d"))}));
+  EXPECT_TRUE(cells->cells[1].empty());  // a date that is no date leaves its cell empty
+  EXPECT_EQ(cells->cells[2], (std::vector<QVariant>{{}, QVariant(1.5e20)}));
+
+  const std::optional<XlsCells> record = ParseXlsCells("qv-xls-cells 1\nerror nosheet -1\n", &problem);
+  ASSERT_TRUE(record.has_value()) << problem.toStdString();
+  EXPECT_EQ(record->error_reason, QStringLiteral("nosheet"));
+  EXPECT_EQ(record->error_code, -1);
+}
+
+TEST(XlsCellsStream, RefusesWhatIsNotOneWholeStream) {
+  struct Row {
+    std::string stream;
+    const char* problem;
+  };
+  const std::string head = "qv-xls-cells 1\nsheet 2 3\n";
+  const Row rows[] = {
+      {"", "no stream header"},
+      {"qv-xls-cells 2\nsheet 0 0\nend 0\n", "unknown stream version"},
+      {"qv-xls-cells 1\nsheet 65537 1\nend 0\n", "sheet larger than the format allows"},
+      {"qv-xls-cells 1\nsheet 1 257\nend 0\n", "sheet larger than the format allows"},
+      {head + "cell 1 1 text 5:abc", "value cut short"},
+      {head + "cell 1 1 text 3:abcd\nend 1\n", "value cut short"},
+      {head + "cell 1 1 text 131069:x\nend 1\n", "bad value length"},
+      {head + "cell 1 1 blob 1:x\nend 1\n", "unknown cell kind"},
+      {head + "cell 0 1 int 1:1\nend 1\n", "cell outside the sheet"},
+      {head + "cell 3 1 int 1:1\nend 1\n", "cell outside the sheet"},
+      {head + "cell 1 4 int 1:1\nend 1\n", "cell outside the sheet"},
+      {head + "cell -1 1 int 1:1\nend 1\n", "bad cell line"},
+      {head + "cell 1 2 int 1:1\ncell 1 2 int 1:2\nend 2\n", "cell out of order"},
+      {head + "cell 1 1 int 3:1.5\nend 1\n", "bad number"},
+      {head + "cell 1 1 int 1:1\n", "stream ends without an end mark"},
+      {head + "cell 1 1 int 1:1\nend 2\n", "end mark does not match the cells"},
+      {head + "end 0\nend 0\n", "bytes after the end mark"},
+      {head + "row 1\nend 0\n", "unknown line"},
+      {"qv-xls-cells 1\nerror format\n", "bad error record"},
+  };
+  for (const Row& row : rows) {
+    QString problem;
+    EXPECT_FALSE(ParseXlsCells(row.stream, &problem).has_value()) << row.stream;
+    EXPECT_EQ(problem, QString::fromUtf8(row.problem)) << row.stream;
   }
 }
 
