@@ -124,10 +124,7 @@ TFDBImportNameList::TFDBImportNameList(ISqlSource& source, IUiServices& ui, QStr
   import_->setDefault(true);
   cancel_ = new QPushButton(QStringLiteral("取消"), this);
   cancel_->setObjectName(QStringLiteral("btnCancel"));
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(import_);
-  buttons->addWidget(cancel_);
+  auto* buttons = RightAlignedRow({import_, cancel_});
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(top);

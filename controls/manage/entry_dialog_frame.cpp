@@ -6,6 +6,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "controls/forms.h"
+
 namespace qv::controls {
 
 void LayOutEntryDialog(QDialog& dialog, QTabWidget* pages, const QString& cancel_text, std::function<void()> on_ok) {
@@ -19,10 +21,7 @@ void LayOutEntryDialog(QDialog& dialog, QTabWidget* pages, const QString& cancel
   auto* cancel = new QPushButton(cancel_text, &dialog);
   cancel->setObjectName(QStringLiteral("btnCancel"));
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto* buttons = RightAlignedRow({ok, cancel});
 
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(pages);

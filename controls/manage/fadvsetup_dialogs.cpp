@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "controls/forms.h"
+
 namespace qv::controls {
 namespace {
 
@@ -37,10 +39,7 @@ QHBoxLayout* OkCancel(QDialog* dialog) {
   auto* cancel = new QPushButton(QStringLiteral("取消"), dialog);
   cancel->setObjectName(QStringLiteral("btnCancel"));
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(ok);
-  row->addWidget(cancel);
+  auto* row = RightAlignedRow({ok, cancel});
   row->addStretch(1);
   return row;
 }

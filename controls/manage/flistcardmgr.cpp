@@ -246,10 +246,8 @@ void TFListCardMgr::BuildPages() {
                  [this] { EditCurrentEntry(); });
   local_layout->addWidget(dbg_list_, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ActionButton(Action(QStringLiteral("ActAddLvListCard")), local));
-  buttons->addWidget(ActionButton(Action(QStringLiteral("ActDelLvListCard")), local));
+  auto* buttons = RightAlignedRow({ActionButton(Action(QStringLiteral("ActAddLvListCard")), local),
+                                   ActionButton(Action(QStringLiteral("ActDelLvListCard")), local)});
   local_layout->addLayout(buttons);
 
   QWidget* device = pages_->AddSheet(QStringLiteral("tsDeviceListCard"), QStringLiteral("读设备名单"));

@@ -89,17 +89,6 @@ std::vector<MappingRow> DefaultMapping(const QString& first_line) {
   return rows;
 }
 
-std::optional<int32_t> ImportListType(int page) {
-  switch (page) {
-    case 0: return kListWhite;
-    case 1: return kListBlack;
-    case 2: return kListAllowance;
-    case 3: return kListPass;
-    case 4: return kListAttendanceDoor;
-    default: return std::nullopt;
-  }
-}
-
 const std::vector<ExportColumn>& ExportColumns() {
   static const std::vector<ExportColumn> columns = {
       {"名单类型", "listType"},       {"卡号", "CardNo"},           {"工号", "Emp_No"},
@@ -265,10 +254,7 @@ TFImportNL::TFImportNL(QWidget* parent) : QDialog(parent) {
   auto* groups = new QHBoxLayout;
   groups->addWidget(set_group);
   groups->addWidget(preview_group, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto* buttons = RightAlignedRow({ok, cancel});
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(groups, 1);
   layout->addLayout(buttons);
@@ -336,10 +322,7 @@ TFExportNL::TFExportNL(QWidget* parent) : QDialog(parent) {
   auto* cancel = Button("btnCancel", "取消", this);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto* buttons = RightAlignedRow({ok, cancel});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(list_, 1);
   layout->addLayout(buttons);

@@ -48,9 +48,9 @@ std::vector<MappingRow> DefaultMapping(const QString& first_line);
 // The fields of an import line (split at tabs; empty fields dropped, quotes kept together).
 QStringList ImportLineFields(const QString& line);
 
-// The list type an import on a page gives its rows; nullopt on the page of all lists, where
-// importing is refused.
-std::optional<int32_t> ImportListType(int page);
+// The list type an import on a page gives its rows: the type the page shows; nullopt on the page
+// of all lists, where importing is refused.
+inline std::optional<int32_t> ImportListType(int page) { return PageListType(page); }
 
 // An export column: its caption in the export dialog and its column of the shown list.
 struct ExportColumn {

@@ -73,10 +73,7 @@ TFEditPassTime::TFEditPassTime(const PassTimeRow& row, QWidget* parent) : QDialo
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   auto* cancel = Button(QStringLiteral("返回"), "btnCancel", this);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto* buttons = RightAlignedRow({ok, cancel});
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addLayout(day_row);
@@ -122,11 +119,7 @@ TFPassTimeMgr::TFPassTimeMgr(const QStringList& pass_time, IUiServices& ui, QWid
   connect(add, &QPushButton::clicked, add_action, &QAction::trigger);
   connect(del, &QPushButton::clicked, del_action, &QAction::trigger);
   connect(exit, &QPushButton::clicked, exit_action, &QAction::trigger);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(add);
-  buttons->addWidget(del);
-  buttons->addWidget(exit);
+  auto* buttons = RightAlignedRow({add, del, exit});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(grid_, 1);
   layout->addLayout(buttons);

@@ -240,10 +240,7 @@ TfrmDlgAdvanceOp::TfrmDlgAdvanceOp(Mode mode, IUiServices& ui, QWidget* parent)
   ConnectHandler(ok, &QPushButton::clicked, this, QStringLiteral("TfrmDlgAdvanceOp.btnOK"), [this] { OnOk(); });
   ConnectHandler(cancel, &QPushButton::clicked, this, QStringLiteral("TfrmDlgAdvanceOp.btnCancel"),
                  [this] { reject(); });
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto* buttons = RightAlignedRow({ok, cancel});
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);

@@ -93,10 +93,7 @@ Tfrmcardmanager::Tfrmcardmanager(const ControlContext& context, QWidget* parent)
                  [this] { reject(); });
   ConnectHandler(cbcardgroup_, &QComboBox::currentIndexChanged, this, QStringLiteral("Tfrmcardmanager.cbcardgroup"),
                  [this] { GroupChosen(); });
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(set);
-  buttons->addWidget(cancel);
+  auto* buttons = RightAlignedRow({set, cancel});
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(buttons);

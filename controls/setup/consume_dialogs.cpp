@@ -65,10 +65,7 @@ void ConsumeEntryDialog::Finish(QLayout* content) {
     ok_ = false;
     reject();
   });
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto* buttons = RightAlignedRow({ok, cancel});
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(content);
   layout->addLayout(buttons);

@@ -23,10 +23,7 @@ QGridLayout* LayOutDialogFrame(QDialog& dialog, const QString& name, const QStri
   ok->setDefault(true);
   auto* cancel = new QPushButton(QStringLiteral("取消"), &dialog);
   cancel->setObjectName(QStringLiteral("btnCancel"));
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto* buttons = RightAlignedRow({ok, cancel});
   auto* outer = new QVBoxLayout(&dialog);
   outer->setContentsMargins(14, 14, 14, 12);
   outer->setSpacing(12);

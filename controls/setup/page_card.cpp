@@ -353,10 +353,8 @@ ICCardSheet::ICCardSheet(TFDevSetup& control, QWidget* sheet) : QObject(sheet), 
     QWidget* index = MakeWidget(WidgetSpec(QString::fromLatin1(a.index), WidgetKind::kComboIndex).Picks(Numbered(0, 7)), group);
     AddRow(g, row++, QString::fromUtf8(a.label), {sector, key, kind, index}, group);
   }
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ActionButton(act_read_, QStringLiteral("btnReadCardParam"), group));
-  buttons->addWidget(ActionButton(act_save_, QStringLiteral("btnSaveCardParam"), group));
+  auto* buttons = RightAlignedRow({ActionButton(act_read_, QStringLiteral("btnReadCardParam"), group),
+                                   ActionButton(act_save_, QStringLiteral("btnSaveCardParam"), group)});
   g->addLayout(buttons, row++, 0, 1, 5);
 
   // The control holds the sector-directory group (it shows or hides it by device class).

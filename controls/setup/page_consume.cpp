@@ -183,11 +183,9 @@ ConsumeSetupSheet::ConsumeSetupSheet(TFDevSetup& control, QWidget* sheet)
                             QStringLiteral("模式名称"), QStringLiteral("定值金额(次数)"), QStringLiteral("限次次数")},
                            periods);
   p->addWidget(lvmealtime_, 1, 0, 1, 2);
-  auto* period_buttons = new QHBoxLayout();
-  period_buttons->addStretch(1);
-  period_buttons->addWidget(Button(QStringLiteral("btnmealtimeadd"), QStringLiteral("添加"), periods));
-  period_buttons->addWidget(Button(QStringLiteral("btnmealtimedel"), QStringLiteral("删除"), periods));
-  period_buttons->addWidget(Button(QStringLiteral("btnmealtimeWrt"), QStringLiteral("设置"), periods));
+  auto* period_buttons = RightAlignedRow({Button(QStringLiteral("btnmealtimeadd"), QStringLiteral("添加"), periods),
+                                          Button(QStringLiteral("btnmealtimedel"), QStringLiteral("删除"), periods),
+                                          Button(QStringLiteral("btnmealtimeWrt"), QStringLiteral("设置"), periods)});
   p->addLayout(period_buttons, 2, 0, 1, 2);
 
   auto* ids = new QGroupBox(QStringLiteral("企业ID"), sheet);
@@ -198,10 +196,8 @@ ConsumeSetupSheet::ConsumeSetupSheet(TFDevSetup& control, QWidget* sheet)
   i->addWidget(cbsetID_, 0, 0);
   lvEntpID_ = ReportList(QStringLiteral("lvEntpID"), {QStringLiteral("ID长度"), QStringLiteral("企业ID")}, ids);
   i->addWidget(lvEntpID_, 1, 0);
-  auto* id_buttons = new QHBoxLayout();
-  id_buttons->addStretch(1);
-  id_buttons->addWidget(Button(QStringLiteral("btIDadd"), QStringLiteral("添加"), ids));
-  id_buttons->addWidget(Button(QStringLiteral("btIDDel"), QStringLiteral("删除"), ids));
+  auto* id_buttons = RightAlignedRow({Button(QStringLiteral("btIDadd"), QStringLiteral("添加"), ids),
+                                      Button(QStringLiteral("btIDDel"), QStringLiteral("删除"), ids)});
   id_write_ = Button(QStringLiteral("IDwrite"), QStringLiteral("设置"), ids);
   id_buttons->addWidget(id_write_);
   i->addLayout(id_buttons, 2, 0);
@@ -360,10 +356,8 @@ MenuAidSheet::MenuAidSheet(TFDevSetup& control, QWidget* sheet) : QObject(sheet)
                       QStringLiteral("AID值"), QStringLiteral("AID名称")},
                      aid);
   a->addWidget(aids_, 1, 0);
-  auto* aid_buttons = new QHBoxLayout();
-  aid_buttons->addStretch(1);
-  aid_buttons->addWidget(Button(QStringLiteral("btAddAIDData"), QStringLiteral("添加"), aid));
-  aid_buttons->addWidget(Button(QStringLiteral("btdelAIDData"), QStringLiteral("删除"), aid));
+  auto* aid_buttons = RightAlignedRow({Button(QStringLiteral("btAddAIDData"), QStringLiteral("添加"), aid),
+                                       Button(QStringLiteral("btdelAIDData"), QStringLiteral("删除"), aid)});
   set_aids_ = Button(QStringLiteral("btsetAIDData"), QStringLiteral("设置"), aid);
   aid_buttons->addWidget(set_aids_);
   a->addLayout(aid_buttons, 2, 0);

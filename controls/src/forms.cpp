@@ -292,6 +292,13 @@ void RunHandler(const QString& where, const std::function<void()>& handler) noex
   }
 }
 
+QHBoxLayout* RightAlignedRow(std::initializer_list<QWidget*> widgets) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  for (QWidget* widget : widgets) row->addWidget(widget);
+  return row;
+}
+
 QAction* MakeAction(QObject* owner, const QString& name, const QString& text, std::function<void()> handler) {
   auto* action = new QAction(text, owner);
   action->setObjectName(name);

@@ -4,10 +4,12 @@
 // failure out (a failure is caught and logged). In-memory tables are tables::DatasetModel.
 #pragma once
 #include <QAction>
+#include <QHBoxLayout>
 #include <QString>
 #include <QTabWidget>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
 
 #include "controls/page_pattern.h"
 #include "tables/dataset_model.h"
@@ -75,6 +77,10 @@ QString GbkPrefixOf(const QString& text, int max_bytes);
 // Runs a handler so that nothing it throws gets out: a failure is caught and its text is
 // appended to the control library's error log, with `where` naming the handler.
 void RunHandler(const QString& where, const std::function<void()>& handler) noexcept;
+// A row of buttons (or other widgets) pushed to the right edge, in the given order; the caller adds
+// it to its layout.
+QHBoxLayout* RightAlignedRow(std::initializer_list<QWidget*> widgets);
+
 // A named action of `owner` whose trigger runs `handler` through RunHandler.
 QAction* MakeAction(QObject* owner, const QString& name, const QString& text, std::function<void()> handler);
 // Connects a signal to a handler run through RunHandler.
