@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <thread>
 
 #include "platform/settings.h"
 
@@ -61,7 +64,116 @@ bool CurrentProtocol(int32_t handle) {
   return kind > kLastOldProtocolKind;
 }
 
+// Who holds and who waits for the call mutexes, to refuse a wait that would close a circle.
+struct LockGraph {
+  std::mutex mutex;
+  std::map<const std::mutex*, std::thread::id> owner;    // a CallLock's mutex, its holder
+  std::map<std::thread::id, const std::mutex*> waiting;  // a thread waiting in CallLock, for what
+};
+
+// Never destroyed, as the server.
+LockGraph& Graph() {
+  static LockGraph* const graph = new LockGraph;
+  return *graph;
+}
+
+// The mutexes this thread holds through CallLocks, in the order taken.
+thread_local std::vector<const std::mutex*> t_held;
+
+// Whether this thread waiting on `mutex` would close a circle: its holder waits, directly or
+// through other threads, on a mutex this thread holds. Under the graph's mutex.
+bool WaitClosesCircle(const LockGraph& graph, const std::mutex& mutex) {
+  const std::thread::id self = std::this_thread::get_id();
+  auto holder = graph.owner.find(&mutex);
+  // Each thread waits on at most one mutex, so a walk longer than the holders names one twice.
+  for (size_t steps = 0; holder != graph.owner.end() && steps <= graph.owner.size(); ++steps) {
+    if (holder->second == self) return true;
+    const auto waits = graph.waiting.find(holder->second);
+    if (waits == graph.waiting.end()) return false;
+    holder = graph.owner.find(waits->second);
+  }
+  return false;
+}
+
+void Shut(Link& link) {
+  if (link.handle != 0) {
+    ::UnCallClock(link.handle);
+    ::ClosePortHandle(link.handle);
+  }
+  link.handle = 0;
+  link.called = -1;
+  link.current_protocol = false;
+}
+
+// Under the link's lock: drops the brackets of the connections that ended while the lock was
+// held, and shuts the link when that leaves it without a bracket.
+void DropLeaving(Link& link) {
+  std::vector<const Connection*> leaving;
+  {
+    std::lock_guard lock(link.leaving_mutex);
+    leaving.swap(link.leaving);
+  }
+  if (leaving.empty()) return;
+  const auto before = link.brackets.size();
+  std::erase_if(link.brackets, [&](const Link::Bracket& b) { return std::ranges::find(leaving, b.owner) != leaving.end(); });
+  if (before != link.brackets.size() && link.brackets.empty()) Shut(link);
+}
+
+void Leave(Link& link, const Connection& owner) {
+  std::lock_guard lock(link.leaving_mutex);
+  link.leaving.push_back(&owner);
+}
+
+// A call's hold on a link: its CallLock, and on letting go the brackets of connections that
+// ended meanwhile are dropped.
+class LinkHold {
+ public:
+  explicit LinkHold(Link& link) : link_(link), lock_(link.mutex) {}
+  ~LinkHold() {
+    if (lock_.taken()) DropLeaving(link_);
+  }
+  LinkHold(const LinkHold&) = delete;
+  LinkHold& operator=(const LinkHold&) = delete;
+  bool taken() const { return lock_.taken(); }
+
+ private:
+  Link& link_;
+  CallLock lock_;
+};
+
 }  // namespace
+
+// ---- Call locks ---------------------------------------------------------------------------
+
+CallLock::CallLock(std::mutex& mutex) : mutex_(&mutex) {
+  if (HeldHere(mutex)) return;
+  LockGraph& graph = Graph();
+  std::unique_lock lock(graph.mutex);
+  if (!mutex.try_lock()) {
+    // A thread that holds nothing closes no circle: the wait is plain serialisation.
+    if (!t_held.empty() && WaitClosesCircle(graph, mutex)) return;
+    const std::thread::id self = std::this_thread::get_id();
+    graph.waiting[self] = &mutex;
+    lock.unlock();
+    mutex.lock();
+    lock.lock();
+    graph.waiting.erase(self);
+  }
+  graph.owner[&mutex] = std::this_thread::get_id();
+  t_held.push_back(&mutex);
+  taken_ = true;
+}
+
+CallLock::~CallLock() {
+  if (!taken_) return;
+  LockGraph& graph = Graph();
+  std::lock_guard lock(graph.mutex);
+  graph.owner.erase(mutex_);
+  std::erase(t_held, mutex_);
+  mutex_->unlock();
+}
+
+bool CallLock::HeldHere(const std::mutex& mutex) { return std::ranges::find(t_held, &mutex) != t_held.end(); }
 
 // Never destroyed: connections held by static objects may end after the program's statics.
 Server& Server::Instance() {
@@ -132,16 +244,6 @@ Link& Server::LinkFor(const DeviceLink& where) {
   return *link;
 }
 
-void Server::Shut(Link& link) {
-  if (link.handle != 0) {
-    ::UnCallClock(link.handle);
-    ::ClosePortHandle(link.handle);
-  }
-  link.handle = 0;
-  link.called = -1;
-  link.current_protocol = false;
-}
-
 bool Server::Ready(Link& link, const DeviceEntry& entry) {
   if (link.handle == 0) {
     link.handle = OpenLink(entry.link);
@@ -166,10 +268,14 @@ bool Server::Ready(Link& link, const DeviceEntry& entry) {
 CallResult Server::Run(int32_t dev_id, CallMode mode, const DeviceRun& run) {
   const std::optional<DeviceEntry> entry = Find(dev_id);
   if (!entry) return Code(kUnknownDevice);
-  std::unique_lock<std::mutex> family;
-  if (mode == CallMode::kCurrentFamily) family = std::unique_lock(current_family_mutex_);
+  std::optional<CallLock> family;
+  if (mode == CallMode::kCurrentFamily) {
+    family.emplace(current_family_mutex_);
+    if (!family->taken()) return Code(kLinkBusy);
+  }
   Link& link = LinkFor(entry->link);
-  std::lock_guard lock(link.mutex);
+  const LinkHold hold(link);
+  if (!hold.taken()) return Code(kLinkBusy);
   const bool held = !link.brackets.empty();
   if (!Ready(link, *entry)) return Code(kOpenFailed);
   CallResult result;
@@ -186,7 +292,13 @@ CallResult Server::Open(const Connection& owner, int32_t dev_id, DeviceIdentity&
   const std::optional<DeviceEntry> entry = Find(dev_id);
   if (!entry) return Code(kUnknownDevice);
   Link& link = LinkFor(entry->link);
-  std::lock_guard lock(link.mutex);
+  const LinkHold hold(link);
+  if (!hold.taken()) return Code(kLinkBusy);
+  {
+    // The owner is alive: a connection made where an ended one was keeps its new bracket.
+    std::lock_guard lock(link.leaving_mutex);
+    std::erase(link.leaving, &owner);
+  }
   if (!Ready(link, *entry)) return Code(kOpenFailed);
   identity = ReadIdentity(link.handle);
   const bool already = std::any_of(link.brackets.begin(), link.brackets.end(), [&](const Link::Bracket& b) {
@@ -200,7 +312,8 @@ CallResult Server::Close(const Connection& owner, int32_t dev_id) {
   const std::optional<DeviceEntry> entry = Find(dev_id);
   if (!entry) return Code(kUnknownDevice);
   Link& link = LinkFor(entry->link);
-  std::lock_guard lock(link.mutex);
+  const LinkHold hold(link);
+  if (!hold.taken()) return Code(kLinkBusy);
   const auto before = link.brackets.size();
   std::erase_if(link.brackets, [&](const Link::Bracket& b) { return b.owner == &owner && b.dev_id == dev_id; });
   if (before != link.brackets.size() && link.brackets.empty()) Shut(link);
@@ -214,7 +327,18 @@ void Server::CloseAll(const Connection& owner) {
     for (auto& [key, link] : links_) links.push_back(link.get());
   }
   for (Link* link : links) {
-    std::lock_guard lock(link->mutex);
+    // A link this thread's own call holds (the connection ends inside a device event), or one
+    // whose wait would close a circle: its holder drops the brackets when it lets the link go.
+    // Dropping them here would shut the link under that call; waiting would never end.
+    if (CallLock::HeldHere(link->mutex)) {
+      Leave(*link, owner);
+      continue;
+    }
+    const LinkHold hold(*link);
+    if (!hold.taken()) {
+      Leave(*link, owner);
+      continue;
+    }
     const auto before = link->brackets.size();
     std::erase_if(link->brackets, [&](const Link::Bracket& b) { return b.owner == &owner; });
     if (before != link->brackets.size() && link->brackets.empty()) Shut(*link);
@@ -232,8 +356,9 @@ bool Server::LinkOpen(int32_t dev_id) {
   const std::optional<DeviceEntry> entry = Find(dev_id);
   if (!entry) return false;
   Link& link = LinkFor(entry->link);
-  std::lock_guard lock(link.mutex);
-  return link.handle != 0;
+  if (CallLock::HeldHere(link.mutex)) return link.handle != 0;  // under this thread's own call
+  const LinkHold hold(link);
+  return hold.taken() && link.handle != 0;
 }
 
 // ---- Connections --------------------------------------------------------------------------

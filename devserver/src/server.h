@@ -5,6 +5,10 @@
 // call, so calls on one link never overlap; devices on one multi-drop line share the Link. A
 // link is open while a call runs on it or while a bracket (OpenDevice ... CloseDevice, per
 // connection and Dev_id) holds it.
+//
+// Device events run on the calling thread while the call holds its link. A call the host makes
+// from inside one on the same link (or another current-family call) is refused with kLinkBusy
+// rather than waiting on its own thread's lock; see CallLock.
 #pragma once
 #include <QString>
 #include <filesystem>
@@ -19,6 +23,29 @@
 
 namespace qv::devserver {
 
+// A call's hold on one of the server's call mutexes (a link's, the current-device family's).
+// Every thread knows the mutexes it holds this way. Taking one again on the same thread (a call
+// from inside a device event the outer call fires under that mutex) is refused at once: waiting
+// would never end, and running the nested call would call another clock on the link in the
+// middle of the outer call's exchange. A wait that would close a circle of threads, each
+// waiting on a mutex the next one holds (nested calls taking two links in opposite orders), is
+// refused the same way. Any other wait is the plain one-after-the-other of calls on a link.
+class CallLock {
+ public:
+  explicit CallLock(std::mutex& mutex);
+  ~CallLock();
+  CallLock(const CallLock&) = delete;
+  CallLock& operator=(const CallLock&) = delete;
+  // False: refused (kLinkBusy); nothing is held.
+  bool taken() const { return taken_; }
+  // Whether this thread holds `mutex` through a CallLock.
+  static bool HeldHere(const std::mutex& mutex);
+
+ private:
+  std::mutex* mutex_;
+  bool taken_ = false;
+};
+
 struct Link {
   std::mutex mutex;
   // Guarded by mutex:
@@ -30,6 +57,12 @@ struct Link {
     int32_t dev_id;
   };
   std::vector<Bracket> brackets;
+
+  // Connections that ended (CloseAll) while a call they could not wait for held the link: their
+  // brackets are dropped when that call lets the link go. Guarded by leaving_mutex, which is
+  // never held while waiting for anything else.
+  std::mutex leaving_mutex;
+  std::vector<const Connection*> leaving;
 };
 
 // What OpenDevice reports of the called device.
@@ -73,7 +106,6 @@ class Server {
   // holds the link with that clock called. False (16) when either fails; the link is closed then
   // (a bracket that holds it keeps holding: the next call opens it again).
   bool Ready(Link& link, const DeviceEntry& entry);
-  static void Shut(Link& link);
 
   std::mutex table_mutex_;
   std::filesystem::path table_file_;

@@ -37,7 +37,9 @@
 // - Never log keys or passwords passing through a row. The server logs no arguments.
 //
 // A row runs on the calling connection's thread; OnDevice's lock keeps calls on one link apart.
-// `run` never calls OnDevice again (the link's lock is not recursive): one row, one device call.
+// `run` never calls OnDevice again: one row, one device call. A call the host makes from inside a
+// device event `run` fires, on the same link or in the current-device family, gets 13
+// (kLinkBusy) at once; calls on other links work.
 #pragma once
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,9 @@
 // The connection methods over the device table: the device list, calls with and without an
 // OpenDevice bracket on a UDP device and on two clocks sharing one multi-drop line, failed opens,
-// unknown device ids and CloseDriver.
+// unknown device ids, CloseDriver, and a connection that ends inside a device event.
 #include <QByteArray>
+#include <functional>
+#include <utility>
 
 #include "controls/device_table.h"
 #include "devserver_fixture.h"
@@ -129,6 +131,43 @@ TEST_F(DevServerTest, CloseDriverEndsOnlyThisConnectionsBrackets) {
   // A connection that goes away ends its brackets.
   other.reset();
   EXPECT_FALSE(LinkOpen(kLine2));
+}
+
+class ReadEvent : public controls::IListControlEvents {
+ public:
+  explicit ReadEvent(std::function<void()> during) : during_(std::move(during)) {}
+  void OnAfterDownLoad(int32_t, int32_t, bool&) override {}
+  void OnReadNameList(int32_t, int32_t, bool&) override {
+    if (during_) std::exchange(during_, nullptr)();
+  }
+
+ private:
+  std::function<void()> during_;
+};
+
+// A connection ended inside a device event of a call that holds a link it has a bracket on: the
+// bracket cannot end there (that would shut the link under the call, and waiting for the call
+// never ends), so the call drops it when it lets the link go. Its brackets elsewhere end at once.
+TEST_F(DevServerTest, AConnectionEndedInsideAnEventLeavesItsBracketToTheCallHoldingTheLink) {
+  QString error;
+  auto other = Connect(error);
+  ASSERT_EQ(OpenOn(*other, kDoor).result.code(), 0);
+  ASSERT_EQ(OpenOn(*other, kLine1).result.code(), 0);
+  bool door_open_after = false, line_open_after = true;
+  ReadEvent sink([&] {
+    other.reset();
+    door_open_after = LinkOpen(kDoor);
+    line_open_after = LinkOpen(kLine1);
+  });
+  server_->SetListEvents(&sink);
+  auto read = server_->CreateNameListArray();
+  EXPECT_EQ(server_->ListControl().ReadDeviceListCard(kDoor, read.get()).code(), 0);
+  server_->SetListEvents(nullptr);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_TRUE(door_open_after);  // still the read's
+  EXPECT_FALSE(line_open_after);
+  EXPECT_FALSE(LinkOpen(kDoor));
+  EXPECT_EQ(server_->DevControl().TestConnect(kDoor).code(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Name lists through the server: the server's name-list array, downloads in the batches the list
 // manager sends (8 entries) with OnAfterDownLoad, the read-back page by page with OnReadNameList,
-// a read the sink stops, and a device that goes silent during a download.
+// a read the sink stops, a device that goes silent during a download, and calls the host makes
+// from inside a read's event.
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -19,9 +21,11 @@ class Sink : public controls::IListControlEvents {
   void OnReadNameList(int32_t max, int32_t position, bool& stop) override {
     reads.emplace_back(max, position);
     if (stop_after > 0 && reads.size() >= stop_after) stop = true;
+    if (during_read) during_read();
   }
   std::vector<std::pair<int32_t, int32_t>> downloads, reads;
   size_t stop_after = 0;
+  std::function<void()> during_read;
 };
 
 TNameList Entry(int i) {
@@ -140,6 +144,42 @@ TEST_F(NameLists, SilenceDuringADownloadIsACommunicationFailure) {
   auto read = server().CreateNameListArray();
   EXPECT_NE(server().ListControl().ReadDeviceListCard(kDoor, read.get()).code(), 0);
   EXPECT_EQ(server().DevControl().CloseDevice(kDoor).code(), 0);
+}
+
+// While the read holds the door's link, a call on that link or another current-family call is
+// refused at once (it used to wait on its own thread for ever); a call on another link runs. The
+// read goes on undisturbed and the link serves calls again afterwards.
+TEST_F(NameLists, CallsFromInsideAReadEventOnItsOwnLinkAreRefusedAtOnce) {
+  Download(20);
+  std::vector<int32_t> inside;
+  sink_.during_read = [&] {
+    if (!inside.empty()) return;  // on the first page only
+    int32_t value = 0, capacity = 0, white = 0, black = 0, model = 0, kind = 0;
+    double version = 0;
+    QString type;
+    inside = {
+        server().DevControl().TestConnect(kDoor).code(),
+        server().DevControl().OpenDevice(kDoor, model, version, kind, type).code(),
+        server().DevControl().CloseDevice(kDoor).code(),
+        server().ListControl().ReadListCardCount(kDoor, value, capacity, white, black).code(),
+        server().ListControl().ReadListCardCount(kLine1, value, capacity, white, black).code(),
+        server().DevControl().TestConnect(kLine1).code(),
+    };
+  };
+  auto read = server().CreateNameListArray();
+  ASSERT_EQ(server().ListControl().ReadDeviceListCard(kDoor, read.get()).code(), 0);
+  EXPECT_EQ(inside, (std::vector<int32_t>{kLinkBusy, kLinkBusy, kLinkBusy, kLinkBusy, kLinkBusy, 0}));
+  EXPECT_EQ(sink_.reads, (std::vector<std::pair<int32_t, int32_t>>{{20, 16}, {20, 20}}));
+  int32_t count = 0;
+  ASSERT_EQ(read->Count(count).code(), 0);
+  ASSERT_EQ(count, 20);
+  for (int i = 0; i < 20; ++i) {
+    TNameList got;
+    ASSERT_EQ(read->GetItem(i, got).code(), 0);
+    EXPECT_EQ(got.CardNo.toLongLong(), Entry(i).CardNo.toLongLong()) << i;
+    EXPECT_EQ(got.Name, Entry(i).Name) << i;
+  }
+  EXPECT_EQ(server().DevControl().TestConnect(kDoor).code(), 0);
 }
 
 TEST_F(NameLists, OldProtocolClocksHaveNoPagedRead) {

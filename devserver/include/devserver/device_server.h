@@ -23,6 +23,10 @@ namespace qv::devserver {
 inline constexpr int32_t kBooleanFailure = 9;    // a yes/no export said no
 inline constexpr int32_t kNotMapped = 11;        // no device operation answers this method
 inline constexpr int32_t kUnknownDevice = 12;    // Dev_id not in the device table
+// The device's link is in use by a call of this same thread, e.g. a call from inside a device
+// event (or by a call of another thread that itself waits on this thread's call). Refused at
+// once instead of waiting for ever; the device API's code 13 ("not completed").
+inline constexpr int32_t kLinkBusy = 13;
 inline constexpr int32_t kOpenFailed = 16;       // the link did not open or the device did not answer the call
 
 // A new connection to the process's server (started on first use). Never fails; `error` is left
