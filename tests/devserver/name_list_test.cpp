@@ -51,6 +51,23 @@ class NameLists : public DevServerTest {
     DevServerTest::TearDown();
   }
 
+  // The array holds entries 0 .. count-1 as downloaded, read back from the door device.
+  static void ExpectReadBack(INameListArray& read, int count) {
+    int32_t held = 0;
+    ASSERT_EQ(read.Count(held).code(), 0);
+    ASSERT_EQ(held, count);
+    for (int i = 0; i < count; ++i) {
+      TNameList got;
+      ASSERT_EQ(read.GetItem(i, got).code(), 0);
+      const TNameList sent = Entry(i);
+      EXPECT_EQ(got.ListType, sent.ListType) << i;
+      EXPECT_EQ(got.CardNo.toLongLong(), sent.CardNo.toLongLong()) << i;  // read back ten digits wide
+      EXPECT_EQ(got.EmpNo, sent.EmpNo) << i;
+      EXPECT_EQ(got.Name, sent.Name) << i;
+      EXPECT_EQ(got.Dev_id, kDoor) << i;
+    }
+  }
+
   // Sends `count` entries in batches of 8 as the list manager does.
   void Download(int count) {
     auto batch = server().CreateNameListArray();
@@ -97,19 +114,7 @@ TEST_F(NameLists, TwentyEntriesInBatchesOfEightReadBackEqual) {
   auto read = server().CreateNameListArray();
   ASSERT_EQ(read->Add(Entry(99)).code(), 0);  // emptied by the read
   ASSERT_EQ(server().ListControl().ReadDeviceListCard(kDoor, read.get()).code(), 0);
-  int32_t count = 0;
-  ASSERT_EQ(read->Count(count).code(), 0);
-  ASSERT_EQ(count, 20);
-  for (int i = 0; i < 20; ++i) {
-    TNameList got;
-    ASSERT_EQ(read->GetItem(i, got).code(), 0);
-    const TNameList sent = Entry(i);
-    EXPECT_EQ(got.ListType, sent.ListType) << i;
-    EXPECT_EQ(got.CardNo.toLongLong(), sent.CardNo.toLongLong()) << i;  // read back ten digits wide
-    EXPECT_EQ(got.EmpNo, sent.EmpNo) << i;
-    EXPECT_EQ(got.Name, sent.Name) << i;
-    EXPECT_EQ(got.Dev_id, kDoor) << i;
-  }
+  ExpectReadBack(*read, 20);
   // One OnReadNameList per page of 16: entries the device holds, entries read.
   EXPECT_EQ(sink_.reads, (std::vector<std::pair<int32_t, int32_t>>{{20, 16}, {20, 20}}));
 
@@ -170,15 +175,7 @@ TEST_F(NameLists, CallsFromInsideAReadEventOnItsOwnLinkAreRefusedAtOnce) {
   ASSERT_EQ(server().ListControl().ReadDeviceListCard(kDoor, read.get()).code(), 0);
   EXPECT_EQ(inside, (std::vector<int32_t>{kLinkBusy, kLinkBusy, kLinkBusy, kLinkBusy, kLinkBusy, 0}));
   EXPECT_EQ(sink_.reads, (std::vector<std::pair<int32_t, int32_t>>{{20, 16}, {20, 20}}));
-  int32_t count = 0;
-  ASSERT_EQ(read->Count(count).code(), 0);
-  ASSERT_EQ(count, 20);
-  for (int i = 0; i < 20; ++i) {
-    TNameList got;
-    ASSERT_EQ(read->GetItem(i, got).code(), 0);
-    EXPECT_EQ(got.CardNo.toLongLong(), Entry(i).CardNo.toLongLong()) << i;
-    EXPECT_EQ(got.Name, Entry(i).Name) << i;
-  }
+  ExpectReadBack(*read, 20);
   EXPECT_EQ(server().DevControl().TestConnect(kDoor).code(), 0);
 }
 
