@@ -96,16 +96,9 @@ TFDelListCard::TFDelListCard(QWidget* parent) : QDialog(parent) {
     hidden->setObjectName(QString::fromLatin1(name));
     hidden->hide();
   }
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(QStringLiteral("确定删除"), QDialogButtonBox::AcceptRole);
-  ok->setObjectName(QStringLiteral("btnOK"));
-  ok->setDefault(true);
-  buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addWidget(buttons);
+  AddOkCancelButtons(*this, layout, QStringLiteral("确定删除"), QStringLiteral("取消"));
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -119,17 +112,10 @@ TFInputBox::TFInputBox(QWidget* parent) : QDialog(parent) {
   // Five digit places, each may stay blank.
   edit_->setInputMask(QStringLiteral("00000; "));
   edit_->setMinimumWidth(200);
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-  ok->setObjectName(QStringLiteral("btnOK"));
-  ok->setDefault(true);
-  buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(prompt_);
   layout->addWidget(edit_);
-  layout->addWidget(buttons);
+  AddOkCancelButtons(*this, layout, QStringLiteral("确定"), QStringLiteral("取消"));
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

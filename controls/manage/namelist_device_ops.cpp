@@ -39,19 +39,7 @@ struct NameListCounts {
 
 QString Format(const char* text, int32_t dev_id) { return QString::asprintf(text, dev_id); }
 
-void AddButtons(QDialog& dialog, QLayout* layout, const QString& ok_text, const QString& cancel_text) {
-  auto* buttons = new QDialogButtonBox(&dialog);
-  QPushButton* ok = buttons->addButton(ok_text, QDialogButtonBox::AcceptRole);
-  ok->setObjectName(QStringLiteral("btnOK"));
-  ok->setDefault(true);
-  buttons->addButton(cancel_text, QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
-}
-
 }  // namespace
-
 
 // ---- Dialogs ------------------------------------------------------------------------------
 
@@ -71,7 +59,7 @@ TFDelNameList::TFDelNameList(QWidget* parent) : QDialog(parent) {
   times->hide();
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  AddButtons(*this, layout, QStringLiteral("确定"), QStringLiteral("取消"));
+  AddOkCancelButtons(*this, layout, QStringLiteral("确定"), QStringLiteral("取消"));
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -87,7 +75,7 @@ TFSetMaxCount::TFSetMaxCount(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(label);
   layout->addWidget(max_count_);
-  AddButtons(*this, layout, QStringLiteral("确定"), QStringLiteral("取消"));
+  AddOkCancelButtons(*this, layout, QStringLiteral("确定"), QStringLiteral("取消"));
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

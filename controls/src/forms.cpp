@@ -3,11 +3,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <exception>
@@ -297,6 +299,17 @@ QHBoxLayout* RightAlignedRow(std::initializer_list<QWidget*> widgets) {
   row->addStretch(1);
   for (QWidget* widget : widgets) row->addWidget(widget);
   return row;
+}
+
+void AddOkCancelButtons(QDialog& dialog, QLayout* layout, const QString& ok_text, const QString& cancel_text) {
+  auto* buttons = new QDialogButtonBox(&dialog);
+  QPushButton* ok = buttons->addButton(ok_text, QDialogButtonBox::AcceptRole);
+  ok->setObjectName(QStringLiteral("btnOK"));
+  ok->setDefault(true);
+  buttons->addButton(cancel_text, QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
 }
 
 QAction* MakeAction(QObject* owner, const QString& name, const QString& text, std::function<void()> handler) {

@@ -4,6 +4,7 @@
 // failure out (a failure is caught and logged). In-memory tables are tables::DatasetModel.
 #pragma once
 #include <QAction>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QString>
 #include <QTabWidget>
@@ -80,6 +81,10 @@ void RunHandler(const QString& where, const std::function<void()>& handler) noex
 // A row of buttons (or other widgets) pushed to the right edge, in the given order; the caller adds
 // it to its layout.
 QHBoxLayout* RightAlignedRow(std::initializer_list<QWidget*> widgets);
+
+// Adds the dialog's button box to `layout`: `ok_text` (btnOK, the default, accepts) and
+// `cancel_text` (btnCancel, rejects).
+void AddOkCancelButtons(QDialog& dialog, QLayout* layout, const QString& ok_text, const QString& cancel_text);
 
 // A named action of `owner` whose trigger runs `handler` through RunHandler.
 QAction* MakeAction(QObject* owner, const QString& name, const QString& text, std::function<void()> handler);
