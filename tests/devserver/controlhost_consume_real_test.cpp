@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "simulated_device_host.h"
 #include "support/controlhost_run.h"
 
 namespace qv::devserver::testing {
@@ -16,38 +17,13 @@ namespace {
 
 using test::HostRun;
 
-class ConsumptionTerminalHost : public ::testing::Test {
+class ConsumptionTerminalHost : public SimulatedDeviceHost {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    sim_.start(QStringLiteral(QV_SIM), {"aeproto-udp", "0", "0", "--model", "K57"});
-    ASSERT_TRUE(sim_.waitForStarted());
-    ASSERT_TRUE(sim_.waitForReadyRead(10000));
-    const QStringList where = QString::fromLatin1(sim_.readLine()).split(' ');  // "udp ADDRESS PORT ..."
-    ASSERT_GE(where.size(), 3);
-    ASSERT_EQ(where[0], "udp");
-    table_ = dir_.filePath("devices.txt");
-    QFile file(table_);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("1|Canteen K57|udp %1 %2|1\r\n").arg(where[1], where[2]).toUtf8());
-  }
-  void TearDown() override {
-    sim_.closeWriteChannel();
-    if (!sim_.waitForFinished(5000)) sim_.kill();
-  }
+  void SetUp() override { StartDevice({"--model", "K57"}, QStringLiteral("Canteen K57")); }
   HostRun RunHost(const QStringList& args) {
-    test::HostRunOptions options{.wait_ms = 60000};
-    options.env << QStringLiteral("QV_SETTINGS_DIR=") + dir_.path();
-    return test::RunControlHost(QStringLiteral(QV_CONTROLHOST),
-                                QStringList{"--server", "real", "--devices", table_, "--class", "FDevSetup",
-                                            "--control-only", "--set", "Dev_id=1", "--call", "CheckModel|"} +
-                                    args,
-                                options);
+    return RunRealHost(
+        QStringList{"--class", "FDevSetup", "--control-only", "--set", "Dev_id=1", "--call", "CheckModel|"} + args);
   }
-
-  QTemporaryDir dir_;
-  QProcess sim_;
-  QString table_;
 };
 
 // The terminal's limits and period flags replace what the sheet showed; the amount mode with the

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "simulated_device_host.h"
 #include "support/controlhost_run.h"
 
 namespace qv::devserver::testing {
@@ -31,32 +32,12 @@ QString ScreenshotPath(const QTemporaryDir& dir, const QString& name) {
   return (folder.isEmpty() ? dir.path() : folder) + "/" + name;
 }
 
-class RealServerHost : public ::testing::Test {
+class RealServerHost : public SimulatedDeviceHost {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    // The simulator serves until its input closes; port 0 for both of its ports picks free ones.
-    sim_.start(QStringLiteral(QV_SIM), {"aeproto-udp", "0", "0"});
-    ASSERT_TRUE(sim_.waitForStarted());
-    ASSERT_TRUE(sim_.waitForReadyRead(10000));
-    const QStringList where = QString::fromLatin1(sim_.readLine()).split(' ');  // "udp ADDRESS PORT ..."
-    ASSERT_GE(where.size(), 3);
-    ASSERT_EQ(where[0], "udp");
-    table_ = dir_.filePath("devices.txt");
-    QFile file(table_);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("# Dev_id|name|link|clock id\r\n");
-    file.write(QStringLiteral("1|Front door K63|udp %1 %2|1\r\n").arg(where[1], where[2]).toUtf8());
-    file.write("2|Canteen line 1|com 1 9600|1\r\n3|Canteen line 2|com 1 9600|2\r\n");
+    StartDevice({}, QStringLiteral("Front door K63"),
+                "2|Canteen line 1|com 1 9600|1\r\n3|Canteen line 2|com 1 9600|2\r\n");
   }
-  void TearDown() override {
-    sim_.closeWriteChannel();
-    if (!sim_.waitForFinished(5000)) sim_.kill();
-  }
-
-  QTemporaryDir dir_;
-  QProcess sim_;
-  QString table_;
 };
 
 TEST_F(RealServerHost, ManagerCardGroupWrittenAndReadBack) {
