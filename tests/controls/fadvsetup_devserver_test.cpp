@@ -13,6 +13,7 @@
 #include "devserver/device_server.h"
 #include "manage/fadvsetup.h"
 #include "manage/fadvsetup_dialogs.h"
+#include "served_device.h"
 #include "sim/aeproto/device.h"
 #include "sim/carrier.h"
 #include "support/control_fixture.h"
@@ -23,19 +24,7 @@ namespace {
 class AdvSetupOnDeviceServer : public test::ControlFixture {
  protected:
   void SetUp() override {
-    sim::ae::InstallFamilies(door_);
-    carrier_ = std::make_unique<sim::UdpCarrier>(door_);
-    ASSERT_TRUE(carrier_->Start());
-    devserver::DeviceList table;
-    const auto link = devserver::DeviceLink::Parse("udp 127.0.0.1 " + std::to_string(carrier_->port()));
-    ASSERT_TRUE(link.has_value());
-    ASSERT_EQ(table.Add({1, QStringLiteral("前门"), *link, 1}), devserver::DeviceListError::kNone);
-    const std::filesystem::path file = QDir(settings_folder()).filePath("devices.txt").toStdString();
-    ASSERT_EQ(table.Save(file), devserver::DeviceListError::kNone);
-    ASSERT_EQ(devserver::UseDeviceTable(file), devserver::DeviceListError::kNone);
-    QString error;
-    closer_ = devserver::Connect(error);
-    ASSERT_NE(closer_, nullptr) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(device_.Start(settings_folder(), QStringLiteral("前门")));
     context.server = [](QString& e) { return devserver::Connect(e); };
     adv = MakeControl<TFAdvSetup>(QStringLiteral("FAdvSetup"));
     ASSERT_NE(adv, nullptr);
@@ -43,9 +32,7 @@ class AdvSetupOnDeviceServer : public test::ControlFixture {
   }
   void TearDown() override {
     DestroyControl();
-    if (closer_) closer_->DevControl().CloseDriver();
-    closer_.reset();
-    carrier_->Stop();
+    device_.Stop();
   }
   int Member(const char* name) {
     const test::MemberCall call = Call(name, {QString(), 0});
@@ -54,9 +41,7 @@ class AdvSetupOnDeviceServer : public test::ControlFixture {
   }
   QPushButton* Button(const char* name) { return adv->findChild<QPushButton*>(name); }
 
-  sim::ae::Device door_;
-  std::unique_ptr<sim::UdpCarrier> carrier_;
-  std::shared_ptr<IDeviceServer> closer_;
+  test::ServedDevice device_;
   TFAdvSetup* adv = nullptr;
 };
 

@@ -15,6 +15,7 @@
 
 #include "devserver/device_server.h"
 #include "manage/flistcardmgr.h"
+#include "served_device.h"
 #include "sim/aeproto/device.h"
 #include "sim/carrier.h"
 #include "support/control_fixture.h"
@@ -59,21 +60,10 @@ class NotingConnection final : public IDeviceServer, public IListControlEvents {
 class ListCardOnDeviceServer : public test::ControlFixture {
  protected:
   void SetUp() override {
-    sim::ae::InstallFamilies(clock_);
-    carrier_ = std::make_unique<sim::UdpCarrier>(clock_);
-    ASSERT_TRUE(carrier_->Start());
-    devserver::DeviceList table;
-    const auto link = devserver::DeviceLink::Parse("udp 127.0.0.1 " + std::to_string(carrier_->port()));
-    ASSERT_TRUE(link.has_value());
-    ASSERT_EQ(table.Add({1, QStringLiteral("前门考勤"), *link, 1}), devserver::DeviceListError::kNone);
-    const std::filesystem::path file = QDir(settings_folder()).filePath("devices.txt").toStdString();
-    ASSERT_EQ(table.Save(file), devserver::DeviceListError::kNone);
-    ASSERT_EQ(devserver::UseDeviceTable(file), devserver::DeviceListError::kNone);
+    ASSERT_NO_FATAL_FAILURE(device_.Start(settings_folder(), QStringLiteral("前门考勤")));
     // The layout the clock keeps its list in (set up once per clock, not by this control): list
     // type, card number, employee number, name.
-    QString error;
-    setup_ = devserver::Connect(error);
-    ASSERT_EQ(setup_->ListControl().SetListCardSaveFormat(1, QStringLiteral("10 84 93 a7 00 ")).code(), 0);
+    ASSERT_EQ(device_.server().ListControl().SetListCardSaveFormat(1, QStringLiteral("10 84 93 a7 00 ")).code(), 0);
 
     context.server = [sent = sent_](QString& e) -> std::shared_ptr<IDeviceServer> {
       auto inner = devserver::Connect(e);
@@ -84,14 +74,10 @@ class ListCardOnDeviceServer : public test::ControlFixture {
   }
   void TearDown() override {
     DestroyControl();
-    if (setup_) setup_->DevControl().CloseDriver();
-    setup_.reset();
-    carrier_->Stop();
+    device_.Stop();
   }
 
-  sim::ae::Device clock_;
-  std::unique_ptr<sim::UdpCarrier> carrier_;
-  std::shared_ptr<IDeviceServer> setup_;
+  test::ServedDevice device_;
   std::shared_ptr<std::vector<int32_t>> sent_ = std::make_shared<std::vector<int32_t>>();
   TFListCardMgr* mgr = nullptr;
 };

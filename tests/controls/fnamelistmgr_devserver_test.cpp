@@ -24,6 +24,7 @@
 #include "deviceapi/quorvanex.h"
 #include "devserver/device_server.h"
 #include "manage/fnamelistmgr.h"
+#include "served_device.h"
 #include "sim/aeproto/device.h"
 #include "sim/carrier.h"
 #include "support/control_fixture.h"
@@ -36,22 +37,10 @@ using F = NameListField;
 class NameListOnDeviceServer : public test::ControlFixture {
  protected:
   void SetUp() override {
-    sim::ae::InstallFamilies(clock_);
-    carrier_ = std::make_unique<sim::UdpCarrier>(clock_);
-    ASSERT_TRUE(carrier_->Start());
-    devserver::DeviceList table;
-    const auto link = devserver::DeviceLink::Parse("udp 127.0.0.1 " + std::to_string(carrier_->port()));
-    ASSERT_TRUE(link.has_value());
-    ASSERT_EQ(table.Add({1, QStringLiteral("前门考勤"), *link, 1}), devserver::DeviceListError::kNone);
-    const std::filesystem::path file = QDir(settings_folder()).filePath("devices.txt").toStdString();
-    ASSERT_EQ(table.Save(file), devserver::DeviceListError::kNone);
-    ASSERT_EQ(devserver::UseDeviceTable(file), devserver::DeviceListError::kNone);
+    ASSERT_NO_FATAL_FAILURE(device_.Start(settings_folder(), QStringLiteral("前门考勤")));
     // The layout the clock keeps its list in (set up once per clock, not by this control): list
     // type, card number, employee number, name.
-    QString error;
-    setup_ = devserver::Connect(error);
-    ASSERT_NE(setup_, nullptr) << error.toStdString();
-    ASSERT_EQ(setup_->ListControl().SetListCardSaveFormat(1, QStringLiteral("10 84 93 a7 00 ")).code(), 0);
+    ASSERT_EQ(device_.server().ListControl().SetListCardSaveFormat(1, QStringLiteral("10 84 93 a7 00 ")).code(), 0);
     context.server = [](QString& e) { return devserver::Connect(e); };
     mgr = MakeControl<TFNameListMgr>(QStringLiteral("FNameListMgr"));
     ASSERT_NE(mgr, nullptr);
@@ -59,9 +48,7 @@ class NameListOnDeviceServer : public test::ControlFixture {
   }
   void TearDown() override {
     DestroyControl();
-    if (setup_) setup_->DevControl().CloseDriver();
-    setup_.reset();
-    carrier_->Stop();
+    device_.Stop();
   }
 
   void InsertEntries(int n) {
@@ -75,9 +62,7 @@ class NameListOnDeviceServer : public test::ControlFixture {
     }
   }
 
-  sim::ae::Device clock_;
-  std::unique_ptr<sim::UdpCarrier> carrier_;
-  std::shared_ptr<IDeviceServer> setup_;
+  test::ServedDevice device_;
   TFNameListMgr* mgr = nullptr;
 };
 

@@ -1,0 +1,55 @@
+// The end-to-end control tests' device: a simulated current-protocol device on loopback UDP, the
+// only entry (Dev_id 1) of the in-process device server's table, and a connection of the test's
+// own to that server, which sets the device up and closes the driver at the end.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QString>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "controls/device_server.h"
+#include "devserver/device_server.h"
+#include "sim/aeproto/device.h"
+#include "sim/carrier.h"
+
+namespace qv::test {
+
+class ServedDevice {
+ public:
+  // Starts the device and makes it the table (saved in `settings_folder`) under `name`. Call it
+  // under ASSERT_NO_FATAL_FAILURE.
+  void Start(const QString& settings_folder, const QString& name) {
+    sim::ae::InstallFamilies(device_);
+    carrier_ = std::make_unique<sim::UdpCarrier>(device_);
+    ASSERT_TRUE(carrier_->Start());
+    devserver::DeviceList table;
+    const auto link = devserver::DeviceLink::Parse("udp 127.0.0.1 " + std::to_string(carrier_->port()));
+    ASSERT_TRUE(link.has_value());
+    ASSERT_EQ(table.Add({1, name, *link, 1}), devserver::DeviceListError::kNone);
+    const std::filesystem::path file = QDir(settings_folder).filePath("devices.txt").toStdString();
+    ASSERT_EQ(table.Save(file), devserver::DeviceListError::kNone);
+    ASSERT_EQ(devserver::UseDeviceTable(file), devserver::DeviceListError::kNone);
+    QString error;
+    connection_ = devserver::Connect(error);
+    ASSERT_NE(connection_, nullptr) << error.toStdString();
+  }
+  // After the control under test is gone.
+  void Stop() {
+    if (connection_) connection_->DevControl().CloseDriver();
+    connection_.reset();
+    if (carrier_) carrier_->Stop();
+  }
+
+  // The test's own connection (valid after Start).
+  controls::IDeviceServer& server() { return *connection_; }
+
+ private:
+  sim::ae::Device device_;
+  std::unique_ptr<sim::UdpCarrier> carrier_;
+  std::shared_ptr<controls::IDeviceServer> connection_;
+};
+
+}  // namespace qv::test
