@@ -4,25 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include "setup/page_card.h"
-#include "support/controlhost_run.h"
+#include "sheet_host_support.h"
 
 namespace qv::controls {
 namespace {
 
-QJsonObject Rule(const char* method, QJsonObject outs, QJsonArray args = {}) {
-  QJsonObject rule{{"method", method}, {"outs", outs}};
-  if (!args.isEmpty()) rule.insert("args", args);
-  return rule;
-}
+using test::Rule;
 
 QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex()); }
 
@@ -44,8 +37,7 @@ QByteArray ScriptedPhoto() {
 }
 
 TEST(CardPhotoHost, TheCardAndPhotoSheetsRenderFilled) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
+  test::SheetHost host;
   BlockParams areas;
   areas.flag = 1;
   areas.items = {{4, 0, 0, 1, 0, 0}, {8, 1, 1, 2, 1, 0}, {12, 0, 0, 3, 6, 0}, {16, 1, 0, 4, 7, 0}};
@@ -66,13 +58,9 @@ TEST(CardPhotoHost, TheCardAndPhotoSheetsRenderFilled) {
       Rule("IPhotoControl.ReadPhotoType", {{"out_size_kind", 1}}),
       Rule("IPhotoControl.ReadPhotoInfo", {{"out_size", 18432}}),
       QJsonObject{{"method", "IPhotoControl.ReadPhotoData"},
-                  {"write_file", QJsonObject{{"path", dir.filePath("TEMP.JPG")}, {"hex", Hex(ScriptedPhoto())}}}},
+                  {"write_file", QJsonObject{{"path", host.FilePath("TEMP.JPG")}, {"hex", Hex(ScriptedPhoto())}}}},
   };
-  QFile script(dir.filePath("script.json"));
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write(QJsonDocument(QJsonObject{{"rules", rules}}).toJson());
-  script.close();
-  const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR", dir.path());
+  ASSERT_TRUE(host.WriteScript("script.json", test::Script(rules)));
   struct Row {
     const char* sheet;
     QStringList gets;
@@ -86,13 +74,9 @@ TEST(CardPhotoHost, TheCardAndPhotoSheetsRenderFilled) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.sheet);
-    const QString png = folder + QStringLiteral("/fdevsetup_%1.png").arg(row.sheet);
-    QStringList args = {"--class", "FDevSetup", "--control-only", "--size", "1000x680", "--script", script.fileName(),
-                        "--set", "Dev_id=1", "--show", row.sheet, "--call", "ReadCurPageSetup||"};
-    for (const QString& get : row.gets) args << "--get" << get;
-    args << "--screenshot" << png;
-    const test::HostRun run = test::RunControlHost(QStringLiteral(QV_CONTROLHOST), args,
-                                                   {.env = {"QV_PATHS_DATADIR=" + dir.path()}, .wait_ms = 60000});
+    const QString png = host.Png(row.sheet);
+    const test::HostRun run = host.Render({1000, 680}, {"--show", row.sheet, "--call", "ReadCurPageSetup||"}, row.gets,
+                                          png, {.env = {"QV_PATHS_DATADIR=" + host.Path()}, .wait_ms = 60000});
     ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
     const auto calls = run.With("call");
     ASSERT_EQ(calls.size(), 1) << run.out.toStdString();

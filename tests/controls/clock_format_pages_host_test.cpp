@@ -2,12 +2,10 @@
 // scripted clock and rendered alone into the screenshot folder.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
+
+#include "sheet_host_support.h"
 
 namespace qv::controls {
 namespace {
@@ -21,13 +19,8 @@ const char kScript[] = R"({"rules": [
 ]})";
 
 TEST(ClockFormatPagesHost, TheFormatAndInterfaceSheetsRenderFilled) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  QFile script(dir.filePath("script.json"));
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write(kScript);
-  script.close();
-  const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR", dir.path());
+  test::SheetHost host;
+  ASSERT_TRUE(host.WriteScript("script.json", kScript));
   struct Row {
     const char* sheet;
     const char* call;
@@ -41,20 +34,10 @@ TEST(ClockFormatPagesHost, TheFormatAndInterfaceSheetsRenderFilled) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.sheet);
-    const QString png = folder + QStringLiteral("/fdevsetup_%1.png").arg(row.sheet);
-    const QStringList args = {"--class", "FDevSetup", "--control-only", "--size", "760x640", "--script",
-                              script.fileName(), "--set", "Dev_id=1", "--show", row.sheet, "--call", row.call,
-                              "--get", row.get, "--screenshot", png};
-    QProcess host;
-    host.start(QStringLiteral(QV_CONTROLHOST), args);
-    ASSERT_TRUE(host.waitForFinished(-1));
-    ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
-    QJsonObject got;
-    for (const QByteArray& line : host.readAllStandardOutput().split('\n')) {
-      const QJsonObject o = QJsonDocument::fromJson(line).object();
-      if (o.contains("get")) got = o;
-    }
-    EXPECT_EQ(got.value("value"), row.value) << QJsonDocument(got).toJson().toStdString();
+    const QString png = host.Png(row.sheet);
+    const test::HostRun run = host.Render({760, 640}, {"--show", row.sheet, "--call", row.call}, {row.get}, png);
+    ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_EQ(test::GotValue(run, row.get), row.value) << run.out.toStdString();
     EXPECT_EQ(QImage(png).size(), QSize(760, 640));
   }
 }

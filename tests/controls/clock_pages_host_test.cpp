@@ -2,20 +2,18 @@
 // scripted clock and rendered into the screenshot folder.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include "setup/clock_blocks.h"
+#include "sheet_host_support.h"
 
 namespace qv::controls {
 namespace {
 
-QJsonObject Rule(const char* method, QJsonObject outs) { return QJsonObject{{"method", method}, {"outs", outs}}; }
+using test::Rule;
 
 QByteArray ClockScript() {
   QString groups(256, '0');
@@ -47,17 +45,12 @@ QByteArray ClockScript() {
            {{"out_count", 3}, {"out_periods", QString::fromLatin1(lights.toHex())}}),
       Rule("IDevControl.ReadClockWIFI", {{"out_security", 6}, {"out_name", "Factory-AP"}, {"out_password", "k3y"}}),
   };
-  return QJsonDocument(QJsonObject{{"rules", rules}}).toJson();
+  return test::Script(rules);
 }
 
 TEST(ClockPagesHost, TheRunModeAndWorkParameterPagesRender) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  QFile script(dir.filePath("clock.json"));
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write(ClockScript());
-  script.close();
-  const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR", dir.path());
+  test::SheetHost host;
+  ASSERT_TRUE(host.WriteScript("clock.json", ClockScript()));
   struct Row {
     const char* sheet;
     const char* get;
@@ -69,24 +62,12 @@ TEST(ClockPagesHost, TheRunModeAndWorkParameterPagesRender) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.sheet);
-    const QString png = folder + QStringLiteral("/fdevsetup_%1.png").arg(row.sheet);
-    const QStringList args = {"--class",     "FDevSetup",       "--control-only", "--size",   "1000x680",
-                              "--script",    script.fileName(), "--set",          "Dev_id=1", "--call",
-                              "CheckModel|", "--show",          row.sheet,        "--call",   "ReadCurPageSetup||",
-                              "--get",       row.get,           "--screenshot",   png};
-    QProcess host;
-    host.start(QStringLiteral(QV_CONTROLHOST), args);
-    ASSERT_TRUE(host.waitForFinished(-1));
-    ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
-    QJsonObject got;
-    QJsonObject read;
-    for (const QByteArray& line : host.readAllStandardOutput().split('\n')) {
-      const QJsonObject o = QJsonDocument::fromJson(line).object();
-      if (o.contains("get")) got = o;
-      if (o.value("call").toString().startsWith("ReadCurPageSetup")) read = o;
-    }
+    const QString png = host.Png(row.sheet);
+    const test::HostRun run = host.Render({1000, 680}, test::CheckShowRead(row.sheet), {row.get}, png);
+    ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    const QJsonObject read = test::LastCall(run, "ReadCurPageSetup");
     EXPECT_EQ(read.value("Result"), QJsonValue(0)) << QJsonDocument(read).toJson().toStdString();
-    EXPECT_EQ(got.value("value"), row.value) << QJsonDocument(got).toJson().toStdString();
+    EXPECT_EQ(test::GotValue(run, row.get), row.value) << run.out.toStdString();
     EXPECT_EQ(QImage(png).size(), QSize(1000, 680));
   }
 }

@@ -2,19 +2,18 @@
 // scripted K57 and rendered into the screenshot folder.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <initializer_list>
+
+#include "sheet_host_support.h"
 
 namespace qv::controls {
 namespace {
 
-QJsonObject Rule(const char* method, QJsonObject outs) { return QJsonObject{{"method", method}, {"outs", outs}}; }
+using test::Rule;
 
 // A format text: one character per code.
 QString Codes(std::initializer_list<int> codes) {
@@ -40,17 +39,12 @@ QByteArray K57Script() {
       Rule("IMealControl.ReadNameListFormat",
            {{"out_length", 40}, {"out_format", Codes({0x10, 0x11, 0x52, 0x77, 0x97, 0xA7, 0xF0, 0xF1})}}),
   };
-  return QJsonDocument(QJsonObject{{"rules", rules}}).toJson();
+  return test::Script(rules);
 }
 
 TEST(ConsumePagesHost, TheConsumptionSheetsRenderFilled) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  QFile script(dir.filePath("k57.json"));
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write(K57Script());
-  script.close();
-  const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR", dir.path());
+  test::SheetHost host;
+  ASSERT_TRUE(host.WriteScript("k57.json", K57Script()));
   struct Row {
     const char* sheet;
     const char* get;
@@ -63,25 +57,13 @@ TEST(ConsumePagesHost, TheConsumptionSheetsRenderFilled) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.sheet);
-    const QString png = folder + QStringLiteral("/fdevsetup_%1.png").arg(row.sheet);
-    QStringList args = {"--class",     "FDevSetup",       "--control-only", "--size",   "1000x680",
-                        "--script",    script.fileName(), "--set",          "Dev_id=1", "--call",
-                        "CheckModel|", "--show",          row.sheet,        "--call",   "ReadCurPageSetup||"};
-    args << "--get" << row.get << "--screenshot" << png;
-    QProcess host;
-    host.start(QStringLiteral(QV_CONTROLHOST), args);
-    ASSERT_TRUE(host.waitForFinished(-1));
-    ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
-    QJsonObject got;
-    QJsonObject read;
-    for (const QByteArray& line : host.readAllStandardOutput().split('\n')) {
-      const QJsonObject o = QJsonDocument::fromJson(line).object();
-      if (o.contains("get")) got = o;
-      if (o.value("call").toString().startsWith("ReadCurPageSetup")) read = o;
-    }
+    const QString png = host.Png(row.sheet);
+    const test::HostRun run = host.Render({1000, 680}, test::CheckShowRead(row.sheet), {row.get}, png);
+    ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    const QJsonObject read = test::LastCall(run, "ReadCurPageSetup");
     EXPECT_EQ(read.value("Result"), QJsonValue(0)) << QJsonDocument(read).toJson().toStdString();
     EXPECT_EQ(read.value("ErrMsg"), QJsonValue("")) << QJsonDocument(read).toJson().toStdString();
-    EXPECT_EQ(got.value("value"), row.value) << QJsonDocument(got).toJson().toStdString();
+    EXPECT_EQ(test::GotValue(run, row.get), row.value) << run.out.toStdString();
     EXPECT_EQ(QImage(png).size(), QSize(1000, 680));
   }
 }

@@ -2,19 +2,16 @@
 // scripted K57 consumption terminal and rendered into the screenshot folder.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
-#include "support/controlhost_run.h"
+#include "sheet_host_support.h"
 
 namespace qv::controls {
 namespace {
 
-QJsonObject Rule(const char* method, QJsonObject outs) { return QJsonObject{{"method", method}, {"outs", outs}}; }
+using test::Rule;
 
 QByteArray K57Script() {
   const QJsonArray rules = {
@@ -33,17 +30,12 @@ QByteArray K57Script() {
       Rule("IMealControl.ReadClockAIDData",
            {{"out_rows", "16,PBOC,1,D1560000401020300000001100000000,校园卡\r8,M1,2,A0000003,企业卡\r0"}}),
   };
-  return QJsonDocument(QJsonObject{{"rules", rules}}).toJson();
+  return test::Script(rules);
 }
 
 TEST(ConsumePagesHost, TheConsumptionSetupAndMenuSheetsRender) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  QFile script(dir.filePath("k57.json"));
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write(K57Script());
-  script.close();
-  const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR", dir.path());
+  test::SheetHost host;
+  ASSERT_TRUE(host.WriteScript("k57.json", K57Script()));
   struct Row {
     const char* sheet;
     QStringList gets;
@@ -57,14 +49,9 @@ TEST(ConsumePagesHost, TheConsumptionSetupAndMenuSheetsRender) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.sheet);
-    const QString png = folder + QStringLiteral("/fdevsetup_%1.png").arg(row.sheet);
-    QStringList args = {"--class",     "FDevSetup", "--control-only", "--size", "1000x680", "--script",
-                        script.fileName(), "--set", "Dev_id=1", "--call", "CheckModel|", "--show",
-                        row.sheet,     "--call",    "ReadCurPageSetup||"};
-    for (const QString& get : row.gets) args << "--get" << get;
-    args << "--screenshot" << png;
-    const test::HostRun run = test::RunControlHost(QStringLiteral(QV_CONTROLHOST), args,
-                                                   {.env = {"QV_PATHS_DATADIR=" + dir.path()}, .wait_ms = 60000});
+    const QString png = host.Png(row.sheet);
+    const test::HostRun run = host.Render({1000, 680}, test::CheckShowRead(row.sheet), row.gets, png,
+                                          {.env = {"QV_PATHS_DATADIR=" + host.Path()}, .wait_ms = 60000});
     ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
     const auto calls = run.With("call");
     ASSERT_EQ(calls.size(), 2) << run.out.toStdString();

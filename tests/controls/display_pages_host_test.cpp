@@ -4,12 +4,10 @@
 // (the LOGO editor holding an icon).
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
-#include "support/controlhost_run.h"
+#include "sheet_host_support.h"
 
 namespace qv::controls {
 namespace {
@@ -37,13 +35,8 @@ const char kScript[] = R"({"rules": [
 ]})";
 
 TEST(DisplayPagesHost, TheDisplaySheetsRender) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  QFile script(dir.filePath("script.json"));
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write(kScript);
-  script.close();
-  const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR", dir.path());
+  test::SheetHost host;
+  ASSERT_TRUE(host.WriteScript("script.json", kScript));
   struct Row {
     const char* png;
     QStringList actions;
@@ -70,11 +63,8 @@ TEST(DisplayPagesHost, TheDisplaySheetsRender) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.png);
-    const QString png = folder + QStringLiteral("/fdevsetup_%1.png").arg(row.png);
-    QStringList args = {"--class",  "FDevSetup", "--control-only", "--size", "800x600",
-                        "--script", script.fileName(), "--set", "Dev_id=1"};
-    args << row.actions << "--get" << row.get << "--screenshot" << png;
-    const test::HostRun run = test::RunControlHost(QStringLiteral(QV_CONTROLHOST), args);
+    const QString png = host.Png(row.png);
+    const test::HostRun run = host.Render({800, 600}, row.actions, {row.get}, png);
     ASSERT_EQ(run.exit_code, 0) << run.out.toStdString() << run.err.toStdString();
     const auto calls = run.With("call");
     ASSERT_EQ(calls.size(), 1) << run.out.toStdString();

@@ -2,22 +2,17 @@
 // filled from a scripted K95 and rendered into the screenshot folder.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
+
+#include "sheet_host_support.h"
 
 namespace qv::controls {
 namespace {
 
-QJsonObject Rule(const char* method, QJsonObject outs, QJsonArray args = {}) {
-  QJsonObject rule{{"method", method}, {"outs", outs}};
-  if (!args.isEmpty()) rule.insert("args", args);
-  return rule;
-}
+using test::Rule;
 
 QByteArray DoorScript() {
   QJsonArray rules = {
@@ -45,17 +40,12 @@ QByteArray DoorScript() {
   };
   for (int item = 1; item <= 4; ++item)
     rules.append(Rule("IDoorControl.ReadDoorTimeParam", {{"out_value", item * 5}}, {"1", QString::number(item)}));
-  return QJsonDocument(QJsonObject{{"rules", rules}}).toJson();
+  return test::Script(rules);
 }
 
 TEST(DoorPagesHost, TheDoorSheetsRender) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  QFile script(dir.filePath("door.json"));
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write(DoorScript());
-  script.close();
-  const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR", dir.path());
+  test::SheetHost host;
+  ASSERT_TRUE(host.WriteScript("door.json", DoorScript()));
   struct Row {
     const char* sheet;
     const char* get;
@@ -68,25 +58,13 @@ TEST(DoorPagesHost, TheDoorSheetsRender) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.sheet);
-    const QString png = folder + QStringLiteral("/fdevsetup_%1.png").arg(row.sheet);
-    QStringList args = {"--class",     "FDevSetup",       "--control-only", "--size",   "1000x680",
-                        "--script",    script.fileName(), "--set",          "Dev_id=1", "--call",
-                        "CheckModel|", "--show",          row.sheet,        "--call",   "ReadCurPageSetup||"};
-    args << "--get" << row.get << "--screenshot" << png;
-    QProcess host;
-    host.start(QStringLiteral(QV_CONTROLHOST), args);
-    ASSERT_TRUE(host.waitForFinished(-1));
-    ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
-    QJsonObject got;
-    QJsonObject read;
-    for (const QByteArray& line : host.readAllStandardOutput().split('\n')) {
-      const QJsonObject o = QJsonDocument::fromJson(line).object();
-      if (o.contains("get")) got = o;
-      if (o.value("call").toString().startsWith("ReadCurPageSetup")) read = o;
-    }
+    const QString png = host.Png(row.sheet);
+    const test::HostRun run = host.Render({1000, 680}, test::CheckShowRead(row.sheet), {row.get}, png);
+    ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    const QJsonObject read = test::LastCall(run, "ReadCurPageSetup");
     EXPECT_EQ(read.value("Result"), QJsonValue(0)) << QJsonDocument(read).toJson().toStdString();
     EXPECT_EQ(read.value("ErrMsg"), QJsonValue("")) << QJsonDocument(read).toJson().toStdString();
-    EXPECT_EQ(got.value("value"), row.value) << QJsonDocument(got).toJson().toStdString();
+    EXPECT_EQ(test::GotValue(run, row.get), row.value) << run.out.toStdString();
     EXPECT_EQ(QImage(png).size(), QSize(1000, 680));
   }
 }

@@ -2,12 +2,10 @@
 // the screenshot folder; the font sheet after its own read from a scripted fake server.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
+
+#include "sheet_host_support.h"
 
 namespace qv::controls {
 namespace {
@@ -17,13 +15,8 @@ const char kScript[] = R"({"rules": [
 ]})";
 
 TEST(SetupSheetsHost, TheInitialisationAndFontSheetsRender) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  QFile script(dir.filePath("script.json"));
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write(kScript);
-  script.close();
-  const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR", dir.path());
+  test::SheetHost host;
+  ASSERT_TRUE(host.WriteScript("script.json", kScript));
   struct Row {
     const char* sheet;
     QStringList calls;
@@ -36,20 +29,10 @@ TEST(SetupSheetsHost, TheInitialisationAndFontSheetsRender) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.sheet);
-    const QString png = folder + QStringLiteral("/fdevsetup_%1.png").arg(row.sheet);
-    QStringList args = {"--class", "FDevSetup", "--control-only", "--size", "640x420", "--script",
-                        script.fileName(), "--set", "Dev_id=1", "--show", row.sheet};
-    args << row.calls << "--get" << row.get << "--screenshot" << png;
-    QProcess host;
-    host.start(QStringLiteral(QV_CONTROLHOST), args);
-    ASSERT_TRUE(host.waitForFinished(-1));
-    ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
-    QJsonObject got;
-    for (const QByteArray& line : host.readAllStandardOutput().split('\n')) {
-      const QJsonObject o = QJsonDocument::fromJson(line).object();
-      if (o.contains("get")) got = o;
-    }
-    EXPECT_EQ(got.value("value"), row.value) << QJsonDocument(got).toJson().toStdString();
+    const QString png = host.Png(row.sheet);
+    const test::HostRun run = host.Render({640, 420}, QStringList{"--show", row.sheet} + row.calls, {row.get}, png);
+    ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_EQ(test::GotValue(run, row.get), row.value) << run.out.toStdString();
     const QImage image(png);
     EXPECT_EQ(image.size(), QSize(640, 420));
   }
