@@ -341,27 +341,39 @@ void TFAdvSetup::WriteDoors(int& result) {
   }
 }
 
-void TFAdvSetup::WriteLinkage(int& result) {
+void TFAdvSetup::WriteLinkage(int& result, QString& refused) {
+  // Every rule is tried; each one the device did not take is named, and its code stays the result.
+  int32_t failed = 0;
+  auto sent = [&](int32_t code, const char* text, int32_t slot) {
+    result = code;
+    if (code == 0) return true;
+    refused += QString::fromUtf8(text).arg(slot);
+    failed = code;
+    return false;
+  };
   std::set<int32_t> used;
   for (int row = 0; row < linkage_->rowCount(); ++row) used.insert(linkage_->Int(row, kLinkageIndex));
   // A deleted rule's slot, unless a rule took it since, is written with no doors: no rule.
   for (const int32_t slot : std::set<int32_t>(slots_to_clear_)) {
     if (used.count(slot) != 0) continue;
-    result = ThrowIfRaised(server().Door.SetDoorLinkageParam(dev_id_, slot, 0, 0, QString()));
-    if (result != 0) continue;
+    if (!sent(ThrowIfRaised(server().Door.SetDoorLinkageParam(dev_id_, slot, 0, 0, QString())), "联动编号%1清除失败,",
+              slot))
+      continue;
     slots_to_clear_.erase(slot);
     device_slots_.erase(slot);
   }
   for (int row = 0; row < linkage_->rowCount(); ++row) {
     const int32_t slot = linkage_->Int(row, kLinkageIndex);
     const std::vector<LinkageDoor> doors = LinkageDoorsOf(row);
-    result = ThrowIfRaised(server().Door.SetDoorLinkageParam(dev_id_, slot, linkage_->Int(row, kEventId),
-                                                             static_cast<int32_t>(doors.size()),
-                                                             adv_door::LinkageText(doors)));
-    if (result != 0) continue;
+    if (!sent(ThrowIfRaised(server().Door.SetDoorLinkageParam(dev_id_, slot, linkage_->Int(row, kEventId),
+                                                              static_cast<int32_t>(doors.size()),
+                                                              adv_door::LinkageText(doors))),
+              "联动编号%1设置失败,", slot))
+      continue;
     device_slots_.insert(slot);
     slots_to_clear_.erase(slot);
   }
+  if (failed != 0) result = failed;
 }
 
 MemberStatus TFAdvSetup::ReadSetup(QString&, int& Result) {
@@ -372,11 +384,11 @@ MemberStatus TFAdvSetup::ReadSetup(QString&, int& Result) {
   });
 }
 
-MemberStatus TFAdvSetup::WriteSetup(QString&, int& Result) {
+MemberStatus TFAdvSetup::WriteSetup(QString& ErrMsg, int& Result) {
   return Guard([&] {
     Result = kNothingDone;
     if (door_box_->isEnabled()) WriteDoors(Result);
-    if (linkage_box_->isEnabled()) WriteLinkage(Result);
+    if (linkage_box_->isEnabled()) WriteLinkage(Result, ErrMsg);
   });
 }
 

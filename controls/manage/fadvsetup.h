@@ -4,7 +4,9 @@
 // One polarity for the input level word both ways: a set bit is "常开" (door contact, exit
 // button) or "高电平" (assist input). A linkage rule keeps the device slot (0-15) it was read
 // from; a rule added takes the lowest free slot. A rule deleted after it was read (or written)
-// is cleared on the device by the next WriteSetup: its slot is written with no doors.
+// is cleared on the device by the next WriteSetup: its slot is written with no doors. A rule the
+// device refuses is named in WriteSetup's ErrMsg and keeps its code in Result, whatever the
+// rules after it gave.
 #pragma once
 #include <QString>
 #include <set>
@@ -60,7 +62,9 @@ class TFAdvSetup final : public ControlFrame {
   void ReadDoors(int& result);
   void ReadLinkage(int& result);
   void WriteDoors(int& result);
-  void WriteLinkage(int& result);
+  // Appends a text to `refused` for every rule the device did not take; the result is then the
+  // code of the last one.
+  void WriteLinkage(int& result, QString& refused);
 
   int dev_id_ = 0;
   DatasetModel* doors_;

@@ -44,7 +44,7 @@ QHBoxLayout* OkCancel(QDialog* dialog) {
   return row;
 }
 
-// A cell that is not a number counts as 0.
+// A blank cell counts as 0 (the dialog's check lets no other text through).
 int32_t CellNumber(const QString& text) { return text.trimmed().toInt(); }
 
 }  // namespace
@@ -128,8 +128,40 @@ TFEditLinkage::TFEditLinkage(int number, int event_id, const std::vector<adv_doo
   grid_->setFixedSize(grid_->verticalHeader()->sizeHint().width() + adv_door::kLinkageDoors * 48 + frame,
                       grid_->horizontalHeader()->sizeHint().height() + 3 * 24 + frame);
   layout->addWidget(grid_);
+  problem_ = new QLabel(this);
+  problem_->setObjectName(QStringLiteral("lbProblem"));
+  problem_->setStyleSheet(QStringLiteral("color: red"));
+  problem_->hide();
+  layout->addWidget(problem_);
   layout->addLayout(OkCancel(this));
   layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QString TFEditLinkage::ValueProblem() const {
+  struct Range {
+    int row;
+    int most;
+  };
+  // The device keeps the enable and the logic as one bit, the output as a number 0-7.
+  static constexpr Range kRanges[3] = {{0, 1}, {1, 7}, {2, 1}};
+  for (int n = 1; n <= adv_door::kLinkageDoors; ++n) {
+    const QString cells[3] = {Cell(0, n).trimmed(), Cell(1, n).trimmed(), Cell(2, n).trimmed()};
+    if (cells[0].isEmpty() && cells[1].isEmpty() && cells[2].isEmpty()) break;
+    for (const Range& r : kRanges) {
+      bool number = false;
+      const int value = cells[r.row].toInt(&number);
+      if (cells[r.row].isEmpty() || (number && value >= 0 && value <= r.most)) continue;
+      return QStringLiteral("门%1的\"%2\"应为0-%3").arg(n).arg(QString::fromUtf8(kLinkageRows[r.row])).arg(r.most);
+    }
+  }
+  return {};
+}
+
+void TFEditLinkage::accept() {
+  const QString problem = ValueProblem();
+  problem_->setText(problem);
+  problem_->setVisible(!problem.isEmpty());
+  if (problem.isEmpty()) QDialog::accept();
 }
 
 QString TFEditLinkage::Cell(int row, int door) const {

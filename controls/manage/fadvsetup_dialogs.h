@@ -42,6 +42,13 @@ class TFEditLinkage final : public QDialog {
   std::optional<int> EventId() const;
   // The doors up to the first door column whose three cells are blank.
   std::vector<adv_door::LinkageDoor> Doors() const;
+  // What is wrong with the doors' cells for the device ("启用" 0 or 1, "输出" 0-7, "逻辑" 0 or
+  // 1; a blank cell is 0), empty when nothing is. "确定" shows it and keeps the dialog open.
+  QString ValueProblem() const;
+  // The text under the grid that shows the problem.
+  QLabel* lbProblem() const { return problem_; }
+
+  void accept() override;
 
   QLabel* lbLinkageIndex() const { return title_; }
   QComboBox* cbEvent() const { return event_; }
@@ -54,6 +61,7 @@ class TFEditLinkage final : public QDialog {
   QLabel* title_;
   QComboBox* event_;
   QTableWidget* grid_;
+  QLabel* problem_;
 };
 
 }  // namespace qv::controls

@@ -69,7 +69,7 @@ TFDevSetup::~TFDevSetup() {
 void TFDevSetup::setDevId(int id) {
   if (id != dev_id_) {
     device_type_ = 0;
-    read_ok_.clear();
+    read_codes_.clear();
   }
   dev_id_ = id;
 }
@@ -89,8 +89,8 @@ int TFDevSetup::PageReadMark(const QString& sheet) const {
 }
 
 bool TFDevSetup::StepReadOk(const QString& step) const {
-  auto it = read_ok_.find(step);
-  return it != read_ok_.end() && it->second;
+  auto it = read_codes_.find(step);
+  return it != read_codes_.end() && it->second == 0;
 }
 
 void TFDevSetup::SelectSheet(int position) {
@@ -126,15 +126,36 @@ void TFDevSetup::RunTable(const SetupTable& table, StepKind kind, Outcome& outco
     }
     if (!steps_.Has(kind, row.step)) continue;
     if (kind == StepKind::kWrite) {
-      const QStringList needs = row.needs.isEmpty() ? QStringList{row.step} : row.needs;
-      if (needs != QStringList{QStringLiteral("-")} &&
-          !std::all_of(needs.begin(), needs.end(), [this](const QString& s) { return StepReadOk(s); }))
+      // Values that were not read are not sent: the form would overwrite the device with what it
+      // showed before. That is a failure of the page, not a success.
+      const int32_t unread = UnreadCode(row);
+      if (unread != 0) {
+        if (!row.unread_is_quiet) outcome.Fail(unread, row.failure_text);
         continue;
+      }
     }
+    step_explanation_.clear();
     const int32_t code = steps_.Run(kind, row.step);
-    if (kind == StepKind::kRead) read_ok_[row.step] = code == 0;
+    if (kind == StepKind::kRead) read_codes_[row.step] = code;
+    if (code != 0 && !step_explanation_.isEmpty()) {
+      outcome.Fail(code, row.failure_text + step_explanation_);
+      step_explanation_.clear();
+      if (row.stops) break;
+      continue;
+    }
     if (outcome.Step(code, row.failure_text, row.reported) && row.stops) break;
   }
+}
+
+int32_t TFDevSetup::UnreadCode(const SetupRow& row) const {
+  const QStringList needs = row.needs.isEmpty() ? QStringList{row.step} : row.needs;
+  if (needs == QStringList{QStringLiteral("-")}) return 0;
+  for (const QString& step : needs) {
+    auto it = read_codes_.find(step);
+    if (it == read_codes_.end()) return kNotRead;
+    if (it->second != 0) return it->second;
+  }
+  return 0;
 }
 
 int32_t TFDevSetup::ReadPageByName(const QString& sheet, QString& text) {
@@ -155,17 +176,9 @@ int32_t TFDevSetup::ReadPageByName(const QString& sheet, QString& text) {
 
 int32_t TFDevSetup::WritePageByName(const QString& sheet, QString& text) {
   text.clear();
-  const SetupTable& table = WriteTableOf(sheet);
   Outcome outcome;
-  RunTable(table, StepKind::kWrite, outcome);
+  RunTable(WriteTableOf(sheet), StepKind::kWrite, outcome);
   text = outcome.text();
-  switch (table.write_mark) {
-    case SetupTable::Mark::kReset: marks_[sheet] = 0; break;
-    case SetupTable::Mark::kResetWhenAllSucceed:
-      if (!outcome.failed()) marks_[sheet] = 0;
-      break;
-    case SetupTable::Mark::kUnchanged: break;
-  }
   return outcome.result();
 }
 

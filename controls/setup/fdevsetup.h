@@ -10,6 +10,8 @@
 // - WriteSetup appends to the ErrMsg the host passed in (a failed open replaces it).
 // - ReadCurPageSetup / WriteCurPageSetup act on the sheet shown: they open the device, run that
 //   sheet's reader or writer and close the device.
+// - A page write leaves the page's read mark as it was: what the page shows was read and may be
+//   written again, by a second WriteSetup after another edit too.
 #pragma once
 #include <functional>
 #include <map>
@@ -86,7 +88,7 @@ class TFDevSetup final : public ControlFrame {
   bool wifiGroupShown() const { return grp2_shown_; }
 
   // The step code registered by the sheets' files, the cache of last-read values and the read
-  // marks (1: read since last written).
+  // marks (1: read, so the page may be written).
   SetupSteps& steps() { return steps_; }
   SettingCache& cache() { return cache_; }
   int PageReadMark(const QString& sheet) const;
@@ -96,8 +98,14 @@ class TFDevSetup final : public ControlFrame {
   // Runs the sheet's read steps, closes the device and sets the sheet's read mark to 1; the code
   // of the last failing step, else 0.
   int32_t ReadPageByName(const QString& sheet, QString& text);
-  // Runs the sheet's write steps (no open, no close); the read mark as its table says.
+  // Runs the sheet's write steps (no open, no close); the read mark is left as it was.
   int32_t WritePageByName(const QString& sheet, QString& text);
+
+  // Called by a step that fails without sending because the device cannot hold a value: `why`
+  // follows the row's failure text, also on a row whose codes are not reported.
+  void ExplainStepFailure(const QString& why) { step_explanation_ += why; }
+  // The result of a write that was left out because its read never ran.
+  static constexpr int32_t kNotRead = -1;
 
   // Brings a sheet forward without the page-change read (as the control's own code does).
   void SelectSheet(int position);
@@ -111,8 +119,10 @@ class TFDevSetup final : public ControlFrame {
  private:
   bool TabVisible(int position) const;
   void SetTabVisible(int position, bool visible);
-  // Runs a table's rows into `outcome`: gates, skips of writes whose reads did not succeed.
+  // Runs a table's rows into `outcome`: gates, writes whose reads did not succeed left out.
   void RunTable(const SetupTable& table, StepKind kind, Outcome& outcome);
+  // 0 when the reads a write row needs succeeded; else the failed read's code, or kNotRead.
+  int32_t UnreadCode(const SetupRow& row) const;
   void RunPageMember(const SetupTable& table, StepKind kind, bool open, bool close_always, QString& ErrMsg,
                      int& Result);
   // IDevControl.OpenDevice: its code (a raised call is the member's error); the version on
@@ -133,7 +143,8 @@ class TFDevSetup final : public ControlFrame {
   SetupSteps steps_;
   SettingCache cache_;
   std::map<QString, int> marks_;
-  std::map<QString, bool> read_ok_;
+  std::map<QString, int32_t> read_codes_;  // the last code of each read step
+  QString step_explanation_;
   std::vector<std::function<void()>> destroy_hooks_;
   std::vector<std::function<void(int32_t)>> check_model_hooks_;
 };

@@ -13,14 +13,18 @@ namespace {
 
 QString Decimal(int32_t v) { return QString::number(v); }
 
+// The device keeps each interval in 16 bits: seconds for the same card, milliseconds between cards.
+constexpr int64_t kMostInField = 0xFFFF;
+
 // The value an edit stands for: the value read while it shows the text read, else the
-// thousandths of its text x multiply / divide, cut toward zero.
-int32_t IntervalValue(const QLineEdit& edit, const QString& shown, int32_t read, int64_t multiply, int64_t divide) {
+// thousandths of its text x multiply / divide, cut toward zero (a text that is no number is 0; one
+// too large for any field gives a value beyond every field).
+int64_t IntervalValue(const QLineEdit& edit, const QString& shown, int32_t read, int64_t multiply, int64_t divide) {
   if (!shown.isEmpty() && edit.text() == shown) return read;
   const std::optional<int64_t> units = text::ParseDecimal(edit.text().toStdString(), 3);
-  if (!units || *units > INT64_MAX / multiply || *units < INT64_MIN / multiply) return 0;
-  const int64_t value = *units * multiply / divide;
-  return value < INT32_MIN || value > INT32_MAX ? 0 : static_cast<int32_t>(value);
+  if (!units) return 0;
+  if (*units > INT64_MAX / multiply || *units < INT64_MIN / multiply) return INT64_MAX;
+  return *units * multiply / divide;
 }
 
 }  // namespace
@@ -48,16 +52,33 @@ CallResult SwipeIntervalEdits::Read(TFDevSetup& control, QLineEdit& same_card, Q
 
 CallResult SwipeIntervalEdits::Write(TFDevSetup& control, const QLineEdit& same_card, const QLineEdit& between) {
   // Thousandths of the same-card unit to whole seconds; thousandths of seconds are milliseconds.
-  const int32_t same_value = IntervalValue(same_card, shown_same_card_, read_same_card_, same_card_unit_, 1000);
-  const int32_t between_value = IntervalValue(between, shown_between_, read_between_, 1, 1);
+  const int64_t same_value = IntervalValue(same_card, shown_same_card_, read_same_card_, same_card_unit_, 1000);
+  const int64_t between_value = IntervalValue(between, shown_between_, read_between_, 1, 1);
+  // A value the field cannot hold is refused: cut to 16 bits it would become another interval.
+  bool refused = false;
+  if (same_value < 0 || same_value > kMostInField) {
+    control.ExplainStepFailure(same_card_unit_ == 60
+                                   ? QStringLiteral("同卡刷卡间隔应为0-%1分钟,").arg(kMostInField / 60)
+                                   : QStringLiteral("同卡刷卡间隔应为0-%1秒,").arg(kMostInField));
+    refused = true;
+  }
+  if (between_value < 0 || between_value > kMostInField) {
+    control.ExplainStepFailure(QStringLiteral("两次刷卡间隔应为0-%1秒,")
+                                   .arg(QString::fromStdString(text::FormatDecimalFixed(kMostInField, 3, 3))));
+    refused = true;
+  }
+  if (refused) return CallResult::Code(kBadValue);
+  const QString same_text = Decimal(static_cast<int32_t>(same_value));
+  const QString between_text = Decimal(static_cast<int32_t>(between_value));
   SettingCache& cache = control.cache();
-  if (cache.IsUnchanged(QStringLiteral("TheSaveCard"), Decimal(same_value)) &&
-      cache.IsUnchanged(QStringLiteral("BetweenToCard"), Decimal(between_value)))
+  if (cache.IsUnchanged(QStringLiteral("TheSaveCard"), same_text) &&
+      cache.IsUnchanged(QStringLiteral("BetweenToCard"), between_text))
     return CallResult::Code(0);
-  const CallResult call = control.server().Dev.SetCardTimeInterval(control.devId(), same_value, between_value);
+  const CallResult call = control.server().Dev.SetCardTimeInterval(control.devId(), static_cast<int32_t>(same_value),
+                                                                   static_cast<int32_t>(between_value));
   if (call.ok()) {
-    cache.Remember(QStringLiteral("TheSaveCard"), Decimal(same_value));
-    cache.Remember(QStringLiteral("BetweenToCard"), Decimal(between_value));
+    cache.Remember(QStringLiteral("TheSaveCard"), same_text);
+    cache.Remember(QStringLiteral("BetweenToCard"), between_text);
   }
   return call;
 }

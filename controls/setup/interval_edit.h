@@ -4,8 +4,8 @@
 //
 // An edit that still shows the text of the last read stands for the value read, so a value the
 // text rounds (seconds shown as minutes) is written back as it was. Otherwise the edit's text is
-// taken as an exact decimal; a text that is no number, or a value that does not fit 32 bits,
-// stands for 0.
+// taken as an exact decimal; a text that is no number stands for 0. The device keeps 16 bits of
+// each (seconds, milliseconds): a value beyond them is refused and nothing is sent.
 #pragma once
 #include <QString>
 #include <cstdint>
@@ -26,7 +26,10 @@ class SwipeIntervalEdits {
   // Reads both intervals into the edits and the setting cache (TheSaveCard, BetweenToCard); a
   // failed read shows "0" in both.
   CallResult Read(TFDevSetup& control, QLineEdit& same_card, QLineEdit& between);
-  // Writes both intervals unless the cache holds them already.
+  // The code of a refused value.
+  static constexpr int32_t kBadValue = 12;
+  // Writes both intervals unless the cache holds them already; a value beyond its field is
+  // refused with kBadValue and explained to the control.
   CallResult Write(TFDevSetup& control, const QLineEdit& same_card, const QLineEdit& between);
 
  private:

@@ -305,7 +305,7 @@ ICCardSheet::ICCardSheet(TFDevSetup& control, QWidget* sheet) : QObject(sheet), 
     if (SaveCardReadParam() == 0)
       ShowMsg(control_.ui(), QStringLiteral("设置成功"), QStringLiteral("OK"));
     else
-      ShowMsg(control_.ui(), QStringLiteral("保存读卡参数失败"), QStringLiteral("OK"));
+      ShowMsg(control_.ui(), QStringLiteral("设置设备高级消费策略失败"), QStringLiteral("OK"));
   });
   act_read_directory_ = MakeAction(sheet, QStringLiteral("ActReadDirectory"), QStringLiteral("读取扇区目录"), [this] {
     int32_t sector = 0;

@@ -164,14 +164,25 @@ class FormatSheetBase : public QObject {
     SetWidgetValue(combo, WidgetKind::kComboKey, 0);
     grid->addWidget(combo, row, column);
   }
-  // A checked length box with a valid code in its combo adds that code.
-  void AddLengthCode(const LengthField& f, const char* box, const char* combo, std::vector<int>& codes, int& sum) const {
+  // A checked length box adds the code of its combo; one with no length chosen adds its caption to
+  // `no_length` instead.
+  void AddLengthCode(const LengthField& f, const char* box, const char* combo, std::vector<int>& codes, int& sum,
+                     QStringList& no_length) const {
     if (!Checked(box)) return;
     const int code = Key(combo);
-    if (LengthFieldOf(code) != &f) return;  // no length chosen
+    if (LengthFieldOf(code) != &f) {
+      no_length << Text(f.caption);
+      return;
+    }
     codes.push_back(code);
     sum += LengthCodeSize(code);
   }
+  // A format with checked fields of no length is not sent: the device would store it without them.
+  CallResult RefuseFieldsWithoutLength(const QStringList& no_length) const {
+    control_.ExplainStepFailure(QStringLiteral("%1未选择长度,").arg(no_length.join(QLatin1Char('/'))));
+    return CallResult::Code(kRefused);
+  }
+  static constexpr int32_t kRefused = 12;
   TMealControl& Meal() const { return control_.server().Meal; }
 
   TFDevSetup& control_;
@@ -232,12 +243,6 @@ class RecordFormatSheet final : public FormatSheetBase {
     return call;
   }
   CallResult SaveSave() {
-    int32_t count = 0;
-    const CallResult counted = Meal().ReadRecordCount(control_.devId(), count);
-    if (counted.ok() && count > 0) {
-      control_.ui().MessageBox(nullptr, QStringLiteral("请先清空数据再设置！"), QString(), MsgIcon::kInformation);
-      return CallResult::Code(0);
-    }
     std::vector<int> codes{kCardResultCode};
     int sum = 1;
     for (const CodeField& f : kRecordFields) {
@@ -246,7 +251,15 @@ class RecordFormatSheet final : public FormatSheetBase {
       codes.push_back(f.code);
       sum += f.size;
     }
-    for (const LengthField& f : kLengthFields) AddLengthCode(f, f.save_box, f.save_len, codes, sum);
+    QStringList no_length;
+    for (const LengthField& f : kLengthFields) AddLengthCode(f, f.save_box, f.save_len, codes, sum, no_length);
+    if (!no_length.isEmpty()) return RefuseFieldsWithoutLength(no_length);
+    int32_t count = 0;
+    const CallResult counted = Meal().ReadRecordCount(control_.devId(), count);
+    if (counted.ok() && count > 0) {
+      control_.ui().MessageBox(nullptr, QStringLiteral("请先清空数据再设置！"), QString(), MsgIcon::kInformation);
+      return CallResult::Code(0);
+    }
     return Meal().SetRecordSaveFormat(control_.devId(), FormatCodesText(codes), FormatLength(sum));
   }
 
@@ -283,7 +296,9 @@ class RecordFormatSheet final : public FormatSheetBase {
       codes.push_back(f.code);
       sum += f.size;
     }
-    for (const LengthField& f : kLengthFields) AddLengthCode(f, f.return_box, f.return_len, codes, sum);
+    QStringList no_length;
+    for (const LengthField& f : kLengthFields) AddLengthCode(f, f.return_box, f.return_len, codes, sum, no_length);
+    if (!no_length.isEmpty()) return RefuseFieldsWithoutLength(no_length);
     return Meal().SetRecordReturnFormat(control_.devId(), FormatLength(sum), FormatCodesText(codes));
   }
 
@@ -347,7 +362,9 @@ class NameListFormatSheet final : public FormatSheetBase {
         }
     };
     single(false);
-    for (const LengthField& f : kLengthFields) AddLengthCode(f, f.list_box, f.list_len, codes, sum);
+    QStringList no_length;
+    for (const LengthField& f : kLengthFields) AddLengthCode(f, f.list_box, f.list_len, codes, sum, no_length);
+    if (!no_length.isEmpty()) return RefuseFieldsWithoutLength(no_length);
     single(true);
     return Meal().SetNameListFormat(control_.devId(), FormatCodesText(codes), FormatLength(sum));
   }

@@ -257,6 +257,12 @@ void AttachDisplaySheet(SetupSheet& setup) {
   auto* sheet = new DisplaySheet(setup.control(), setup.sheet());
   setup.RegisterRead(QStringLiteral("DisplayScreens"), [sheet] { return sheet->ReadScreens(); });
   setup.RegisterWrite(QStringLiteral("DisplayScreens"), [sheet] { return sheet->WriteScreens(); });
+  // Page 0 of a consumption terminal reads the text of screen 1 and keeps nothing of it.
+  TFDevSetup& control = setup.control();
+  setup.RegisterRead(QStringLiteral("DisplayScreenOne"), [&control] {
+    QString text;
+    return control.server().Display.ReadDisplaySetup(control.devId(), 1, text);
+  });
   setup.OnDestroy([sheet] { sheet->FreeRenderer(); });
 }
 

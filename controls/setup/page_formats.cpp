@@ -150,6 +150,18 @@ class FormatSheet : public QObject {
       if (code >= f->base + f->min_length && code <= f->base + f->max_length) return f;
     return nullptr;
   }
+  // A length field and its length as a record format holds them: the fields' own codes, and
+  // 240-255 for custom field 4 with lengths 1-16 (the device's second range for it).
+  struct FieldLength {
+    const LengthField* field = nullptr;
+    int length = 0;
+  };
+  static FieldLength RecordLengthOf(int code) {
+    if (code >= kCustom4SecondBase + 1 && code <= kCustom4SecondBase + 16) return {&kCustoms[3], code - kCustom4SecondBase};
+    if (const LengthField* f = LengthFieldOf(code)) return {f, code - f->base};
+    return {};
+  }
+  static constexpr int kCustom4SecondBase = 239;
   // Reads a format with `read`; on success remembers its text under `key` and gives the bytes.
   // A text that is no format fails the step with -1.
   template <class Read>
@@ -231,9 +243,9 @@ class RecordFormatSheet final : public FormatSheet {
     if (!call.ok()) return call;
     for (char b : bytes) {
       const int code = static_cast<unsigned char>(b);
-      if (const LengthField* f = LengthFieldOf(code)) {
-        Check(f->save_box);
-        SetLength(f->save_length, code - f->base);
+      if (const FieldLength sized = RecordLengthOf(code); sized.field != nullptr) {
+        Check(sized.field->save_box);
+        SetLength(sized.field->save_length, sized.length);
         continue;
       }
       for (const PlainField* f : kPlainFields)
@@ -299,8 +311,8 @@ class RecordFormatSheet final : public FormatSheet {
         Check("cbReturnSecond");
       } else if (code == kCardResultCode) {
         Check("cbReturnCardResult");
-      } else if (const LengthField* f = LengthFieldOf(code)) {
-        Check(f->return_box);
+      } else if (const FieldLength sized = RecordLengthOf(code); sized.field != nullptr) {
+        Check(sized.field->return_box);
       } else {
         for (const PlainField* p : kPlainFields)
           if (p->code == code) Check(p->return_box);

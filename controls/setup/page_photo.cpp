@@ -141,10 +141,9 @@ CallResult PhotoSheet::LoadPhotoType() {
   return call;
 }
 
-CallResult PhotoSheet::SavePhotoType(bool page_write) {
+CallResult PhotoSheet::SavePhotoType() {
   const int32_t kind = WidgetValue(FindWidget(sheet_, QStringLiteral("cbPhotoType")), WidgetKind::kComboIndex).toInt();
   const QString value = QString::number(kind);
-  if (page_write && control_.cache().IsUnchanged(QStringLiteral("PhotoType"), value)) return CallResult::Code(0);
   const CallResult call = control_.server().Photo.SetPhotoType(control_.devId(), kind);
   if (call.ok()) {
     control_.cache().Remember(QStringLiteral("PhotoType"), value);
@@ -201,7 +200,7 @@ void AttachPhotoSheet(SetupSheet& setup) {
   setup.RegisterRead(QStringLiteral("PhotoStorage"), [page] { return page->LoadPhotoStorageInfo(); });
   setup.RegisterRead(QStringLiteral("PhotoType"), [page] { return page->LoadPhotoType(); });
   setup.RegisterRead(QStringLiteral("LastPhoto"), [page] { return page->LoadPhoto(); });
-  setup.RegisterWrite(QStringLiteral("PhotoType"), [page] { return page->SavePhotoType(true); });
+  setup.RegisterWrite(QStringLiteral("PhotoType"), [page] { return page->SavePhotoType(); });
 }
 
 }  // namespace qv::controls

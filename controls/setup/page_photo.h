@@ -37,8 +37,8 @@ class PhotoSheet final : public QObject {
   CallResult LoadPhotoStorageInfo();
   CallResult LoadPhotoType();
   CallResult LoadPhoto();
-  // The size setting; `page_write` skips the call when the cache holds the same kind.
-  CallResult SavePhotoType(bool page_write = false);
+  // The size setting: always sent, and its outcome shown, also by the page write.
+  CallResult SavePhotoType();
 
   QLabel* image() const { return img1_; }
   QAction* readStorageAction() const { return act_read_storage_; }

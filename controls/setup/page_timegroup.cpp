@@ -452,6 +452,12 @@ void AttachTimeGroupSheet(SetupSheet& setup) {
   setup.RegisterWrite(QStringLiteral("WeekProperties"), [sheet] { return sheet->SaveWeekList(); }, kEscapes);
   setup.RegisterRead(QStringLiteral("DayProperties"), [sheet] { return sheet->LoadDayList(); }, kEscapes);
   setup.RegisterWrite(QStringLiteral("DayProperties"), [sheet] { return sheet->SaveDayList(); }, kEscapes);
+  // The fixed amount and count of a period mean something only on a consumption terminal.
+  setup.OnCheckModel([sheet](int32_t device_type) {
+    const bool consumption = IsConsumptionClass(device_type);
+    for (const char* field : {"Amount", "LimitTimes"})
+      sheet->periodGrid()->setColumnHidden(sheet->periods()->Column(QString::fromLatin1(field)), !consumption);
+  });
 }
 
 }  // namespace qv::controls

@@ -22,6 +22,8 @@
 namespace qv::controls {
 namespace {
 
+constexpr int kWifiTextBytes = 32;
+
 PickList Picks(std::initializer_list<const char*> texts, int step = 1) {
   PickList picks;
   int key = 0;
@@ -101,11 +103,14 @@ PageSpec WorkModeSheet::Page() {
   check("cbEnableBuzzing", "启用蜂鸣器报警");
   page.widgets.push_back(
       WidgetSpec("cbwid", WidgetKind::kComboIndex, QStringLiteral("编号")).Picks(Picks({"0", "1", "2"})));
-  page.widgets.push_back(WidgetSpec("edtwname", WidgetKind::kEdit, QStringLiteral("网络名称")));
+  // The device keeps the network name and the key in 32 GBK bytes each: the edits hold no more,
+  // and never half a character.
+  page.widgets.push_back(WidgetSpec("edtwname", WidgetKind::kGbkEdit, QStringLiteral("网络名称")).Max(kWifiTextBytes));
   page.widgets.push_back(WidgetSpec("cbwstype", WidgetKind::kComboIndex, QStringLiteral("安全模式"))
                              .Picks(Picks({"OPEN", "WEP64", "WEP128", "WPA-PSK(TKIP)", "WPA-PSK(CCMP/AES)",
                                            "WPA2-PSK(TKIP)", "WPA2-PSK(CCMP/AES)"})));
-  page.widgets.push_back(WidgetSpec("edtwpsw", WidgetKind::kEdit, QStringLiteral("密码")).Masked());
+  page.widgets.push_back(
+      WidgetSpec("edtwpsw", WidgetKind::kGbkEdit, QStringLiteral("密码")).Max(kWifiTextBytes).Masked());
   page.widgets.push_back(
       WidgetSpec("cbb1", WidgetKind::kComboIndex, QStringLiteral("当前所用WIFI编号")).Picks(Picks({"0", "1", "2"})));
   return page;
@@ -376,8 +381,8 @@ CallResult WorkModeSheet::LoadWifiEntry() {
   const CallResult call = control_.server().Dev.ReadClockWIFI(control_.devId(), entry, security, name, password);
   if (!call.ok()) return call;
   SetWidgetValue(FindWidget(sheet_, QStringLiteral("cbwstype")), WidgetKind::kComboIndex, security);
-  SetWidgetValue(FindWidget(sheet_, QStringLiteral("edtwname")), WidgetKind::kEdit, name);
-  SetWidgetValue(FindWidget(sheet_, QStringLiteral("edtwpsw")), WidgetKind::kEdit, password);
+  SetWidgetValue(FindWidget(sheet_, QStringLiteral("edtwname")), WidgetKind::kGbkEdit, name);
+  SetWidgetValue(FindWidget(sheet_, QStringLiteral("edtwpsw")), WidgetKind::kGbkEdit, password);
   return call;
 }
 
@@ -385,9 +390,9 @@ CallResult WorkModeSheet::SaveWifiEntry() {
   const int32_t entry = WidgetValue(FindWidget(sheet_, QStringLiteral("cbwid")), WidgetKind::kComboIndex).toInt();
   const int32_t security = WidgetValue(FindWidget(sheet_, QStringLiteral("cbwstype")), WidgetKind::kComboIndex).toInt();
   const QString name =
-      WidgetValue(FindWidget(sheet_, QStringLiteral("edtwname")), WidgetKind::kEdit).toString().trimmed();
+      WidgetValue(FindWidget(sheet_, QStringLiteral("edtwname")), WidgetKind::kGbkEdit).toString().trimmed();
   const QString password =
-      WidgetValue(FindWidget(sheet_, QStringLiteral("edtwpsw")), WidgetKind::kEdit).toString().trimmed();
+      WidgetValue(FindWidget(sheet_, QStringLiteral("edtwpsw")), WidgetKind::kGbkEdit).toString().trimmed();
   return control_.server().Dev.SetClockWIFI(control_.devId(), entry, security, name, password);
 }
 

@@ -14,9 +14,16 @@ SetupRow Row(const char* step, const char* text) {
   row.failure_text = QString::fromUtf8(text);
   return row;
 }
-SetupRow Silent(const char* step) {
-  SetupRow row = Row(step, "");
+// A row whose call's code is not reported; `text` tells when it is left out or refuses a value.
+SetupRow Silent(const char* step, const char* text = "") {
+  SetupRow row = Row(step, text);
   row.reported = false;
+  return row;
+}
+// The interface parameters written with another page: left out quietly when not read.
+SetupRow QuietInterfaceWrite() {
+  SetupRow row = Silent("InterfaceParams");
+  row.unread_is_quiet = true;
   return row;
 }
 SetupRow Gated(SetupRow row, StepGate gate) {
@@ -131,15 +138,15 @@ const std::map<QString, Table>& WriteTables() {
   static const std::map<QString, Table> tables = [] {
     std::map<QString, Table> t;
     t["tsRunMode"] = {RunModeWrites()};
+    // The WiFi values are sent only where they were read: on a device that shows the WiFi group.
     t["tsWorkMode"] = {Join(Join({Row("WorkModes", "工作模式写入失败,")}, RingAndBacklightWrites()),
-                            {Row("WifiParams", "设置WIFI参数失败"), Silent("InterfaceParams")})};
+                            {Gated(Row("WifiParams", "设置WIFI参数失败"), StepGate::kWifiVisible), QuietInterfaceWrite()})};
     t["tsDisplaySetup"] = {{Row("DisplayScreens", "显示设置写入失败,")}};
     t["tsDisplaySetupEx"] = {DisplayExWrites()};
     SetupRow save = Row("RecordSaveFormat", "记录存储格式写入失败,");
     save.stops = true;
     // The return format's failure reads "读取" on purpose: that is the text hosts know.
-    t["tsClockRecordFmt"] = {{save, Row("RecordReturnFormat", "记录返回格式读取失败,")},
-                             SetupTable::Mark::kResetWhenAllSucceed};
+    t["tsClockRecordFmt"] = {{save, Row("RecordReturnFormat", "记录返回格式读取失败,")}};
     t["tsClockListCardFmt"] = {{Row("ListCardFormat", "记录存储格式写入失败,")}};
     // The language is one value the user picks: it is sent whether or not it was read.
     t["tsFonts"] = {{Needs(Silent("DeviceLanguage"), {"-"})}};
@@ -152,14 +159,19 @@ const std::map<QString, Table>& WriteTables() {
     t["tsTimeGroup"] = {{Row("TimePeriods", "时间段设置失败,"), Row("TimeGroups", "时间组设置失败,"),
                          Row("WeekProperties", "星期属性设置失败,"), Row("DayProperties", "日属性设置失败,")}};
     t["tsDoorWorkMode"] = {{Row("DoorMachineMode", "门禁机工作模式设置失败.")}};
-    t["tsConsumeSetup"] = {{Needs(Silent("ConsumeSettings"), {"ConsumeModePrice", "ConsumeLimits", "ConsumePeriods",
-                                                               "EnterpriseId", "ConsumeAuthMode", "OnlineCardMode"})}};
-    t["tsMenuAIDSetup"] = {{Needs(Silent("MenuAidSettings"), {"MenuPrices", "AidData"})}};
-    t["tsConsumeCardResult"] = {{Silent("ConsumeCardResultTexts"), Silent("ConsumeSounds"), Silent("ConsumeRunMode"),
-                                 Silent("ConsumeSwipeInterval")}};
-    t["tsConsumeRecordFmt"] = {{Silent("ConsumeRecordReturnFormat"), Silent("ConsumeRecordSaveFormat")}};
-    t["tsConsumeNameListFmt"] = {{Silent("ConsumeNameListFormat")}};
-    t["tsConsumeCardFormat"] = {{Silent("CardFormatParams"), Needs(Silent("CpuAuthMode"), {"CpuCardParams"})}};
+    t["tsConsumeSetup"] = {{Needs(Silent("ConsumeSettings", "消费设置写入失败,"),
+                                  {"ConsumeModePrice", "ConsumeLimits", "ConsumePeriods", "EnterpriseId",
+                                   "ConsumeAuthMode", "OnlineCardMode"})}};
+    t["tsMenuAIDSetup"] = {{Needs(Silent("MenuAidSettings", "设置消费菜单和AID失败"), {"MenuPrices", "AidData"})}};
+    t["tsConsumeCardResult"] = {{Silent("ConsumeCardResultTexts", "设置消费机打卡结果失败"),
+                                 Silent("ConsumeSounds", "设置消费机提示音控制失败"),
+                                 Silent("ConsumeRunMode", "设置消费机运行模式失败"),
+                                 Silent("ConsumeSwipeInterval", "设置消费机打卡时间间隔失败")}};
+    t["tsConsumeRecordFmt"] = {{Silent("ConsumeRecordReturnFormat", "设置卡记录返回格式失败"),
+                                Silent("ConsumeRecordSaveFormat", "设置卡记录存储格式失败")}};
+    t["tsConsumeNameListFmt"] = {{Silent("ConsumeNameListFormat", "设置名单存储格式失败")}};
+    t["tsConsumeCardFormat"] = {{Silent("CardFormatParams", "设置卡格式控制失败"),
+                                 Needs(Silent("CpuAuthMode", "设置CPU卡认证模式失败"), {"CpuCardParams"})}};
     t["tsTakePhoto"] = {{Row("PhotoType", "设置照片类型失败")}};
     return t;
   }();
@@ -167,7 +179,7 @@ const std::map<QString, Table>& WriteTables() {
 }
 
 const Table& Empty() {
-  static const Table empty{{}, SetupTable::Mark::kUnchanged};
+  static const Table empty{};
   return empty;
 }
 
@@ -281,7 +293,7 @@ const SetupTable& ReadTableOfPage(int page, int32_t device_type) {
 const SetupTable& WriteTableOfPage(int page) {
   static const Table run{RunModeWrites()};
   // Page 1 also sends the interface parameters, without the version gate and unreported.
-  static const Table ring{Join(RingAndBacklightWrites(), {Silent("InterfaceParams")})};
+  static const Table ring{Join(RingAndBacklightWrites(), {QuietInterfaceWrite()})};
   static const Table display{{Row("DisplayScreens", "显示设置写入失败,")}};
   static const Table display_ex{DisplayExWrites()};
   static const Table formats{{Row("RecordSaveFormat", "记录存储格式写入失败,"),

@@ -18,10 +18,12 @@
 // IsUnchanged for the values it would send and succeeds without a call when all are unchanged;
 // when its call succeeds it remembers what it sent, so writing back the value read first after
 // writing another one is sent again. Whether the last read of each step succeeded is kept per
-// step: the write of a step is skipped (counts as successful, sends nothing) unless its read step
-// succeeded since creation or the last change of Dev_id; so a failed read never makes a write
-// send a form's initial values, and the interface parameters go out with tsWorkMode only when
-// tsInterfaceParam was read.
+// step: the write of a step is not sent unless its read step succeeded since creation or the last
+// change of Dev_id, so a failed read never makes a write send a form's initial values. A write
+// left out that way is a failure of the page (its failure text, the read's code); only the
+// interface parameters, which go out with tsWorkMode when tsInterfaceParam was read, are left out
+// quietly. A step that refuses a value the device cannot hold says why (TFDevSetup::
+// ExplainStepFailure); that text follows the row's failure text, also on rows not reported.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -90,8 +92,9 @@ enum class StepGate {
 // One row of a step table.
 struct SetupRow {
   QString step;            // the step's name, under which its code is registered
-  QString failure_text;    // appended when it fails (reported rows)
-  bool reported = true;
+  QString failure_text;    // appended when it fails (reported rows), is left out or refuses a value
+  bool reported = true;    // whether the code of its call counts
+  bool unread_is_quiet = false;  // write rows: left out without a failure when their reads did not succeed
   StepGate gate = StepGate::kNone;
   // Below the gate's version: when `gate_text` is set the row fails with it and `gate_code`;
   // otherwise the row is left out silently.
@@ -103,14 +106,12 @@ struct SetupRow {
   QStringList needs;
 };
 
-// A page's rows and what its write does to the page's read mark.
+// A page's rows.
 struct SetupTable {
   std::vector<SetupRow> rows;
-  enum class Mark { kReset, kResetWhenAllSucceed, kUnchanged } write_mark = Mark::kReset;
 };
 
-// The read and write tables by sheet name; an unknown name has no rows (and, written, keeps its
-// mark).
+// The read and write tables by sheet name; an unknown name has no rows.
 const SetupTable& ReadTableOf(const QString& sheet);
 const SetupTable& WriteTableOf(const QString& sheet);
 // The read and write tables by the page numbers of ReadPageSetup/WritePageSetup (0-7; any other

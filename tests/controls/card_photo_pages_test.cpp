@@ -330,7 +330,7 @@ TEST_F(CardPhotoPages, ReadModeFollowsBit7AndFailedCallsGiveMinusOne) {
 TEST_F(CardPhotoPages, SaveButtonReportsEachOutcome) {
   server->ScriptCode("ICardControl.SetBlockParam", 2);
   card->saveAction()->trigger();
-  EXPECT_EQ(ui->RecordTexts(), (QStringList{"SystemBeep: : ", "MessageBox: 通知: 保存读卡参数失败"}));
+  EXPECT_EQ(ui->RecordTexts(), (QStringList{"SystemBeep: : ", "MessageBox: 通知: 设置设备高级消费策略失败"}));
   EXPECT_EQ(server->CallTexts("ICardControl.SetBlockParam").size(), 1);
 }
 
@@ -481,13 +481,16 @@ TEST_F(CardPhotoPages, PhotoTypeSetting) {
   photo->setTypeAction()->trigger();
   EXPECT_EQ(ui->RecordTexts(), (QStringList{"MessageBox: : 设置照片类型失败"}));
 
-  // The page write: after a read, an unchanged kind sends nothing; a failure is reported.
+  // The page write sends the kind also when it is the one read, and shows the outcome; a failure
+  // is reported.
   server->ScriptCode("IPhotoControl.SetPhotoType", 0);
   Script("IPhotoControl.ReadPhotoType", {{"out_size_kind", 1}});
   ASSERT_EQ(ReadPage("tsTakePhoto"), 0);
   server->ClearCalls();
+  ui->ClearRecords();
   EXPECT_EQ(WritePage("tsTakePhoto"), 0);
-  EXPECT_TRUE(server->CallTexts("IPhotoControl.SetPhotoType").isEmpty());
+  EXPECT_EQ(server->CallTexts("IPhotoControl.SetPhotoType"), QStringList{"IPhotoControl.SetPhotoType(1, 1)"});
+  EXPECT_EQ(ui->RecordTexts(), (QStringList{"MessageBox: : 设置成功"}));
   Combo("cbPhotoType")->setCurrentIndex(0);
   server->ScriptCode("IPhotoControl.SetPhotoType", 6);
   QString text;

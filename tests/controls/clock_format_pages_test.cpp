@@ -181,15 +181,29 @@ TEST_F(FormatPages, FormatsAreBuiltInTheirOrderAndReadBack) {
   EXPECT_EQ(Sets(), "");
 }
 
-// Custom field 4 of the save format is 224-239; codes the page does not know check nothing.
-TEST_F(FormatPages, SaveFormatCodesOfCustomField4AndUnknownCodes) {
-  ScriptFormats("06 e0 f0 81 86 01 00 ", "00 ", "10 00 ");
+// Custom field 4 of a record format is 224-239 or, with lengths 1-16, 240-255; codes the page does
+// not know check nothing. Written back, the field goes out in its first range.
+TEST_F(FormatPages, RecordFormatCodesOfCustomField4AndUnknownCodes) {
+  ScriptFormats("06 e0 81 86 01 00 ", "00 ", "10 00 ");
   ASSERT_EQ(Page(false, kFormatsPage).Result(), 0);
   EXPECT_EQ(CheckedBoxes("tsClockRecordFmt"), "cbSaveCustom4");
   EXPECT_EQ(Combo("cbCustom4len")->currentText(), "1");
   ScriptFormats("06 ef 00 ", "00 ", "10 00 ");
   ASSERT_EQ(Page(false, kFormatsPage).Result(), 0);
   EXPECT_EQ(Combo("cbCustom4len")->currentText(), "16");
+
+  ScriptFormats("06 f3 00 ", "03 f3 00 ", "10 00 ");
+  ASSERT_EQ(Page(false, kFormatsPage).Result(), 0);
+  EXPECT_EQ(CheckedBoxes("tsClockRecordFmt"), Lines({"cbReturnCustoms4", "cbReturnTime", "cbSaveCustom4"}));
+  EXPECT_EQ(Combo("cbCustom4len")->currentText(), "4") << "243 - 239";
+  ScriptFormats("06 ff 00 ", "00 ", "10 00 ");
+  ASSERT_EQ(Page(false, kFormatsPage).Result(), 0);
+  EXPECT_EQ(Combo("cbCustom4len")->currentText(), "16") << "255 - 239";
+  Combo("cbCustom4len")->setCurrentIndex(3);
+  server->ClearCalls();
+  ASSERT_EQ(Page(true, kFormatsPage).Result(), 0);
+  EXPECT_EQ(server->CallTexts("IDataControl.SetRecordSaveFormat"),
+            QStringList{"IDataControl.SetRecordSaveFormat(1, \"06 e3 00 \")"});
 }
 
 // A changed format is refused while the device holds records or list entries; a format text

@@ -356,6 +356,41 @@ TEST_F(ClockPages, SwipeIntervalsRoundTrip) {
   }
 }
 
+// The device keeps each interval in 16 bits (seconds, milliseconds): a value beyond is refused
+// with the reason and nothing is sent, where cut to 16 bits it would read back as another one.
+TEST_F(ClockPages, IntervalsBeyondTheDevicesFieldsAreRefused) {
+  struct Row {
+    const char* repeat_text;
+    const char* brush_text;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"2000", "1", "同卡刷卡间隔应为0-1092分钟,"},
+      {"1093", "1", "同卡刷卡间隔应为0-1092分钟,"},
+      {"1", "65.536", "两次刷卡间隔应为0-65.535秒,"},
+      {"99999", "70", "同卡刷卡间隔应为0-1092分钟,两次刷卡间隔应为0-65.535秒,"},
+  };
+  Outs("IDevControl.ReadCardTimeInterval", {{"out_same_card", 60}, {"out_between_cards", 1000}});
+  Read("tsRunMode");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.repeat_text);
+    Edit("edRepeatSpace")->setText(r.repeat_text);
+    Edit("edBrushSpace")->setText(r.brush_text);
+    server->ClearCalls();
+    QString text;
+    EXPECT_EQ(Write("tsRunMode", &text), 12);
+    EXPECT_EQ(text, QStringLiteral("打卡时间间隔设置写失败,") + QString::fromUtf8(r.reason));
+    EXPECT_TRUE(server->CallTexts("IDevControl.SetCardTimeInterval").isEmpty());
+  }
+  // The largest values the fields hold are sent.
+  Edit("edRepeatSpace")->setText("1092");
+  Edit("edBrushSpace")->setText("65.535");
+  server->ClearCalls();
+  EXPECT_EQ(Write("tsRunMode"), 0);
+  EXPECT_EQ(server->CallTexts("IDevControl.SetCardTimeInterval"),
+            QStringList{"IDevControl.SetCardTimeInterval(1, 65520, 65535)"});
+}
+
 TEST_F(ClockPages, AFailedReadShowsZeroInTheTimeEditsAndLeavesTheRest) {
   ScriptClock();
   Read("tsRunMode");
@@ -514,6 +549,27 @@ TEST_F(ClockPages, TheWifiEntryChosenIsLoadedAndSavedTrimmedAndNeverCached) {
   Widget<QPushButton>("btn7")->click();
   EXPECT_EQ(server->CallTexts("IDevControl.SetClockWIFIID"), QStringList{"IDevControl.SetClockWIFIID(1, 2)"});
   EXPECT_EQ(ui->RecordTexts(), (QStringList{"Beep: 2500: 100", "Beep: 2500: 1000"}));
+}
+
+// The device keeps the network name and the key in 32 GBK bytes: the edits take no more, whole
+// characters only, whether typed or set.
+TEST_F(ClockPages, TheWifiTextsHoldAtMost32GbkBytes) {
+  const QString han(20, QChar(0x4E2D));  // 40 GBK bytes
+  for (const char* name : {"edtwname", "edtwpsw"}) {
+    SCOPED_TRACE(name);
+    Edit(name)->setText(han);
+    EXPECT_EQ(Edit(name)->text(), QString(16, QChar(0x4E2D)));
+    Edit(name)->setText(QStringLiteral("a") + han);
+    EXPECT_EQ(Edit(name)->text(), QStringLiteral("a") + QString(15, QChar(0x4E2D))) << "never half a character";
+    Edit(name)->setText(QString(40, QLatin1Char('x')));
+    EXPECT_EQ(Edit(name)->text(), QString(32, QLatin1Char('x')));
+  }
+  Edit("edtwname")->setText(QStringLiteral("a") + han);
+  server->ClearCalls();
+  Widget<QPushButton>("btn7")->click();
+  EXPECT_EQ(server->CallTexts("IDevControl.SetClockWIFI"),
+            QStringList{QStringLiteral("IDevControl.SetClockWIFI(1, 0, 0, \"a%1\", \"%2\")")
+                            .arg(QString(15, QChar(0x4E2D)), QString(32, QLatin1Char('x')))});
 }
 
 TEST_F(ClockPages, TheWifiStepsRunOnlyWhileTheGroupIsShown) {

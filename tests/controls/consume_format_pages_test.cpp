@@ -126,13 +126,38 @@ TEST_F(ConsumeFormatPages, RecordReturnFormatOrderAndYear) {
 
   // Everything checked: year first, then the single codes, then the lengths (sizes add to 75).
   for (QCheckBox* box : pages->Sheet("tsConsumeRecordFmt")->findChildren<QCheckBox*>()) box->setChecked(true);
-  for (const char* combo : {"cbReCardlen", "empid", "cmname", "p1", "p2", "p3", "p4"}) Combo(combo)->setCurrentIndex(0);
+  for (const char* combo : {"cbReCardlen", "empid", "cmname", "p1", "p2", "p3", "p4", "cbCard_len", "cbempno_len",
+                            "cbempname_len", "cbC1_len", "cbC2_len", "cbC3_len", "cbC4_len"})
+    Combo(combo)->setCurrentIndex(0);
   Combo("cbreyear")->setCurrentIndex(0);
   EXPECT_EQ(WritePage("tsConsumeRecordFmt"), 0);
   const std::vector<int> all = {0x01, 0x03, 0x04, 0x05, 0x06, 0x07, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19,
                                 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 0x21, 0x22, 0x23, 0x24, 0x51, 0x52, 0x54, 0x56,
                                 0x71, 0x90, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0};
   EXPECT_EQ(Stored("IMealControl.ReadRecordReturnFormat"), (std::pair<std::vector<int>, int>{all, 80}));
+}
+
+// A checked field with no length chosen is not dropped from the format: the page write fails
+// with the field's name and nothing is sent.
+TEST_F(ConsumeFormatPages, ACheckedFieldWithoutLengthRefusesTheFormat) {
+  Script("IMealControl.ReadRecordSaveFormat", {{"out_format", Codes({0x06, 0x05})}});
+  Script("IMealControl.ReadRecordReturnFormat", {{"out_format", Codes({0x03})}});
+  ASSERT_EQ(ReadPage("tsConsumeRecordFmt"), 0);
+  Box("cbemname")->setChecked(true);  // 姓名, its length combo empty
+  server->ClearCalls();
+  QString text;
+  EXPECT_EQ(control->WritePageByName(QStringLiteral("tsConsumeRecordFmt"), text), 12);
+  EXPECT_EQ(text, "设置卡记录存储格式失败姓名未选择长度,");
+  EXPECT_EQ(Sets("IMealControl.SetRecordSaveFormat"), 0);
+  EXPECT_EQ(Sets("IMealControl.ReadRecordCount"), 0);
+  Combo("cbempname_len")->setCurrentIndex(3);
+  EXPECT_EQ(control->WritePageByName(QStringLiteral("tsConsumeRecordFmt"), text), 0);
+  EXPECT_EQ(Stored("IMealControl.ReadRecordSaveFormat"), (std::pair<std::vector<int>, int>{{0x06, 0x05, 0xA3}, 8}));
+
+  // The return format likewise.
+  Box("cbReCustom1")->setChecked(true);
+  EXPECT_EQ(control->WritePageByName(QStringLiteral("tsConsumeRecordFmt"), text), 12);
+  EXPECT_EQ(text, "设置卡记录返回格式失败个人信息1未选择长度,");
 }
 
 // A terminal holding records: an information box and no set; a failed count does not stop it.
@@ -171,7 +196,14 @@ TEST_F(ConsumeFormatPages, NameListFormat) {
   Combo("cbEmpnonamelist_len")->setCurrentIndex(15);
   Combo("cbC1len")->setCurrentIndex(0);
   Combo("cbC4len")->setCurrentIndex(3);
-  // cbC2len and cbC3len have no length chosen: their fields are left out.
+  // cbC2len and cbC3len have no length chosen: the format is refused, saying which, and not sent.
+  server->ClearCalls();
+  QString refused;
+  EXPECT_EQ(control->WritePageByName(QStringLiteral("tsConsumeNameListFmt"), refused), 12);
+  EXPECT_EQ(refused, "设置名单存储格式失败个人信息2/个人信息3未选择长度,");
+  EXPECT_EQ(Sets("IMealControl.SetNameListFormat"), 0);
+  Box("cbnamelistCustom2")->setChecked(false);
+  Box("cbnamelistCustom3")->setChecked(false);
   EXPECT_EQ(WritePage("tsConsumeNameListFmt"), 0);
   // 3 + 7 + 4 + 4 + 16 + 8 + 1 + 4 + 9 + 4 + 4 + 4 = 68.
   EXPECT_EQ(Stored("IMealControl.ReadNameListFormat"),

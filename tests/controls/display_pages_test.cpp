@@ -357,17 +357,19 @@ TEST_F(DisplayPages, IconsDecodeAndEncode) {
 }
 
 // A size wider than the grid or odd is a failed read of that icon: not remembered, and a failed
-// read is never written back; an icon never read is not written either.
+// read is never written back, which fails the page's write; an icon never read is not written
+// either.
 TEST_F(DisplayPages, OversizeAndUnreadIconsAreNotWritten) {
   ex->icons()[0].size = 16;
   ex->icons()[0].SetCell(0, 0, true);
-  ASSERT_EQ(Write("tsDisplaySetupEx"), 0);
+  QString text;
+  ASSERT_EQ(Write("tsDisplaySetupEx", &text), TFDevSetup::kNotRead);
+  EXPECT_TRUE(text.contains("图标设置失败.")) << text.toStdString();
   EXPECT_TRUE(server->CallTexts("IDisplayControl.SetDeviceLogoBmp").isEmpty()) << "never read";
 
   Script("IDisplayControl.ReadDeviceLogoBmp", {{"out_size", 16}, {"out_bitmap", "ff"}});
   Script("IDisplayControl.ReadDeviceLogoBmp", {{"out_size", 258}, {"out_bitmap", QString(516, '1')}}, {"2"});
   Script("IDisplayControl.ReadDeviceLogoBmp", {{"out_size", 3}, {"out_bitmap", "010203"}}, {"3"});
-  QString text;
   EXPECT_EQ(Read("tsDisplaySetupEx", &text), -1);
   EXPECT_EQ(text, "图标读取错误.");
   EXPECT_TRUE(ex->IconRead(0));
@@ -378,7 +380,8 @@ TEST_F(DisplayPages, OversizeAndUnreadIconsAreNotWritten) {
   EXPECT_FALSE(setup->cache().IsUnchanged("LOGO2", ""));
   EXPECT_TRUE(setup->cache().IsUnchanged("LOGO4", "ff 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "));
   ex->icons()[0].SetCell(3, 3, true);
-  ASSERT_EQ(Write("tsDisplaySetupEx"), 0);
+  ASSERT_EQ(Write("tsDisplaySetupEx", &text), -1);
+  EXPECT_EQ(text, "图标设置失败.");
   EXPECT_TRUE(server->CallTexts("IDisplayControl.SetDeviceLogoBmp").isEmpty()) << "the icon read failed";
 
   // A clean page read, then the editor's reload meets a failing icon 2: only the icons read

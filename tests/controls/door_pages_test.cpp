@@ -282,7 +282,9 @@ TEST_F(DoorPages, AFailedReadDisablesItsGroupAndItsSettingIsNotWritten) {
   Widget<QComboBox>("cbOpenDoorType")->setCurrentIndex(1);
   Widget<QLineEdit>("edDoorTheSameCard")->setText("9");
   Widget<QSpinBox>("SpinEdit6")->setValue(50);
-  EXPECT_EQ(Write("tsDoorSetup"), 0);
+  QString text;
+  EXPECT_EQ(Write("tsDoorSetup", &text), 6) << "what was not read is not sent, and that is a failure";
+  EXPECT_EQ(text, "时间设置设置失败,开门方式设置失败,打卡间隔设置失败,");
   EXPECT_EQ(SetCalls(), QStringList{"IDoorControl.SetRecordWarning(1, 50)"});
 }
 
@@ -387,7 +389,9 @@ TEST_F(DoorPages, AFailedListReadKeepsThatListOnlyFromBeingWritten) {
   for (DatasetModel* table : {lists->periods(), lists->groups(), lists->days()}) table->Remove(0);
   lists->weeks()->Set(0, "Active", "1");
   server->ClearCalls();
-  EXPECT_EQ(Write("tsTimeGroup"), 0);
+  QString text;
+  EXPECT_EQ(Write("tsTimeGroup", &text), 3);
+  EXPECT_EQ(text, "星期属性设置失败,");
   const QStringList sets = SetCalls();
   ASSERT_EQ(sets.size(), 3) << sets.join("\n").toStdString();
   EXPECT_TRUE(sets[0].startsWith("IDoorControl.SetTimePeriods(1, 2, "));

@@ -208,6 +208,73 @@ TEST_F(AdvSetupTest, ReadThenWriteBackUnchanged) {
                                  }));
 }
 
+// "确定" keeps the dialog open while a door's cell holds what the device cannot keep ("启用" and
+// "逻辑" 0 or 1, "输出" 0-7) and says which; mended, the rule is taken.
+TEST_F(AdvSetupTest, TheLinkageDialogRefusesValuesTheDeviceCannotHold) {
+  ScriptRule(-1, 0, 0, "");
+  ASSERT_EQ(Read().Result(), 0);
+  struct Cell {
+    int door;
+    int row;
+    const char* text;
+    const char* problem;
+  };
+  const Cell cells[] = {
+      {1, 1, "8", "门1的\"输出\"应为0-7"},  {1, 1, "-1", "门1的\"输出\"应为0-7"},
+      {1, 1, "a", "门1的\"输出\"应为0-7"},  {1, 2, "2", "门1的\"逻辑\"应为0-1"},
+      {1, 0, "2", "门1的\"启用\"应为0-1"},  {2, 1, "9", "门2的\"输出\"应为0-7"},
+  };
+  ui->Answer(sim::UiAnswer::Dialog([&cells](QDialog& d) {
+    auto& dialog = dynamic_cast<TFEditLinkage&>(d);
+    dialog.cbEvent()->setCurrentIndex(dialog.cbEvent()->findText("刷卡事件"));
+    QTableWidget* grid = dialog.sgDoors();
+    auto fill = [grid] {
+      const char* doors[2][3] = {{"1", "3", "0"}, {"", "5", "1"}};
+      for (int n = 0; n < 2; ++n)
+        for (int r = 0; r < 3; ++r) grid->item(r, n)->setText(doors[n][r]);
+    };
+    for (const Cell& c : cells) {
+      SCOPED_TRACE(c.text);
+      fill();
+      grid->item(c.row, c.door - 1)->setText(c.text);
+      dialog.findChild<QPushButton*>("btnOK")->click();
+      EXPECT_EQ(dialog.result(), QDialog::Rejected) << "the dialog stays";
+      EXPECT_EQ(dialog.lbProblem()->text(), c.problem);
+      EXPECT_FALSE(dialog.lbProblem()->isHidden());
+      if (c.door == 2 && c.row == 1) Snap(dialog, "fadvsetup_linkage_refused.png");
+    }
+    fill();
+    dialog.findChild<QPushButton*>("btnOK")->click();
+    EXPECT_TRUE(dialog.lbProblem()->isHidden());
+    return dialog.result();
+  }));
+  Button("btnLinkageAdd")->click();
+  ASSERT_EQ(Rules(), 1);
+  EXPECT_EQ(adv->cdsLinkage()->Int(0, "D2Out"), 5);
+}
+
+// Every rule the device refuses is named in ErrMsg and its code stays the result, also when a
+// later rule is taken.
+TEST_F(AdvSetupTest, EveryRefusedRuleIsReported) {
+  ScriptRule(0, 0x26, 1, "1,3,0,\r\n");
+  ScriptRule(3, 0x2A, 1, "1,1,1,\r\n");
+  ScriptRule(5, 0x2A, 1, "1,2,1,\r\n");
+  ASSERT_EQ(Read().Result(), 0);
+  for (const char* slot : {"0", "3"}) {
+    sim::ScriptRule refused;
+    refused.method = "IDoorControl.SetDoorLinkageParam";
+    refused.matcher = [slot](const QStringList& args) { return args.value(1) == slot; };
+    refused.code = 12;
+    server->Script(refused);
+  }
+  server->ClearCalls();
+  const test::MemberCall write = Write();
+  ASSERT_TRUE(write.status.ok());
+  EXPECT_EQ(write.Result(), 12);
+  EXPECT_EQ(write.ErrMsg(), "keep联动编号0设置失败,联动编号3设置失败,");
+  EXPECT_EQ(server->CallTexts("IDoorControl.SetDoorLinkageParam").size(), 3) << "every rule is tried";
+}
+
 TEST_F(AdvSetupTest, FailedReadsDisableTheirGroupAndAWriteWithNothingToSendGives12) {
   ScriptDoor({}, 10060);
   ScriptRule(-1, 0, 0, "");

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -115,20 +116,16 @@ TEST_F(DevSetupTest, TheSheetsAreThoseOfThePageControlInOrder) {
   EXPECT_TRUE(server->Calls().empty()) << "creation calls no server";
 }
 
-// The steps no sheet file has registered yet are skipped: a read of every sheet runs no step and
-// calls the server only to close the device.
-TEST_F(DevSetupTest, UnregisteredStepsAreSkippedAndListed) {
-  // The run-mode sheet's file has registered its steps: taken away again (a step without a body
-  // counts as unregistered), the sheet is one whose steps have no code.
+// Every step of every table has its code from a sheet's file. A step without code is skipped: a
+// read of its sheet runs only the steps that have code and calls the server only to close.
+TEST_F(DevSetupTest, EveryStepHasCodeAndOneWithoutIsSkipped) {
+  EXPECT_EQ(setup->steps().Unregistered(StepKind::kRead), QStringList{});
+  EXPECT_EQ(setup->steps().Unregistered(StepKind::kWrite), QStringList{});
+  // The run-mode sheet's steps taken away again (a step without a body counts as unregistered).
   for (const SetupRow& row : ReadTableOf("tsRunMode").rows) setup->steps().Register(StepKind::kRead, row.step, {});
-  // Likewise a write step of the door sheet.
   setup->steps().Register(StepKind::kWrite, "DoorTimeParams", {});
-  const QStringList reads = setup->steps().Unregistered(StepKind::kRead);
-  const QStringList writes = setup->steps().Unregistered(StepKind::kWrite);
-  std::cout << "steps without code: read " << reads.join(", ").toStdString() << "\n  write "
-            << writes.join(", ").toStdString() << std::endl;
-  EXPECT_TRUE(reads.contains("WorkModes"));
-  EXPECT_TRUE(writes.contains("DoorTimeParams"));
+  EXPECT_TRUE(setup->steps().Unregistered(StepKind::kRead).contains("WorkModes"));
+  EXPECT_EQ(setup->steps().Unregistered(StepKind::kWrite), QStringList{"DoorTimeParams"});
   StandIn(StepKind::kRead, {"WorkModes"});
   EXPECT_FALSE(setup->steps().Unregistered(StepKind::kRead).contains("WorkModes"));
   QString text;
@@ -222,8 +219,14 @@ TEST_F(DevSetupTest, WriteSetupChecksTheSwipeIntervalOnlyWhenItIsANumber) {
   interval->setText("abc");
   const test::MemberCall written = Call("WriteSetup", {"", -1});
   EXPECT_EQ(written.Result(), 0);
-  EXPECT_EQ(ran, Expected(WriteTableOf("tsRunMode"), "W:"));
-  EXPECT_EQ(setup->PageReadMark("tsRunMode"), 0);
+  EXPECT_EQ(ran, (QStringList{"W:WorkModes", "W:DoorLockTimes", "W:SwipeIntervals", "W:StatusLamps",
+                               "W:WorkPeriods", "W:DeviceGroups"}));
+  EXPECT_EQ(setup->PageReadMark("tsRunMode"), 1) << "written, the page may be written again";
+
+  // A second write after another edit, with no read between, is sent again.
+  ran.clear();
+  EXPECT_EQ(Call("WriteSetup", {"", -1}).Result(), 0);
+  EXPECT_EQ(ran.size(), 6);
 }
 
 TEST_F(DevSetupTest, WriteSetupKeepsTheEarlierFailureAndAppendsToTheHostsText) {
@@ -255,9 +258,9 @@ TEST_F(DevSetupTest, PageTablesTextsMarksAndGates) {
   setup->ReadPageByName("tsWorkMode", text);
   EXPECT_EQ(setup->WritePageByName("tsWorkMode", text), 9);
   EXPECT_EQ(text, "打铃时间写入失败,打铃时间写入失败,");
-  EXPECT_EQ(setup->PageReadMark("tsWorkMode"), 0);
+  EXPECT_EQ(setup->PageReadMark("tsWorkMode"), 1) << "a write leaves the mark";
 
-  // The record format: a failed save stops the page; the mark stays until both succeed.
+  // The record format: a failed save stops the page; the mark stays.
   setup->ReadPageByName("tsClockRecordFmt", text);
   ran.clear();
   codes["W:RecordSaveFormat"] = 5;
@@ -272,7 +275,7 @@ TEST_F(DevSetupTest, PageTablesTextsMarksAndGates) {
   EXPECT_EQ(setup->PageReadMark("tsClockRecordFmt"), 1);
   codes["W:RecordReturnFormat"] = 0;
   EXPECT_EQ(setup->WritePageByName("tsClockRecordFmt", text), 0);
-  EXPECT_EQ(setup->PageReadMark("tsClockRecordFmt"), 0);
+  EXPECT_EQ(setup->PageReadMark("tsClockRecordFmt"), 1);
 
   // Sheets without write steps keep their marks; a not-reported failure is dropped.
   setup->ReadPageByName("tsICCardSetup", text);
@@ -335,6 +338,93 @@ TEST_F(DevSetupTest, OpeningAnUnreadPageReadsItAndReportsItsFailure) {
   EXPECT_EQ(spy.count(), 1);
 }
 
+// Each page's read and write run their steps in the order of the page tables, with their failure
+// texts: every read failing (code 3); every write failing after successful reads (code 5), where
+// the steps not reported add nothing; every write after failed reads, left out with its text and
+// the read's code.
+TEST_F(DevSetupTest, EveryPageRunsItsStepsWithTheirTexts) {
+  struct Page {
+    const char* sheet;
+    int32_t type;
+    const char* reads;
+    const char* writes;
+    const char* writes_not_read;
+  };
+  const char* const run_writes =
+      "工作模式写入失败,门禁设置写入失败,打卡时间间隔设置写失败,外设接口写入失败,工作时间段写入失败,设备分组标识写入失败,";
+  const char* const display_ex_writes =
+      "月份显示设置写入失败,星期显示设置写入失败,上下午显示设置写入失败,排班显示写入失败,打卡结果显示写入失败,"
+      "打卡结果显示写入失败,图标设置失败.上电字符串设置失败上电字符串设置失败";
+  const char* const door_writes =
+      "时间设置设置失败,自动调整时间设置失败,进出门类型设置失败,开门方式设置失败,记录预警值设置失败,开门卡组设置失败,"
+      "背光方式设置失败,打卡间隔设置失败,";
+  const char* const time_group_writes = "时间段设置失败,时间组设置失败,星期属性设置失败,日属性设置失败,";
+  const Page pages[] = {
+      {"tsDisplaySetup", kModelK63, "显示设置读取失败,", "显示设置写入失败,", "显示设置写入失败,"},
+      {"tsRunMode", kModelK63,
+       "工作模式读取失败,门禁设置读取失败,打卡时间间隔设置读取失败,外设接口读取失败,工作时间段读取失败,设备分组标识读取失败,",
+       run_writes, run_writes},
+      {"tsWorkMode", kModelK63, "工作模式读取失败,打铃时间读取失败,背光读取失败,读取设备WIFI参数失败,",
+       "工作模式写入失败,打铃时间写入失败,打铃时间写入失败,设置WIFI参数失败",
+       "工作模式写入失败,打铃时间写入失败,打铃时间写入失败,设置WIFI参数失败"},
+      {"tsWorkMode", kModelK57, "工作模式读取失败,打铃时间读取失败,背光读取失败,",
+       "工作模式写入失败,打铃时间写入失败,打铃时间写入失败,", "工作模式写入失败,打铃时间写入失败,打铃时间写入失败,"},
+      {"tsDisplaySetupEx", kModelK63,
+       "月份显示设置读取失败,星期显示设置读取失败,上下午显示设置读取失败,排班显示读取失败,打卡结果显示读取失败,"
+       "打卡结果显示读取失败,图标读取错误.上电字符串读取失败,上电字符串读取失败,",
+       display_ex_writes, display_ex_writes},
+      {"tsClockRecordFmt", kModelK63, "记录存储格式读取失败,记录返回格式读取失败,", "记录存储格式写入失败,",
+       "记录存储格式写入失败,记录返回格式读取失败,"},
+      {"tsClockListCardFmt", kModelK63, "记录存储格式读取失败,", "记录存储格式写入失败,", "记录存储格式写入失败,"},
+      {"tsICCardSetup", kModelK63, "", "", ""},
+      {"tsInitSetup", kModelK63, "", "", ""},
+      {"tsFonts", kModelK63, "", "", ""},
+      {"tsInterfaceParam", kModelK63, "读取失败", "接口模块设置失败", "接口模块设置失败"},
+      {"tsDoorSetup", kModelK95,
+       "时间设置读取失败,自动调整时间读取失败,进出门类型读取失败,开门方式读取失败,记录预警值读取失败,开门卡组读取失败,"
+       "显示屏背光读取失败,打卡时间间隔设置读取失败,",
+       door_writes, door_writes},
+      {"tsTimeGroup", kModelK95, "时间段读取失败,时间组读取失败,星期属性读取失败,日属性读取失败,", time_group_writes,
+       time_group_writes},
+      {"tsDoorWorkMode", kModelK95, "门禁机工作模式读取失败.", "门禁机工作模式设置失败.", "门禁机工作模式设置失败."},
+      {"tsConsumeSetup", kModelK57,
+       "消费模式读取失败,最底消费金额读取失败,消费时间段读取失败,读取企业ID失败,读取消费认证模式失败,联机交易读卡方式设置失败", "",
+       "消费设置写入失败,"},
+      {"tsMenuAIDSetup", kModelK57, "读取消费菜单失败读取AID失败", "", "设置消费菜单和AID失败"},
+      {"tsConsumeCardResult", kModelK57,
+       "读取消费机打卡结果失败读取消费机提示音控制失败读取消费机运行模式失败读取消费机打卡时间间隔失败", "",
+       "设置消费机打卡结果失败设置消费机提示音控制失败设置消费机运行模式失败设置消费机打卡时间间隔失败"},
+      {"tsConsumeCardFormat", kModelK57, "读取卡格式控制失败读取CPU卡参数失败", "",
+       "设置卡格式控制失败设置CPU卡认证模式失败"},
+      {"tsConsumeRecordFmt", kModelK57, "读取卡记录存储格式失败读取卡记录返回格式失败", "",
+       "设置卡记录返回格式失败设置卡记录存储格式失败"},
+      {"tsConsumeNameListFmt", kModelK57, "读取名单存储格式失败", "", "设置名单存储格式失败"},
+      {"tsTakePhoto", kModelK91, "读取照片存储参数失败读取照片类型失败读取照片失败", "设置照片类型失败", "设置照片类型失败"},
+  };
+  StandInAll();
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.sheet);
+    ASSERT_NO_FATAL_FAILURE(Model(page.type));
+    ScriptOpen(4.20);
+    Call("ReadPageSetup", {5, "", 0});  // the version of the gates
+    ASSERT_TRUE(Set("Dev_id", 2));       // no read so far
+    ASSERT_TRUE(Set("Dev_id", 1));
+    QString text;
+    codes.clear();
+    for (const QString& step : AllStepNames(StepKind::kRead)) codes["R:" + step] = 3;
+    for (const QString& step : AllStepNames(StepKind::kWrite)) codes["W:" + step] = 5;
+    EXPECT_EQ(setup->ReadPageByName(page.sheet, text), *page.reads ? 3 : 0);
+    EXPECT_EQ(text, QString::fromUtf8(page.reads));
+    EXPECT_EQ(setup->WritePageByName(page.sheet, text), *page.writes_not_read ? 3 : 0);
+    EXPECT_EQ(text, QString::fromUtf8(page.writes_not_read)) << "after failed reads";
+
+    for (const QString& step : AllStepNames(StepKind::kRead)) codes["R:" + step] = 0;
+    setup->ReadPageByName(page.sheet, text);
+    EXPECT_EQ(setup->WritePageByName(page.sheet, text), *page.writes ? 5 : 0);
+    EXPECT_EQ(text, QString::fromUtf8(page.writes));
+  }
+}
+
 // --- the read-success rule and the cache ----------------------------------------------------
 
 TEST_F(DevSetupTest, AFailedReadIsNeverWrittenBack) {
@@ -347,10 +437,12 @@ TEST_F(DevSetupTest, AFailedReadIsNeverWrittenBack) {
   EXPECT_EQ(read.ErrMsg(), "工作模式读取失败,");
   EXPECT_EQ(setup->PageReadMark("tsRunMode"), 1);
   ran.clear();
-  EXPECT_EQ(Call("WriteSetup", {"", 0}).Result(), 0);
-  QStringList expected = Expected(WriteTableOf("tsRunMode"), "W:");
-  expected.removeAll("W:WorkModes");
-  EXPECT_EQ(ran, expected) << "the work modes were not read";
+  const test::MemberCall write = Call("WriteSetup", {"", 0});
+  EXPECT_EQ(write.Result(), 7) << "values left out are a failure, with the read's code";
+  EXPECT_EQ(write.ErrMsg(), "工作模式写入失败,");
+  EXPECT_EQ(ran, (QStringList{"W:DoorLockTimes", "W:SwipeIntervals", "W:StatusLamps", "W:WorkPeriods",
+                              "W:DeviceGroups"}))
+      << "the work modes were not read";
 
   // Reads of another device do not count for this one.
   codes.clear();
@@ -359,8 +451,11 @@ TEST_F(DevSetupTest, AFailedReadIsNeverWrittenBack) {
   ASSERT_TRUE(Set("Dev_id", 2));
   ran.clear();
   setup->setDeviceType(kModelK63);
-  Call("WriteSetup", {"", 0});
+  const test::MemberCall other = Call("WriteSetup", {"", 0});
   EXPECT_TRUE(ran.isEmpty());
+  EXPECT_EQ(other.Result(), TFDevSetup::kNotRead);
+  EXPECT_EQ(other.ErrMsg(), "工作模式写入失败,门禁设置写入失败,打卡时间间隔设置写失败,外设接口写入失败,工作时间段写入失败,"
+                            "设备分组标识写入失败,");
 }
 
 TEST_F(DevSetupTest, InterfaceParametersGoWithTheWorkParametersOnlyOnceRead) {
@@ -532,14 +627,13 @@ TEST_F(DevSetupTest, CurrentPageMembersOnEveryVisibleSheet) {
       EXPECT_EQ(ran, reads) << sheet.toStdString();
       EXPECT_EQ(server->CallTexts(), (QStringList{"IDevControl.OpenDevice(1)", "IDevControl.CloseDevice(1)"}));
       EXPECT_EQ(setup->PageReadMark(sheet), 0);
-
       ran.clear();
+
+      // Right after the read every value may be sent: nothing is left out (the steps each page
+      // writes are checked by EveryPageRunsItsStepsWithTheirTexts).
       const test::MemberCall write = Call("WriteCurPageSetup", {"", -1});
       EXPECT_EQ(write.Result(), 0) << sheet.toStdString();
-      QStringList writes;
-      for (const SetupRow& r : WriteTableOf(sheet).rows)
-        if (!r.needs.isEmpty() || setup->StepReadOk(r.step)) writes << "W:" + r.step;
-      EXPECT_EQ(ran, writes) << sheet.toStdString();
+      EXPECT_EQ(write.ErrMsg(), "") << sheet.toStdString();
     }
   }
 }
@@ -574,6 +668,13 @@ TEST_F(DevSetupTest, CheckModelShowsThePagesOfTheDeviceClass) {
     EXPECT_EQ(setup->wifiGroup()->isHidden(), !c.grp2);
     EXPECT_TRUE(setup->pages()->isVisible());
     EXPECT_EQ(setup->pages()->currentIndex(), SheetPosition(c.sheets.front())) << "the first shown tab";
+    // The time-period grid shows the fixed amount and count only for a consumption terminal.
+    auto* periods = setup->findChild<QTableView*>("dbgTimePeriods");
+    ASSERT_NE(periods, nullptr);
+    for (int column : {6, 7}) {
+      EXPECT_EQ(periods->model()->headerData(column, Qt::Horizontal).toString(), column == 6 ? "固定金额" : "固定次数");
+      EXPECT_EQ(periods->isColumnHidden(column), c.type != kModelK57) << c.type;
+    }
   }
   // A failed model read: its code, type 0 and the clock set.
   ScriptModel(kModelK95, 10060);

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "controls/device_server.h"
 #include "devserver/device_server.h"
 #include "sim/aeproto/device.h"
+#include "sim/aeproto/identity.h"
 #include "sim/carrier.h"
 
 namespace qv::test {
@@ -20,9 +22,21 @@ namespace qv::test {
 class ServedDevice {
  public:
   // Starts the device and makes it the table (saved in `settings_folder`) under `name`. Call it
-  // under ASSERT_NO_FATAL_FAILURE.
-  void Start(const QString& settings_folder, const QString& name) {
+  // under ASSERT_NO_FATAL_FAILURE. `model` ("K57:9") and `version` ("4.20") replace the
+  // simulator's own when given.
+  void Start(const QString& settings_folder, const QString& name, std::string_view model = {},
+             std::string_view version = {}) {
     sim::ae::InstallFamilies(device_);
+    if (!model.empty()) {
+      const auto type = sim::ae::ModelTypeCode(model);
+      ASSERT_TRUE(type.has_value()) << model;
+      device_.With<sim::ae::IdentityStore>([&](sim::ae::IdentityStore& id) { id.type = *type; });
+    }
+    if (!version.empty()) {
+      const auto edition = sim::ae::VersionBytes(version);
+      ASSERT_TRUE(edition.has_value()) << version;
+      device_.With<sim::ae::IdentityStore>([&](sim::ae::IdentityStore& id) { id.edition = *edition; });
+    }
     carrier_ = std::make_unique<sim::UdpCarrier>(device_);
     ASSERT_TRUE(carrier_->Start());
     devserver::DeviceList table;
