@@ -6,7 +6,11 @@
 // without reaching the device; the record total and the manager cards serve both protocols. Lists travel
 // as text (menu prices, meal periods, enterprise ids, AID rows, meal reservation) and are read
 // here before any traffic: a list the server cannot read gives 12. Amounts are Integer cents
-// both ways. Card keys and manager passwords pass through and are never logged.
+// both ways. Card keys and manager passwords pass through and are never logged. The consumption
+// pages' modes, card-result texts, card formats and CPU card group reach the terminal's own
+// settings under other names (work-model pair, work-mode block, clock-in result text, card
+// control parameters, CPU transaction file and authentication mode), current-protocol devices
+// only; values their field on the terminal cannot hold are refused (12) before any traffic.
 #include <QStringList>
 #include <algorithm>
 #include <cctype>
