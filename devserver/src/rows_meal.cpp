@@ -11,6 +11,7 @@
 // settings under other names (work-model pair, work-mode block, clock-in result text, card
 // control parameters, CPU transaction file and authentication mode), current-protocol devices
 // only; values their field on the terminal cannot hold are refused (12) before any traffic.
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cctype>
@@ -598,9 +599,18 @@ QV_ROW(IMealControl, ReadCardResultString, (int32_t Dev_id, int32_t& out_value, 
     return Code(rc);
   });
 }
+// The device API trims blanks and line ends off both ends of the text before sending it: a first
+// result left empty while later ones hold texts would move every text up one result on the
+// terminal, so such a text is refused.
+bool FirstResultEmptyBeforeOthers(const QString& text) {
+  const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+  if (lines.isEmpty() || !lines.front().trimmed().isEmpty()) return false;
+  return std::any_of(lines.begin() + 1, lines.end(), [](const QString& line) { return !line.trimmed().isEmpty(); });
+}
+
 QV_ROW(IMealControl, SetCardResultString, (int32_t Dev_id, int32_t value, const QString& text)) {
   const std::string gbk = ToGbk(text);
-  if (gbk.size() > kCardResultTextBytes) return BadArgument();
+  if (gbk.size() > kCardResultTextBytes || FirstResultEmptyBeforeOthers(text)) return BadArgument();
   return OnCurrentProtocol(Dev_id, [&](const Device& d) { return Code(::SetCardResult(d.handle, value, gbk.c_str())); });
 }
 

@@ -254,6 +254,10 @@ std::vector<Case> MealCases() {
       {"ReadCardResultString",
        [](IMealControl& s, int32_t id, Outs& o) { return s.ReadCardResultString(id, o.v[0], o.text); }, 0, {"0306"},
        [](const Outs& o) { EXPECT_EQ(o.text, kResultTexts); }},
+      // The device API trims line ends off the front: an empty first result would move the others.
+      {"SetCardResultString first result empty",
+       [](IMealControl& s, int32_t id, Outs&) { return s.SetCardResultString(id, 20, "\r黑名单卡\r"); },
+       kUnknownDevice, {}, nullptr, kUnknownDevice},
       {"SetCardResultString longer than a read hands back",
        [](IMealControl& s, int32_t id, Outs&) { return s.SetCardResultString(id, 20, QString(1100, QLatin1Char('x'))); },
        kUnknownDevice, {}, nullptr, kUnknownDevice},
