@@ -541,8 +541,9 @@ QV_ROW(IMealControl, SetNameListFormat, (int32_t Dev_id, const QString& format, 
 // The amount mode and the trade kind are the terminal's work-model pair: the amount mode in the
 // low part, the trade kind in the high part.
 QV_ROW(IMealControl, ReadConsumeMode, (int32_t Dev_id, int32_t& out_amount_mode, int32_t& out_trade_kind)) {
-  return OnCurrentProtocol(Dev_id,
-                           [&](const Device& d) { return Code(::GetWorkModelSta(d.handle, &out_amount_mode, &out_trade_kind)); });
+  return OnCurrentProtocol(Dev_id, [&](const Device& d) {
+    return Code(::GetWorkModelSta(d.handle, &out_amount_mode, &out_trade_kind));
+  });
 }
 QV_ROW(IMealControl, SetConsumeMode, (int32_t Dev_id, int32_t amount_mode, int32_t trade_kind)) {
   if (!AllBytes({amount_mode, trade_kind})) return BadArgument();
@@ -611,7 +612,8 @@ bool FirstResultEmptyBeforeOthers(const QString& text) {
 QV_ROW(IMealControl, SetCardResultString, (int32_t Dev_id, int32_t value, const QString& text)) {
   const std::string gbk = ToGbk(text);
   if (gbk.size() > kCardResultTextBytes || FirstResultEmptyBeforeOthers(text)) return BadArgument();
-  return OnCurrentProtocol(Dev_id, [&](const Device& d) { return Code(::SetCardResult(d.handle, value, gbk.c_str())); });
+  return OnCurrentProtocol(Dev_id,
+                           [&](const Device& d) { return Code(::SetCardResult(d.handle, value, gbk.c_str())); });
 }
 
 // A card format kind's parameters are the terminal's card control parameters of that kind: the
