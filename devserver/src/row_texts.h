@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 namespace qv::devserver {
@@ -16,6 +17,15 @@ inline constexpr size_t kTextOut = 4096;
 
 // A whole number in `text` (blanks around it allowed) when it lies in [low, high].
 std::optional<int32_t> NumberIn(const QString& text, int32_t low, int32_t high);
+
+// Whether every value fits the device field [low, high]: a value that does not fit is refused,
+// never cut to the field.
+inline bool AllIn(std::initializer_list<int32_t> values, int32_t low, int32_t high) {
+  for (int32_t v : values)
+    if (v < low || v > high) return false;
+  return true;
+}
+inline bool AllBytes(std::initializer_list<int32_t> values) { return AllIn(values, 0, 0xFF); }
 
 // The rows of a text the controls send: lines ended by CR LF (a lone CR or LF ends one too; a
 // last line without an end counts), an empty last line dropped.

@@ -6,7 +6,12 @@
 // without reaching the device; the record total and the manager cards serve both protocols. Lists travel
 // as text (menu prices, meal periods, enterprise ids, AID rows, meal reservation) and are read
 // here before any traffic: a list the server cannot read gives 12. Amounts are Integer cents
-// both ways. Card keys and manager passwords pass through and are never logged.
+// both ways. Card keys and manager passwords pass through and are never logged. The consumption
+// pages' modes, card-result texts, card formats and CPU card group reach the terminal's own
+// settings under other names (work-model pair, work-mode block, clock-in result text, card
+// control parameters, CPU transaction file and authentication mode), current-protocol devices
+// only; values their field on the terminal cannot hold are refused (12) before any traffic.
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cctype>
@@ -15,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/settings.h"
 #include "row_texts.h"
 #include "server_call.h"
 #include "text/exact_decimal.h"
@@ -260,11 +266,13 @@ QString FormatText(const char* codes) {
 }  // namespace
 
 // ---- direct values ----------------------------------------------------------------------------
+// The terminal's authentication mode is its clock key authentication; the CPU card's
+// authentication mode (ReadCPUAuthorMode) is a setting of its own.
 QV_ROW(IMealControl, ReadAuthorMode, (int32_t Dev_id, int32_t& out_mode)) {
-  return OnDevice(Dev_id, [&](const Device& d) { return Code(::ReadAuthorMode(d.handle, &out_mode)); });
+  return OnDevice(Dev_id, [&](const Device& d) { return Code(::ReadClockKeyAuth(d.handle, &out_mode)); });
 }
 QV_ROW(IMealControl, SetAuthorMode, (int32_t Dev_id, int32_t mode)) {
-  return OnDevice(Dev_id, [&](const Device& d) { return Code(::SetAuthorMode(d.handle, mode)); });
+  return OnDevice(Dev_id, [&](const Device& d) { return Code(::SetClockKeyAuth(d.handle, mode)); });
 }
 QV_ROW(IMealControl, ReadCardTimeInterval, (int32_t Dev_id, int32_t& out_first, int32_t& out_second)) {
   return OnDevice(Dev_id,
@@ -529,45 +537,158 @@ QV_ROW(IMealControl, SetNameListFormat, (int32_t Dev_id, const QString& format, 
                   [&](const Device& d) { return Code(::SetListCardSaveForamt(d.handle, codes->c_str(), length)); });
 }
 
-// ---- no counterpart ---------------------------------------------------------------------------
-QV_ROW(IMealControl, ReadConsumeMode, (int32_t, int32_t&, int32_t&)) {
-  return NoCounterpart("no device API export reads the amount mode with the trade kind");
+// ---- modes, card-result texts, card formats and the CPU card ------------------------------------
+// The amount mode and the trade kind are the terminal's work-model pair: the amount mode in the
+// low part, the trade kind in the high part.
+QV_ROW(IMealControl, ReadConsumeMode, (int32_t Dev_id, int32_t& out_amount_mode, int32_t& out_trade_kind)) {
+  return OnCurrentProtocol(Dev_id, [&](const Device& d) {
+    return Code(::GetWorkModelSta(d.handle, &out_amount_mode, &out_trade_kind));
+  });
 }
-QV_ROW(IMealControl, SetConsumeMode, (int32_t, int32_t, int32_t)) {
-  return NoCounterpart("no device API export sets the amount mode with the trade kind");
+QV_ROW(IMealControl, SetConsumeMode, (int32_t Dev_id, int32_t amount_mode, int32_t trade_kind)) {
+  if (!AllBytes({amount_mode, trade_kind})) return BadArgument();
+  return OnCurrentProtocol(Dev_id,
+                           [&](const Device& d) { return Code(::SetWorkModelSta(d.handle, amount_mode, trade_kind)); });
 }
+
+// The run mode is the terminal's eight-byte work-mode block: the fourth byte holds the alarm bits,
+// the eighth the list-check bits. The read hands out all eight; a write sets those two bytes and
+// keeps the other six as the terminal holds them (they are the work modes of the run-mode page,
+// which the consumption page neither shows nor keeps and sends as 0).
 QV_ROW(IMealControl, ReadConsumeRunMode,
-       (int32_t, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&)) {
-  return NoCounterpart("no device API export reads the eight run-mode values");
+       (int32_t Dev_id, int32_t& out_mode1, int32_t& out_mode2, int32_t& out_mode3, int32_t& out_mode4,
+        int32_t& out_mode5, int32_t& out_mode6, int32_t& out_mode7, int32_t& out_mode8)) {
+  return OnCurrentProtocol(Dev_id, [&](const Device& d) {
+    int32_t b[8] = {};
+    const int32_t rc = ::ReadAllDeviceWorkMode(d.handle, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7]);
+    if (rc == 0) {
+      int32_t* outs[8] = {&out_mode1, &out_mode2, &out_mode3, &out_mode4,
+                          &out_mode5, &out_mode6, &out_mode7, &out_mode8};
+      for (int i = 0; i < 8; ++i) *outs[i] = b[i];
+    }
+    return Code(rc);
+  });
 }
 QV_ROW(IMealControl, SetConsumeRunMode,
-       (int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)) {
-  return NoCounterpart("no device API export sets the eight run-mode values");
+       (int32_t Dev_id, int32_t, int32_t, int32_t, int32_t alarm_bits, int32_t, int32_t, int32_t,
+        int32_t list_check_bits)) {
+  if (!AllBytes({alarm_bits, list_check_bits})) return BadArgument();
+  return OnCurrentProtocol(Dev_id, [&](const Device& d) {
+    int32_t b[8] = {};
+    if (const int32_t rc = ::ReadAllDeviceWorkMode(d.handle, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7]))
+      return Code(rc);
+    b[3] = alarm_bits;
+    b[7] = list_check_bits;
+    return Code(::SetAllDeviceWorkMode(d.handle, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]));
+  });
 }
-QV_ROW(IMealControl, ReadCardResultString, (int32_t, int32_t&, QString&)) {
-  return NoCounterpart("no device API export reads the terminal's 22 card-result texts");
+
+// The card-result texts are the terminal's clock-in result text: one line a result, CR between
+// them. The device API keeps the kind byte (the number of lines) itself; the value read is that
+// byte. A text the device API could not hand back whole on a read is refused.
+constexpr size_t kCardResultTextBytes = QV_SETTING_TEXT_SIZE - 2;
+
+QV_ROW(IMealControl, ReadCardResultString, (int32_t Dev_id, int32_t& out_value, QString& out_text)) {
+  return OnCurrentProtocol(Dev_id, [&](const Device& d) {
+    GbkBuffer<kTextOut> text;
+    int32_t kind = 0;
+    const int32_t rc = ::ReadClockInResult(d.handle, &kind, text);
+    if (rc == 0) {
+      out_value = kind;
+      out_text = text.Text();
+    }
+    return Code(rc);
+  });
 }
-QV_ROW(IMealControl, SetCardResultString, (int32_t, int32_t, const QString&)) {
-  return NoCounterpart("no device API export sets the terminal's 22 card-result texts");
+// The device API trims blanks and line ends off both ends of the text before sending it: a first
+// result left empty while later ones hold texts would move every text up one result on the
+// terminal, so such a text is refused.
+bool FirstResultEmptyBeforeOthers(const QString& text) {
+  const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+  if (lines.isEmpty() || !lines.front().trimmed().isEmpty()) return false;
+  return std::any_of(lines.begin() + 1, lines.end(), [](const QString& line) { return !line.trimmed().isEmpty(); });
 }
+
+QV_ROW(IMealControl, SetCardResultString, (int32_t Dev_id, int32_t value, const QString& text)) {
+  const std::string gbk = ToGbk(text);
+  if (gbk.size() > kCardResultTextBytes || FirstResultEmptyBeforeOthers(text)) return BadArgument();
+  return OnCurrentProtocol(Dev_id,
+                           [&](const Device& d) { return Code(::SetCardResult(d.handle, value, gbk.c_str())); });
+}
+
+// A card format kind's parameters are the terminal's card control parameters of that kind: the
+// result (0 the kind is supported), the reader bitmap and the search priority (16 bits each), the
+// card state, the consumption and the top-up key index and one more byte. A write names the kind
+// first; the terminal answers its status.
 QV_ROW(IMealControl, ReadCardFormatParam,
-       (int32_t, int32_t, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&)) {
-  return NoCounterpart("no device API export reads a card kind's format parameters with its keys");
+       (int32_t Dev_id, int32_t kind, int32_t& out_result, int32_t& out_bitmap, int32_t& out_priority,
+        int32_t& out_state, int32_t& out_consume_key, int32_t& out_top_up_key, int32_t& out_reserved)) {
+  if (!AllBytes({kind})) return BadArgument();
+  return OnCurrentProtocol(Dev_id, [&](const Device& d) {
+    int32_t v[7] = {};
+    const int32_t rc = ::ReadCardContrParam(d.handle, kind, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
+    if (rc == 0) {
+      out_result = v[0];
+      out_bitmap = v[1];
+      out_priority = v[2];
+      out_state = v[3];
+      out_consume_key = v[4];
+      out_top_up_key = v[5];
+      out_reserved = v[6];
+    }
+    return Code(rc);
+  });
 }
-QV_ROW(IMealControl, SetCardFormatParam, (int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)) {
-  return NoCounterpart("no device API export sets a card kind's format parameters with its keys");
+QV_ROW(IMealControl, SetCardFormatParam,
+       (int32_t Dev_id, int32_t kind, int32_t bitmap, int32_t priority, int32_t state, int32_t consume_key,
+        int32_t top_up_key, int32_t reserved)) {
+  if (!AllBytes({kind, state, consume_key, top_up_key, reserved}) || !AllIn({bitmap, priority}, 0, 0xFFFF))
+    return BadArgument();
+  return OnCurrentProtocol(Dev_id, [&](const Device& d) {
+    return Code(::SetCardContrParam(d.handle, kind, bitmap, priority, state, consume_key, top_up_key, reserved));
+  });
 }
-QV_ROW(IMealControl, ReadCPUCardAID, (int32_t, int32_t&, int32_t&, QString&, int32_t&)) {
-  return NoCounterpart("no device API export reads the CPU card's AID");
+
+// The CPU card's application id is in the terminal's CPU transaction file information: the file
+// byte, a 16-bit value, the id as hex digits (upper case, as the page compares them) and its byte
+// count.
+QV_ROW(IMealControl, ReadCPUCardAID,
+       (int32_t Dev_id, int32_t& out_value1, int32_t& out_value2, QString& out_aid, int32_t& out_value3)) {
+  return OnCurrentProtocol(Dev_id, [&](const Device& d) {
+    GbkBuffer<kTextOut> hex;
+    int32_t file = 0, value = 0, count = 0;
+    const int32_t rc = ::ReadCPUTransactionFileInfo(d.handle, &file, &value, hex, &count);
+    if (rc == 0) {
+      out_value1 = file;
+      out_value2 = value;
+      out_aid = hex.Text().toUpper();
+      out_value3 = count;
+    }
+    return Code(rc);
+  });
 }
-QV_ROW(IMealControl, ReadCPUAuthorMode, (int32_t, int32_t&)) {
-  return NoCounterpart("no device API export reads the CPU-card authentication mode");
+QV_ROW(IMealControl, ReadCPUAuthorMode, (int32_t Dev_id, int32_t& out_mode)) {
+  return OnCurrentProtocol(Dev_id, [&](const Device& d) { return Code(::ReadAuthorMode(d.handle, &out_mode)); });
 }
-QV_ROW(IMealControl, SetCPUAuthorMode, (int32_t, int32_t)) {
-  return NoCounterpart("no device API export sets the CPU-card authentication mode");
+QV_ROW(IMealControl, SetCPUAuthorMode, (int32_t Dev_id, int32_t mode)) {
+  if (!AllBytes({mode})) return BadArgument();
+  return OnCurrentProtocol(Dev_id, [&](const Device& d) { return Code(::SetAuthorMode(d.handle, mode)); });
 }
-QV_ROW(IMealControl, ReadCPUCardSetting, (int32_t&, QString&, QString&, QString&, QString&, QString&)) {
-  return NoCounterpart("the call names no device, and no device API export gives these settings");
+
+// The CPU card key seeds the host hands SetCPUCardKeySeed are settings of this server, not of a
+// device (no device gives them back): [Keys] CpuCardKeySeed (the diversification factor, the
+// fourth text) and CpuCardKeySeedSecond (the fifth). Without a factor the fourth text is empty:
+// nothing to set. The value and the first three texts carry nothing (0 and empty). Never logged.
+QV_ROW(IMealControl, ReadCPUCardSetting,
+       (int32_t& out_value, QString& out_text1, QString& out_text2, QString& out_text3, QString& out_text4,
+        QString& out_text5)) {
+  out_value = 0;
+  out_text1.clear();
+  out_text2.clear();
+  out_text3.clear();
+  out_text4 = QString::fromStdString(platform::SettingText("Keys", "CpuCardKeySeed", ""));
+  out_text5 = QString::fromStdString(platform::SettingText("Keys", "CpuCardKeySeedSecond", ""));
+  return Code(0);
 }
 
 }  // namespace qv::devserver

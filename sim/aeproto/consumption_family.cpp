@@ -16,7 +16,9 @@ struct TimeSpanStore {
   std::array<std::array<uint8_t, 4>, 4> spans{};
 };
 
-// Card control entries (9 bytes as written) by their first byte.
+// Card control entries (9 bytes as written) by their first byte, the card format kind: the
+// terminal knows three kinds (its own card format, the 2.0 format and ID cards).
+constexpr uint8_t kCardFormatKinds = 3;
 struct CardControlStore {
   std::map<uint8_t, Bytes> entries;
 };
@@ -67,21 +69,24 @@ void InstallConsumptionFamily(Device& device) {
     return Bytes{d.Store<OutputStore>().current_work_model};
   });
 
-  // Card control: read by index; a write answers status 0 in place of its first byte.
+  // Card control, one entry a card format kind: a read names the kind and is answered with the
+  // result (0: the terminal knows the kind, 1: it does not) and the kind's values as written; a
+  // write names the kind in its first byte and is answered with the status in its place (1 for
+  // a kind the terminal does not know, which it does not keep).
   device.Handle(0x0219, [](const Request& r, Device& d) -> std::optional<Bytes> {
-    const uint8_t index = ByteAt(r.data, 0);
-    auto& entries = d.Store<CardControlStore>().entries;
-    auto it = entries.find(index);
-    if (it != entries.end()) return it->second;
-    Bytes fresh(9, 0);
-    fresh[0] = index;
-    return fresh;
+    const uint8_t kind = ByteAt(r.data, 0);
+    const auto& entries = d.Store<CardControlStore>().entries;
+    auto it = entries.find(kind);
+    Bytes reply = it != entries.end() ? it->second : Bytes(9, 0);
+    reply[0] = kind < kCardFormatKinds ? 0 : 1;
+    return reply;
   });
   device.Handle(0x0299, [](const Request& r, Device& d) -> std::optional<Bytes> {
     if (r.data.empty()) return Bytes{};
-    d.Store<CardControlStore>().entries[r.data[0]] = r.data;
+    const uint8_t kind = r.data[0];
+    if (kind < kCardFormatKinds) d.Store<CardControlStore>().entries[kind] = r.data;
     Bytes reply = r.data;
-    reply[0] = 0;
+    reply[0] = kind < kCardFormatKinds ? 0 : 1;
     return reply;
   });
 

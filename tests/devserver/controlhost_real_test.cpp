@@ -143,8 +143,8 @@ TEST_F(RealServerHost, SetupControlDisplayPagesReadAndWrittenBack) {
 }
 
 // The card reading sheet read with the whole setup on the clock: the read mode comes from the
-// clock's card control flag (0 here: the card number); the server has no block sets (it answers
-// 11), so the 2.0 and 1.0 layouts stay empty and unchecked, and the silent row reports nothing.
+// clock's card control flag (0 here: the card number); the clock holds no block sets yet, so the
+// 2.0 and 1.0 layouts stay empty and unchecked, and the silent row reports nothing.
 TEST_F(RealServerHost, CardReadingSheetReadsTheClocksControlFlag) {
   const QString png = ScreenshotPath(dir_, "devserver_fdevsetup_tsICCardSetup.png");
   const HostRun run =

@@ -2,9 +2,12 @@
 // UDP (values written, read back, and the requests the device heard), on an old-protocol clock
 // (11 for the consumption exports, which have no old-protocol form; the manager card and the
 // record total reach the clock) and for a Dev_id in no table (12). The list rows also with texts
-// the server cannot read: 12 and no request. The methods without a device API export answer 11
-// whatever the Dev_id.
+// the server cannot read, and values their field on the terminal cannot hold: 12 and no request.
+#include <functional>
+#include <utility>
+
 #include "row_table_fixture.h"
+#include "sim/aeproto/card_settings.h"
 #include "sim/aeproto/records.h"
 
 namespace qv::devserver::testing {
@@ -24,18 +27,14 @@ const QString kSpans = "0730,0900,1,5,0\r\n1130,1300,0,0,0\r\n";
 const QString kEnterpriseIds = "6,A1B2C3\r\n4,QV01\r\n0,\r\n";
 const QString kAidWritten = "0,8,F,1,A000,Card\r\n1,16,E,2,A0000003,Bank\r\n";
 const QString kMealsWritten = "0,0730,0900,500#13#101,1130,1300,800#13#102,,,0#13#103,,,0#13#10";
+const QString kResultTexts = QStringLiteral("正常\r黑名单卡\r\r金额不足\r");
+constexpr int32_t kNo = 9;          // the terminal refused
+constexpr int32_t kTimedOut = 10060;
 const QString kPolicy = "<Add><CustomCode 3><UseRange 7><BeginTime 0830><EndTime 1100><Discount 90><Roundto 0><Finish>";
-
-Case Unmapped(const char* name, CallResult (*call)(IMealControl&, int32_t, Outs&)) {
-  return {name, call, kNotMapped, {}, nullptr, kNotMapped, kNotMapped};
-}
 
 std::vector<Case> MealCases() {
   return {
       // Single values under their own names and under another export's.
-      {"SetAuthorMode", [](IMealControl& s, int32_t id, Outs&) { return s.SetAuthorMode(id, 2); }, 0, {"068C: 02"}},
-      {"ReadAuthorMode", [](IMealControl& s, int32_t id, Outs& o) { return s.ReadAuthorMode(id, o.v[0]); }, 0,
-       {"060C"}, [](const Outs& o) { EXPECT_EQ(o.v[0], 2); }},
       {"SetCardTimeInterval", [](IMealControl& s, int32_t id, Outs&) { return s.SetCardTimeInterval(id, 30, 1500); },
        0, {"0182"}, nullptr, kNotMapped, kUnknownDevice, true},
       {"ReadCardTimeInterval",
@@ -217,39 +216,109 @@ std::vector<Case> MealCases() {
        [](IMealControl& s, int32_t id, Outs&) { return s.SetNameListFormat(id, Codes({0x10, 0x00, 0xF0}), 24); },
        kUnknownDevice, {}, nullptr, kUnknownDevice},
 
-      // No device API export.
-      Unmapped("ReadConsumeMode",
-               [](IMealControl& s, int32_t id, Outs& o) { return s.ReadConsumeMode(id, o.v[0], o.v[1]); }),
-      Unmapped("SetConsumeMode", [](IMealControl& s, int32_t id, Outs&) { return s.SetConsumeMode(id, 1, 0); }),
-      Unmapped("ReadConsumeRunMode",
-               [](IMealControl& s, int32_t id, Outs& o) {
-                 return s.ReadConsumeRunMode(id, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], o.v[5], o.v[6], o.v[7]);
-               }),
-      Unmapped("SetConsumeRunMode",
-               [](IMealControl& s, int32_t id, Outs&) { return s.SetConsumeRunMode(id, 0, 0, 0, 5, 0, 0, 0, 6); }),
-      Unmapped("ReadCardResultString",
-               [](IMealControl& s, int32_t id, Outs& o) { return s.ReadCardResultString(id, o.v[0], o.text); }),
-      Unmapped("SetCardResultString",
-               [](IMealControl& s, int32_t id, Outs&) { return s.SetCardResultString(id, 20, "OK\r"); }),
-      Unmapped("ReadCardFormatParam",
-               [](IMealControl& s, int32_t id, Outs& o) {
-                 return s.ReadCardFormatParam(id, 1, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], o.v[5], o.v[6]);
-               }),
-      Unmapped("SetCardFormatParam",
-               [](IMealControl& s, int32_t id, Outs&) { return s.SetCardFormatParam(id, 1, 2, 3, 4, 5, 6, 7); }),
-      Unmapped("ReadCPUCardAID",
-               [](IMealControl& s, int32_t id, Outs& o) {
-                 return s.ReadCPUCardAID(id, o.v[0], o.v[1], o.text, o.v[2]);
-               }),
-      Unmapped("ReadCPUAuthorMode",
-               [](IMealControl& s, int32_t id, Outs& o) { return s.ReadCPUAuthorMode(id, o.v[0]); }),
-      Unmapped("SetCPUAuthorMode", [](IMealControl& s, int32_t id, Outs&) { return s.SetCPUAuthorMode(id, 1); }),
-      // It takes no device id at all.
-      Unmapped("ReadCPUCardSetting",
-               [](IMealControl& s, int32_t, Outs& o) {
-                 QString t2, t3, t4, t5;
-                 return s.ReadCPUCardSetting(o.v[0], o.text, t2, t3, t4, t5);
-               }),
+      // The amount mode with the trade kind: the work-model pair, trade kind first on the wire.
+      {"SetConsumeMode", [](IMealControl& s, int32_t id, Outs&) { return s.SetConsumeMode(id, 4, 2); }, 0,
+       {"0296: 02 04"}},
+      {"ReadConsumeMode", [](IMealControl& s, int32_t id, Outs& o) { return s.ReadConsumeMode(id, o.v[0], o.v[1]); },
+       0, {"0216"},
+       [](const Outs& o) {
+         EXPECT_EQ(o.v[0], 4);
+         EXPECT_EQ(o.v[1], 2);
+       }},
+      {"SetConsumeMode amount mode over a byte",
+       [](IMealControl& s, int32_t id, Outs&) { return s.SetConsumeMode(id, 256, 0); }, kUnknownDevice, {}, nullptr,
+       kUnknownDevice},
+      // The run mode: the alarm and list-check bytes of the work-mode block; the other six bytes go
+      // back as the terminal holds them (01 00 02 .. 00 00 10), not as the zeros the page sends.
+      {"SetConsumeRunMode",
+       [](IMealControl& s, int32_t id, Outs&) { return s.SetConsumeRunMode(id, 0, 0, 0, 5, 0, 0, 0, 6); }, 0,
+       {"0103", "0183: 01 00 02 05 00 00 10 06"}},
+      {"ReadConsumeRunMode",
+       [](IMealControl& s, int32_t id, Outs& o) {
+         return s.ReadConsumeRunMode(id, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], o.v[5], o.v[6], o.v[7]);
+       },
+       0, {"0103"},
+       [](const Outs& o) {
+         EXPECT_EQ(std::vector<int32_t>(o.v, o.v + 8), (std::vector<int32_t>{1, 0, 2, 5, 0, 0, 0x10, 6}));
+       }},
+      {"SetConsumeRunMode alarm bits over a byte",
+       [](IMealControl& s, int32_t id, Outs&) { return s.SetConsumeRunMode(id, 0, 0, 0, 300, 0, 0, 0, 6); },
+       kUnknownDevice, {}, nullptr, kUnknownDevice},
+      // The card-result texts as the page sends them: 22 slots, each ended by CR. The terminal keeps
+      // them up to the last text; an empty slot between two texts keeps its place.
+      {"SetCardResultString",
+       [](IMealControl& s, int32_t id, Outs&) {
+         return s.SetCardResultString(id, 20, kResultTexts + QString(18, QLatin1Char('\r')));
+       },
+       0, {"0386"}, nullptr, kNotMapped, kUnknownDevice, true},
+      {"ReadCardResultString",
+       [](IMealControl& s, int32_t id, Outs& o) { return s.ReadCardResultString(id, o.v[0], o.text); }, 0, {"0306"},
+       [](const Outs& o) { EXPECT_EQ(o.text, kResultTexts); }},
+      // The device API trims line ends off the front: an empty first result would move the others.
+      {"SetCardResultString first result empty",
+       [](IMealControl& s, int32_t id, Outs&) { return s.SetCardResultString(id, 20, "\r黑名单卡\r"); },
+       kUnknownDevice, {}, nullptr, kUnknownDevice},
+      {"SetCardResultString longer than a read hands back",
+       [](IMealControl& s, int32_t id, Outs&) { return s.SetCardResultString(id, 20, QString(1100, QLatin1Char('x'))); },
+       kUnknownDevice, {}, nullptr, kUnknownDevice},
+      // A card format kind's parameters: kind, bitmap and priority (16 bits), state, key indexes.
+      {"SetCardFormatParam",
+       [](IMealControl& s, int32_t id, Outs&) { return s.SetCardFormatParam(id, 1, 3, 300, 1, 5, 6, 0); }, 0,
+       {"0299: 01 00 03 01 2C 01 05 06 00"}},
+      {"ReadCardFormatParam",
+       [](IMealControl& s, int32_t id, Outs& o) {
+         return s.ReadCardFormatParam(id, 1, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], o.v[5], o.v[6]);
+       },
+       0, {"0219: 01"},
+       [](const Outs& o) {
+         EXPECT_EQ(std::vector<int32_t>(o.v, o.v + 7), (std::vector<int32_t>{0, 3, 300, 1, 5, 6, 0}));
+       }},
+      // A kind the terminal does not know: the read says so in its result, the write is refused.
+      {"ReadCardFormatParam unknown kind",
+       [](IMealControl& s, int32_t id, Outs& o) {
+         return s.ReadCardFormatParam(id, 5, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], o.v[5], o.v[6]);
+       },
+       0, {"0219: 05"}, [](const Outs& o) { EXPECT_EQ(o.v[0], 1); }},
+      {"SetCardFormatParam unknown kind",
+       [](IMealControl& s, int32_t id, Outs&) { return s.SetCardFormatParam(id, 5, 3, 300, 1, 5, 6, 0); }, kNo,
+       {"0299: 05 00 03 01 2C 01 05 06 00"}},
+      {"SetCardFormatParam priority over 16 bits",
+       [](IMealControl& s, int32_t id, Outs&) { return s.SetCardFormatParam(id, 1, 3, 70000, 1, 5, 6, 0); },
+       kUnknownDevice, {}, nullptr, kUnknownDevice},
+      {"SetCardFormatParam no bitmap chosen",
+       [](IMealControl& s, int32_t id, Outs&) { return s.SetCardFormatParam(id, 1, -1, 1, 1, 5, 6, 0); },
+       kUnknownDevice, {}, nullptr, kUnknownDevice},
+      // The CPU card: its application id (transaction file information) and its authentication
+      // mode, which is not the terminal's own authentication mode.
+      {"ReadCPUCardAID",
+       [](IMealControl& s, int32_t id, Outs& o) { return s.ReadCPUCardAID(id, o.v[0], o.v[1], o.text, o.v[2]); }, 0,
+       {"060B"},
+       [](const Outs& o) {
+         EXPECT_EQ(o.v[0], 1);
+         EXPECT_EQ(o.v[1], 0x15);
+         EXPECT_EQ(o.text, "D1560000401020300000001100000000");
+         EXPECT_EQ(o.v[2], 16);
+       }},
+      {"SetCPUAuthorMode", [](IMealControl& s, int32_t id, Outs&) { return s.SetCPUAuthorMode(id, 1); }, 0,
+       {"068C: 01"}},
+      {"SetAuthorMode", [](IMealControl& s, int32_t id, Outs&) { return s.SetAuthorMode(id, 3); }, 0, {"0684: 03"}},
+      {"ReadCPUAuthorMode", [](IMealControl& s, int32_t id, Outs& o) { return s.ReadCPUAuthorMode(id, o.v[0]); }, 0,
+       {"060C"}, [](const Outs& o) { EXPECT_EQ(o.v[0], 1); }},
+      {"ReadAuthorMode", [](IMealControl& s, int32_t id, Outs& o) { return s.ReadAuthorMode(id, o.v[0]); }, 0,
+       {"0604"}, [](const Outs& o) { EXPECT_EQ(o.v[0], 3); }},
+      {"SetCPUAuthorMode over a byte", [](IMealControl& s, int32_t id, Outs&) { return s.SetCPUAuthorMode(id, 256); },
+       kUnknownDevice, {}, nullptr, kUnknownDevice},
+      // The key seeds come from the server's settings; the call names no device.
+      {"ReadCPUCardSetting",
+       [](IMealControl& s, int32_t, Outs& o) {
+         QString t1, t2, t3, t4, t5;
+         const CallResult r = s.ReadCPUCardSetting(o.v[0], t1, t2, t3, t4, t5);
+         o.text = t4 + QLatin1Char('|') + t5;
+         return r;
+       },
+       0, {},
+       [](const Outs& o) { EXPECT_EQ(o.text, "00112233445566778899AABBCCDDEEFF|FFEEDDCCBBAA99887766554433221100"); },
+       0, 0},
   };
 }
 
@@ -258,7 +327,51 @@ TEST_F(RowTableTest, EveryMealRowThroughTheDeviceApi) {
     for (int i = 0; i < 3; ++i) s.Add(1, 0);
     return 0;
   });
+  door_.With<sim::ae::CpuCardStore>([](sim::ae::CpuCardStore& s) {
+    s.transaction_file = 1;
+    s.transaction_value = 0x15;
+    s.transaction_data = {0xD1, 0x56, 0x00, 0x00, 0x40, 0x10, 0x20, 0x30, 0x00, 0x00, 0x00, 0x11, 0x00, 0x00, 0x00, 0x00};
+    return 0;
+  });
+  setenv("QV_KEYS_CPUCARDKEYSEED", "00112233445566778899AABBCCDDEEFF", 1);
+  setenv("QV_KEYS_CPUCARDKEYSEEDSECOND", "FFEEDDCCBBAA99887766554433221100", 1);
   Run(server_->MealControl(), MealCases());
+  unsetenv("QV_KEYS_CPUCARDKEYSEED");
+  unsetenv("QV_KEYS_CPUCARDKEYSEEDSECOND");
+}
+
+// A terminal that stops answering: each row hands the link's code on, and a write of the run
+// mode whose read fails sends nothing.
+TEST_F(RowTableTest, MealRowsPassASilentTerminalsCodeOn) {
+  using Call = std::function<CallResult(IMealControl&)>;
+  int32_t v[8] = {};
+  QString text;
+  const std::vector<std::pair<const char*, Call>> calls = {
+      {"ReadConsumeMode", [&](IMealControl& s) { return s.ReadConsumeMode(kCurrentDevice, v[0], v[1]); }},
+      {"SetConsumeMode", [&](IMealControl& s) { return s.SetConsumeMode(kCurrentDevice, 1, 0); }},
+      {"ReadConsumeRunMode",
+       [&](IMealControl& s) {
+         return s.ReadConsumeRunMode(kCurrentDevice, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+       }},
+      {"SetConsumeRunMode", [&](IMealControl& s) { return s.SetConsumeRunMode(kCurrentDevice, 0, 0, 0, 1, 0, 0, 0, 2); }},
+      {"ReadCardResultString", [&](IMealControl& s) { return s.ReadCardResultString(kCurrentDevice, v[0], text); }},
+      {"SetCardResultString", [&](IMealControl& s) { return s.SetCardResultString(kCurrentDevice, 20, "OK\r"); }},
+      {"ReadCardFormatParam",
+       [&](IMealControl& s) {
+         return s.ReadCardFormatParam(kCurrentDevice, 0, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+       }},
+      {"SetCardFormatParam", [&](IMealControl& s) { return s.SetCardFormatParam(kCurrentDevice, 0, 1, 1, 1, 0, 0, 0); }},
+      {"ReadCPUCardAID", [&](IMealControl& s) { return s.ReadCPUCardAID(kCurrentDevice, v[0], v[1], text, v[2]); }},
+      {"ReadCPUAuthorMode", [&](IMealControl& s) { return s.ReadCPUAuthorMode(kCurrentDevice, v[0]); }},
+      {"SetCPUAuthorMode", [&](IMealControl& s) { return s.SetCPUAuthorMode(kCurrentDevice, 1); }},
+  };
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    door_carrier_->Arm(sim::Fault::kSilence);
+    EXPECT_EQ(call(server_->MealControl()).code(), kTimedOut);
+    const auto heard = Heard(true);
+    EXPECT_EQ(heard.size(), 1u);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Every method of the device, card, display, data, list, photo and U-disk interfaces through the
 // server and the real device API: on the current-protocol device (UDP loopback), on an old-protocol
-// clock (pseudo-terminal line) and on a Dev_id the table does not hold. Writes are read back;
-// methods with no device operation answer 11 and say why in their row.
+// clock (pseudo-terminal line) and on a Dev_id the table does not hold. Writes are read back.
+// The card layout and key rows have their own table (card_rows_test.cpp).
 #include <QFile>
 #include <functional>
 #include <string>
@@ -233,20 +233,6 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
        },
        0, kNo},  // the simulated old clock refuses the lamp command
       // ---- ICardControl ---------------------------------------------------------------------
-      {"ReadBlockParam (no counterpart)",
-       [](IDeviceServer& s, int32_t id) {
-         QByteArray block;
-         return s.CardControl().ReadBlockParam(id, 0, block);
-       },
-       kNotMapped, kNotMapped},
-      {"SetBlockParam (no counterpart)",
-       [](IDeviceServer& s, int32_t id) { return s.CardControl().SetBlockParam(id, 0, QByteArray(4, '\0')); },
-       kNotMapped, kNotMapped},
-      {"SetReadCardKey (no counterpart)",
-       [](IDeviceServer& s, int32_t id) {
-         return s.CardControl().SetReadCardKey(id, 1, QStringLiteral("FFFFFFFFFFFF"));
-       },
-       kNotMapped, kNotMapped},
       {"ReadCardContrParam",
        [](IDeviceServer& s, int32_t id) {
          int32_t flag = -1, value = -1;
