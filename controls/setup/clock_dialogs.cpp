@@ -136,6 +136,8 @@ class TFEditRing final : public ClockDialog {
 
     OnOk([this, &ui, &row] {
       const std::optional<int32_t> seconds = IntegerOf(duration_->text());
+      // The device keeps the duration in one byte: a negative one would ring for its low byte
+      // (-1 as 255 s), so only 0-255 pass.
       if (!seconds || *seconds < 0 || *seconds > kMaxRingSeconds) {
         ShowMsg(ui, QStringLiteral("打铃时间输入不合法!"), QStringLiteral("OK"));
         return;

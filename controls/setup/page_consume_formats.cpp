@@ -257,8 +257,11 @@ class RecordFormatSheet final : public FormatSheetBase {
     int32_t count = 0;
     const CallResult counted = Meal().ReadRecordCount(control_.devId(), count);
     if (counted.ok() && count > 0) {
-      control_.ui().MessageBox(nullptr, QStringLiteral("请先清空数据再设置！"), QString(), MsgIcon::kInformation);
-      return CallResult::Code(0);
+      // Not sent: the page's write says so too, not only the box.
+      const QString clear_first = QStringLiteral("请先清空数据再设置！");
+      control_.ui().MessageBox(nullptr, clear_first, QString(), MsgIcon::kInformation);
+      control_.ExplainStepFailure(clear_first);
+      return CallResult::Code(kRefused);
     }
     return Meal().SetRecordSaveFormat(control_.devId(), FormatCodesText(codes), FormatLength(sum));
   }

@@ -7,8 +7,10 @@
 // (L div 8 + 1) x 8 for the sum L of the field sizes. Codes 0x70-0xEF carry a length in their
 // low four bits; the length combos are keyed by those codes. A read marks the fields it finds
 // (unknown codes, and 0x57, are accepted and shown nowhere, so a save drops them); a save writes
-// the checked fields in a fixed order. The storage format is written only while the terminal
-// holds no records. At most 1023 codes are taken from a read.
+// the checked fields in a fixed order; a checked length field with no length chosen refuses the
+// format (nothing is sent, the page's write fails naming the field). The storage format is
+// written only while the terminal holds no records (else the write fails). At most 1023 codes
+// are taken from a read.
 //
 // Steps (read and write): ConsumeRecordSaveFormat, ConsumeRecordReturnFormat,
 // ConsumeNameListFormat. Nothing goes into the setting cache.

@@ -160,14 +160,17 @@ TEST_F(ConsumeFormatPages, ACheckedFieldWithoutLengthRefusesTheFormat) {
   EXPECT_EQ(text, "设置卡记录返回格式失败个人信息1未选择长度,");
 }
 
-// A terminal holding records: an information box and no set; a failed count does not stop it.
+// A terminal holding records: an information box, no set and a failed page write; a failed count
+// does not stop it.
 TEST_F(ConsumeFormatPages, TheStorageFormatWaitsForAnEmptyTerminal) {
   Script("IMealControl.ReadRecordSaveFormat", {{"out_format", Codes({0x06, 0x05})}});
   EXPECT_EQ(ReadPage("tsConsumeRecordFmt"), 0);
   Script("IMealControl.ReadRecordCount", {{"out_count", 120}});
   server->ClearCalls();
   ui->ClearRecords();
-  EXPECT_EQ(WritePage("tsConsumeRecordFmt"), 0) << "not reported";
+  QString text;
+  EXPECT_EQ(control->WritePageByName(QStringLiteral("tsConsumeRecordFmt"), text), 12) << "nothing sent is no success";
+  EXPECT_EQ(text, "设置卡记录存储格式失败请先清空数据再设置！");
   EXPECT_EQ(Sets("IMealControl.SetRecordSaveFormat"), 0);
   EXPECT_EQ(ui->RecordTexts(), QStringList{"MessageBox: : 请先清空数据再设置！"});
 
