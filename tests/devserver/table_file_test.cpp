@@ -223,15 +223,16 @@ TEST_F(TableFile, TwoProcessesChangingOneTableLandEveryChange) {
   }
   // Meanwhile a reader finds a whole table every time.
   int statuses[2] = {-1, -1};
+  int broken_reads = 0;
   for (int reads = 0; statuses[0] == -1 || statuses[1] == -1; ++reads) {
     DeviceList list;
-    ASSERT_EQ(list.Load(file_), DeviceListError::kNone) << "read " << reads;
-    ASSERT_GE(list.Entries().size(), 1u) << "read " << reads;
+    if (list.Load(file_) != DeviceListError::kNone || list.Entries().empty()) ++broken_reads;
     for (int i = 0; i < 2; ++i) {
       int status = 0;
       if (statuses[i] == -1 && ::waitpid(hosts[i], &status, WNOHANG) == hosts[i]) statuses[i] = status;
     }
   }
+  EXPECT_EQ(broken_reads, 0) << "reads that found no whole table";
   for (int status : statuses) {
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
