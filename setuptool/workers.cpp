@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "platform/file_io.h"
 #include "text/gbk_text.h"
 
 namespace qv::setuptool {
@@ -130,8 +132,11 @@ void TReadFlash::run() {
     emit Status(QStringLiteral("设备连接失败！"), 1);
     return;
   }
-  std::ofstream file;
-  if (!plan_.file.empty()) file.open(plan_.file, std::ios::binary | std::ios::trunc);
+  // Built beside the file and put in its place at the end, so an old dump stays whole until the
+  // new one is complete on disk. A file that cannot be made leaves the dump to the memo.
+  std::optional<platform::FileReplacement> file;
+  if (!plan_.file.empty()) file.emplace(plan_.file);
+  if (file && file->error() != platform::FileError::kNone) file.reset();
   emit Started();
 
   const int64_t total = int64_t{plan_.end} - plan_.start;
@@ -159,14 +164,14 @@ void TReadFlash::run() {
     // Never more than was asked for, and nothing without a block.
     const int32_t got = block.bytes ? std::clamp(length, 0, asked) : 0;
     emit Lines(DumpLines(address, block.bytes, static_cast<size_t>(got)));
-    if (file.is_open()) file.write(reinterpret_cast<const char*>(block.bytes), got);
+    if (file) file->Write(std::string_view(reinterpret_cast<const char*>(block.bytes), static_cast<size_t>(got)));
     done += got;
     emit Percent(ProgressPercent(total, done));
     // The device delivered less (or nothing): the dump is complete.
     if (got != asked) break;
     address += static_cast<uint32_t>(got);
   }
-  file.close();
+  if (file) file->Commit();
   if (!failed) {
     emit Lines({QStringLiteral("读取完成.总共读取%1字节.").arg(done)});
     emit Status(QStringLiteral("读取完成！"), 0);

@@ -120,15 +120,22 @@ int main(int argc, char** argv) {
   qv::controls::ControlContext context;
   const bool real = server == QLatin1String("real") || parser.isSet("device-table");
   if (real) {
+    // A table that does not load stops the host with its reason: a host listing no devices
+    // would look like one with none, and its table dialog would save over the file.
+    int line = 0;
+    auto error = qv::devserver::DeviceListError::kNone;
+    QString table;
     if (parser.isSet("devices")) {
-      int line = 0;
-      const auto error = qv::devserver::UseDeviceTable(parser.value("devices").toStdString(), &line);
-      if (error != qv::devserver::DeviceListError::kNone) {
-        std::fprintf(stderr, "controlhost: %s: %s%s\n", qPrintable(parser.value("devices")),
-                     qv::devserver::DeviceListErrorText(error),
-                     line > 0 ? qPrintable(QStringLiteral(" (line %1)").arg(line)) : "");
-        return 2;
-      }
+      table = parser.value("devices");
+      error = qv::devserver::UseDeviceTable(table.toStdString(), &line);
+    } else {
+      table = QString::fromStdString(qv::devserver::DeviceTableFile().string());
+      error = qv::devserver::DeviceTableProblem(&line);
+    }
+    if (error != qv::devserver::DeviceListError::kNone) {
+      std::fprintf(stderr, "controlhost: %s: %s%s\n", qPrintable(table), qv::devserver::DeviceListErrorText(error),
+                   line > 0 ? qPrintable(QStringLiteral(" (line %1)").arg(line)) : "");
+      return 2;
     }
     context.server = qv::devserver::Factory();
   } else {

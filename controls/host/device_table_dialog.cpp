@@ -62,6 +62,7 @@ DeviceTableDialog::DeviceTableDialog(QWidget* parent) : QDialog(parent) {
   dev_id_->setObjectName(QStringLiteral("devId"));
   name_ = new QLineEdit;
   name_->setObjectName(QStringLiteral("deviceName"));
+  name_->setMaxLength(static_cast<int>(devserver::DeviceList::kNameBytes));
   link_kind_ = new QComboBox;
   link_kind_->setObjectName(QStringLiteral("linkKind"));
   link_kind_->addItems({"Serial line", "Network (UDP)", "USB"});
@@ -151,6 +152,7 @@ DeviceTableDialog::DeviceTableDialog(QWidget* parent) : QDialog(parent) {
 void DeviceTableDialog::Reload(std::optional<int32_t> select) {
   file_->setText(QStringLiteral("Table file: %1").arg(QString::fromStdString(devserver::DeviceTableFile().string())));
   const std::vector<DeviceEntry> devices = devserver::Devices();
+  if (const QString problem = FileProblem(); !problem.isEmpty()) status_->setText(problem);
   table_->setRowCount(static_cast<int>(devices.size()));
   int selected = -1;
   for (int r = 0; r < static_cast<int>(devices.size()); ++r) {
@@ -222,9 +224,25 @@ DeviceEntry DeviceTableDialog::FormEntry() const {
   return e;
 }
 
+QString DeviceTableDialog::FileProblem() {
+  int line = 0;
+  const DeviceListError problem = devserver::DeviceTableProblem(&line);
+  if (problem == DeviceListError::kNone) return {};
+  return QStringLiteral("The table file does not load: %1%2. It is left as it is; mend it and try again.")
+      .arg(QString::fromUtf8(devserver::DeviceListErrorText(problem)),
+           line > 0 ? QStringLiteral(" (line %1)").arg(line) : QString());
+}
+
 void DeviceTableDialog::Report(DeviceListError error, const QString& done) {
-  status_->setText(error == DeviceListError::kNone ? done
-                                                    : QStringLiteral("Not saved: %1.").arg(devserver::DeviceListErrorText(error)));
+  if (error == DeviceListError::kNone) {
+    status_->setText(done);
+    return;
+  }
+  // A refusal of the file itself names the file's line; any other is the entry's.
+  const QString problem = FileProblem();
+  status_->setText(QStringLiteral("Not saved: %1")
+                       .arg(problem.isEmpty() ? QString::fromUtf8(devserver::DeviceListErrorText(error)) + QLatin1Char('.')
+                                              : problem));
 }
 
 void DeviceTableDialog::AddDevice() {

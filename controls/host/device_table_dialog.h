@@ -25,6 +25,8 @@ class DeviceTableDialog : public QDialog {
   void ShowSelected();
   devserver::DeviceEntry FormEntry() const;
   void Report(devserver::DeviceListError error, const QString& done);
+  // Why the table file does not load now, as the status line says it; empty when it loads.
+  static QString FileProblem();
   void AddDevice();
   void ChangeDevice();
   void RemoveDevice();

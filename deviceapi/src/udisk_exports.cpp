@@ -14,6 +14,7 @@
 #include "common/guard.h"
 #include "common/result_codes.h"
 #include "deviceapi/quorvanex.h"
+#include "platform/file_io.h"
 #include "udisk_file.h"
 
 namespace qv::deviceapi::udisk {
@@ -39,11 +40,7 @@ int32_t WriteTextFile(const char* path, const std::string& text) {
   std::error_code error;
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
   if (error) return kWriteError;
-  std::ofstream file(target, std::ios::binary | std::ios::trunc);
-  if (!file) return kWriteError;
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  file.close();
-  return file.fail() ? kWriteError : kOk;
+  return qv::platform::ReplaceWholeFile(target, text) == qv::platform::FileError::kNone ? kOk : kWriteError;
 }
 
 }  // namespace

@@ -1,13 +1,44 @@
 #include "devserver/device_list.h"
 
+#include <QByteArrayView>
 #include <algorithm>
 #include <charconv>
 
+#include "controls/device_table.h"
+#include "platform/file_io.h"
+#include "text/gbk_text.h"
 #include "text/text_file.h"
 
 namespace qv::devserver {
 
 namespace {
+
+static_assert(DeviceList::kNameBytes + 1 == size_t{controls::kDeviceRecordNameBytes});
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
+// A UTF-8 character is at most 4 bytes and at least 1 in GBK ('?' for what GBK lacks): a longer
+// name never fits.
+constexpr size_t kNameUtf8Bytes = DeviceList::kNameBytes * 4;
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+DeviceListError ErrorOf(platform::FileError error) {
+  switch (error) {
+    case platform::FileError::kNone: return DeviceListError::kNone;
+    case platform::FileError::kFolder: return DeviceListError::kFolder;
+    case platform::FileError::kNotAFile: return DeviceListError::kNotAFile;
+    case platform::FileError::kTooLarge: return DeviceListError::kTooLarge;
+    case platform::FileError::kNoSpace: return DeviceListError::kDiskFull;
+    case platform::FileError::kLocked: return DeviceListError::kLocked;
+    case platform::FileError::kMissing:
+    case platform::FileError::kNoAccess:
+    case platform::FileError::kRead:
+      return DeviceListError::kUnreadable;
+    case platform::FileError::kWrite: return DeviceListError::kUnwritable;
+  }
+  return DeviceListError::kUnreadable;
+}
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -127,7 +158,17 @@ const char* DeviceListErrorText(DeviceListError error) {
     case DeviceListError::kBadClockId: return "the clock id must be 0 to 65535";
     case DeviceListError::kFull: return "the table holds 256 devices already";
     case DeviceListError::kUnreadable: return "the device table could not be read";
-    case DeviceListError::kUnwritable: return "the device table could not be written";
+    case DeviceListError::kUnwritable: return "the device table could not be written; the file on disk is unchanged";
+    case DeviceListError::kBadLine: return "a device line must read Dev_id|name|link|clock id";
+    case DeviceListError::kNameTooLong: return "the name must fit 46 bytes in GBK (23 Chinese characters)";
+    case DeviceListError::kNotText:
+      return "the line is not GBK text (a UTF-8 file must start with its byte-order mark)";
+    case DeviceListError::kUtf16: return "the device table is UTF-16 text; save it as GBK or as UTF-8";
+    case DeviceListError::kFolder: return "the device table path names a folder";
+    case DeviceListError::kNotAFile: return "the device table path names a device or a pipe, not a file";
+    case DeviceListError::kTooLarge: return "the device table file is larger than 1 MiB";
+    case DeviceListError::kDiskFull: return "the disk is full; the device table on disk is unchanged";
+    case DeviceListError::kLocked: return "another program keeps the device table locked; try again";
   }
   return "";
 }
@@ -136,6 +177,8 @@ DeviceListError DeviceList::Check(const DeviceEntry& e) {
   if (e.dev_id < 1) return DeviceListError::kBadId;
   if (e.name.contains(QLatin1Char('|')) || e.name.contains(QLatin1Char('\n')) || e.name.contains(QLatin1Char('\r')))
     return DeviceListError::kBadName;
+  if (static_cast<size_t>(e.name.size()) > kNameUtf8Bytes || !text::GbkFits(e.name.toStdString(), kNameBytes))
+    return DeviceListError::kNameTooLong;
   if (!LinkValid(e.link)) return DeviceListError::kBadLink;
   if (e.clock_id < 0 || e.clock_id > 65535) return DeviceListError::kBadClockId;
   return DeviceListError::kNone;
@@ -181,7 +224,7 @@ DeviceListError DeviceList::Parse(const std::vector<std::string>& lines, int* ba
     const std::string_view line = Trim(raw);
     if (line.empty() || line.front() == '#') continue;
     const auto fields = Split(line, '|');
-    DeviceListError error = DeviceListError::kUnreadable;
+    DeviceListError error = DeviceListError::kBadLine;
     if (fields.size() == 4) {
       const auto id = Number(fields[0]);
       const auto link = DeviceLink::Parse(fields[2]);
@@ -192,6 +235,8 @@ DeviceListError DeviceList::Parse(const std::vector<std::string>& lines, int* ba
         error = DeviceListError::kBadLink;
       } else if (!clock || *clock < 0 || *clock > 65535) {
         error = DeviceListError::kBadClockId;
+      } else if (Trim(fields[1]).size() > kNameUtf8Bytes) {
+        error = DeviceListError::kNameTooLong;
       } else {
         DeviceEntry e;
         e.dev_id = static_cast<int32_t>(*id);
@@ -219,17 +264,54 @@ std::vector<std::string> DeviceList::Format() const {
   return lines;
 }
 
-DeviceListError DeviceList::Load(const std::filesystem::path& file, int* line) {
-  const auto lines = text::ReadGbkLines(file);
-  if (!lines) {
-    if (line != nullptr) *line = 0;
-    return DeviceListError::kUnreadable;
+DeviceListError DeviceList::Decode(std::string_view bytes, int* bad_line) {
+  auto refuse = [bad_line](DeviceListError error, int line) {
+    if (bad_line != nullptr) *bad_line = line;
+    return error;
+  };
+  if (bytes.starts_with(kUtf16LittleMark) || bytes.starts_with(kUtf16BigMark)) return refuse(DeviceListError::kUtf16, 1);
+  const Encoding encoding = bytes.starts_with(kUtf8Mark) ? Encoding::kUtf8WithMark : Encoding::kGbk;
+  if (encoding == Encoding::kUtf8WithMark) bytes.remove_prefix(kUtf8Mark.size());
+  std::vector<std::string> lines;
+  int number = 0;
+  for (std::string_view raw : text::SplitTextLines(bytes)) {
+    ++number;
+    std::string line = encoding == Encoding::kGbk ? text::FromGbk(raw) : std::string(raw);
+    // Bytes that are not text in the file's encoding would come back changed in a saved table.
+    const std::string_view content = Trim(line);
+    const bool comment = content.empty() || content.front() == '#';
+    const bool text = encoding == Encoding::kGbk ? line.find(kReplacementCharacter) == std::string::npos
+                                                 : QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size())).isValidUtf8();
+    if (!comment && !text) return refuse(DeviceListError::kNotText, number);
+    lines.push_back(std::move(line));
   }
-  return Parse(*lines, line);
+  const DeviceListError error = Parse(lines, bad_line);
+  if (error == DeviceListError::kNone) encoding_ = encoding;
+  return error;
+}
+
+std::string DeviceList::Encode() const {
+  std::string bytes = encoding_ == Encoding::kUtf8WithMark ? std::string(kUtf8Mark) : std::string();
+  for (const std::string& line : Format()) {
+    bytes += encoding_ == Encoding::kGbk ? text::ToGbk(line) : line;
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+DeviceListError DeviceList::Load(const std::filesystem::path& file, int* line) {
+  std::string bytes;
+  if (const platform::FileError error = platform::ReadWholeFile(file, kMaxFileBytes, bytes);
+      error != platform::FileError::kNone) {
+    if (line != nullptr) *line = 0;
+    return ErrorOf(error);
+  }
+  return Decode(bytes, line);
 }
 
 DeviceListError DeviceList::Save(const std::filesystem::path& file) const {
-  return text::WriteGbkLines(file, Format()) ? DeviceListError::kNone : DeviceListError::kUnwritable;
+  const DeviceListError error = ErrorOf(platform::ReplaceWholeFile(file, Encode()));
+  return error == DeviceListError::kUnreadable ? DeviceListError::kUnwritable : error;
 }
 
 }  // namespace qv::devserver

@@ -7,10 +7,13 @@
 
 namespace qv::devserver {
 
+// A table file that does not load is a failure, so that a control keeps the list it has rather
+// than showing no devices as if there were none.
 QV_ROW(IDevControl, GetDeviceList, (QByteArray& out_table, int32_t& out_count)) {
   const std::vector<DeviceEntry> devices = Server::Instance().Devices();
   out_table.clear();
   out_count = 0;
+  if (Server::Instance().Problem(nullptr) != DeviceListError::kNone) return Code(kTableNotLoaded);
   for (const DeviceEntry& e : devices) {
     if (out_count == controls::kDeviceTableCapacity) break;
     out_table += controls::MakeDeviceRecord({e.dev_id, e.name});

@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -185,16 +186,58 @@ Server::Server() = default;
 
 // ---- The device table ---------------------------------------------------------------------
 
+namespace {
+
+// How long a change waits for another host's change of the same table.
+constexpr std::chrono::seconds kTableLockWait{10};
+
+std::filesystem::path LockFileOf(const std::filesystem::path& table) {
+  std::filesystem::path lock = table;
+  lock += ".lock";
+  return lock;
+}
+
+}  // namespace
+
+void Server::ChooseTableFile() {
+  if (!table_file_.empty()) return;
+  std::filesystem::path file = platform::SettingText("DeviceServer", "DeviceTable", "devices.txt");
+  table_file_ = file.is_absolute() ? file : platform::SettingsDir() / file;
+}
+
 std::filesystem::path Server::TableFile() {
   std::lock_guard lock(table_mutex_);
-  if (table_file_.empty()) {
-    std::filesystem::path file = platform::SettingText("DeviceServer", "DeviceTable", "devices.txt");
-    table_file_ = file.is_absolute() ? file : platform::SettingsDir() / file;
-  }
+  ChooseTableFile();
   return table_file_;
 }
 
+void Server::Remember(DeviceListError error, int line, DeviceList list, const std::optional<platform::FileStamp>& stamp) {
+  if (error == DeviceListError::kNone) table_ = std::move(list);
+  table_problem_ = error;
+  table_problem_line_ = error == DeviceListError::kNone ? 0 : line;
+  table_stamp_ = stamp;
+  table_loaded_ = true;
+}
+
+void Server::Refresh() {
+  ChooseTableFile();
+  platform::FileStamp stamp;
+  const platform::FileError looked = platform::StampFile(table_file_, stamp);
+  // No file yet is an empty table; the file is written on the first change.
+  if (looked == platform::FileError::kMissing) {
+    if (!table_loaded_ || table_stamp_) Remember(DeviceListError::kNone, 0, DeviceList(), std::nullopt);
+    return;
+  }
+  if (table_loaded_ && looked == platform::FileError::kNone && table_stamp_ == stamp) return;
+  DeviceList list;
+  int line = 0;
+  const DeviceListError error = list.Load(table_file_, &line);
+  Remember(error, line, std::move(list), looked == platform::FileError::kNone ? std::optional(stamp) : std::nullopt);
+}
+
 DeviceListError Server::UseTable(const std::filesystem::path& file, int* line) {
+  platform::FileStamp stamp;
+  const bool stamped = platform::StampFile(file, stamp) == platform::FileError::kNone;
   DeviceList list;
   const DeviceListError error = list.Load(file, line);
   if (error != DeviceListError::kNone) return error;
@@ -202,30 +245,48 @@ DeviceListError Server::UseTable(const std::filesystem::path& file, int* line) {
   // Relative to the working folder, named in full so the table dialog shows where it is.
   const std::filesystem::path cwd = file.is_absolute() ? std::filesystem::path() : platform::WorkingDir();
   table_file_ = cwd.empty() ? file : cwd / file;
-  table_ = std::move(list);
-  table_loaded_ = true;
+  Remember(DeviceListError::kNone, 0, std::move(list), stamped ? std::optional(stamp) : std::nullopt);
   return DeviceListError::kNone;
 }
 
 std::vector<DeviceEntry> Server::Devices() {
-  const std::filesystem::path file = TableFile();
   std::lock_guard lock(table_mutex_);
-  if (!table_loaded_) {
-    // A missing or unreadable file at start is an empty table; the file is written on the
-    // first edit.
-    table_.Load(file);
-    table_loaded_ = true;
-  }
+  Refresh();
   return table_.Entries();
 }
 
-DeviceListError Server::Edit(const std::function<DeviceListError(DeviceList&)>& edit) {
-  Devices();  // loaded
+DeviceListError Server::Problem(int* line) {
   std::lock_guard lock(table_mutex_);
-  DeviceList changed = table_;
-  if (const DeviceListError error = edit(changed); error != DeviceListError::kNone) return error;
-  if (const DeviceListError error = changed.Save(table_file_); error != DeviceListError::kNone) return error;
-  table_ = std::move(changed);
+  Refresh();
+  if (line != nullptr) *line = table_problem_line_;
+  return table_problem_;
+}
+
+DeviceListError Server::Edit(const std::function<DeviceListError(DeviceList&)>& edit) {
+  std::lock_guard edit_lock(edit_mutex_);
+  const std::filesystem::path file = TableFile();
+  platform::FileError lock_error = platform::FileError::kNone;
+  const auto file_lock = platform::FileLock::Take(LockFileOf(file), kTableLockWait, &lock_error);
+  if (!file_lock) return lock_error == platform::FileError::kLocked ? DeviceListError::kLocked : DeviceListError::kUnwritable;
+
+  // The file as it is now, under the lock: another host's change is in it.
+  platform::FileStamp stamp;
+  const platform::FileError looked = platform::StampFile(file, stamp);
+  DeviceList current;
+  int line = 0;
+  DeviceListError error = looked == platform::FileError::kMissing ? DeviceListError::kNone : current.Load(file, &line);
+  {
+    std::lock_guard lock(table_mutex_);
+    if (table_file_ == file)
+      Remember(error, line, current, looked == platform::FileError::kNone ? std::optional(stamp) : std::nullopt);
+  }
+  if (error != DeviceListError::kNone) return error;
+  DeviceList changed = current;
+  if (error = edit(changed); error != DeviceListError::kNone) return error;
+  if (error = changed.Save(file); error != DeviceListError::kNone) return error;
+  const bool stamped = platform::StampFile(file, stamp) == platform::FileError::kNone;
+  std::lock_guard lock(table_mutex_);
+  if (table_file_ == file) Remember(DeviceListError::kNone, 0, std::move(changed), stamped ? std::optional(stamp) : std::nullopt);
   return DeviceListError::kNone;
 }
 
@@ -420,6 +481,7 @@ DeviceListError UseDeviceTable(const std::filesystem::path& file, int* line) {
   return Server::Instance().UseTable(file, line);
 }
 std::vector<DeviceEntry> Devices() { return Server::Instance().Devices(); }
+DeviceListError DeviceTableProblem(int* line) { return Server::Instance().Problem(line); }
 DeviceListError AddDevice(const DeviceEntry& entry) {
   return Server::Instance().Edit([&](DeviceList& l) { return l.Add(entry); });
 }

@@ -15,10 +15,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "server_call.h"
 
 namespace qv::devserver {
@@ -89,10 +91,15 @@ class Server {
   // Opens, calls the device and reads its clock, inside or outside a bracket.
   CallResult Test(int32_t dev_id);
 
-  // The device table.
+  // The device table. The file is read again whenever it changed on disk (another host saved
+  // it); a version that does not load leaves the last one that did in use and is the table's
+  // problem until the file loads again.
   std::filesystem::path TableFile();
   DeviceListError UseTable(const std::filesystem::path& file, int* line);
   std::vector<DeviceEntry> Devices();
+  DeviceListError Problem(int* line);
+  // One change: under the table's lock file, the file as it is on disk now, changed and saved.
+  // A file that does not load is never saved over: the change is refused with the file's reason.
   DeviceListError Edit(const std::function<DeviceListError(DeviceList&)>& edit);
   std::optional<DeviceEntry> Find(int32_t dev_id);
 
@@ -107,10 +114,21 @@ class Server {
   // (a bracket that holds it keeps holding: the next call opens it again).
   bool Ready(Link& link, const DeviceEntry& entry);
 
-  std::mutex table_mutex_;
+  // Under table_mutex_: the file's name when none is set yet; the file read again when it
+  // changed since it was read last.
+  void ChooseTableFile();
+  void Refresh();
+  // Under table_mutex_: what reading the file at `stamp` gave.
+  void Remember(DeviceListError error, int line, DeviceList list, const std::optional<platform::FileStamp>& stamp);
+
+  std::mutex edit_mutex_;   // one change of this process at a time (the lock file orders processes)
+  std::mutex table_mutex_;  // the members below
   std::filesystem::path table_file_;
-  DeviceList table_;
+  DeviceList table_;  // the last version that loaded
   bool table_loaded_ = false;
+  std::optional<platform::FileStamp> table_stamp_;  // of the version read last (none: no file)
+  DeviceListError table_problem_ = DeviceListError::kNone;
+  int table_problem_line_ = 0;
 
   std::mutex links_mutex_;
   std::map<std::string, std::unique_ptr<Link>> links_;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_io.h"
+
 namespace qv::platform {
 namespace {
 
@@ -124,11 +126,7 @@ bool IniFile::Load() {
 bool IniFile::Save() const {
   std::error_code ec;
   if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
-  std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << Render();
-  out.flush();
-  return static_cast<bool>(out);
+  return ReplaceWholeFile(path_, Render()) == FileError::kNone;
 }
 
 std::optional<std::string> IniFile::Get(const std::string& section, const std::string& key) const {

@@ -186,6 +186,12 @@ TEST_F(RealServerHost, DeviceTableDialogShowsTheTable) {
   const HostRun refused = RunHost({"--devices", bad.fileName(), "--device-table", "--quit"});
   EXPECT_EQ(refused.exit_code, 2);
   EXPECT_NE(refused.err.indexOf("(line 2)"), -1) << refused.err.toStdString();
+  // The same for the table of the settings folder, which the real server reads by default.
+  QTemporaryDir settings;
+  ASSERT_TRUE(QFile::copy(bad.fileName(), settings.filePath("devices.txt")));
+  const HostRun by_default = RunHost({"--server", "real", "--class", "FManageCard", "--quit"}, settings.path());
+  EXPECT_EQ(by_default.exit_code, 2);
+  EXPECT_NE(by_default.err.indexOf("(line 2)"), -1) << by_default.err.toStdString();
 }
 
 }  // namespace

@@ -16,6 +16,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 TEST(DeviceList, ReadsEachLinkKindAndSkipsComments) {
   DeviceList list;
   ASSERT_EQ(list.Parse({"# Dev_id|name|link|clock id", "", "1|前门|udp 127.0.0.1 5005|1",
@@ -54,8 +60,12 @@ TEST(DeviceList, NamesTheFirstBadLineAndKeepsTheTable) {
       {"5|a|udp 127.0.0.1 70000|1", DeviceListError::kBadLink},
       {"5|a|com 0 9600|1", DeviceListError::kBadLink},
       {"5|a|com 1 9600|65536", DeviceListError::kBadClockId},
-      {"5|a|com 1 9600", DeviceListError::kUnreadable},
-      {"5|a|b|com 1 9600|1", DeviceListError::kUnreadable},
+      {"5|a|com 1 9600", DeviceListError::kBadLine},
+      {"5|a|b|com 1 9600|1", DeviceListError::kBadLine},
+      // The device record's name field holds 46 bytes of GBK: 23 Chinese characters, not 24.
+      {"5|" + std::string(47, 'n') + "|com 1 9600|1", DeviceListError::kNameTooLong},
+      {"5|" + Repeat("门", 24) + "|com 1 9600|1", DeviceListError::kNameTooLong},
+      {"5|" + std::string(100 << 20, 'n') + "|com 1 9600|1", DeviceListError::kNameTooLong},
   };
   for (const Case& c : cases) {
     DeviceList list;
@@ -78,6 +88,11 @@ TEST(DeviceList, EditsAreCheckedAndASavedTableReadsBackEqual) {
   EXPECT_EQ(list.Add(bad), DeviceListError::kBadName);
   bad.name = "two\nlines";
   EXPECT_EQ(list.Add(bad), DeviceListError::kBadName);
+  bad.name = QString::fromStdString(Repeat("门", 23));
+  EXPECT_EQ(list.Add(bad), DeviceListError::kNone) << "23 Chinese characters fill the name field";
+  EXPECT_EQ(list.Remove(8), DeviceListError::kNone);
+  bad.name += QLatin1Char('x');
+  EXPECT_EQ(list.Add(bad), DeviceListError::kNameTooLong);
   e.clock_id = 3;
   EXPECT_EQ(list.Change(e), DeviceListError::kNone);
   EXPECT_EQ(list.Find(7)->clock_id, 3);

@@ -12,6 +12,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -97,6 +99,23 @@ TEST_F(DeviceTableDialogTest, AddChangeAndRemoveReachTheTableFile) {
   Child<QPushButton>("removeDevice")->click();
   EXPECT_EQ(FileEntries().size(), 1u);
   EXPECT_EQ(table->rowCount(), 1);
+}
+
+// A line the server cannot read: the dialog says which, and "Add" leaves the file as it is
+// instead of saving a table of the new device alone.
+TEST_F(DeviceTableDialogTest, AFileThatDoesNotLoadIsNamedAndNotSavedOver) {
+  const std::string bytes = "1|Door|udp 127.0.0.1 5005|1\r\n2|Desk|usb 1|70000\r\n";
+  std::ofstream(file_, std::ios::binary) << bytes;
+  dialog_ = std::make_unique<host::DeviceTableDialog>();
+  auto* status = Child<QLabel>("status");
+  EXPECT_TRUE(status->text().contains("clock id") && status->text().contains("(line 2)")) << status->text().toStdString();
+
+  Child<QSpinBox>("devId")->setValue(3);
+  Child<QLineEdit>("deviceName")->setText("Gate");
+  Child<QPushButton>("addDevice")->click();
+  EXPECT_TRUE(status->text().startsWith("Not saved") && status->text().contains("(line 2)")) << status->text().toStdString();
+  std::ifstream in(file_, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
 }
 
 }  // namespace

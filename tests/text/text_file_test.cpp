@@ -1,5 +1,8 @@
 // GBK text files with CR LF line ends, and INI texts.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -68,7 +71,40 @@ TEST_F(TextFileTest, ReadsEveryLineEnd) {
     EXPECT_EQ(ReadGbkLines(dir_ / "f.txt"), r.lines) << r.bytes;
   }
   EXPECT_FALSE(ReadGbkLines(dir_ / "missing.txt"));
+  EXPECT_FALSE(ReadGbkLines(dir_)) << "a folder is no file";
   EXPECT_FALSE(WriteGbkLines(dir_ / "no" / "such" / "folder.txt", {"x"}));
+}
+
+// A write that fails half-way (here: past the process's file size limit, as on a full disk)
+// reports the failure and leaves the old file as it was.
+TEST_F(TextFileTest, AFailedWriteLeavesTheOldFileWhole) {
+  const std::string old_lines = "[Options]\r\nIsChangClockId=1\r\n";
+  const std::string long_text(4096, 'x');
+  struct Writer {
+    const char* name;
+    bool (*write)(const fs::path&, const std::string&);
+  };
+  const Writer writers[] = {
+      {"lines", [](const fs::path& f, const std::string& t) { return WriteGbkLines(f, {t}); }},
+      {"ini", [](const fs::path& f, const std::string& t) { return WriteIniText(f, "Options", "Text", t); }},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    const fs::path file = dir_ / "kept.ini";
+    Put(file, old_lines);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{1024, 1024};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::_exit(w.write(file, long_text) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write says it failed";
+    EXPECT_EQ(Bytes(file), old_lines);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "nothing left beside it";
+  }
 }
 
 TEST_F(TextFileTest, IniTextsAreGbkOnDisk) {

@@ -20,6 +20,7 @@
 namespace qv::devserver {
 
 // Result codes the server itself gives (every other code comes from the device API).
+inline constexpr int32_t kTableNotLoaded = 2;     // the device table file does not load (the read error)
 inline constexpr int32_t kBooleanFailure = 9;    // a yes/no export said no
 inline constexpr int32_t kNotMapped = 11;        // no device operation answers this method
 inline constexpr int32_t kUnknownDevice = 12;    // Dev_id not in the device table
@@ -41,9 +42,18 @@ QV_DEVSERVER_EXPORT std::filesystem::path DeviceTableFile();
 // Reads the table from `file` (which becomes the table file); on a refused file the table in use
 // is kept and `line` names the bad line (see DeviceList::Load).
 QV_DEVSERVER_EXPORT DeviceListError UseDeviceTable(const std::filesystem::path& file, int* line = nullptr);
+// The devices of the table file. The file is read again when it changed on disk (another host
+// saved it); a missing file is an empty table. While the file does not load, the last version
+// that did stays in use (none: empty) and DeviceTableProblem says why.
 QV_DEVSERVER_EXPORT std::vector<DeviceEntry> Devices();
-// Add, change and remove entries; each saves the table file. An entry whose link changes keeps
-// the old link until no call or bracket uses it.
+// Why the table file does not load now (kNone when it does or is missing); `line` (when given)
+// names the bad line as DeviceList::Load does.
+QV_DEVSERVER_EXPORT DeviceListError DeviceTableProblem(int* line = nullptr);
+// Add, change and remove entries; each saves the table file. A change holds the table's lock file
+// ("<table>.lock") while it reads the file as it is on disk, changes it and puts the new file in
+// its place, so the changes of several hosts on one table all land. A file that does not load is
+// never saved over: the change is refused with the file's reason (DeviceTableProblem names its
+// line). An entry whose link changes keeps the old link until no call or bracket uses it.
 QV_DEVSERVER_EXPORT DeviceListError AddDevice(const DeviceEntry& entry);
 QV_DEVSERVER_EXPORT DeviceListError ChangeDevice(const DeviceEntry& entry);
 QV_DEVSERVER_EXPORT DeviceListError RemoveDevice(int32_t dev_id);

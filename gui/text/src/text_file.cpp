@@ -1,52 +1,58 @@
 #include "text/text_file.h"
 
+#include <cstdint>
 #include <fstream>
-#include <iterator>
 
+#include "platform/file_io.h"
 #include "platform/ini_file.h"
 #include "text/gbk_text.h"
 
 namespace qv::text {
 namespace {
 
-bool WriteLines(const std::filesystem::path& path, const std::vector<std::string>& lines, std::ios::openmode mode) {
+std::string GbkBytes(const std::vector<std::string>& lines) {
   std::string bytes;
   for (const std::string& line : lines) {
     bytes += ToGbk(line);
     bytes += "\r\n";
   }
-  std::ofstream out(path, std::ios::binary | mode);
-  if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  return static_cast<bool>(out);
+  return bytes;
 }
 
 }  // namespace
 
-std::optional<std::vector<std::string>> ReadGbkLines(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  std::vector<std::string> lines;
+std::vector<std::string_view> SplitTextLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
   size_t start = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] != '\r' && bytes[i] != '\n') continue;
-    lines.push_back(FromGbk(std::string_view(bytes).substr(start, i - start)));
+    lines.push_back(bytes.substr(start, i - start));
     if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
     start = i + 1;
   }
-  if (start < bytes.size()) lines.push_back(FromGbk(std::string_view(bytes).substr(start)));
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+std::optional<std::vector<std::string>> ReadGbkLines(const std::filesystem::path& path) {
+  std::string bytes;
+  if (platform::ReadWholeFile(path, SIZE_MAX, bytes) != platform::FileError::kNone) return std::nullopt;
+  std::vector<std::string> lines;
+  for (std::string_view line : SplitTextLines(bytes)) lines.push_back(FromGbk(line));
   return lines;
 }
 
 bool WriteGbkLines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
-  return WriteLines(path, lines, std::ios::trunc);
+  return platform::ReplaceWholeFile(path, GbkBytes(lines)) == platform::FileError::kNone;
 }
 
 bool AppendGbkLines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
-  return WriteLines(path, lines, std::ios::app);
+  const std::string bytes = GbkBytes(lines);
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  if (!out) return false;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  return static_cast<bool>(out);
 }
 
 bool EnsureFolder(const std::filesystem::path& folder) {

@@ -21,8 +21,8 @@ class IniFile {
 
   // Reads the file; a missing file reads as empty. False when the file exists but cannot be read.
   bool Load();
-  // Writes the whole file (new lines end in CR LF, like the files hosts already have). False on
-  // I/O error.
+  // Writes the whole file (new lines end in CR LF, like the files hosts already have): a new file
+  // put in place of the old one, which an error leaves as it was. False on I/O error.
   bool Save() const;
 
   // The first entry of the key in the first section of that name, its value trimmed.

@@ -9,10 +9,14 @@
 
 namespace qv::text {
 
+// The lines of text bytes, as ReadGbkLines splits them (views into `bytes`).
+std::vector<std::string_view> SplitTextLines(std::string_view bytes);
 // The file's lines. A line ends at CR LF, LF or a lone CR; a last line without an end counts, an
-// end after the last line adds no empty line. nullopt when the file cannot be read.
+// end after the last line adds no empty line. nullopt when the file cannot be read or is no regular
+// file (a folder, a device, a pipe).
 std::optional<std::vector<std::string>> ReadGbkLines(const std::filesystem::path& path);
-// Writes the lines, each followed by CR LF, in place of the file's content. False on an I/O error.
+// Writes the lines, each followed by CR LF, as the file's new content: the file is replaced whole
+// (platform/file_io.h), so an error leaves the old one as it was. False on an I/O error.
 bool WriteGbkLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
 // Adds the lines at the end of the file (made when missing), each followed by CR LF.
 bool AppendGbkLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
