@@ -96,10 +96,17 @@ bool QVIdentify::IdentifyOld(int32_t clock_id, TClockIdentity& identity) {
   return true;
 }
 
+// A clock id identified before on this link is asked in the protocol that answered then: an
+// old-protocol clock would otherwise wait out the current protocol's probe on every open. When
+// that protocol no longer answers (another device took the id) the other one is asked. A clock
+// that answers neither keeps what was learnt of it: it is most likely the same device, off.
 bool QVIdentify::IdentifyClock(int32_t clock_id, TClockIdentity* identity) {
   if (identity == nullptr || !LinkOpen()) return false;
   TClockIdentity found{};
-  if (!IdentifyCurrent(clock_id, found) && !IdentifyOld(clock_id, found)) return false;
+  const bool old_first = KindOf(clock_id) == kIdentityOldProtocol;
+  const bool answered = old_first ? IdentifyOld(clock_id, found) || IdentifyCurrent(clock_id, found)
+                                  : IdentifyCurrent(clock_id, found) || IdentifyOld(clock_id, found);
+  if (!answered) return false;
   kinds_[clock_id] = found.protocol_kind;
   std::memcpy(identity, &found, sizeof found);
   return true;
