@@ -26,17 +26,6 @@ bool LineSettingsValid(uint8_t byte_size, uint8_t parity, uint8_t stop_bits) {
 }
 
 std::string_view PathOf(const TConnectParams& p) { return {p.usb_path, strnlen(p.usb_path, sizeof p.usb_path)}; }
-std::string_view AddressOf(const TConnectParams& p) { return {p.address, strnlen(p.address, sizeof p.address)}; }
-
-// Whether two records open the same link: the same COM port, network peer or USB device.
-bool SameLink(const TConnectParams& a, const TConnectParams& b) {
-  if (a.link_kind != b.link_kind) return false;
-  switch (a.link_kind) {
-    case kLinkSerial: return a.com_port == b.com_port;
-    case kLinkUsb: return PathOf(a) == PathOf(b);
-    default: return a.net_port == b.net_port && AddressOf(a) == AddressOf(b);
-  }
-}
 
 }  // namespace
 
@@ -70,12 +59,10 @@ int32_t QVIdentify::OpenLink(const TConnectParams& params) {
     comm_->Close();
     return 0;
   }
-  // The protocol each clock id answered in is kept while the link is opened again: the devices
-  // behind it are the same ones.
-  if (!SameLink(params_, params)) kinds_.clear();
   params_ = params;
   handle_ = handle;
   called_ = -1;
+  kinds_.clear();
   current_->SetCommClass(comm_.get(), params_);
   old_->SetCommClass(comm_.get(), params_);
   return handle_;

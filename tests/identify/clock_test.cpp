@@ -154,7 +154,8 @@ class SwappableDevice : public sim::Responder {
 };
 
 // Only the first identification of an old-protocol clock on a link asks the current protocol:
-// the link opened again remembers which protocol answered.
+// the link opened again, by a new identify object as the device API makes one per open,
+// remembers which protocol answered.
 TEST(IdentifyClock, AnOldClockIsAskedInItsOwnProtocolWhenTheLinkOpensAgain) {
   OldTimeoutScale fast(0.2);
   OldClock clock{"QV,K56C,Ver 1.30"};
@@ -171,6 +172,7 @@ TEST(IdentifyClock, AnOldClockIsAskedInItsOwnProtocolWhenTheLinkOpensAgain) {
   identify->CloseLink();
 
   for (int open = 0; open < 2; ++open) {
+    identify = MakeIdentify();
     ASSERT_GT(identify->OpenLink(link), 0);
     const size_t before = carrier.received().size();
     TClockIdentity again{};
@@ -203,6 +205,7 @@ TEST(IdentifyClock, AReplacedClockIsFoundInTheOtherProtocol) {
   identify->CloseLink();
 
   behind.Swap(device);
+  identify = MakeIdentify();
   ASSERT_GT(identify->OpenLink(UdpLink(carrier)), 0);
   ASSERT_TRUE(identify->IdentifyClock(1, &id));
   EXPECT_EQ(+id.protocol_kind, kIdentityCurrentProtocol);
