@@ -27,6 +27,11 @@ using adv_door::LinkageDoor;
 // The result both members start from; every server call replaces it with its own.
 constexpr int kNothingDone = 12;
 
+// The device was not reached: the server could not open it (16) or it stopped answering (7, a
+// serial line's silence; 10060, a socket's time-out). The members stop at the first such call
+// rather than wait for every further one to fail the same way.
+bool DeviceUnreachable(int code) { return code == 16 || code == 7 || code == 10060; }
+
 const char* const kFlagTitles[3 * adv_door::kGroups] = {
     "门磁|无效",         "门磁|常开",         "门磁|常闭",         "出门按钮|无效",     "出门按钮|常开",
     "出门按钮|常闭",     "辅助输入|无效",     "辅助输入|高电平",   "辅助输入|低电平",   "电锁辅助输出| 无效",
@@ -317,6 +322,7 @@ void TFAdvSetup::ReadLinkage(int& result) {
   device_slots_.clear();
   slots_to_clear_.clear();
   for (int32_t slot = 0; slot < adv_door::kLinkageRules; ++slot) {
+    if (DeviceUnreachable(result)) return;
     int32_t event_id = 0, door_count = 0;
     QString text;
     result = ThrowIfRaised(server().Door.ReadDoorLinkageParam(dev_id_, slot, event_id, door_count, text));
@@ -335,6 +341,7 @@ void TFAdvSetup::ReadLinkage(int& result) {
 
 void TFAdvSetup::WriteDoors(int& result) {
   for (int row = 0; row < doors_->rowCount(); ++row) {
+    if (DeviceUnreachable(result)) return;
     const adv_door::DoorWords w = adv_door::WordsOf(DoorFlagsOf(row));
     result = ThrowIfRaised(server().Door.SetDoorControlParam(dev_id_, doors_->Int(row, kDoorIndex), w.input_enable,
                                                              w.input_level, w.output_enable, w.output_type));
@@ -347,12 +354,14 @@ void TFAdvSetup::WriteLinkage(int& result) {
   // A deleted rule's slot, unless a rule took it since, is written with no doors: no rule.
   for (const int32_t slot : std::set<int32_t>(slots_to_clear_)) {
     if (used.count(slot) != 0) continue;
+    if (DeviceUnreachable(result)) return;
     result = ThrowIfRaised(server().Door.SetDoorLinkageParam(dev_id_, slot, 0, 0, QString()));
     if (result != 0) continue;
     slots_to_clear_.erase(slot);
     device_slots_.erase(slot);
   }
   for (int row = 0; row < linkage_->rowCount(); ++row) {
+    if (DeviceUnreachable(result)) return;
     const int32_t slot = linkage_->Int(row, kLinkageIndex);
     const std::vector<LinkageDoor> doors = LinkageDoorsOf(row);
     result = ThrowIfRaised(server().Door.SetDoorLinkageParam(dev_id_, slot, linkage_->Int(row, kEventId),
@@ -364,19 +373,22 @@ void TFAdvSetup::WriteLinkage(int& result) {
   }
 }
 
-MemberStatus TFAdvSetup::ReadSetup(QString&, int& Result) {
+// Both members leave ErrMsg as the host passed it, but for a device they could not reach.
+MemberStatus TFAdvSetup::ReadSetup(QString& ErrMsg, int& Result) {
   return Guard([&] {
     Result = kNothingDone;
     ReadDoors(Result);
     ReadLinkage(Result);
+    if (DeviceUnreachable(Result)) ErrMsg = QString::fromUtf8("连接设备失败");
   });
 }
 
-MemberStatus TFAdvSetup::WriteSetup(QString&, int& Result) {
+MemberStatus TFAdvSetup::WriteSetup(QString& ErrMsg, int& Result) {
   return Guard([&] {
     Result = kNothingDone;
     if (door_box_->isEnabled()) WriteDoors(Result);
     if (linkage_box_->isEnabled()) WriteLinkage(Result);
+    if (DeviceUnreachable(Result)) ErrMsg = QString::fromUtf8("连接设备失败");
   });
 }
 
