@@ -51,6 +51,9 @@ DeviceIdentity ReadIdentity(int32_t handle) {
   id = DeviceIdentity{};
   int32_t value = 0;
   ::GetClockModel(handle, &id.model, &id.version, &value);
+  // Asked for what it leaves behind as well: the old-protocol driver keeps the device's class,
+  // on which the commands it sends later depend.
+  ::GetClockVersionOrd(handle, 1);
   id.protocol_kind = kOldProtocolKind;
   GbkBuffer<1024> text;
   if (::GetClockVersion(handle, text) != 0) id.type_text = text.Text();
