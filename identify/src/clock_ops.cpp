@@ -224,13 +224,14 @@ int32_t QVIdentify::ReadSerial(char* buffer) {
 }
 
 // `value` is the address of the caller's 1,024-byte buffer holding the serial text; the text is
-// read within those bytes. A current-protocol device keeps its device number and takes 16
-// decimal digits.
+// read within those bytes. A current-protocol device keeps its device number and holds its serial
+// as a number of 16 decimal digits: it takes up to 16 digits, a shorter serial read back with
+// zeros in front.
 int32_t QVIdentify::SetSerial(intptr_t value) {
   if (value == 0 || !LinkOpen()) return 0;
   const std::string text(TextIn(reinterpret_cast<const char*>(value), kIdentifySerialBufferSize));
   if (KindOf(called_) == kIdentityCurrentProtocol) {
-    if (text.size() != kSerialDigits || !AllDecimal(text)) return 0;
+    if (text.size() > kSerialDigits || !AllDecimal(text)) return 0;
     int32_t number = 0;
     int64_t serial = 0;
     if (current_->PrivateReadDeviceSerial(&number, &serial) != kOk) return 0;

@@ -39,8 +39,16 @@ TEST(IdentifyClock, TheCurrentProtocolDeviceIsKindFour) {
   const auto stored = device.With<sim::ae::IdentityStore>([](sim::ae::IdentityStore& s) { return s; });
   EXPECT_EQ(stored.serial[7], 0x99);
   EXPECT_EQ(stored.device_id, 1) << "the device keeps its number";
-  char bad[kIdentifySerialBufferSize] = "20240517";
-  EXPECT_EQ(identify->SetSerial(reinterpret_cast<intptr_t>(bad)), 0);
+  // Fewer digits are the same number: read back with zeros in front.
+  char shorter[kIdentifySerialBufferSize] = "20240517";
+  EXPECT_EQ(identify->SetSerial(reinterpret_cast<intptr_t>(shorter)), 1);
+  EXPECT_EQ(identify->ReadSerial(serial), 1);
+  EXPECT_STREQ(serial, "0000000020240517");
+  for (const char* refused : {"2024051A", "20240517000099990", ""}) {
+    char bad[kIdentifySerialBufferSize] = {};
+    std::strcpy(bad, refused);
+    EXPECT_EQ(identify->SetSerial(reinterpret_cast<intptr_t>(bad)), 0) << refused;
+  }
   EXPECT_EQ(identify->SetSerial(0), 0);
   carrier.Stop();
 }
