@@ -27,10 +27,11 @@ using adv_door::LinkageDoor;
 // The result both members start from; every server call replaces it with its own.
 constexpr int kNothingDone = 12;
 
-// The device was not reached: the server could not open it (16) or it stopped answering (7, a
-// serial line's silence; 10060, a socket's time-out). The members stop at the first such call
-// rather than wait for every further one to fail the same way.
-bool DeviceUnreachable(int code) { return code == 16 || code == 7 || code == 10060; }
+// The device server could not open the device or the device did not answer its call. The
+// members stop at the first such call rather than wait for every further one to fail the same
+// way; other failures skip only their own door or rule.
+constexpr int kConnectFailed = 16;
+bool DeviceUnreachable(int code) { return code == kConnectFailed; }
 
 const char* const kFlagTitles[3 * adv_door::kGroups] = {
     "门磁|无效",         "门磁|常开",         "门磁|常闭",         "出门按钮|无效",     "出门按钮|常开",

@@ -109,6 +109,14 @@ struct SetupTable {
   enum class Mark { kReset, kResetWhenAllSucceed, kUnchanged } write_mark = Mark::kReset;
 };
 
+// Whether the device server reaches an old-protocol device for a step's values (the device API
+// sends them in the old protocol); every other step is answered 11 there, the device has no such
+// values.
+bool StepReachesOldProtocol(const QString& step);
+// What a page whose steps reach none of an old-protocol device's values reports there, with
+// code 11, at once and without a call.
+QString NoSuchPageText();
+
 // The read and write tables by sheet name; an unknown name has no rows (and, written, keeps its
 // mark).
 const SetupTable& ReadTableOf(const QString& sheet);
