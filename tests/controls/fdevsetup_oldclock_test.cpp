@@ -99,8 +99,9 @@ TEST_F(SetupOnOldClock, TheLampsRoundTripAndThePagesTheClockLacksFailAtOnce) {
   EXPECT_EQ(read.Result(), 0) << read.ErrMsg().toStdString();
   EXPECT_EQ(Edit("eGoodLed")->text(), "7");
   EXPECT_EQ(Edit("eErrorLed")->text(), "12");
-  if (const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR"); !folder.isEmpty())
+  if (const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR"); !folder.isEmpty()) {
     EXPECT_TRUE(Screenshot(QSize(1040, 640)).save(QDir(folder).filePath(QStringLiteral("setup_oldclock_runmode.png"))));
+  }
 
   for (const char* sheet : {"tsDisplaySetup", "tsWorkMode", "tsDisplaySetupEx", "tsClockRecordFmt", "tsClockListCardFmt",
                             "tsICCardSetup", "tsFonts", "tsInterfaceParam"}) {
