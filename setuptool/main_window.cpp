@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -29,6 +31,7 @@
 #include "editions.h"
 #include "input_checks.h"
 #include "lan_devices.h"
+#include "serial_page.h"
 #include "text/gbk_text.h"
 #include "text/text_file.h"
 
@@ -275,7 +278,10 @@ void TFrmClockMain::BuildSerialPage() {
   auto* serial_rows = new QVBoxLayout(serial_group);
   auto* row = new QHBoxLayout;
   serial_edit = new QLineEdit(serial_group);
-  serial_edit->setMaxLength(15);
+  // Typing stops at the longest serial a set takes; a serial read from a device (a current-protocol
+  // device has 16 digits) is shown whole, which a maximum length would cut.
+  serial_edit->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral(".{0,%1}").arg(kSerialMaxLength)), serial_edit));
   row->addWidget(serial_edit, 1);
   serial_read_button = Button(QStringLiteral("读取"), serial_group);
   serial_set_button = Button(QStringLiteral("设置"), serial_group);

@@ -111,7 +111,11 @@ void TFrmClockMain::SetSerialNumber() {
   std::array<char, QV_SERIAL_TEXT_SIZE> buffer{};
   const std::string bytes = text::ToGbk(serial.toStdString());
   std::memcpy(buffer.data(), bytes.data(), std::min(bytes.size(), buffer.size() - 1));
-  if (api_.SetSerial(info.handle, reinterpret_cast<intptr_t>(buffer.data())) == 0) return;
+  // The device refused it (a current-protocol device takes decimal digits only), or did not answer.
+  if (api_.SetSerial(info.handle, reinterpret_cast<intptr_t>(buffer.data())) == 0) {
+    ShowStatus(QStringLiteral("设置序列号失败！"), 1);
+    return;
+  }
   if (save) AppendLineToFile(SerialLogLine(ui_->Now(), serial), log);
   ui_->MessageBox(this, QStringLiteral("设置成功"), QStringLiteral("提示"), controls::MsgIcon::kInformation);
 }

@@ -27,6 +27,12 @@ using adv_door::LinkageDoor;
 // The result both members start from; every server call replaces it with its own.
 constexpr int kNothingDone = 12;
 
+// The device server could not open the device or the device did not answer its call. The
+// members stop at the first such call rather than wait for every further one to fail the same
+// way; other failures skip only their own door or rule.
+constexpr int kConnectFailed = 16;
+bool DeviceUnreachable(int code) { return code == kConnectFailed; }
+
 const char* const kFlagTitles[3 * adv_door::kGroups] = {
     "门磁|无效",         "门磁|常开",         "门磁|常闭",         "出门按钮|无效",     "出门按钮|常开",
     "出门按钮|常闭",     "辅助输入|无效",     "辅助输入|高电平",   "辅助输入|低电平",   "电锁辅助输出| 无效",
@@ -317,6 +323,7 @@ void TFAdvSetup::ReadLinkage(int& result) {
   device_slots_.clear();
   slots_to_clear_.clear();
   for (int32_t slot = 0; slot < adv_door::kLinkageRules; ++slot) {
+    if (DeviceUnreachable(result)) return;
     int32_t event_id = 0, door_count = 0;
     QString text;
     result = ThrowIfRaised(server().Door.ReadDoorLinkageParam(dev_id_, slot, event_id, door_count, text));
@@ -335,6 +342,7 @@ void TFAdvSetup::ReadLinkage(int& result) {
 
 void TFAdvSetup::WriteDoors(int& result) {
   for (int row = 0; row < doors_->rowCount(); ++row) {
+    if (DeviceUnreachable(result)) return;
     const adv_door::DoorWords w = adv_door::WordsOf(DoorFlagsOf(row));
     result = ThrowIfRaised(server().Door.SetDoorControlParam(dev_id_, doors_->Int(row, kDoorIndex), w.input_enable,
                                                              w.input_level, w.output_enable, w.output_type));
@@ -356,6 +364,7 @@ void TFAdvSetup::WriteLinkage(int& result, QString& refused) {
   // A deleted rule's slot, unless a rule took it since, is written with no doors: no rule.
   for (const int32_t slot : std::set<int32_t>(slots_to_clear_)) {
     if (used.count(slot) != 0) continue;
+    if (DeviceUnreachable(result)) return;
     if (!sent(ThrowIfRaised(server().Door.SetDoorLinkageParam(dev_id_, slot, 0, 0, QString())), "联动编号%1清除失败,",
               slot))
       continue;
@@ -363,6 +372,7 @@ void TFAdvSetup::WriteLinkage(int& result, QString& refused) {
     device_slots_.erase(slot);
   }
   for (int row = 0; row < linkage_->rowCount(); ++row) {
+    if (DeviceUnreachable(result)) return;
     const int32_t slot = linkage_->Int(row, kLinkageIndex);
     const std::vector<LinkageDoor> doors = LinkageDoorsOf(row);
     if (!sent(ThrowIfRaised(server().Door.SetDoorLinkageParam(dev_id_, slot, linkage_->Int(row, kEventId),
@@ -376,11 +386,13 @@ void TFAdvSetup::WriteLinkage(int& result, QString& refused) {
   if (failed != 0) result = failed;
 }
 
-MemberStatus TFAdvSetup::ReadSetup(QString&, int& Result) {
+// Both members leave ErrMsg as the host passed it, but for a device they could not reach.
+MemberStatus TFAdvSetup::ReadSetup(QString& ErrMsg, int& Result) {
   return Guard([&] {
     Result = kNothingDone;
     ReadDoors(Result);
     ReadLinkage(Result);
+    if (DeviceUnreachable(Result)) ErrMsg = QString::fromUtf8("连接设备失败");
   });
 }
 
@@ -389,6 +401,7 @@ MemberStatus TFAdvSetup::WriteSetup(QString& ErrMsg, int& Result) {
     Result = kNothingDone;
     if (door_box_->isEnabled()) WriteDoors(Result);
     if (linkage_box_->isEnabled()) WriteLinkage(Result, ErrMsg);
+    if (DeviceUnreachable(Result)) ErrMsg = QString::fromUtf8("连接设备失败");
   });
 }
 

@@ -11,6 +11,12 @@
 namespace qv::controls {
 namespace {
 
+// OpenDevice's protocol kinds of the old protocol; 0 is unknown, 4 the current protocol.
+constexpr int32_t kOldProtocolKind = 1;
+constexpr int32_t kLastOldProtocolKind = 3;
+// The code of a page the device does not have, as the device server answers a method it lacks.
+constexpr int32_t kNotSupportedByDevice = 11;
+
 const QString& ConnectFailed() {
   static const QString text = QString::fromUtf8("连接设备失败");
   return text;
@@ -69,6 +75,7 @@ TFDevSetup::~TFDevSetup() {
 void TFDevSetup::setDevId(int id) {
   if (id != dev_id_) {
     device_type_ = 0;
+    old_protocol_ = false;
     read_codes_.clear();
   }
   dev_id_ = id;
@@ -101,18 +108,29 @@ void TFDevSetup::SelectSheet(int position) {
 }
 
 int32_t TFDevSetup::OpenDevice() {
-  int32_t value1 = 0, value2 = 0;
+  int32_t value1 = 0, protocol_kind = 0;
   double version = 0.0;
   QString text;
-  const int32_t code = ThrowIfRaised(server().Dev.OpenDevice(dev_id_, value1, version, value2, text));
-  if (code == 0) device_version_ = version;
+  const int32_t code = ThrowIfRaised(server().Dev.OpenDevice(dev_id_, value1, version, protocol_kind, text));
+  if (code == 0) {
+    device_version_ = version;
+    old_protocol_ = protocol_kind >= kOldProtocolKind && protocol_kind <= kLastOldProtocolKind;
+  }
   return code;
 }
 
 void TFDevSetup::CloseDevice() { server().Dev.CloseDevice(dev_id_); }
 
 void TFDevSetup::RunTable(const SetupTable& table, StepKind kind, Outcome& outcome) {
+  // An old-protocol device has only some pages' values: the others fail at once, the rows of a
+  // page it has in part that it lacks are left out.
+  const auto reaches_old = [](const SetupRow& row) { return StepReachesOldProtocol(row.step); };
+  if (old_protocol_ && !table.rows.empty() && std::none_of(table.rows.begin(), table.rows.end(), reaches_old)) {
+    outcome.Fail(kNotSupportedByDevice, NoSuchPageText());
+    return;
+  }
   for (const SetupRow& row : table.rows) {
+    if (old_protocol_ && !reaches_old(row)) continue;
     bool open = true;
     switch (row.gate) {
       case StepGate::kNone: break;

@@ -49,6 +49,9 @@ class TFDevSetup final : public ControlFrame {
   void setDeviceType(int type) { device_type_ = type; }
   // The firmware version of the last successful OpenDevice; 0.0 until then.
   double deviceVersion() const { return device_version_; }
+  // Whether the last successful OpenDevice found a device of the old protocol (protocol kind 1 to
+  // 3); false until then and after Dev_id changes.
+  bool oldProtocolDevice() const { return old_protocol_; }
 
 #define QV_HIDE_FLAG(getter, setter, position) \
   bool getter() const { return TabVisible(position); } \
@@ -134,6 +137,7 @@ class TFDevSetup final : public ControlFrame {
   int dev_id_ = 0;
   int device_type_ = 0;
   double device_version_ = 0.0;
+  bool old_protocol_ = false;
   PageControl* pc1_ = nullptr;
   QGroupBox* grp1_ = nullptr;
   QGroupBox* grp2_ = nullptr;

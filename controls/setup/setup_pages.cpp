@@ -178,6 +178,13 @@ const std::map<QString, Table>& WriteTables() {
   return tables;
 }
 
+// The steps whose server methods reach old-protocol devices: the status lamp times. The other
+// values of the pages have no old-protocol command behind the device server's methods.
+const QStringList& OldProtocolSteps() {
+  static const QStringList steps = {QStringLiteral("StatusLamps")};
+  return steps;
+}
+
 const Table& Empty() {
   static const Table empty{};
   return empty;
@@ -186,6 +193,10 @@ const Table& Empty() {
 int NormalPage(int page, int highest) { return page >= 0 && page <= highest ? page : 6; }
 
 }  // namespace
+
+bool StepReachesOldProtocol(const QString& step) { return OldProtocolSteps().contains(step); }
+
+QString NoSuchPageText() { return QString::fromUtf8("该设备没有此页设置,"); }
 
 DeviceClass ClassOfDevice(int32_t type) {
   switch (type) {

@@ -111,6 +111,14 @@ struct SetupTable {
   std::vector<SetupRow> rows;
 };
 
+// Whether the device server reaches an old-protocol device for a step's values (the device API
+// sends them in the old protocol); every other step is answered 11 there, the device has no such
+// values.
+bool StepReachesOldProtocol(const QString& step);
+// What a page whose steps reach none of an old-protocol device's values reports there, with
+// code 11, at once and without a call.
+QString NoSuchPageText();
+
 // The read and write tables by sheet name; an unknown name has no rows.
 const SetupTable& ReadTableOf(const QString& sheet);
 const SetupTable& WriteTableOf(const QString& sheet);

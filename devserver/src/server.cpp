@@ -20,8 +20,9 @@ constexpr size_t kIdentityProtocolKind = 8;
 constexpr size_t kIdentityTypeText = 16;
 constexpr size_t kIdentityTypeTextSize = 16;
 constexpr size_t kIdentityModel = 32;
-// Protocol kinds above this one speak the current protocol.
+// Protocol kinds above this one speak the current protocol; an old-protocol device is kind 1.
 constexpr int32_t kLastOldProtocolKind = 3;
+constexpr int32_t kOldProtocolKind = 1;
 
 int32_t OpenLink(const DeviceLink& where) {
   switch (where.kind) {
@@ -51,7 +52,10 @@ DeviceIdentity ReadIdentity(int32_t handle) {
   id = DeviceIdentity{};
   int32_t value = 0;
   ::GetClockModel(handle, &id.model, &id.version, &value);
-  id.protocol_kind = std::max(0, ::GetClockVersionOrd(handle, 1));
+  // Asked for what it leaves behind as well: the old-protocol driver keeps the device's class,
+  // on which the commands it sends later depend.
+  ::GetClockVersionOrd(handle, 1);
+  id.protocol_kind = kOldProtocolKind;
   GbkBuffer<1024> text;
   if (::GetClockVersion(handle, text) != 0) id.type_text = text.Text();
   return id;

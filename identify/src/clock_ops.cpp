@@ -2,7 +2,10 @@
 // "CK"), calling and releasing a clock, probing a clock id, and the serial number.
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "common/result_codes.h"
@@ -29,6 +32,43 @@ std::string_view TextIn(const char* buffer, size_t size) { return {buffer, strnl
 // A current-protocol result that carries the device's status: the device answered. Link errors
 // (a socket's time-out, 10060) lie above that range.
 bool DeviceStatus(int32_t rc) { return rc > kDeviceStatusBase && rc <= kDeviceStatusBase + 0xFF; }
+
+// The protocol each clock id of each link answered in, for the life of the process. The device
+// API makes a new identify object whenever a link opens, so what one learnt is kept here: an
+// old-protocol clock on a line opened for every call would otherwise wait out the current
+// protocol's probe each time.
+class KnownProtocols {
+ public:
+  int32_t Get(const std::string& link, int32_t clock_id) const {
+    std::lock_guard lock(mutex_);
+    const auto it = kinds_.find({link, clock_id});
+    return it == kinds_.end() ? kIdentityUnknown : it->second;
+  }
+  void Put(const std::string& link, int32_t clock_id, int32_t kind) {
+    std::lock_guard lock(mutex_);
+    kinds_[{link, clock_id}] = kind;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::pair<std::string, int32_t>, int32_t> kinds_;
+};
+
+// Never destroyed: identify objects may be released after the program's statics.
+KnownProtocols& Known() {
+  static KnownProtocols* const known = new KnownProtocols;
+  return *known;
+}
+
+// The link a record opens, whatever its line settings: the COM port, the network peer or the USB
+// device.
+std::string LinkKey(const TConnectParams& p) {
+  switch (p.link_kind) {
+    case kLinkSerial: return "com " + std::to_string(p.com_port);
+    case kLinkUsb: return "usb " + std::string(TextIn(p.usb_path, sizeof p.usb_path));
+    default: return "net " + std::string(TextIn(p.address, sizeof p.address)) + " " + std::to_string(p.net_port);
+  }
+}
 
 bool AllDecimal(std::string_view text) {
   for (char c : text)
@@ -96,10 +136,19 @@ bool QVIdentify::IdentifyOld(int32_t clock_id, TClockIdentity& identity) {
   return true;
 }
 
+// A clock id identified before on this link (by any identify object of the process) is asked in
+// the protocol that answered then. When that protocol no longer answers (another device took the
+// id) the other one is asked. A clock that answers neither keeps what was learnt of it: it is
+// most likely the same device, switched off.
 bool QVIdentify::IdentifyClock(int32_t clock_id, TClockIdentity* identity) {
   if (identity == nullptr || !LinkOpen()) return false;
   TClockIdentity found{};
-  if (!IdentifyCurrent(clock_id, found) && !IdentifyOld(clock_id, found)) return false;
+  const std::string link = LinkKey(params_);
+  const bool old_first = Known().Get(link, clock_id) == kIdentityOldProtocol;
+  const bool answered = old_first ? IdentifyOld(clock_id, found) || IdentifyCurrent(clock_id, found)
+                                  : IdentifyCurrent(clock_id, found) || IdentifyOld(clock_id, found);
+  if (!answered) return false;
+  Known().Put(link, clock_id, found.protocol_kind);
   kinds_[clock_id] = found.protocol_kind;
   std::memcpy(identity, &found, sizeof found);
   return true;
@@ -175,13 +224,14 @@ int32_t QVIdentify::ReadSerial(char* buffer) {
 }
 
 // `value` is the address of the caller's 1,024-byte buffer holding the serial text; the text is
-// read within those bytes. A current-protocol device keeps its device number and takes 16
-// decimal digits.
+// read within those bytes. A current-protocol device keeps its device number and holds its serial
+// as a number of 16 decimal digits: it takes up to 16 digits, a shorter serial read back with
+// zeros in front.
 int32_t QVIdentify::SetSerial(intptr_t value) {
   if (value == 0 || !LinkOpen()) return 0;
   const std::string text(TextIn(reinterpret_cast<const char*>(value), kIdentifySerialBufferSize));
   if (KindOf(called_) == kIdentityCurrentProtocol) {
-    if (text.size() != kSerialDigits || !AllDecimal(text)) return 0;
+    if (text.size() > kSerialDigits || !AllDecimal(text)) return 0;
     int32_t number = 0;
     int64_t serial = 0;
     if (current_->PrivateReadDeviceSerial(&number, &serial) != kOk) return 0;

@@ -6,9 +6,14 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "devserver/device_server.h"
 #include "manage/fadvsetup.h"
@@ -94,6 +99,59 @@ TEST_F(AdvSetupOnDeviceServer, RowsWrittenReadBackAndADeletedRuleIsGone) {
   ASSERT_EQ(Member("WriteSetup"), 0);
   ASSERT_EQ(Member("ReadSetup"), 0);
   EXPECT_EQ(adv->cdsLinkage()->rowCount(), 0);
+}
+
+// A device on a UDP port that hears everything and answers nothing.
+class Unanswering final : public sim::Responder {
+ public:
+  std::vector<Bytes> Feed(ByteView, bool) override { return {}; }
+  void Spoil(sim::Fault, Bytes&) override {}
+};
+
+// A device that cannot be reached is given up at the first call that fails to reach it, in
+// both directions, with the setup control's words; the line hears one failed connection, not
+// one per door and rule.
+TEST_F(AdvSetupOnDeviceServer, AnUnreachableDeviceStopsAtTheFirstFailedConnection) {
+  Unanswering nobody;
+  sim::UdpCarrier silent{nobody};
+  ASSERT_TRUE(silent.Start());
+  devserver::DeviceList table;
+  for (const auto& [id, port] : {std::pair{1, device_.port()}, std::pair{2, silent.port()}})
+    ASSERT_EQ(table.Add({id, QStringLiteral("门%1").arg(id), *devserver::DeviceLink::Parse("udp 127.0.0.1 " + std::to_string(port)), 1}),
+              devserver::DeviceListError::kNone);
+  const std::filesystem::path file = QDir(settings_folder()).filePath("two.txt").toStdString();
+  ASSERT_EQ(table.Save(file), devserver::DeviceListError::kNone);
+  ASSERT_EQ(devserver::UseDeviceTable(file), devserver::DeviceListError::kNone);
+
+  // What one failed connection puts on the link.
+  ASSERT_EQ(device_.server().DevControl().TestConnect(2).code(), devserver::kOpenFailed);
+  const size_t one_connection = silent.received().size();
+  ASSERT_GT(one_connection, 0u);
+
+  // Rows to write: the door row read from the reachable device and a rule.
+  ASSERT_EQ(Member("ReadSetup"), 0);
+  ui->Answer(sim::UiAnswer::Dialog([](QDialog& d) {
+    auto& dialog = dynamic_cast<TFEditLinkage&>(d);
+    dialog.cbEvent()->setCurrentIndex(dialog.cbEvent()->findText("刷卡事件"));
+    dialog.sgDoors()->item(0, 0)->setText("1");
+    dialog.findChild<QPushButton*>("btnOK")->click();
+    return dialog.result();
+  }));
+  Button("btnLinkageAdd")->click();
+  ASSERT_EQ(adv->cdsLinkage()->rowCount(), 1);
+
+  ASSERT_TRUE(Set("Dev_id", 2));
+  for (const char* member : {"WriteSetup", "ReadSetup"}) {
+    const size_t before = silent.received().size();
+    const test::MemberCall call = Call(member, {QStringLiteral("上次"), 0});
+    ASSERT_TRUE(call.status.ok()) << member;
+    EXPECT_EQ(call.Result(), devserver::kOpenFailed) << member;
+    EXPECT_EQ(call.ErrMsg(), QStringLiteral("连接设备失败")) << member;
+    EXPECT_EQ(silent.received().size() - before, one_connection) << member;
+  }
+  EXPECT_FALSE(adv->findChild<QGroupBox*>("GroupBox1")->isEnabled());
+  EXPECT_FALSE(adv->findChild<QGroupBox*>("GroupBox2")->isEnabled());
+  silent.Stop();
 }
 
 }  // namespace

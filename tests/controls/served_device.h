@@ -57,6 +57,8 @@ class ServedDevice {
     if (carrier_) carrier_->Stop();
   }
 
+  // The device's UDP port (valid after Start).
+  uint16_t port() const { return carrier_->port(); }
   // The test's own connection (valid after Start).
   controls::IDeviceServer& server() { return *connection_; }
 

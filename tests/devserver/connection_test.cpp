@@ -2,6 +2,7 @@
 // OpenDevice bracket on a UDP device and on two clocks sharing one multi-drop line, failed opens,
 // unknown device ids, CloseDriver, and a connection that ends inside a device event.
 #include <QByteArray>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -85,6 +86,35 @@ TEST_F(DevServerTest, OpenDeviceReportsTheDeviceAndHoldsItsLinkUntilCloseDevice)
   EXPECT_EQ(calls, (std::vector<std::string>{"CALL02", "CALL01"}));
   EXPECT_EQ(server_->DevControl().CloseDevice(kLine1).code(), 0);
   EXPECT_FALSE(LinkOpen(kLine2));
+  EXPECT_EQ(LineCommands().back(), "END");
+}
+
+// Bytes of current-protocol frames the line heard from piece `from` on: an old-protocol
+// command never carries a byte with the high bit set, the 0xAE frame always does.
+size_t CurrentProtocolBytes(const sim::Carrier& line, size_t from) {
+  const auto pieces = line.received();
+  size_t count = 0;
+  for (size_t i = from; i < pieces.size(); ++i)
+    count += static_cast<size_t>(std::count_if(pieces[i].begin(), pieces[i].end(), [](uint8_t b) { return b >= 0x80; }));
+  return count;
+}
+
+// Every call outside a bracket opens the line again: only the first one asks the current
+// protocol who the clock is, and a method old clocks lack is refused without a word to the line.
+TEST_F(DevServerTest, AnOldClockIsAskedInTheCurrentProtocolOnlyOnItsFirstOpen) {
+  ASSERT_EQ(server_->DevControl().TestConnect(kLine1).code(), 0);
+  const size_t before = line_carrier_->received().size();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(server_->DevControl().TestConnect(kLine1).code(), 0);
+    const Opened clock = OpenOn(*server_, kLine1);
+    ASSERT_EQ(clock.result.code(), 0);
+    EXPECT_EQ(clock.kind, 1) << "old protocol";
+    EXPECT_EQ(server_->DevControl().CloseDevice(kLine1).code(), 0);
+    int32_t w[8] = {};
+    EXPECT_EQ(server_->DevControl().ReadAllDeviceWorkMode(kLine1, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]).code(),
+              kNotMapped);
+  }
+  EXPECT_EQ(CurrentProtocolBytes(*line_carrier_, before), 0u);
   EXPECT_EQ(LineCommands().back(), "END");
 }
 

@@ -1,5 +1,8 @@
 // Identifying, calling and releasing clocks and probing clock ids through the identify object.
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <vector>
 
 #include "identify_fixture.h"
 #include "sim/ascii/multidrop.h"
@@ -36,8 +39,16 @@ TEST(IdentifyClock, TheCurrentProtocolDeviceIsKindFour) {
   const auto stored = device.With<sim::ae::IdentityStore>([](sim::ae::IdentityStore& s) { return s; });
   EXPECT_EQ(stored.serial[7], 0x99);
   EXPECT_EQ(stored.device_id, 1) << "the device keeps its number";
-  char bad[kIdentifySerialBufferSize] = "20240517";
-  EXPECT_EQ(identify->SetSerial(reinterpret_cast<intptr_t>(bad)), 0);
+  // Fewer digits are the same number: read back with zeros in front.
+  char shorter[kIdentifySerialBufferSize] = "20240517";
+  EXPECT_EQ(identify->SetSerial(reinterpret_cast<intptr_t>(shorter)), 1);
+  EXPECT_EQ(identify->ReadSerial(serial), 1);
+  EXPECT_STREQ(serial, "0000000020240517");
+  for (const char* refused : {"2024051A", "20240517000099990", ""}) {
+    char bad[kIdentifySerialBufferSize] = {};
+    std::strcpy(bad, refused);
+    EXPECT_EQ(identify->SetSerial(reinterpret_cast<intptr_t>(bad)), 0) << refused;
+  }
   EXPECT_EQ(identify->SetSerial(0), 0);
   carrier.Stop();
 }
@@ -125,6 +136,92 @@ TEST(MultiDropLine, ProbeCallAndReleaseShowOnTheLine) {
   EXPECT_GE(count("CALL12"), 1);
   EXPECT_GE(count("CALL0C"), 2) << "probe, identification and call";
   EXPECT_GE(count("END"), 2);
+  carrier.Stop();
+}
+
+// Bytes of the current protocol's frames on a line the old protocol's texts share: the 0xAE
+// frame carries bytes with the high bit set, an old-protocol command never does.
+size_t CurrentProtocolBytes(const sim::Carrier& carrier, size_t from_piece) {
+  const auto pieces = carrier.received();
+  size_t count = 0;
+  for (size_t i = from_piece; i < pieces.size(); ++i)
+    count += static_cast<size_t>(std::count_if(pieces[i].begin(), pieces[i].end(), [](uint8_t b) { return b >= 0x80; }));
+  return count;
+}
+
+// A device the test swaps behind one link (the same port), as when a clock is replaced.
+class SwappableDevice : public sim::Responder {
+ public:
+  explicit SwappableDevice(sim::Responder& first) : device_(&first) {}
+  void Swap(sim::Responder& next) { device_.store(&next); }
+  std::vector<Bytes> Feed(ByteView bytes, bool datagram) override { return device_.load()->Feed(bytes, datagram); }
+  void Spoil(sim::Fault fault, Bytes& reply) override { device_.load()->Spoil(fault, reply); }
+
+ private:
+  std::atomic<sim::Responder*> device_;
+};
+
+// Only the first identification of an old-protocol clock on a link asks the current protocol:
+// the link opened again, by a new identify object as the device API makes one per open,
+// remembers which protocol answered.
+TEST(IdentifyClock, AnOldClockIsAskedInItsOwnProtocolWhenTheLinkOpensAgain) {
+  OldTimeoutScale fast(0.2);
+  OldClock clock{"QV,K56C,Ver 1.30"};
+  sim::ascii::MultiDropLine line;
+  line.Attach(1, clock);
+  sim::PtyCarrier carrier{line};
+  ASSERT_TRUE(carrier.Start());
+  auto identify = MakeIdentify();
+  const TConnectParams link = SerialParamsAt(7, carrier.slave_path());
+  ASSERT_GT(identify->OpenLink(link), 0);
+  TClockIdentity id{};
+  ASSERT_TRUE(identify->IdentifyClock(1, &id));
+  EXPECT_GT(CurrentProtocolBytes(carrier, 0), 0u) << "the first identification probes the current protocol";
+  identify->CloseLink();
+
+  for (int open = 0; open < 2; ++open) {
+    identify = MakeIdentify();
+    ASSERT_GT(identify->OpenLink(link), 0);
+    const size_t before = carrier.received().size();
+    TClockIdentity again{};
+    ASSERT_TRUE(identify->IdentifyClock(1, &again));
+    EXPECT_EQ(+again.protocol_kind, kIdentityOldProtocol);
+    EXPECT_EQ(+again.model_code, 56);
+    EXPECT_EQ(CurrentProtocolBytes(carrier, before), 0u) << "open " << open;
+    EXPECT_EQ(identify->CallClock(1), 0);
+    EXPECT_EQ(identify->UnCallClock(), 0);
+    identify->CloseLink();
+  }
+  carrier.Stop();
+}
+
+// The remembered protocol is asked first, not only: a current-protocol device that took the old
+// clock's place is found, and one on another link starts afresh.
+TEST(IdentifyClock, AReplacedClockIsFoundInTheOtherProtocol) {
+  OldTimeoutScale fast(0.2);
+  OldClock clock{"Quorvanex008C1.20"};
+  sim::ae::Device device;
+  SetUpCurrentDevice(device, 1);
+  SwappableDevice behind{clock};
+  sim::UdpCarrier carrier{behind};
+  ASSERT_TRUE(carrier.Start());
+  auto identify = MakeIdentify();
+  ASSERT_GT(identify->OpenLink(UdpLink(carrier)), 0);
+  TClockIdentity id{};
+  ASSERT_TRUE(identify->IdentifyClock(1, &id));
+  EXPECT_EQ(+id.protocol_kind, kIdentityOldProtocol);
+  identify->CloseLink();
+
+  behind.Swap(device);
+  identify = MakeIdentify();
+  ASSERT_GT(identify->OpenLink(UdpLink(carrier)), 0);
+  ASSERT_TRUE(identify->IdentifyClock(1, &id));
+  EXPECT_EQ(+id.protocol_kind, kIdentityCurrentProtocol);
+  EXPECT_EQ(+id.model_code, 63);
+  EXPECT_EQ(identify->CallClock(1), 0);
+  char serial[kIdentifySerialBufferSize];
+  EXPECT_EQ(identify->ReadSerial(serial), 1) << "the device is called in the current protocol";
+  EXPECT_STREQ(serial, "2024000000000001");
   carrier.Stop();
 }
 

@@ -153,6 +153,34 @@ TEST_F(EndToEnd, SearchSetIpAndConnectionTestOnTheSimulatedClock) {
   EXPECT_EQ(ui_->pending_answers(), 0u);
 }
 
+// The serial page on the simulated current-protocol clock: a read shows all 16 digits, a serial
+// the page takes is set and read back as the device holds it (16 digits, zeros in front), and a
+// serial the device refuses is reported.
+TEST_F(EndToEnd, SerialPageReadsAndSetsTheSimulatedClocksSerial) {
+  AddSimulatedClock();
+  window_->ReadSerialNumber();
+  EXPECT_EQ(window_->status_panel->text(), "读取成功！");
+  const QString first = window_->serial_edit->text();
+  EXPECT_EQ(first.size(), 16) << first.toStdString();
+
+  window_->serial_edit->setText("202405170000123");
+  window_->SetSerialNumber();
+  QStringList messages;
+  for (const sim::UiRecord& r : ui_->records())
+    if (r.kind == "MessageBox") messages << r.text;
+  EXPECT_EQ(messages, QStringList{"设置成功"});
+  window_->serial_edit->clear();
+  window_->ReadSerialNumber();
+  EXPECT_EQ(window_->serial_edit->text(), "0202405170000123");
+
+  window_->serial_edit->setText("QV9");
+  window_->SetSerialNumber();
+  EXPECT_EQ(window_->status_panel->text(), "设置序列号失败！");
+  window_->ReadSerialNumber();
+  EXPECT_EQ(window_->serial_edit->text(), "0202405170000123") << "nothing was set";
+  EXPECT_EQ(ui_->busy_depth(), 0);
+}
+
 }  // namespace
 }  // namespace qv::setuptool
 

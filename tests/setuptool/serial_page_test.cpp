@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <memory>
@@ -117,7 +118,12 @@ TEST_F(SerialPageTest, SetSerialRefusesBadInputBeforeAnyCall) {
   EXPECT_EQ(Messages(), QStringList({"请输入欲设置的序列号", "序列号长度不能小于2位或大于15位",
                                      "你选择了保存文件,但没有输入文件名称"}));
   EXPECT_TRUE(fake_.calls().empty());
-  EXPECT_EQ(window_->serial_edit->maxLength(), 15);
+  // Typing stops at 15 characters; a serial the program shows keeps all of its characters.
+  window_->serial_edit->clear();
+  QTest::keyClicks(window_->serial_edit, "1234567890123456");
+  EXPECT_EQ(window_->serial_edit->text(), "123456789012345");
+  window_->serial_edit->setText("2024000000000001");
+  EXPECT_EQ(window_->serial_edit->text(), "2024000000000001");
 }
 
 TEST_F(SerialPageTest, SetSerialWithTheLogFile) {
@@ -145,12 +151,14 @@ TEST_F(SerialPageTest, SetSerialWithTheLogFile) {
                                                                    "2024-05-02 09:30:15.042  QV7654321"}));
   EXPECT_EQ(fake_.CallsTo("ClosePortHandle").size(), 1u);
 
-  // A set the device refuses shows nothing and logs nothing.
+  // A set the device refuses is shown on the status line and logs nothing.
   ui_->ClearRecords();
   fake_.Return("SetSerial", {0});
   window_->serial_edit->setText("QV9");
   window_->SetSerialNumber();
   EXPECT_TRUE(Messages().isEmpty());
+  EXPECT_EQ(Status(), "设置序列号失败！");
+  EXPECT_EQ(StatusColour(), kRed);
   EXPECT_EQ(text::ReadGbkLines(Log())->size(), 2u);
   EXPECT_EQ(ui_->busy_depth(), 0);
 }

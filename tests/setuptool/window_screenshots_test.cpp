@@ -135,7 +135,7 @@ TEST_F(WindowPictures, RecordPageWithRows) {
 
 TEST_F(WindowPictures, SerialPageOfTheInternalEdition) {
   window_->SetCustomerEdition(false);
-  window_->serial_edit->setText("QV0000000001");
+  window_->serial_edit->setText("2024051700009999");  // a current-protocol device's 16 digits, as read
   window_->serial_save->setChecked(true);
   window_->pages->setCurrentWidget(window_->serial_page);
   ASSERT_TRUE(window_->pages->isTabVisible(window_->pages->indexOf(window_->serial_page)));
