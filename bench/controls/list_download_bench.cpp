@@ -106,7 +106,7 @@ void RunDownloads(benchmark::State& state, Bench& bench, T* mgr) {
     start->trigger();
     state.PauseTiming();
     if (bench.Stored() != static_cast<size_t>(kEntries)) state.SkipWithError("not every entry was stored");
-    for (const auto& [command, count] : bench.TakeRequests()) requests += count;
+    for (const auto& by_command : bench.TakeRequests()) requests += by_command.second;
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kEntries);
