@@ -190,6 +190,12 @@ TEST(RemovableMedia, KernelMarkOfTheMountsBlockDevice) {
 }
 
 
+// Saved for a look when the run names a screenshot folder.
+void Shoot(QWidget& w, const char* name) {
+  const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) w.grab().save(folder + QLatin1Char('/') + QLatin1String(name));
+}
+
 // The exports append to the file chosen: picking an existing one must not ask whether to replace
 // it. The plain save dialog still asks, in Chinese.
 TEST(QtUiServices, TheAppendDialogAsksNothingAboutAnExistingFile) {
@@ -216,6 +222,7 @@ TEST(QtUiServices, TheAppendDialogAsksNothingAboutAnExistingFile) {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (box == nullptr || !box->isVisible()) continue;
         questions << box->text();
+        Shoot(*box, "qt_replace_question_zh.png");
         if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
         else box->accept();
         return;
@@ -227,6 +234,7 @@ TEST(QtUiServices, TheAppendDialogAsksNothingAboutAnExistingFile) {
       } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog != nullptr && !chosen) {
         chosen = true;
         dialog->selectFile(path);
+        Shoot(*dialog, append ? "qt_append_file_dialog_zh.png" : "qt_save_file_dialog_zh.png");
         // From the event loop, not from this timer: a question the dialog asks runs a loop of
         // its own, in which this timer must fire again. (QFileDialog keeps accept protected.)
         QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
