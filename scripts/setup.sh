@@ -14,6 +14,8 @@ packages=(
   # The control library: Qt 6 widgets (Sql and Test come with the base package), the SQLite
   # driver, a CJK font and a font with Arial's metrics for the controls' texts.
   qt6-base-dev libqt6sql6-sqlite fonts-wqy-zenhei fonts-liberation2
+  # Qt's own texts (dialog buttons, file dialogs) in Chinese.
+  qt6-translations-l10n
   # Values kept protected at rest (the name-list manager's personal passwords).
   libsodium-dev
   # The managers' imports: .xls workbooks, and SQL Server through ODBC (unixODBC, Qt's ODBC

@@ -409,7 +409,7 @@ void TFListCardMgr::ClearList() {
 }
 
 void TFListCardMgr::ExportList() {
-  QString file = ui().SaveFileName(this, QString(), working_folder_, QStringLiteral("文本文件 (*.txt);;所有文件 (*.*)"));
+  QString file = ui().AppendFileName(this, QString(), working_folder_, QStringLiteral("文本文件 (*.txt);;所有文件 (*.*)"));
   if (file.isEmpty()) return;
   // The default extension when the name has none.
   const qsizetype slash = std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')));

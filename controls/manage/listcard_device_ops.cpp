@@ -121,10 +121,11 @@ TFInputBox::TFInputBox(QWidget* parent) : QDialog(parent) {
 
 void TFInputBox::SetPrompt(const QString& prompt) { prompt_->setText(prompt); }
 
-int32_t TFInputBox::Value() const {
+std::optional<int32_t> TFInputBox::Value() const {
   bool ok = false;
   const int32_t value = edit_->text().trimmed().toInt(&ok);
-  return ok ? value : 0;
+  if (!ok) return std::nullopt;
+  return value;
 }
 
 // ---- The operations -----------------------------------------------------------------------
@@ -155,6 +156,11 @@ int ListCardDeviceOps::CurrentLocalRow() const {
 
 bool ListCardDeviceOps::stop_requested() const { return screen_.start->isEnabled(); }
 
+void ListCardDeviceOps::ShowProgress(int sent, int rows) {
+  screen_.pb1->setValue(sent);
+  screen_.label1->setText(Progress(sent, rows));
+}
+
 void ListCardDeviceOps::ShowCounts(QTreeWidgetItem* item, int32_t capacity, int32_t white, int32_t black) {
   item->setText(kColCapacity, QString::number(capacity));
   item->setText(kColWhite, QString::number(white));
@@ -182,6 +188,8 @@ void ListCardDeviceOps::Download() {
   screen_.local_grid->setUpdatesEnabled(false);
   for (QTreeWidgetItem* item : CheckedItems()) {
     link->server.List.ResetDownLoad();
+    // The array also carries the read-back: what a read left in it is no part of the local list.
+    link->server.NameListArray.Clear();
     const DeviceEnd end = DownloadTo(item, link);
     if (end == DeviceEnd::kGone || !guard) return;
     if (end == DeviceEnd::kStopped) break;
@@ -223,9 +231,10 @@ ListCardDeviceOps::DeviceEnd ListCardDeviceOps::DownloadTo(QTreeWidgetItem* item
   int sent = 0;
   int32_t failure = 0;
   // The list is at its end when the row is past its last one: the user may delete rows while
-  // the loop lets events through.
+  // the loop lets events through. The loop neither sleeps nor repaints the progress per record:
+  // both cost more than sending the records (the progress moves per batch, as the name-list
+  // manager's does).
   while (row < local.rowCount() && !stop_requested()) {
-    ui.Pause(1);
     ui.ProcessEvents();
     if (!guard) return DeviceEnd::kGone;
     if (row >= local.rowCount()) break;
@@ -235,7 +244,6 @@ ListCardDeviceOps::DeviceEnd ListCardDeviceOps::DownloadTo(QTreeWidgetItem* item
       s.NameListArray.Clear();
       batch = 0;
     }
-    screen_.pb1->setValue(screen_.pb1->value() + 1);
     ++sent;
     if (sent % kTimingRecords == 0) {
       const QDateTime now = ui.Now();
@@ -243,7 +251,7 @@ ListCardDeviceOps::DeviceEnd ListCardDeviceOps::DownloadTo(QTreeWidgetItem* item
           QString::asprintf("每下载1000条耗时%.2f秒", static_cast<double>(started.msecsTo(now)) / 1000.0));
       started = now;
     }
-    screen_.label1->setText(Progress(sent, rows));
+    if (batch == 0) ShowProgress(sent, rows);
     if (failure != 0) break;
     ++row;
   }
@@ -254,6 +262,7 @@ ListCardDeviceOps::DeviceEnd ListCardDeviceOps::DownloadTo(QTreeWidgetItem* item
     failure = SendBatch(s, dev_id, batch);
     s.NameListArray.Clear();
   }
+  ShowProgress(sent, rows);
   QString status;
   if (failure == kListFormatWrong)
     status = QString::fromUtf8(kStatusBadFormat);
@@ -264,6 +273,11 @@ ListCardDeviceOps::DeviceEnd ListCardDeviceOps::DownloadTo(QTreeWidgetItem* item
   else
     status = QString::fromUtf8(kStatusDownloaded);
   item->setText(kColStatus, status);
+  // A card number the device's card field cannot hold: the batch was refused whole.
+  if (failure == kCardNumberError) {
+    ShowMsg(ui, QString::asprintf(kCardTooWide, dev_id), QStringLiteral("ERR"));
+    if (!guard) return DeviceEnd::kGone;
+  }
   ShowTotals(s, item, dev_id);
   return stopped ? DeviceEnd::kStopped : DeviceEnd::kDone;
 }
@@ -415,7 +429,13 @@ void ListCardDeviceOps::SetCapacity() {
     const bool confirmed = ui.ExecDialog(input) == QDialog::Accepted;
     if (!guard) return;
     if (!confirmed) continue;
-    int32_t wanted = input.Value();
+    // A blank edit is no capacity: sending 0 would take the device's whole list space away.
+    const std::optional<int32_t> typed = input.Value();
+    if (!typed) {
+      ShowMsg(ui, QString::fromUtf8(kCapacityNotANumber), QStringLiteral("ERR"));
+      return;
+    }
+    int32_t wanted = *typed;
 
     int32_t records = 0, uncollected = 0;
     if (CodeOf(s.Data.ReadRecordCount(dev_id, records, uncollected)) != 0) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "controls/device_server.h"
 #include "controls/forms.h"
@@ -66,6 +67,10 @@ inline constexpr const char* kStatusStopped = "停止下载.";
 inline constexpr const char* kStatusOffline = "设备联机失败.";
 inline constexpr const char* kStatusCapacitySet = "名单容量设置成功.";
 inline constexpr const char* kStatusCapacityFailed = "名单容量设置失败.";
+// A batch refused for a card number the device's card field cannot hold (device id first).
+inline constexpr const char* kCardTooWide = "机号[%d]设备名单卡号超出设备卡号范围,该批名单未下载.";
+// The capacity dialog confirmed without a number.
+inline constexpr const char* kCapacityNotANumber = "请输入有效的名单容量(数字).";
 
 // Columns of LvDevice.
 enum DeviceColumn { kColId = 0, kColName, kColCapacity, kColWhite, kColBlack, kColStatus };
@@ -88,8 +93,8 @@ class TFInputBox final : public QDialog {
   explicit TFInputBox(QWidget* parent);
   void SetPrompt(const QString& prompt);
   QLineEdit* edit() const { return edit_; }
-  // The number typed (blanks removed; 0 when it is no number).
-  int32_t Value() const;
+  // The number typed (blanks removed); nullopt when nothing or no number was typed.
+  std::optional<int32_t> Value() const;
 
  private:
   QLabel* prompt_;
@@ -142,6 +147,8 @@ class ListCardDeviceOps {
   // Reads the counts with IDataControl.ReadListCardTotal into the item's columns; the result.
   int32_t ShowTotals(ServerWrappers& s, QTreeWidgetItem* item, int32_t dev_id);
   void ShowCounts(QTreeWidgetItem* item, int32_t capacity, int32_t white, int32_t black);
+  // PB1 and Label1 at `sent` of `rows` records.
+  void ShowProgress(int sent, int rows);
   std::vector<QTreeWidgetItem*> CheckedItems() const;
   int CurrentLocalRow() const;
   bool stop_requested() const;

@@ -3,6 +3,7 @@
 
 #include "controls/control_helpers.h"
 #include "manage/flistcardmgr.h"
+#include "manage/held_actions.h"
 #include "manage/import_reader.h"
 #include "text/text_file.h"
 
@@ -61,6 +62,7 @@ void TFListCardMgr::ImportList() {
                         QStringLiteral("Excel或文本文件 (*.xls *.txt);;文本文件(tab键分隔) (*.txt);;所有文件 (*.*)"));
   if (file.isEmpty() || !text::FileExists(file.toStdString())) return;
 
+  const HeldActions downloads{Action(QStringLiteral("ActStartDownLoad"))};
   QPointer<TFListCardMgr> alive(this);
   dbg_list_->setUpdatesEnabled(false);
   const QString kind = file.right(3).toLower();

@@ -138,6 +138,7 @@ void NameListDeviceOps::Download() {
       case kNameListNetTimeout: Log(Format(kLogCommFailed, dev_id)); break;
       case kNameListFormatWrong: Log(Format(kLogBadFormat, dev_id)); break;
       case kNameListSpaceFull: Log(Format(kLogListFull, dev_id)); break;
+      case kNameListCardTooWide: Log(Format(kLogCardTooWide, dev_id)); break;
       default: break;
     }
     const auto seconds = static_cast<int>(began.secsTo(ui.Now()));

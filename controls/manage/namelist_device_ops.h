@@ -37,6 +37,7 @@ class TFNameListMgr;
 inline constexpr const char* kLogCommFailed = "机号[%d]设备通讯失败!";
 inline constexpr const char* kLogBadFormat = "机号[%d]设备名单格式不正确.";
 inline constexpr const char* kLogListFull = "机号[%d]设备名单空间不足.";
+inline constexpr const char* kLogCardTooWide = "机号[%d]设备名单卡号超出设备卡号范围,该批名单未下载.";
 inline constexpr const char* kLogDownloaded = "机号[%d]设备成功下载%d条名单. 耗时%d秒.";
 inline constexpr const char* kLogReadFailed = "机号[%d]设备读名单失败!";
 inline constexpr const char* kLogCounts = "机号[%d]设备名单总数为%d条,白名单%d条,黑名单%d条,补贴名单%d条,剩余名单空间%d条";
@@ -46,6 +47,8 @@ inline constexpr int32_t kNameListCommFailure = 7;
 inline constexpr int32_t kNameListNetTimeout = 10060;
 inline constexpr int32_t kNameListFormatWrong = 1010;
 inline constexpr int32_t kNameListSpaceFull = 1012;
+// A card number the device's card field cannot hold: the batch is refused whole.
+inline constexpr int32_t kNameListCardTooWide = 24;
 // List types from this one on are the device's own and are not read back.
 inline constexpr int32_t kFirstDeviceListType = 17;
 

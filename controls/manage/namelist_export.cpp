@@ -27,7 +27,7 @@ void TFNameListMgr::ExportList() {
     line_template = ExportTemplate(dialog.CheckedColumns());
   }
 
-  QString file = ui().SaveFileName(this, QString(), CurrentFolder(context()), QStringLiteral("文本文件 (*.txt);;所有文件 (*.*)"));
+  QString file = ui().AppendFileName(this, QString(), CurrentFolder(context()), QStringLiteral("文本文件 (*.txt);;所有文件 (*.*)"));
   if (file.isEmpty()) return;
   // The default extension when the name has none.
   const qsizetype slash = std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')));

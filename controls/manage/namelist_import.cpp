@@ -10,6 +10,7 @@
 
 #include "controls/control_helpers.h"
 #include "manage/fnamelistmgr.h"
+#include "manage/held_actions.h"
 #include "manage/import_reader.h"
 #include "manage/namelist_import_dialogs.h"
 #include "text/text_file.h"
@@ -117,6 +118,7 @@ void TFNameListMgr::ImportList() {
       QStringLiteral("Excel或文本文件 (*.xls *.txt);;文本文件(tab键分隔) (*.txt);;所有文件 (*.*)"));
   if (file.isEmpty()) return;
 
+  const HeldActions downloads{Action(QStringLiteral("ActStartDownLoad")), Action(QStringLiteral("ActUDiskDownLoad"))};
   QPointer<TFNameListMgr> alive(this);
   if (text::FileExists(file.toStdString())) {
     QTableView* grid = CurrentGrid();

@@ -98,6 +98,8 @@ int32_t PackField(uint8_t code, const TNameListEntry& e, int32_t model_code, std
   } else if (IsNumberCard(code)) {
     uint64_t card = 0;
     if (!ParseDecimal(FieldText(e.cardno), card)) return kBadParameter;
+    // A number the field cannot hold would be stored cut, as another card.
+    if (width < sizeof card && card >> (8 * width) != 0) return kCardNumberError;
     PutBigEndian(out, width, card);
   } else if (IsHexCard(code)) {
     if (code < kFirstHexCard + 2) return kOk;  // one-byte hex card codes carry nothing

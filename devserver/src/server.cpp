@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "common/result_codes.h"
 #include "platform/settings.h"
 
 namespace qv::devserver {
@@ -34,6 +35,13 @@ int32_t OpenLink(const DeviceLink& where) {
       return ::OpenClientSocket("USB", where.port);
   }
   return 0;
+}
+
+// A device that does not answer its call is a communication failure, as its link reports one:
+// the socket time-out on a network link, the serial time-out on the others. Callers retry on
+// these codes; a link that does not open at all stays 16.
+int32_t NoAnswer(const DeviceLink& where) {
+  return where.kind == DeviceLink::Kind::kNetwork ? static_cast<int32_t>(kWsaTimedOut) : static_cast<int32_t>(kTimeout);
 }
 
 // The identity of the device called on the handle: the identity record for a current-protocol
@@ -309,10 +317,10 @@ Link& Server::LinkFor(const DeviceLink& where) {
   return *link;
 }
 
-bool Server::Ready(Link& link, const DeviceEntry& entry) {
+int32_t Server::Ready(Link& link, const DeviceEntry& entry) {
   if (link.handle == 0) {
     link.handle = OpenLink(entry.link);
-    if (link.handle == 0) return false;
+    if (link.handle == 0) return kOpenFailed;
     link.called = -1;
   }
   if (link.called != entry.clock_id || link.brackets.empty()) {
@@ -322,12 +330,12 @@ bool Server::Ready(Link& link, const DeviceEntry& entry) {
       // device selected while the driver may still take its last one as called. The next call
       // opens the link afresh; the brackets stay.
       Shut(link);
-      return false;
+      return NoAnswer(entry.link);
     }
     link.called = entry.clock_id;
     link.current_protocol = CurrentProtocol(link.handle);
   }
-  return true;
+  return 0;
 }
 
 CallResult Server::Run(int32_t dev_id, CallMode mode, const DeviceRun& run) {
@@ -342,7 +350,7 @@ CallResult Server::Run(int32_t dev_id, CallMode mode, const DeviceRun& run) {
   const LinkHold hold(link);
   if (!hold.taken()) return Code(kLinkBusy);
   const bool held = !link.brackets.empty();
-  if (!Ready(link, *entry)) return Code(kOpenFailed);
+  if (const int32_t rc = Ready(link, *entry)) return Code(rc);
   CallResult result;
   if (mode == CallMode::kCurrentProtocol && !link.current_protocol) {
     result = Code(kNotMapped);
@@ -364,7 +372,7 @@ CallResult Server::Open(const Connection& owner, int32_t dev_id, DeviceIdentity&
     std::lock_guard lock(link.leaving_mutex);
     std::erase(link.leaving, &owner);
   }
-  if (!Ready(link, *entry)) return Code(kOpenFailed);
+  if (const int32_t rc = Ready(link, *entry)) return Code(rc);
   identity = ReadIdentity(link.handle);
   const bool already = std::any_of(link.brackets.begin(), link.brackets.end(), [&](const Link::Bracket& b) {
     return b.owner == &owner && b.dev_id == dev_id;

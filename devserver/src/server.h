@@ -110,9 +110,10 @@ class Server {
   Server();
   Link& LinkFor(const DeviceLink& where);
   // Under the link's lock: opens the link when it is closed and calls the clock unless a bracket
-  // holds the link with that clock called. False (16) when either fails; the link is closed then
-  // (a bracket that holds it keeps holding: the next call opens it again).
-  bool Ready(Link& link, const DeviceEntry& entry);
+  // holds the link with that clock called. 0 ready; 16 when the link does not open; the link's
+  // time-out (7, or 10060 on a network link) when the clock does not answer the call. The link is
+  // closed after a failure (a bracket that holds it keeps holding: the next call opens it again).
+  int32_t Ready(Link& link, const DeviceEntry& entry);
 
   // Under table_mutex_: the file's name when none is set yet; the file read again when it
   // changed since it was read last.

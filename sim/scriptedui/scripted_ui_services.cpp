@@ -62,6 +62,13 @@ QString ScriptedUiServices::SaveFileName(QWidget* owner, const QString& caption,
   return (a && a->kind == UiAnswer::Kind::kText) ? a->text : QString();
 }
 
+QString ScriptedUiServices::AppendFileName(QWidget* owner, const QString& caption, const QString& folder,
+                                           const QString& filter) {
+  records_.push_back({"AppendFileName", caption, folder + " " + filter, MsgIcon::kNone, owner != nullptr});
+  auto a = Next({UiAnswer::Kind::kText, UiAnswer::Kind::kCancel});
+  return (a && a->kind == UiAnswer::Kind::kText) ? a->text : QString();
+}
+
 int ScriptedUiServices::ExecDialog(QDialog& dialog) {
   records_.push_back({"ExecDialog", dialog.windowTitle(), dialog.objectName(), MsgIcon::kNone, dialog.parent() != nullptr});
   auto a = Next({UiAnswer::Kind::kDialog, UiAnswer::Kind::kCancel});

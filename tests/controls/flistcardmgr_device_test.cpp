@@ -221,10 +221,11 @@ TEST_F(ListCardDeviceTest, UnreachableDeviceGetsAMessageAndNoStatus) {
 TEST_F(ListCardDeviceTest, TimingLabelShowsTheSecondsOfEachThousandRecords) {
   AddRows(2000);
   Check({1});
-  // Every record pauses 1 ms on the scripted clock; the 1000th record also waits 500 ms more.
+  // Every record takes 1 ms on the scripted clock; the 1000th record 500 ms more.
   int shown = 0;
   QStringList texts;
   ui->SetProcessEventsHook([&](int call) {
+    ui->Advance(1);
     if (call == 1000) ui->Advance(500);
     if (call == 1001) texts << mgr->Label3()->text();
     ++shown;
@@ -491,8 +492,8 @@ TEST_F(ListCardDeviceTest, CapacityIsSetOnlyOnEmptyCollectedDevices) {
       {"5 white entries", 5, 0, 0, "4000", 1, {"设置名单容前必须先清空名单"}, {}, ""},
       {"records to collect", 0, 2, 0, "4000", 1, {"设置名单容前必须先采集完数据."}, {}, ""},
       {"record count fails", 0, 0, 16, "4000", 1, {}, {}, "设备联机失败."},
-      {"blank is 0", 0, 0, 0, "", 2, {}, {"IListControl.SetListCardMaxCount(1, 0)", "IListControl.SetListCardMaxCount(2, 0)"},
-       "名单容量设置成功."},
+      {"blank is refused", 0, 0, 0, "", 1, {"请输入有效的名单容量(数字)."}, {}, ""},
+      {"letters are refused", 0, 0, 0, "ab", 1, {"请输入有效的名单容量(数字)."}, {}, ""},
       {"a number", 0, 0, 0, "4000", 2, {}, {"IListControl.SetListCardMaxCount(1, 4000)", "IListControl.SetListCardMaxCount(2, 4000)"},
        "名单容量设置成功."},
   };

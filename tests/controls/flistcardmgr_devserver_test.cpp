@@ -1,6 +1,7 @@
 // End to end: the card-list manager on the device server QuorvanexDrv, whose device table names a
 // simulated current-protocol clock on loopback UDP. Twenty local entries go down in batches of 8
-// and come back equal through the read-back.
+// and come back equal through the read-back; a download after a read-back sends the local list;
+// a clock that falls silent mid-download has its batch tried three times.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include "manage/flistcardmgr.h"
 #include "served_device.h"
 #include "sim/aeproto/device.h"
+#include "sim/aeproto/namelist.h"
 #include "sim/carrier.h"
 #include "support/control_fixture.h"
 #include "text/text_file.h"
@@ -75,6 +77,24 @@ class ListCardOnDeviceServer : public test::ControlFixture {
   void TearDown() override {
     DestroyControl();
     device_.Stop();
+  }
+
+  void AddRows(const std::vector<int>& cards) {
+    for (int card : cards)
+      mgr->AppendListRow({QString::number(card), QString::number(card % 10000), QStringLiteral("员工%1").arg(card)},
+                         TFListCardMgr::kRightOrdinary);
+  }
+  void Press(const char* action) { mgr->Action(QString::fromLatin1(action))->trigger(); }
+  // The card numbers the read-back set holds, in order.
+  std::vector<long long> ReadBackCards() {
+    Press("ActReadListCard");
+    std::vector<long long> cards;
+    for (int row = 0; row < mgr->cdsLastListCard()->rowCount(); ++row)
+      cards.push_back(mgr->cdsLastListCard()->Text(row, "CardNo").toLongLong());
+    return cards;
+  }
+  size_t RecordsOnDevice() {
+    return device_.device().With<sim::ae::NameListStore>([](sim::ae::NameListStore& s) { return s.records.size(); });
   }
 
   test::ServedDevice device_;
@@ -153,6 +173,63 @@ TEST_F(ListCardOnDeviceServer, AnImportedGbkTextFileGoesDownAndReadsBackEqual) {
     EXPECT_EQ(back.Text(i, "Name"), name);
     EXPECT_EQ(back.Int(i, "ListType"), TFListCardMgr::kAttendanceWhite);
   }
+}
+
+
+// The read-back fills the same name-list array the download sends from: the next download still
+// sends the local list, not the entries read.
+TEST_F(ListCardOnDeviceServer, ADownloadAfterAReadBackSendsTheLocalList) {
+  QTreeWidgetItem* device = mgr->LvDevice()->topLevelItem(0);
+  device->setCheckState(TFListCardMgr::kColDevId, Qt::Checked);
+  AddRows({100200, 100201, 100202});
+  Press("ActStartDownLoad");
+  ASSERT_EQ(device->text(TFListCardMgr::kColStatus), "名单下载成功.");
+  Press("ActClearLvLIst");
+
+  ASSERT_EQ(ReadBackCards(), (std::vector<long long>{100200, 100201, 100202}));
+  AddRows({444, 555});
+  Press("ActStartDownLoad");
+  EXPECT_EQ(device->text(TFListCardMgr::kColStatus), "名单下载成功.");
+  EXPECT_EQ(device->text(TFListCardMgr::kColWhite), "5");
+  EXPECT_EQ(ReadBackCards(), (std::vector<long long>{100200, 100201, 100202, 444, 555}));
+}
+
+// A clock that stops answering between two batches is a communication failure: the batch is
+// tried three times (a long beep each), then the download ends as an error with what was stored.
+TEST_F(ListCardOnDeviceServer, AClockSilentMidDownloadHasItsBatchTriedThreeTimes) {
+  QTreeWidgetItem* device = mgr->LvDevice()->topLevelItem(0);
+  device->setCheckState(TFListCardMgr::kColDevId, Qt::Checked);
+  std::vector<int> cards;
+  for (int i = 0; i < 40; ++i) cards.push_back(100200 + i);
+  AddRows(cards);
+  device_.SilenceAfter(0x05C4, 2);  // two batches stored, then nothing answers
+  Press("ActStartDownLoad");
+  EXPECT_EQ(device->text(TFListCardMgr::kColStatus), "下载名单出错.");
+  EXPECT_EQ(*sent_, (std::vector<int32_t>{8, 16}));
+  EXPECT_EQ(RecordsOnDevice(), 16u);
+  QStringList beeps;
+  for (const sim::UiRecord& r : ui->records())
+    if (r.kind == QLatin1String("Beep")) beeps << r.text;
+  EXPECT_EQ(beeps, (QStringList{"1000", "1000", "1000"}));
+  EXPECT_TRUE(mgr->Action(QStringLiteral("ActStartDownLoad"))->isEnabled());
+}
+
+
+// A card number the clock's 4-byte card field cannot hold is refused with a message; its batch
+// stores nothing (it would have been stored as card 0000000000).
+TEST_F(ListCardOnDeviceServer, ACardNumberBeyondTheFieldIsRefused) {
+  QTreeWidgetItem* device = mgr->LvDevice()->topLevelItem(0);
+  device->setCheckState(TFListCardMgr::kColDevId, Qt::Checked);
+  mgr->AppendListRow({"100200", "7000", QStringLiteral("员工")}, TFListCardMgr::kRightOrdinary);
+  mgr->AppendListRow({"4294967296", "7001", QStringLiteral("超长")}, TFListCardMgr::kRightOrdinary);
+  Press("ActStartDownLoad");
+  EXPECT_EQ(device->text(TFListCardMgr::kColStatus), "下载名单出错.");
+  QStringList shown;
+  for (const sim::UiRecord& r : ui->records())
+    if (r.kind == QLatin1String("MessageBox")) shown << r.text;
+  EXPECT_EQ(shown, QStringList{QStringLiteral("机号[1]设备名单卡号超出设备卡号范围,该批名单未下载.")});
+  EXPECT_EQ(RecordsOnDevice(), 0u);
+  EXPECT_EQ(device->text(TFListCardMgr::kColWhite), "0");
 }
 
 }  // namespace

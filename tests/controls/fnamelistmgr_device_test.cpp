@@ -25,6 +25,7 @@
 #include "manage/namelist_line.h"
 #include "manage/namelist_udisk.h"
 #include "support/control_fixture.h"
+#include "text/text_file.h"
 
 namespace qv::controls {
 namespace {
@@ -607,6 +608,45 @@ TEST(NameListUDisk, FileParamsOfTheParameterRow) {
     EXPECT_EQ(p.length, r.length) << r.len;
     EXPECT_EQ(p.format, "fmt");
   }
+}
+
+
+// The download actions stay off while an import reads its file: "开始下载" and "U盘名单下载"
+// pressed from the import's loop send nothing; afterwards the download takes every row.
+TEST_F(NameListDeviceTest, DownloadsWaitForTheImportToEnd) {
+  mgr->PC1()->setCurrentIndex(1);
+  mgr->RefreshView();
+  Check({1});
+  QStringList lines;
+  for (int i = 0; i < 20; ++i) lines << QStringLiteral("%1\t员工%1").arg(300000 + i);
+  const QString path = CurrentFile("names.txt");
+  std::vector<std::string> bytes;
+  for (const QString& l : lines) bytes.push_back(l.toStdString());
+  ASSERT_TRUE(text::WriteGbkLines(path.toStdString(), bytes));
+  QStringList held;
+  const int before = ui->process_events_calls();
+  ui->SetProcessEventsHook([&](int call) {
+    if (call != before + 3) return;
+    for (const char* action : {"ActStartDownLoad", "ActUDiskDownLoad"}) {
+      if (!Enabled(action)) held << QString::fromLatin1(action);
+      Press(action);
+    }
+  });
+  ui->Answer(UiAnswer::Text(path));
+  ui->Answer(UiAnswer::Dialog([](QDialog& d) {
+    d.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    return d.result();
+  }));
+  Press("ActInputListCard");
+  ui->SetProcessEventsHook({});
+  EXPECT_EQ(held, (QStringList{"ActStartDownLoad", "ActUDiskDownLoad"}));
+  EXPECT_TRUE(Batches(1).isEmpty());
+  EXPECT_EQ(ui->unanswered(), 0) << "the stick's dialog never opened";
+  ASSERT_EQ(mgr->Db().DownloadRows(1).size(), 20u);
+  EXPECT_TRUE(Enabled("ActStartDownLoad"));
+  EXPECT_TRUE(Enabled("ActUDiskDownLoad"));
+  Press("ActStartDownLoad");
+  EXPECT_EQ(Batches(1), (QStringList{"8", "8", "4"}));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "manage/fnamelistmgr.h"
 #include "served_device.h"
 #include "sim/aeproto/device.h"
+#include "sim/aeproto/namelist.h"
 #include "sim/carrier.h"
 #include "support/control_fixture.h"
 
@@ -130,6 +131,36 @@ TEST_F(NameListOnDeviceServer, UsbStickGetsTheDevicesFileWithTheEntries) {
   std::ifstream in(text, std::ios::binary);
   const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (int i = 0; i < 3; ++i) EXPECT_NE(content.find(std::to_string(100200 + i)), std::string::npos) << content;
+}
+
+
+// A clock that stops answering between two batches: the download ends as a communication
+// failure with the entries stored before it, never as a success.
+TEST_F(NameListOnDeviceServer, AClockSilentMidDownloadIsACommunicationFailure) {
+  mgr->LvDevice()->topLevelItem(0)->setCheckState(TFNameListMgr::kColDevId, Qt::Checked);
+  InsertEntries(40);
+  device_.SilenceAfter(0x05C4, 2);  // two batches stored, then nothing answers
+  mgr->Action(QStringLiteral("ActStartDownLoad"))->trigger();
+  EXPECT_EQ(mgr->Memo1()->toPlainText(),
+            QStringLiteral("机号[1]设备通讯失败!\n机号[1]设备成功下载16条名单. 耗时0秒."));
+  EXPECT_TRUE(mgr->Action(QStringLiteral("ActStartDownLoad"))->isEnabled());
+}
+
+
+// A card number the clock's 4-byte card field cannot hold: its batch is refused with a memo line
+// and stores nothing (it would have been stored as card 0000000000).
+TEST_F(NameListOnDeviceServer, ACardNumberBeyondTheFieldIsRefused) {
+  mgr->LvDevice()->topLevelItem(0)->setCheckState(TFNameListMgr::kColDevId, Qt::Checked);
+  InsertEntries(1);
+  NameListEntry wide;
+  wide[F::kListType] = kListWhite;
+  wide[F::kCardNo] = QStringLiteral("4294967296");
+  ASSERT_TRUE(mgr->Db().Insert(wide)) << mgr->Db().LastError().toStdString();
+  mgr->Action(QStringLiteral("ActStartDownLoad"))->trigger();
+  EXPECT_EQ(mgr->Memo1()->toPlainText(),
+            QStringLiteral("机号[1]设备名单卡号超出设备卡号范围,该批名单未下载.\n机号[1]设备成功下载0条名单. 耗时0秒."));
+  EXPECT_EQ(mgr->LvDevice()->topLevelItem(0)->text(TFNameListMgr::kColWhite), "");
+  EXPECT_EQ(device_.device().With<sim::ae::NameListStore>([](sim::ae::NameListStore& s) { return s.records.size(); }), 0u);
 }
 
 }  // namespace

@@ -228,5 +228,42 @@ TEST_F(ListCardImportTest, ClosingTheControlDuringAnImportEndsItSafely) {
   }
 }
 
+
+// "开始下载" pressed while the import reads its file does nothing: the list is not whole yet.
+// Afterwards the download takes the whole list.
+TEST_F(ListCardImportTest, DownloadWaitsForTheImportToEnd) {
+  server->SetDevices({{1, QStringLiteral("前门")}});
+  ASSERT_NE(MakeControl<TFListCardMgr>("FListCardMgr"), nullptr);
+  mgr = qobject_cast<TFListCardMgr*>(control());
+  mgr->LvDevice()->topLevelItem(0)->setCheckState(TFListCardMgr::kColDevId, Qt::Checked);
+  QAction* start = mgr->Action(QStringLiteral("ActStartDownLoad"));
+  const auto sent = [this] {
+    int entries = 0;
+    for (const auto& call : server->Calls())
+      if (call.method == QLatin1String("IListControl.DownLoadNameList")) entries += call.args.value(1).toInt();
+    return entries;
+  };
+  for (const QString& path : {Fixture("import_names_gbk.txt"), Fixture("import_names.xls")}) {
+    SCOPED_TRACE(path.toStdString());
+    mgr->cdsList()->Clear();
+    server->ClearCalls();
+    bool held = false;
+    const int before = ui->process_events_calls();
+    ui->SetProcessEventsHook([&, before](int call) {
+      if (call != before + 2) return;
+      held = !start->isEnabled();
+      start->trigger();
+    });
+    Import(path);
+    ui->SetProcessEventsHook({});
+    EXPECT_TRUE(held);
+    EXPECT_EQ(sent(), 0);
+    ASSERT_GT(mgr->cdsList()->rowCount(), 2);
+    EXPECT_TRUE(start->isEnabled());
+    start->trigger();
+    EXPECT_EQ(sent(), mgr->cdsList()->rowCount());
+  }
+}
+
 }  // namespace
 }  // namespace qv::controls

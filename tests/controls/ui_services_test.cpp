@@ -1,11 +1,19 @@
 // The UI services' event loop and clock: the Qt implementation lets posted events through, the
 // scripted one hands each ProcessEvents to the test and keeps a clock that only the test moves.
+// The Qt save dialogs: the one for a file that is appended to asks nothing about an existing file;
+// Qt's own texts are Chinese.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -179,6 +187,72 @@ TEST(RemovableMedia, KernelMarkOfTheMountsBlockDevice) {
       {"/media/user/RAM", "tmpfs"},
   };
   EXPECT_EQ(RemovableRoots(volumes, sys.path()), QStringList({"/media/user/STICK", "/run/media/user/CARD"}));
+}
+
+
+// Saved for a look when the run names a screenshot folder.
+void Shoot(QWidget& w, const char* name) {
+  const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) w.grab().save(folder + QLatin1Char('/') + QLatin1String(name));
+}
+
+// The exports append to the file chosen: picking an existing one must not ask whether to replace
+// it. The plain save dialog still asks, in Chinese.
+TEST(QtUiServices, TheAppendDialogAsksNothingAboutAnExistingFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("names.txt"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("100200\t7000\t张三\r\n");
+  }
+  std::shared_ptr<IUiServices> ui = MakeQtUiServices();
+  EXPECT_TRUE(LoadQtChineseTexts());
+  for (const bool append : {true, false}) {
+    SCOPED_TRACE(append ? "append" : "save");
+    QStringList questions;
+    bool chosen = false;
+    // Plays the user from the event loop the dialog runs: the existing file, then yes to a question.
+    QTimer user;
+    user.setInterval(10);
+    int ticks = 0;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box == nullptr || !box->isVisible()) continue;
+        questions << box->text();
+        Shoot(*box, "qt_replace_question_zh.png");
+        if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+        else box->accept();
+        return;
+      }
+      QWidget* modal = QApplication::activeModalWidget();
+      if (++ticks > 500 && modal != nullptr) {  // stuck: give up rather than hang
+        ADD_FAILURE() << "a dialog stayed open";
+        static_cast<QDialog*>(modal)->reject();
+      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog != nullptr && !chosen) {
+        chosen = true;
+        dialog->selectFile(path);
+        Shoot(*dialog, append ? "qt_append_file_dialog_zh.png" : "qt_save_file_dialog_zh.png");
+        // From the event loop, not from this timer: a question the dialog asks runs a loop of
+        // its own, in which this timer must fire again. (QFileDialog keeps accept protected.)
+        QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
+      }
+    });
+    user.start();
+    const QString filter = QStringLiteral("文本文件 (*.txt);;所有文件 (*.*)");
+    const QString answer = append ? ui->AppendFileName(nullptr, QString(), dir.path(), filter)
+                                  : ui->SaveFileName(nullptr, QString(), dir.path(), filter);
+    user.stop();
+    EXPECT_EQ(answer, path);
+    if (append) {
+      EXPECT_TRUE(questions.isEmpty()) << questions.join(' ').toStdString();
+    } else {
+      ASSERT_EQ(questions.size(), 1);
+      EXPECT_TRUE(questions[0].contains(QStringLiteral("存在"))) << questions[0].toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -132,6 +132,14 @@ TEST(NameListEntryPacking, HexCards) {
   EXPECT_EQ(Pack(Entry(0, "ab"), Codes({112})).bytes, (Bytes{0x00}));  // one-byte hex codes carry nothing
 }
 
+// A number card wider than its field is refused, never stored as its low bytes (another card).
+TEST(NameListEntryPacking, NumberCardsMustFitTheirField) {
+  EXPECT_EQ(Pack(Entry(0, "4294967295"), Codes({132})).bytes, (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(Pack(Entry(0, "4294967296"), Codes({132})).result, kCardNumberError);
+  EXPECT_EQ(Pack(Entry(0, "65536"), Codes({130})).result, kCardNumberError);
+  EXPECT_EQ(Pack(Entry(0, "4294967296"), Codes({133})).bytes, (Bytes{0x01, 0x00, 0x00, 0x00, 0x00}));
+}
+
 TEST(NameListEntryPacking, TextsThatDoNotReadGive12) {
   TNameListEntry bad_password = Entry(0, "1");
   PutFieldText(bad_password.password, "12g0");

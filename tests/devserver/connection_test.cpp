@@ -119,19 +119,22 @@ TEST_F(DevServerTest, AnOldClockIsAskedInTheCurrentProtocolOnlyOnItsFirstOpen) {
 }
 
 TEST_F(DevServerTest, AFailedOpenHoldsNothing) {
-  for (int32_t id : {kSilent, kNoPort}) {
+  // A link that does not open gives 16; a device that does not answer gives its link's
+  // time-out, the communication failure callers retry on (10060 on UDP, 7 on a serial line).
+  const std::pair<int32_t, int32_t> cases[] = {{kSilent, 10060}, {kNoPort, kOpenFailed}};
+  for (const auto& [id, code] : cases) {
     const Opened o = OpenOn(*server_, id);
-    EXPECT_EQ(o.result.code(), kOpenFailed) << id;
+    EXPECT_EQ(o.result.code(), code) << id;
     EXPECT_FALSE(LinkOpen(id)) << id;
-    EXPECT_EQ(server_->DevControl().TestConnect(id).code(), kOpenFailed) << id;
+    EXPECT_EQ(server_->DevControl().TestConnect(id).code(), code) << id;
     EXPECT_FALSE(LinkOpen(id)) << id;
   }
   // The control does not close after a failed open; a later close is harmless.
   EXPECT_EQ(server_->DevControl().CloseDevice(kSilent).code(), 0);
-  // A clock that does not answer on a line another clock's bracket holds: the failed open adds
-  // no bracket and leaves the other one as it was.
+  // A clock that does not answer on a line another clock's bracket holds: the serial time-out;
+  // the failed open adds no bracket and leaves the other one as it was.
   ASSERT_EQ(OpenOn(*server_, kLine1).result.code(), 0);
-  EXPECT_EQ(OpenOn(*server_, kAbsent).result.code(), kOpenFailed);
+  EXPECT_EQ(OpenOn(*server_, kAbsent).result.code(), 7);
   EXPECT_EQ(server_->DevControl().TestConnect(kLine1).code(), 0);
   EXPECT_TRUE(LinkOpen(kLine1));
   EXPECT_EQ(server_->DevControl().CloseDevice(kLine1).code(), 0);

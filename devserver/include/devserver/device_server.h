@@ -28,7 +28,9 @@ inline constexpr int32_t kUnknownDevice = 12;    // Dev_id not in the device tab
 // event (or by a call of another thread that itself waits on this thread's call). Refused at
 // once instead of waiting for ever; the device API's code 13 ("not completed").
 inline constexpr int32_t kLinkBusy = 13;
-inline constexpr int32_t kOpenFailed = 16;       // the link did not open or the device did not answer the call
+inline constexpr int32_t kOpenFailed = 16;       // the link did not open
+// A device that does not answer the call gives its link's time-out (7; 10060 on a network link),
+// the communication failures the list managers retry on.
 
 // A new connection to the process's server (started on first use). Never fails; `error` is left
 // alone.

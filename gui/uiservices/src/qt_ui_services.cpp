@@ -2,9 +2,11 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QStorageInfo>
 #include <QThread>
+#include <QTranslator>
 
 #include <vector>
 
@@ -52,6 +54,9 @@ class QtUiServices final : public IUiServices {
   QString SaveFileName(QWidget* owner, const QString& caption, const QString& folder, const QString& filter) override {
     return QFileDialog::getSaveFileName(owner, caption, folder, filter);
   }
+  QString AppendFileName(QWidget* owner, const QString& caption, const QString& folder, const QString& filter) override {
+    return QFileDialog::getSaveFileName(owner, caption, folder, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+  }
   int ExecDialog(QDialog& dialog) override { return dialog.exec(); }
   void Beep(int, int) override { QApplication::beep(); }
   void SystemBeep() override { QApplication::beep(); }
@@ -76,6 +81,26 @@ class QtUiServices final : public IUiServices {
 
 }  // namespace
 
-std::shared_ptr<IUiServices> MakeQtUiServices() { return std::make_shared<QtUiServices>(); }
+std::shared_ptr<IUiServices> MakeQtUiServices() {
+  LoadQtChineseTexts();
+  return std::make_shared<QtUiServices>();
+}
+
+bool LoadQtChineseTexts() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return false;
+  // Kept by the application: one per application, installed once.
+  static constexpr const char* kTranslatorName = "qv_qtbase_zh_CN";
+  if (app->findChild<QTranslator*>(QString::fromLatin1(kTranslatorName), Qt::FindDirectChildrenOnly) != nullptr)
+    return true;
+  auto* translator = new QTranslator(app);
+  translator->setObjectName(QString::fromLatin1(kTranslatorName));
+  if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+      !QCoreApplication::installTranslator(translator)) {
+    delete translator;
+    return false;
+  }
+  return true;
+}
 
 }  // namespace qv::controls

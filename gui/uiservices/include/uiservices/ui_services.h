@@ -37,6 +37,10 @@ class IUiServices {
   // File dialogs; empty when cancelled. `filter` in Qt's form ("Text (*.txt)").
   virtual QString OpenFileName(QWidget* owner, const QString& caption, const QString& folder, const QString& filter) = 0;
   virtual QString SaveFileName(QWidget* owner, const QString& caption, const QString& folder, const QString& filter) = 0;
+  // A save dialog for a file the caller appends to: choosing an existing file asks nothing, as
+  // it is kept, not replaced.
+  virtual QString AppendFileName(QWidget* owner, const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
   // Shows a modal dialog the control built and returns its result (QDialog::Accepted ...).
   // Every modal dialog of the controls goes through here.
   virtual int ExecDialog(QDialog& dialog) = 0;
@@ -57,7 +61,13 @@ class IUiServices {
 };
 
 // The production implementation on Qt's dialogs and event loop. The beeper is the plain system
-// beep: a desktop has no way to choose a tone's frequency.
+// beep: a desktop has no way to choose a tone's frequency. Making it loads Qt's own Chinese texts
+// (LoadQtChineseTexts).
 QV_UI_SERVICES_EXPORT std::shared_ptr<IUiServices> MakeQtUiServices();
+
+// Installs Qt's Chinese translations (qtbase_zh_CN from Qt's translations folder) into the
+// running application once, so Qt's own buttons and dialogs speak the screens' language. False
+// when there is no application yet or the translations are not installed (Qt's English stays).
+QV_UI_SERVICES_EXPORT bool LoadQtChineseTexts();
 
 }  // namespace qv::controls

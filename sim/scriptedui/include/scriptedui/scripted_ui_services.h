@@ -28,7 +28,8 @@ struct UiAnswer {
 };
 
 // One thing the control showed or did: kind ("MessageBox", "AskYesNo", "AskOkCancel",
-// "InputBox", "OpenFileName", "SaveFileName", "ExecDialog", "Beep", "SystemBeep", "Busy"),
+// "InputBox", "OpenFileName", "SaveFileName", "AppendFileName", "ExecDialog", "Beep", "SystemBeep",
+// "Busy"),
 // caption, text, icon and whether an owner window was given.
 struct UiRecord {
   QString kind;
@@ -69,6 +70,7 @@ class ScriptedUiServices final : public controls::IUiServices {
                                   const QString& initial) override;
   QString OpenFileName(QWidget* owner, const QString& caption, const QString& folder, const QString& filter) override;
   QString SaveFileName(QWidget* owner, const QString& caption, const QString& folder, const QString& filter) override;
+  QString AppendFileName(QWidget* owner, const QString& caption, const QString& folder, const QString& filter) override;
   int ExecDialog(QDialog& dialog) override;
   void Beep(int frequency, int ms) override;
   void SystemBeep() override;
