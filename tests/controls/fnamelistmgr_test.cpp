@@ -420,13 +420,20 @@ TEST(NameListLineTest, KeysInOrderAndValuesNeverRescanned) {
   EXPECT_TRUE(line.contains("[CustomInfo1]=[{CARDNO}{]")) << line.toStdString();
   EXPECT_EQ(FillNameListTemplate("{CardNo}|{PASSWORD}|{nokey}|{", e), "12345|4321|{nokey}|{");
 
-  // Brackets cannot travel in a line: the entry is skipped, with a memo text naming the card.
-  for (const char* bad : {"a],[b", "[", "x]"}) {
+  // Brackets, line breaks and NULs cannot travel in a line: the entry is skipped, with a memo
+  // text naming the card and why.
+  const struct {
+    QString value;
+    const char* why;
+  } bad_values[] = {{"a],[b", "\"[\"或\"]\""}, {"[", "\"[\"或\"]\""}, {"x]", "\"[\"或\"]\""},
+                    {"a\rb", "换行符或空字符"}, {"a\n", "换行符或空字符"}, {QString("a") + QChar(u'\0'), "换行符或空字符"}};
+  for (const auto& bad : bad_values) {
     NameListEntry b = Row(kListWhite, "777");
-    b[F::kCustomInfo3] = QString::fromLatin1(bad);
-    EXPECT_FALSE(NameListLine(b)) << bad;
+    b[F::kCustomInfo3] = bad.value;
+    EXPECT_FALSE(NameListLine(b)) << bad.value.toStdString();
+    EXPECT_TRUE(SkippedEntryText(b).contains("777")) << bad.value.toStdString();
+    EXPECT_TRUE(SkippedEntryText(b).contains(QString::fromUtf8(bad.why))) << SkippedEntryText(b).toStdString();
   }
-  EXPECT_TRUE(SkippedEntryText(Row(kListWhite, "777")).contains("777"));
   EXPECT_EQ(JoinNameListLines({"a", "b"}), "a\r\nb");
 
   // Keys read back map to their columns.
