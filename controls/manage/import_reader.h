@@ -18,7 +18,9 @@ namespace qv::controls {
 QStringList SplitImportFields(const QString& line);
 
 // The lines of a GBK text file; a line ends at CR LF, LF or a lone CR. nullopt, with the reason in
-// `error` (when given), when the file cannot be read.
+// `error` (when given), when the file cannot be read or is no GBK text: a UTF-8 or UTF-16
+// byte-order mark, a line holding a NUL or bytes GBK does not define, or text that is UTF-8 with
+// characters beyond ASCII (the reason names the line).
 std::optional<QStringList> ReadGbkTextLines(const QString& path, QString* error);
 
 // The first worksheet of an .xls workbook (BIFF 5 and 8, as saved by the spreadsheet program and
