@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <sys/stat.h>
 
@@ -507,6 +508,36 @@ TEST_F(NameListMgrTest, AFileThatIsNoDatabaseLeavesTheListsEmptyWithTheReason) {
   AnswerDialog([](TFAddNameList& d) { d.Edit("edCardNo")->setText("1"); });
   Trigger("ActAddLvListCard");
   EXPECT_EQ(ui->RecordTexts().filter("MessageBox: ERROR").size(), 1);
+}
+
+// A table lacking columns is reported when the control opens the file, naming the table and
+// the columns; its rows stay.
+TEST_F(NameListMgrTest, ATableMissingColumnsIsReportedAtOpen) {
+  {
+    QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("short"));
+    raw.setDatabaseName(SettingsFile("basedata.db"));
+    ASSERT_TRUE(raw.open());
+    QSqlQuery q(raw);
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE DownLoadNameList (listtype INTEGER, CARDNO TEXT, emp_no TEXT)")));
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO DownLoadNameList VALUES (1, '1001', 'E1')")));
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("short"));
+  Make();
+  EXPECT_FALSE(mgr->Db().IsOpen());
+  const QString said = mgr->Memo1()->toPlainText();
+  EXPECT_TRUE(said.contains(QStringLiteral("表DownLoadNameList缺少列emp_name, Week, BeginPass"))) << said.toStdString();
+  EXPECT_FALSE(said.contains(QStringLiteral("cardno"))) << "names match without regard to case";
+  EXPECT_EQ(mgr->StatusBar1()->currentMessage(), said);
+  DestroyControl();
+  {
+    QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("after"));
+    raw.setDatabaseName(SettingsFile("basedata.db"));
+    ASSERT_TRUE(raw.open());
+    QSqlQuery q(raw);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT cardno FROM DownLoadNameList")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), "1001") << "the row is still there";
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("after"));
 }
 
 TEST_F(NameListMgrTest, Screenshots) {
