@@ -169,7 +169,7 @@ QString NameListDb::MissingColumns() {
     for (const QString& column : table.columns)
       if (!have.contains(column, Qt::CaseInsensitive)) missing << column;
     if (!missing.isEmpty())
-      problems << QStringLiteral("表%1缺少列%2").arg(QString::fromLatin1(table.name), missing.join(QStringLiteral(", ")));
+      problems << QStringLiteral("表%1缺少列: %2").arg(QString::fromLatin1(table.name), missing.join(QStringLiteral(", ")));
   }
   query.finish();
   return problems.join(QStringLiteral("; "));

@@ -130,7 +130,7 @@ TEST_F(NameListOnDeviceServer, AnEntryTheClockCannotTakeIsSkippedAndTheOtherThir
     std::vector<NameListEntry> rows = mgr->Db().DownloadRows(TFNameListMgr::kAllPage);
     ASSERT_EQ(rows.size(), 40u);
     NameListEntry bad = rows[11];  // the fourth of the second batch of 8
-    const QString good_card = bad.Text(F::kCardNo);
+    const QVariant before = bad[c.field];
     bad[c.field] = c.value;
     ASSERT_TRUE(mgr->Db().Update(bad));
     mgr->Memo1()->clear();
@@ -139,6 +139,11 @@ TEST_F(NameListOnDeviceServer, AnEntryTheClockCannotTakeIsSkippedAndTheOtherThir
     mgr->Action(QStringLiteral("ActStartDownLoad"))->trigger();
     EXPECT_EQ(mgr->Memo1()->toPlainText(), c.memo + QStringLiteral("\n机号[1]设备成功下载39条名单. 耗时0秒."));
     EXPECT_EQ(device->text(TFNameListMgr::kColWhite), "39");
+    const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (!folder.isEmpty() && c.field == F::kCardNo) {
+      mgr->Memo1()->appendPlainText(cases[0].memo);  // both kinds of memo line in one picture
+      EXPECT_TRUE(Screenshot(QSize(1017, 642)).save(folder + "/fnamelistmgr_devserver_skipped.png"));
+    }
 
     mgr->Action(QStringLiteral("ActReadListCard"))->trigger();
     QSet<qlonglong> cards;
@@ -146,7 +151,7 @@ TEST_F(NameListOnDeviceServer, AnEntryTheClockCannotTakeIsSkippedAndTheOtherThir
     EXPECT_EQ(cards.size(), 39);
     for (int i = 0; i < 40; ++i) EXPECT_EQ(cards.contains(100200 + i), i != 11) << i;
 
-    bad[c.field] = c.field == F::kCardNo ? QVariant(good_card) : QVariant();
+    bad[c.field] = before;
     ASSERT_TRUE(mgr->Db().Update(bad));
     mgr->Radio1()->setChecked(true);
     mgr->RefreshView();

@@ -525,9 +525,11 @@ TEST_F(NameListMgrTest, ATableMissingColumnsIsReportedAtOpen) {
   Make();
   EXPECT_FALSE(mgr->Db().IsOpen());
   const QString said = mgr->Memo1()->toPlainText();
-  EXPECT_TRUE(said.contains(QStringLiteral("表DownLoadNameList缺少列emp_name, Week, BeginPass"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("表DownLoadNameList缺少列: emp_name, Week, BeginPass"))) << said.toStdString();
   EXPECT_FALSE(said.contains(QStringLiteral("cardno"))) << "names match without regard to case";
   EXPECT_EQ(mgr->StatusBar1()->currentMessage(), said);
+  if (const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR"); !dir.isEmpty())
+    EXPECT_TRUE(Screenshot(QSize(1017, 642)).save(dir + "/fnamelistmgr_missing_columns.png"));
   DestroyControl();
   {
     QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("after"));
