@@ -45,10 +45,6 @@ bool HasNonAscii(std::string_view bytes) {
 }  // namespace
 
 std::optional<QStringList> ReadGbkTextLines(const QString& path, QString* error) {
-  const auto refuse = [&](const QString& reason) -> std::optional<QStringList> {
-    if (error) *error = QStringLiteral("文件 %1 不是GBK(ANSI)编码的文本, 未导入: %2").arg(path, reason);
-    return std::nullopt;
-  };
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     if (error) *error = QStringLiteral("无法读取文件 %1").arg(path);
@@ -59,6 +55,17 @@ std::optional<QStringList> ReadGbkTextLines(const QString& path, QString* error)
     if (error) *error = QStringLiteral("无法读取文件 %1").arg(path);
     return std::nullopt;
   }
+  QString reason;
+  std::optional<QStringList> lines = GbkTextLines(bytes, &reason);
+  if (!lines && error) *error = QStringLiteral("文件 %1 不是GBK(ANSI)编码的文本, 未导入: %2").arg(path, reason);
+  return lines;
+}
+
+std::optional<QStringList> GbkTextLines(const QByteArray& bytes, QString* reason) {
+  const auto refuse = [&](const QString& why) -> std::optional<QStringList> {
+    if (reason) *reason = why;
+    return std::nullopt;
+  };
   if (bytes.startsWith("\xEF\xBB\xBF")) return refuse(QStringLiteral("第1行以UTF-8的字节顺序标记开始, 文件是UTF-8编码"));
   if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
     return refuse(QStringLiteral("第1行以UTF-16的字节顺序标记开始, 文件是UTF-16编码"));
