@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -13,7 +15,7 @@
 #include "manage/xls_cells_stream.h"
 #include "platform/process.h"
 #include "platform/settings.h"
-#include "text/text_file.h"
+#include "text/gbk_text.h"
 
 namespace qv::controls {
 
@@ -25,15 +27,78 @@ QStringList SplitImportFields(const QString& line) {
   return fields;
 }
 
+namespace {
+
+// Why the bytes of one line are not GBK text (empty when they are): a NUL (UTF-16 text, binary
+// data) or a byte sequence GBK does not define.
+QString GbkLineProblem(std::string_view line) {
+  if (line.find('\0') != std::string_view::npos) return QStringLiteral("含有空字符(0x00)");
+  // Bytes GBK does not define come back as U+FFFD, which GBK itself cannot hold.
+  if (text::FromGbk(line).find("\xEF\xBF\xBD") != std::string::npos) return QStringLiteral("含有GBK中没有的字节");
+  return {};
+}
+
+bool HasNonAscii(std::string_view bytes) {
+  return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+}  // namespace
+
 std::optional<QStringList> ReadGbkTextLines(const QString& path, QString* error) {
-  const std::optional<std::vector<std::string>> lines = text::ReadGbkLines(path.toStdString());
-  if (!lines) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
     if (error) *error = QStringLiteral("无法读取文件 %1").arg(path);
     return std::nullopt;
   }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    if (error) *error = QStringLiteral("无法读取文件 %1").arg(path);
+    return std::nullopt;
+  }
+  QString reason;
+  std::optional<QStringList> lines = GbkTextLines(bytes, &reason);
+  if (!lines && error) *error = QStringLiteral("文件 %1 不是GBK(ANSI)编码的文本, 未导入: %2").arg(path, reason);
+  return lines;
+}
+
+std::optional<QStringList> GbkTextLines(const QByteArray& bytes, QString* reason) {
+  const auto refuse = [&](const QString& why) -> std::optional<QStringList> {
+    if (reason) *reason = why;
+    return std::nullopt;
+  };
+  if (bytes.startsWith("\xEF\xBB\xBF")) return refuse(QStringLiteral("第1行以UTF-8的字节顺序标记开始, 文件是UTF-8编码"));
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+    return refuse(QStringLiteral("第1行以UTF-16的字节顺序标记开始, 文件是UTF-16编码"));
+
+  // The lines' bytes; a line ends at CR LF, LF or a lone CR.
+  std::vector<std::string_view> raw;
+  const std::string_view all(bytes.constData(), static_cast<size_t>(bytes.size()));
+  size_t start = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i] != '\r' && all[i] != '\n') continue;
+    raw.push_back(all.substr(start, i - start));
+    if (all[i] == '\r' && i + 1 < all.size() && all[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < all.size()) raw.push_back(all.substr(start));
+
+  for (size_t n = 0; n < raw.size(); ++n)
+    if (const QString problem = GbkLineProblem(raw[n]); !problem.isEmpty())
+      return refuse(QStringLiteral("第%1行%2").arg(n + 1).arg(problem));
+  // Chinese text in UTF-8 mostly reads as GBK too, as other characters; text that is whole UTF-8
+  // with characters beyond ASCII is taken to be UTF-8 (GBK text hardly ever is).
+  if (HasNonAscii(all)) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(bytes);
+    if (!utf8.hasError()) {
+      for (size_t n = 0; n < raw.size(); ++n)
+        if (HasNonAscii(raw[n])) return refuse(QStringLiteral("第%1行是UTF-8编码的文字").arg(n + 1));
+    }
+  }
+
   QStringList out;
-  out.reserve(static_cast<qsizetype>(lines->size()));
-  for (const std::string& line : *lines) out.append(QString::fromStdString(line));
+  out.reserve(static_cast<qsizetype>(raw.size()));
+  for (const std::string_view line : raw) out.append(QString::fromStdString(text::FromGbk(line)));
   return out;
 }
 

@@ -1,6 +1,7 @@
 // What the managers' imports read: tab-separated GBK text files and the first worksheet of an
 // .xls workbook. Texts come back as QString (UTF-8 in memory).
 #pragma once
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -18,8 +19,12 @@ namespace qv::controls {
 QStringList SplitImportFields(const QString& line);
 
 // The lines of a GBK text file; a line ends at CR LF, LF or a lone CR. nullopt, with the reason in
-// `error` (when given), when the file cannot be read.
+// `error` (when given), when the file cannot be read or is no GBK text: a UTF-8 or UTF-16
+// byte-order mark, a line holding a NUL or bytes GBK does not define, or text that is UTF-8 with
+// characters beyond ASCII (the reason names the line).
 std::optional<QStringList> ReadGbkTextLines(const QString& path, QString* error);
+// The same for the file's bytes; the reason (naming the line) in `reason` when refused.
+std::optional<QStringList> GbkTextLines(const QByteArray& bytes, QString* reason);
 
 // The first worksheet of an .xls workbook (BIFF 5 and 8, as saved by the spreadsheet program and
 // its look-alikes), read whole when it is opened; the file is closed again before Open returns.

@@ -133,10 +133,51 @@ bool NameListDb::Open(const QString& file) {
       return false;
     }
   }
+  query.finish();
+  if (const QString missing = MissingColumns(); !missing.isEmpty()) {
+    error_ = QStringLiteral("无法打开数据库%1: %2").arg(file, missing);
+    Close();
+    return false;
+  }
   return true;
 }
 
+QString NameListDb::MissingColumns() {
+  // A table made by hand or by an older program may lack columns: every read of it would fail,
+  // so it is reported now rather than at the first write.
+  struct Table {
+    const char* name;
+    QStringList columns;
+  };
+  QStringList list_columns;
+  for (int c = 0; c < kListColumns; ++c) list_columns << QString::fromLatin1(kColumns[c].name);
+  const Table tables[] = {
+      {"DownLoadNameList", list_columns},
+      {"DeviceNameList", list_columns + QStringList{QString::fromLatin1(kColumns[kListColumns].name)}},
+      {"DeviceParam", {QStringLiteral("devid"), QStringLiteral("Serial"), QStringLiteral("NameListFmt"), QStringLiteral("NameListLen")}},
+  };
+  QStringList problems;
+  QSqlQuery query(QSqlDatabase::database(connection_, false));
+  for (const Table& table : tables) {
+    QStringList have;
+    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QString::fromLatin1(table.name)))) {
+      problems << QStringLiteral("无法读取表%1的列 (%2)").arg(QString::fromLatin1(table.name), query.lastError().text());
+      continue;
+    }
+    while (query.next()) have << query.value(1).toString();
+    QStringList missing;
+    for (const QString& column : table.columns)
+      if (!have.contains(column, Qt::CaseInsensitive)) missing << column;
+    if (!missing.isEmpty())
+      problems << QStringLiteral("表%1缺少列: %2").arg(QString::fromLatin1(table.name), missing.join(QStringLiteral(", ")));
+  }
+  query.finish();
+  return problems.join(QStringLiteral("; "));
+}
+
 void NameListDb::Close() {
+  // An import still open is rolled back by closing the file.
+  importing_ = false;
   if (connection_.isEmpty()) return;
   {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
@@ -230,30 +271,66 @@ bool NameListDb::Insert(NameListEntry& entry) {
   return true;
 }
 
+bool NameListDb::InsertRows(std::vector<NameListEntry>& entries, std::vector<int64_t>& ids) {
+  QSqlQuery query(QSqlDatabase::database(connection_, false));
+  bool ok = query.prepare(QStringLiteral("INSERT INTO DownLoadNameList (%1) VALUES (%2)")
+                              .arg(ColumnList(false), Placeholders(kListColumns)));
+  for (size_t i = 0; ok && i < entries.size(); ++i) {
+    BindEntry(query, entries[i], false);
+    ok = query.exec();
+    if (ok) ids.push_back(query.lastInsertId().toLongLong());
+  }
+  if (!ok) Fail(QStringLiteral("写名单失败"), query.lastError());
+  return ok;
+}
+
 bool NameListDb::InsertMany(std::vector<NameListEntry>& entries) {
   if (!IsOpen()) return false;
   if (entries.empty()) return true;
+  if (importing_) return ImportRows(entries);
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   if (!db.transaction()) return Fail(QStringLiteral("写名单失败"), db.lastError());
   std::vector<int64_t> ids;
-  bool ok = true;
-  {
-    QSqlQuery query(db);
-    ok = query.prepare(QStringLiteral("INSERT INTO DownLoadNameList (%1) VALUES (%2)")
-                           .arg(ColumnList(false), Placeholders(kListColumns)));
-    for (size_t i = 0; ok && i < entries.size(); ++i) {
-      BindEntry(query, entries[i], false);
-      ok = query.exec();
-      if (ok) ids.push_back(query.lastInsertId().toLongLong());
-    }
-    if (!ok) Fail(QStringLiteral("写名单失败"), query.lastError());
-  }
+  const bool ok = InsertRows(entries, ids);
   if (ok && db.commit()) {
     for (size_t i = 0; i < entries.size(); ++i) entries[i].row_id = ids[i];
     return true;
   }
   if (ok) Fail(QStringLiteral("写名单失败"), db.lastError());
   db.rollback();
+  return false;
+}
+
+bool NameListDb::BeginImport(int page) {
+  if (!IsOpen() || importing_) return false;
+  QSqlQuery query(QSqlDatabase::database(connection_, false));
+  // IMMEDIATE takes the write lock now: a second import waits here (the busy time-out) and is
+  // refused before it has deleted anything.
+  if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    return Fail(QStringLiteral("名单数据库正在被另一个导入或程序写入,导入未进行,原名单未改变"), query.lastError());
+  importing_ = true;
+  if (ClearDownload(page)) return true;
+  const QString error = error_;
+  EndImport(false);
+  error_ = error;
+  return false;
+}
+
+bool NameListDb::ImportRows(std::vector<NameListEntry>& entries) {
+  if (!importing_) return false;
+  std::vector<int64_t> ids;
+  if (!InsertRows(entries, ids)) return false;
+  for (size_t i = 0; i < entries.size(); ++i) entries[i].row_id = ids[i];
+  return true;
+}
+
+bool NameListDb::EndImport(bool commit) {
+  if (!importing_) return false;
+  importing_ = false;
+  QSqlQuery query(QSqlDatabase::database(connection_, false));
+  if (commit && query.exec(QStringLiteral("COMMIT"))) return true;
+  if (commit) Fail(QStringLiteral("写名单失败"), query.lastError());
+  query.exec(QStringLiteral("ROLLBACK"));
   return false;
 }
 

@@ -99,7 +99,7 @@ class NameListDb {
   static const char* SchemaScript();
 
   // Opens the file, making it from the schema script when it is missing; false with LastError()
-  // when it cannot be opened or made, or the passwords' key cannot be had.
+  // when it cannot be opened or made, a table lacks columns, or the passwords' key cannot be had.
   bool Open(const QString& file);
   void Close();
   bool IsOpen() const;
@@ -115,7 +115,17 @@ class NameListDb {
   // Download-list changes, written at once. Insert sets the entry's row id.
   bool Insert(NameListEntry& entry);
   // Inserts the entries in one transaction (setting their row ids): all or, on failure, none.
+  // During an import they join the import's transaction.
   bool InsertMany(std::vector<NameListEntry>& entries);
+
+  // An import as one transaction: BeginImport takes the file's write lock (waiting a little for
+  // another writer, false when it stays busy) and deletes the download-list rows the page shows;
+  // ImportRows inserts rows; EndImport(true) commits them, EndImport(false) (or a failed commit)
+  // puts everything back. Until the commit other connections see the list as it was, and a
+  // process killed meanwhile leaves it so.
+  bool BeginImport(int page);
+  bool ImportRows(std::vector<NameListEntry>& entries);
+  bool EndImport(bool commit);
   bool Update(const NameListEntry& entry);
   bool Remove(const std::vector<int64_t>& row_ids);
   // Deletes every download-list row the page shows.
@@ -131,10 +141,15 @@ class NameListDb {
  private:
   std::vector<NameListEntry> Select(const char* table, int page, std::optional<int32_t> dev_id);
   bool BindEntry(class QSqlQuery& query, const NameListEntry& entry, bool with_dev_id);
+  // Inserts download-list rows in the transaction that is open, their ids into `ids`.
+  bool InsertRows(std::vector<NameListEntry>& entries, std::vector<int64_t>& ids);
+  // The tables' columns the file lacks, as a text (empty when none is missing).
+  QString MissingColumns();
   bool Fail(const QString& what, const class QSqlError& error);
 
   QString connection_;
   QString error_;
+  bool importing_ = false;
   std::unique_ptr<platform::ValueProtector> protector_;
 };
 

@@ -139,7 +139,8 @@ void NameListDeviceOps::Download() {
       case kNameListFormatWrong: Log(Format(kLogBadFormat, dev_id)); break;
       case kNameListSpaceFull: Log(Format(kLogListFull, dev_id)); break;
       case kNameListCardTooWide: Log(Format(kLogCardTooWide, dev_id)); break;
-      default: break;
+      case 0: break;
+      default: Log(QString::asprintf(kLogDownloadFailed, dev_id, end.result)); break;
     }
     const auto seconds = static_cast<int>(began.secsTo(ui.Now()));
     Log(QString::asprintf(kLogDownloaded, dev_id, end.sent, seconds));
@@ -149,16 +150,40 @@ void NameListDeviceOps::Download() {
   start->setEnabled(true);
 }
 
-int32_t NameListDeviceOps::SendLines(ServerWrappers& s, int32_t dev_id, QStringList& pending) {
-  const auto count = static_cast<int32_t>(pending.size());
-  const int32_t code = CodeOf(s.List.DownLoadNameListByString(dev_id, count, JoinNameListLines(pending)));
-  pending.clear();
+int32_t NameListDeviceOps::SendLines(ServerWrappers& s, int32_t dev_id, const QStringList& lines) {
+  const auto count = static_cast<int32_t>(lines.size());
+  return CodeOf(s.List.DownLoadNameListByString(dev_id, count, JoinNameListLines(lines)));
+}
+
+int32_t NameListDeviceOps::SendBatch(ServerWrappers& s, int32_t dev_id, PendingBatch& pending, int& sent) {
+  const qsizetype count = pending.lines.size();
+  int32_t code = SendLines(s, dev_id, pending.lines);
+  if (code == 0) {
+    sent += static_cast<int>(count);
+  } else if (code == kBadParameter) {
+    // The device API refuses a whole batch for one entry the device's list format cannot hold:
+    // the entries go again one by one, and only those refused again stay behind.
+    code = 0;
+    for (qsizetype i = 0; i < count && code == 0; ++i) {
+      const int32_t one = count == 1 ? kBadParameter : SendLines(s, dev_id, {pending.lines[i]});
+      if (one == kBadParameter)
+        Log(RefusedEntryText(dev_id, *pending.entries[static_cast<size_t>(i)]));
+      else if (one == 0)
+        ++sent;
+      else
+        code = one;
+    }
+  }
+  pending.lines.clear();
+  pending.entries.clear();
   return code;
 }
 
-void NameListDeviceOps::ShowSent(IUiServices& ui, int sent, int rows, QDateTime& noted) {
+void NameListDeviceOps::ShowSent(IUiServices& ui, int before, int sent, int rows, QDateTime& noted) {
   control_.Label1()->setText(QString::asprintf("当前下载%d/%d", sent, rows));
-  if (sent > 0 && sent % kTimingEntries == 0) {
+  // Entries skipped on the way move the counts off multiples of 8: the label changes when a
+  // thousand is passed.
+  if (sent / kTimingEntries > before / kTimingEntries) {
     const QDateTime now = ui.Now();
     const std::string seconds = text::FormatDecimalFixed(noted.msecsTo(now), 3, 2);
     control_.Label3()->setText(QStringLiteral("每下载1000条耗时%1秒").arg(QString::fromStdString(seconds)));
@@ -182,16 +207,16 @@ NameListDeviceOps::SendEnd NameListDeviceOps::SendTo(const std::shared_ptr<Link>
   grid->setUpdatesEnabled(false);
   QDateTime noted = ui.Now();
   SendEnd end;
-  QStringList pending;
+  PendingBatch pending;
+  const auto send = [&] {
+    const int before = end.sent;
+    end.result = SendBatch(s, dev_id, pending, end.sent);
+    if (end.result == 0) ShowSent(ui, before, end.sent, total, noted);
+    return end.result == 0;
+  };
   for (size_t row = 0;; ++row) {
     if (row == rows.size() || stop_requested()) {
-      if (!pending.isEmpty()) {
-        const auto count = static_cast<int>(pending.size());
-        end.result = SendLines(s, dev_id, pending);
-        if (end.result != 0) break;
-        end.sent += count;
-        ShowSent(ui, end.sent, total, noted);
-      }
+      if (!pending.lines.isEmpty() && !send()) break;
       int32_t value = 0, capacity = 0, white = 0, black = 0;
       if (CodeOf(s.Data.ReadListCardTotal(dev_id, value, capacity, white, black)) == 0) {
         item->setText(TFNameListMgr::kColCapacity, QString::number(capacity));
@@ -207,13 +232,9 @@ NameListDeviceOps::SendEnd NameListDeviceOps::SendTo(const std::shared_ptr<Link>
       Log(SkippedEntryText(rows[row]));
       continue;
     }
-    pending << *line;
-    if (pending.size() == kBatchLines) {
-      end.result = SendLines(s, dev_id, pending);
-      if (end.result != 0) break;
-      end.sent += kBatchLines;
-      ShowSent(ui, end.sent, total, noted);
-    }
+    pending.lines << *line;
+    pending.entries.push_back(&rows[row]);
+    if (pending.lines.size() == kBatchLines && !send()) break;
   }
   grid->setUpdatesEnabled(true);
   return end;

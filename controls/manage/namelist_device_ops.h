@@ -38,6 +38,8 @@ inline constexpr const char* kLogCommFailed = "机号[%d]设备通讯失败!";
 inline constexpr const char* kLogBadFormat = "机号[%d]设备名单格式不正确.";
 inline constexpr const char* kLogListFull = "机号[%d]设备名单空间不足.";
 inline constexpr const char* kLogCardTooWide = "机号[%d]设备名单卡号超出设备卡号范围,该批名单未下载.";
+// A download ended by any other code: the entries that did not go are not reported as sent.
+inline constexpr const char* kLogDownloadFailed = "机号[%d]设备下载名单失败,代码为%d,未下载完成.";
 inline constexpr const char* kLogDownloaded = "机号[%d]设备成功下载%d条名单. 耗时%d秒.";
 inline constexpr const char* kLogReadFailed = "机号[%d]设备读名单失败!";
 inline constexpr const char* kLogCounts = "机号[%d]设备名单总数为%d条,白名单%d条,黑名单%d条,补贴名单%d条,剩余名单空间%d条";
@@ -111,10 +113,19 @@ class NameListDeviceOps {
     bool gone = false;  // the control went away
   };
 
+  // The lines of a batch and the entries they came from.
+  struct PendingBatch {
+    QStringList lines;
+    std::vector<const NameListEntry*> entries;
+  };
+
   SendEnd SendTo(const std::shared_ptr<Link>& link, QTreeWidgetItem* item);
-  // Sends the pending lines; the call's code (a raised call counts as a failure).
-  int32_t SendLines(ServerWrappers& s, int32_t dev_id, QStringList& pending);
-  void ShowSent(IUiServices& ui, int sent, int rows, QDateTime& noted);
+  // Sends lines; the call's code (a raised call counts as a failure).
+  int32_t SendLines(ServerWrappers& s, int32_t dev_id, const QStringList& lines);
+  // Sends the pending batch and empties it, adding the entries stored to `sent`; the code that
+  // ends the send, 0 when it goes on.
+  int32_t SendBatch(ServerWrappers& s, int32_t dev_id, PendingBatch& pending, int& sent);
+  void ShowSent(IUiServices& ui, int before, int sent, int rows, QDateTime& noted);
   // Reads one device's list; false when the control went away.
   bool ReadDevice(const std::shared_ptr<Link>& link, QTreeWidgetItem* item);
   // The counts of one device into its columns and the memo; false when the control went away.

@@ -105,14 +105,11 @@ void TFNameListMgr::ImportList() {
     return;
   }
   ShowDownloadView();
-  if (!ShownRows().empty()) {
-    if (!ShowMsg(ui(), QStringLiteral("导入名单将清空原名单列表数据,确定清空名单列表?"), QStringLiteral("YN"))) return;
-    if (!db_.ClearDownload(page)) {
-      ShowDbError();
-      return;
-    }
-    RefreshView();
-  }
+  // The page's rows are deleted in the import's own transaction (ImportLines): an import that
+  // is cancelled, refused or killed leaves them as they are.
+  if (!ShownRows().empty() &&
+      !ShowMsg(ui(), QStringLiteral("导入名单将清空原名单列表数据,确定清空名单列表?"), QStringLiteral("YN")))
+    return;
   const QString file = ui().OpenFileName(
       this, QString(), CurrentFolder(context()),
       QStringLiteral("Excel或文本文件 (*.xls *.txt);;文本文件(tab键分隔) (*.txt);;所有文件 (*.*)"));
@@ -155,38 +152,47 @@ void TFNameListMgr::ImportLines(const QStringList& lines) {
   }
 
   const std::vector<ImportTarget> targets = ImportTargets(mapping);
-  const std::optional<int32_t> type = ImportListType(PageIndex());
-
-  std::vector<NameListEntry> pending;
-  // Writes the rows posted so far; false (with the reason shown) when the table refuses them.
-  const auto write = [&]() {
-    if (db_.InsertMany(pending)) {
-      pending.clear();
-      return true;
-    }
+  const int page = PageIndex();
+  const std::optional<int32_t> type = ImportListType(page);
+  // One transaction from the clear to the last row: the rows go into the file in steps of 1000
+  // and become the list only when all are in.
+  if (!db_.BeginImport(page)) {
     ShowDbError();
-    return false;
-  };
+    return;
+  }
+  std::vector<NameListEntry> pending;
   QPointer<TFNameListMgr> alive(this);
   pb1_->setRange(0, static_cast<int>(lines.size()));
   pb1_->setValue(0);
   for (qsizetype position = 0; position < lines.size(); ++position) {
     ui().ProcessEvents();
-    if (!alive) return;  // the host closed the control meanwhile
+    if (!alive) return;  // the host closed the control meanwhile: closing the file undid the import
     QString refused;
     std::optional<NameListEntry> entry = ImportEntry(lines[position], targets, type, &refused);
     if (!entry) {
-      // The row is dropped; those posted before it are kept.
-      write();
-      ShowMsg(ui(), QStringLiteral("'%1'不是有效的整数值").arg(refused), QStringLiteral("ERR"));
+      db_.EndImport(false);
+      ShowMsg(ui(), QStringLiteral("第%1行: '%2'不是有效的整数值,导入未进行,原名单未改变.").arg(position + 1).arg(refused),
+              QStringLiteral("ERR"));
       return;
     }
     pending.push_back(std::move(*entry));
-    if (position % kWriteStep == 0 && !write()) return;
+    if (position % kWriteStep == 0) {
+      if (!db_.ImportRows(pending)) {
+        const QString error = db_.LastError();
+        db_.EndImport(false);
+        ShowMsg(ui(), error, QStringLiteral("ERR"));
+        return;
+      }
+      pending.clear();
+    }
     pb1_->setValue(static_cast<int>(position + 1));
     label1_->setText(ProgressText(static_cast<int>(position + 1)));
   }
-  write();
+  if (!db_.ImportRows(pending) || !db_.EndImport(true)) {
+    const QString error = db_.LastError();
+    db_.EndImport(false);
+    ShowMsg(ui(), error, QStringLiteral("ERR"));
+  }
 }
 
 }  // namespace qv::controls

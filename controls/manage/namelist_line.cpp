@@ -66,18 +66,46 @@ QString FillNameListTemplate(const QString& templ, const NameListEntry& entry) {
   return out;
 }
 
+namespace {
+
+// The lines travel joined by CR LF, and the device server hands them on as C strings: a line
+// break would split the entry in two and a NUL end the text there.
+bool HoldsLineBreakOrNul(const QString& value) {
+  return value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || value.contains(QChar(u'\0'));
+}
+
+bool HoldsBracket(const QString& value) {
+  return value.contains(QLatin1Char('[')) || value.contains(QLatin1Char(']'));
+}
+
+bool AnyValue(const NameListEntry& entry, bool (*test)(const QString&)) {
+  for (const NameListKey& k : NameListKeys())
+    if (test(entry.Text(k.field))) return true;
+  return false;
+}
+
+}  // namespace
+
 std::optional<QString> NameListLine(const NameListEntry& entry) {
-  for (const NameListKey& k : NameListKeys()) {
-    const QString value = entry.Text(k.field);
-    if (value.contains(QLatin1Char('[')) || value.contains(QLatin1Char(']'))) return std::nullopt;
-  }
+  if (AnyValue(entry, HoldsBracket) || AnyValue(entry, HoldsLineBreakOrNul)) return std::nullopt;
   return FillNameListTemplate(NameListTemplate(), entry);
 }
 
 QString JoinNameListLines(const QStringList& lines) { return lines.join(QStringLiteral("\r\n")); }
 
 QString SkippedEntryText(const NameListEntry& entry) {
-  return QStringLiteral("卡号[%1]的名单含有\"[\"或\"]\",不能下载,已跳过.").arg(entry.Text(F::kCardNo));
+  // The card number itself may hold the character: it is shown without it.
+  QString card = entry.Text(F::kCardNo);
+  card.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QChar(u'\0'));
+  if (AnyValue(entry, HoldsLineBreakOrNul))
+    return QStringLiteral("卡号[%1]的名单含有换行符或空字符,不能下载,已跳过.").arg(card);
+  return QStringLiteral("卡号[%1]的名单含有\"[\"或\"]\",不能下载,已跳过.").arg(card);
+}
+
+QString RefusedEntryText(int32_t dev_id, const NameListEntry& entry) {
+  return QStringLiteral("机号[%1]设备不接受卡号[%2]的名单(卡号或时间段等不符合设备的名单格式),已跳过.")
+      .arg(dev_id)
+      .arg(entry.Text(F::kCardNo));
 }
 
 const std::vector<ReadBackKey>& ReadBackKeys() {

@@ -5,6 +5,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -28,12 +29,16 @@ const QString& NameListTemplate();
 // never scanned again. Other braces stay as they are.
 QString FillNameListTemplate(const QString& templ, const NameListEntry& entry);
 
-// The entry's line; nullopt when a value holds "[" or "]", which the line cannot carry.
+// The entry's line; nullopt when a value holds "[", "]", CR, LF or NUL, which the line cannot
+// carry.
 std::optional<QString> NameListLine(const NameListEntry& entry);
 // Lines joined by CR LF.
 QString JoinNameListLines(const QStringList& lines);
-// The memo line of an entry skipped because a value holds "[" or "]".
+// The memo line of an entry skipped because it has no line (the reason named).
 QString SkippedEntryText(const NameListEntry& entry);
+// The memo line of an entry the device's list format cannot take (a card number with letters
+// for a device keeping numbers, a period that is no time, ...), skipped.
+QString RefusedEntryText(int32_t dev_id, const NameListEntry& entry);
 
 // The keys of lines read back and the columns they fill, in reading order: ListType, CardNo,
 // Emp_no, Emp_Name, DevId (Dev_Id), Week, CustomInfo1-4, Password (sPassword), Right (iRight),

@@ -1,6 +1,7 @@
 #include "setup/page_fonts.h"
 
 #include <QAction>
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/font_file.h"
 #include "controls/control_helpers.h"
 #include "controls/server_wrappers.h"
 #include "setup/fdevsetup.h"
@@ -32,6 +34,26 @@ QToolButton* ActionButton(QAction* action, const QString& name, QWidget* parent)
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   button->setMinimumWidth(96);
   return button;
+}
+
+// Why the file cannot be a font library (empty when it can be). A file that cannot be read here
+// is left to the server, which reports it.
+QString FontFileProblemText(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray head = file.read(static_cast<qint64>(kFontFileHeadBytes));
+  const FontFileCheck check =
+      CheckFontFile(std::string_view(head.constData(), static_cast<size_t>(head.size())), static_cast<uintmax_t>(file.size()));
+  switch (check.problem) {
+    case FontFileProblem::kNone: return {};
+    case FontFileProblem::kEmpty: return QStringLiteral("字库文件%1是空文件,未下载.").arg(path);
+    case FontFileProblem::kNotWholeCharacters:
+      return QStringLiteral("文件%1不是字库文件(长度不是32字节点阵字符的整数倍),未下载.").arg(path);
+    case FontFileProblem::kOtherKind:
+      return QStringLiteral("文件%1是%2文件,不是字库文件,未下载.")
+          .arg(path, QString::fromLatin1(check.other_kind.data(), static_cast<qsizetype>(check.other_kind.size())));
+  }
+  return {};
 }
 
 }  // namespace
@@ -137,6 +159,10 @@ void FontsSheet::DownLoad() {
     file = control_.ui().OpenFileName(&control_, QString(), CurrentFolder(control_.context()),
                                       QStringLiteral("字库文件 (*.bin *.fon);;所有文件 (*)"));
     if (file.isEmpty()) return;
+  }
+  if (const QString problem = FontFileProblemText(file); !problem.isEmpty()) {
+    ShowMsg(control_.ui(), problem, QStringLiteral("ERR"));
+    return;
   }
   const int32_t dev = dev_id_();
   const int32_t kind = big ? kBigFont + 1 : kSmallFont + 1;

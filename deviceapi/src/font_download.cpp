@@ -6,9 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
+#include "common/font_file.h"
 #include "common/hex.h"
 #include "common/result_codes.h"
 #include "driver_controller.h"
@@ -23,6 +26,16 @@ constexpr int32_t kLaterBlock = 0;
 constexpr auto kBlockPause = std::chrono::milliseconds(1);
 // Progress counts bytes in 32 bits and pages are addressed in 32 bits: larger files are refused.
 constexpr uintmax_t kLargestFontFile = 0x7FFFF000;
+
+std::string FontProblemText(const FontFileCheck& check) {
+  switch (check.problem) {
+    case FontFileProblem::kEmpty: return " is empty";
+    case FontFileProblem::kNotWholeCharacters: return " is no whole number of 32-byte characters";
+    case FontFileProblem::kOtherKind: return " is a " + std::string(check.other_kind) + " file, not a font library";
+    case FontFileProblem::kNone: break;
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -59,11 +72,25 @@ int32_t DriverController::DownLoadFontLibrary(int32_t font_param, const char* fi
     WriteErrorLog("font download refused: the font byte mask ([Fonts] ByteMask) is not set");
     return kFunctionFailed;
   }
+  // A file that is there but holds no font goes nowhere, not even the font parameter: the
+  // device would reorganise its font area for it.
+  const bool named = file_name != nullptr && *file_name != '\0';
+  std::error_code error;
+  const std::filesystem::path path(named ? file_name : "");
+  if (named && std::filesystem::is_regular_file(path, error)) {
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    char head[kFontFileHeadBytes] = {};
+    std::ifstream start(path, std::ios::binary);
+    start.read(head, sizeof head);
+    const FontFileCheck check = CheckFontFile(std::string_view(head, static_cast<size_t>(start.gcount())), size);
+    if (!error && check.problem != FontFileProblem::kNone) {
+      WriteErrorLog(std::string("font download refused: ") + file_name + FontProblemText(check));
+      return kBadParameter;
+    }
+  }
   protocol_->NewWriteWordParam(font_param, 0);
 
-  if (file_name == nullptr || *file_name == '\0') return kFileMissing;
-  const std::filesystem::path path(file_name);
-  std::error_code error;
+  if (!named) return kFileMissing;
   if (!std::filesystem::is_regular_file(path, error)) return kFileMissing;
   const uintmax_t size = std::filesystem::file_size(path, error);
   if (error) return kFileMissing;

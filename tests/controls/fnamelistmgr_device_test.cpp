@@ -258,13 +258,13 @@ TEST_F(NameListDeviceTest, FailingBatchEndsTheDeviceWithItsMemoLines) {
   InsertWhite(20);
   struct Case {
     int32_t code;
-    const char* failure;  // nullptr: no failure line
+    const char* failure;
   };
   const Case cases[] = {{kNameListSpaceFull, "机号[1]设备名单空间不足."},
                         {kNameListFormatWrong, "机号[1]设备名单格式不正确."},
                         {kNameListCommFailure, "机号[1]设备通讯失败!"},
                         {kNameListNetTimeout, "机号[1]设备通讯失败!"},
-                        {5, nullptr}};
+                        {5, "机号[1]设备下载名单失败,代码为5,未下载完成."}};
   Check({1, 2});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -275,7 +275,7 @@ TEST_F(NameListDeviceTest, FailingBatchEndsTheDeviceWithItsMemoLines) {
     Press("ActStartDownLoad");
     EXPECT_EQ(Batches(1), QStringList({"8", "8"})) << "no retry";
     QStringList memo;
-    if (c.failure != nullptr) memo << QString::fromUtf8(c.failure);
+    memo << QString::fromUtf8(c.failure);
     memo << QStringLiteral("机号[1]设备成功下载8条名单. 耗时0秒.") << QStringLiteral("机号[2]设备成功下载20条名单. 耗时0秒.");
     EXPECT_EQ(Memo(), memo);
     EXPECT_EQ(Batches(2), QStringList({"8", "8", "4"})) << "the next device is served";

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStyle>
@@ -102,6 +104,58 @@ TEST_F(NameListOnDeviceServer, ThreeEntriesGoDownByTextAndReadBackIntoTheDeviceL
   const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
   if (!folder.isEmpty()) {
     EXPECT_TRUE(Screenshot(QSize(1017, 642)).save(folder + "/fnamelistmgr_devserver_readback.png"));
+  }
+}
+
+// An entry the clock cannot take (a line break or NUL that would cut its line, a card number
+// with letters where the clock keeps numbers) is skipped with a memo line; the other 39 of the
+// 40 arrive, also those sharing its batch.
+TEST_F(NameListOnDeviceServer, AnEntryTheClockCannotTakeIsSkippedAndTheOtherThirtyNineArrive) {
+  QTreeWidgetItem* device = mgr->LvDevice()->topLevelItem(0);
+  device->setCheckState(TFNameListMgr::kColDevId, Qt::Checked);
+  InsertEntries(40);
+  const struct {
+    F field;
+    QString value;
+    QString memo;
+  } cases[] = {
+      {F::kEmpName, QStringLiteral("张\r三"), QStringLiteral("卡号[100211]的名单含有换行符或空字符,不能下载,已跳过.")},
+      {F::kEmpName, QStringLiteral("张三\n"), QStringLiteral("卡号[100211]的名单含有换行符或空字符,不能下载,已跳过.")},
+      {F::kCustomInfo2, QStringLiteral("a") + QChar(u'\0') + "b", QStringLiteral("卡号[100211]的名单含有换行符或空字符,不能下载,已跳过.")},
+      {F::kCardNo, QStringLiteral("12AB34"),
+       QStringLiteral("机号[1]设备不接受卡号[12AB34]的名单(卡号或时间段等不符合设备的名单格式),已跳过.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.toStdString());
+    ASSERT_EQ(device_.server().ListControl().ClearAllNamelist(1).code(), 0);
+    std::vector<NameListEntry> rows = mgr->Db().DownloadRows(TFNameListMgr::kAllPage);
+    ASSERT_EQ(rows.size(), 40u);
+    NameListEntry bad = rows[11];  // the fourth of the second batch of 8
+    const QVariant before = bad[c.field];
+    bad[c.field] = c.value;
+    ASSERT_TRUE(mgr->Db().Update(bad));
+    mgr->Memo1()->clear();
+    mgr->RefreshView();
+
+    mgr->Action(QStringLiteral("ActStartDownLoad"))->trigger();
+    EXPECT_EQ(mgr->Memo1()->toPlainText(), c.memo + QStringLiteral("\n机号[1]设备成功下载39条名单. 耗时0秒."));
+    EXPECT_EQ(device->text(TFNameListMgr::kColWhite), "39");
+    const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (!folder.isEmpty() && c.field == F::kCardNo) {
+      mgr->Memo1()->appendPlainText(cases[0].memo);  // both kinds of memo line in one picture
+      EXPECT_TRUE(Screenshot(QSize(1017, 642)).save(folder + "/fnamelistmgr_devserver_skipped.png"));
+    }
+
+    mgr->Action(QStringLiteral("ActReadListCard"))->trigger();
+    QSet<qlonglong> cards;
+    for (const NameListEntry& e : mgr->Db().DeviceRows(TFNameListMgr::kAllPage, 1)) cards.insert(e.Text(F::kCardNo).toLongLong());
+    EXPECT_EQ(cards.size(), 39);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(cards.contains(100200 + i), i != 11) << i;
+
+    bad[c.field] = before;
+    ASSERT_TRUE(mgr->Db().Update(bad));
+    mgr->Radio1()->setChecked(true);
+    mgr->RefreshView();
   }
 }
 

@@ -6,16 +6,23 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <chrono>
+#include <cstdio>
 #include <map>
+#include <memory>
+#include <thread>
 
 #include "manage/fnamelistmgr.h"
 #include "manage/namelist_import.h"
 #include "manage/namelist_import_dialogs.h"
 #include "support/control_fixture.h"
+#include "platform/settings.h"
 #include "text/text_file.h"
 
 namespace qv::controls {
@@ -319,15 +326,179 @@ TEST_F(NameListImportTest, LongImportsWriteTheTableEveryThousandRows) {
   EXPECT_EQ(mgr->Label1()->text(), QStringLiteral("当前下载0/2500"));
 }
 
-TEST_F(NameListImportTest, ATextNotFitForANumberColumnEndsTheImportKeepingTheRowsBefore) {
+TEST_F(NameListImportTest, ATextNotFitForANumberColumnEndsTheImportLeavingTheListAsItWas) {
+  {
+    NameListDb db;
+    ASSERT_TRUE(db.Open(NameListDb::DefaultFile()));
+    NameListEntry old = Row(kListWhite, "OLD");
+    ASSERT_TRUE(db.Insert(old));
+  }
   Make();
   QStringList lines;
   for (int i = 1; i <= 1003; ++i) lines << QStringLiteral("%1\tE\tN\t%2").arg(i).arg(i == 1003 ? "abc" : "1");
   lines << "1004\tE\tN\t1";
+  ui->Answer(UiAnswer::Yes());
   Import(TextFile("bad.txt", lines), [](TFImportNL& d) { d.cdsSetCol()->SetField(3, "iRight"); });
-  EXPECT_EQ(Stored().size(), 1002u) << "the rows posted before the bad one are written";
-  EXPECT_EQ(ui->RecordTexts().filter("MessageBox: ERROR"), QStringList{"MessageBox: ERROR: 'abc'不是有效的整数值"});
-  EXPECT_EQ(mgr->ShownRows().size(), 1002u);
+  const std::vector<NameListEntry> rows = Stored();
+  ASSERT_EQ(rows.size(), 1u) << "nothing of the import, and the old row kept";
+  EXPECT_EQ(rows[0].Text(F::kCardNo), "OLD");
+  EXPECT_EQ(ui->RecordTexts().filter("MessageBox: ERROR"),
+            QStringList{QStringLiteral("MessageBox: ERROR: 第1003行: 'abc'不是有效的整数值,导入未进行,原名单未改变.")});
+  EXPECT_EQ(mgr->ShownRows().size(), 1u);
+}
+
+// Text that is not GBK (another encoding, random bytes) is refused naming the line; the list
+// stays as it was.
+TEST_F(NameListImportTest, AFileNotInGbkIsRefusedAndTheListStays) {
+  {
+    NameListDb db;
+    ASSERT_TRUE(db.Open(NameListDb::DefaultFile()));
+    NameListEntry old = Row(kListWhite, "OLD");
+    ASSERT_TRUE(db.Insert(old));
+  }
+  Make();
+  const QString path = CurrentFile("utf16.txt");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QString text = QStringLiteral("1001\tE1\t张三\r\n");
+    file.write("\xFF\xFE");
+    file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  }
+  ui->Answer(UiAnswer::Yes());
+  ui->Answer(UiAnswer::Text(path));
+  Trigger("ActInputListCard");
+  const QStringList shown = ui->RecordTexts().filter("MessageBox: ERROR");
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].contains(QStringLiteral("第1行以UTF-16的字节顺序标记开始"))) << shown[0].toStdString();
+  const std::vector<NameListEntry> rows = Stored();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Text(F::kCardNo), "OLD");
+  EXPECT_EQ(ui->pending_answers(), 0u) << "no mapping dialog";
+}
+
+// ---- Imports in other processes ----------------------------------------------------------
+
+// Run by the tests below as a process of its own (skipped otherwise): imports the file
+// QV_IMPORT_CHILD_FILE on page 0 into the database of the settings folder QV_IMPORT_CHILD_FOLDER,
+// answering yes to the question. With the control made it makes "<file>.ready" and waits for
+// "go" in the folder; with QV_IMPORT_CHILD_HOLD_AT set, the loop makes "<file>.held" at that row
+// and stays there.
+TEST_F(NameListImportTest, ChildProcessImport) {
+  const QString folder = qEnvironmentVariable("QV_IMPORT_CHILD_FOLDER");
+  if (folder.isEmpty()) GTEST_SKIP() << "run by the tests of imports in other processes";
+  const QString file = qEnvironmentVariable("QV_IMPORT_CHILD_FILE");
+  const int hold_at = qEnvironmentVariableIntValue("QV_IMPORT_CHILD_HOLD_AT");
+  platform::SetSettingsDirOverride(folder.toStdString());
+  Make();
+  ASSERT_FALSE(mgr->Db().DownloadRows(0).empty()) << "the question is asked";
+  const auto touch = [](const QString& path) { QFile(path).open(QIODevice::WriteOnly); };
+  ui->SetProcessEventsHook([&](int call) {
+    if (call != hold_at) return;
+    touch(file + ".held");
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));  // until killed
+  });
+  touch(file + ".ready");
+  for (int waited = 0; !QFile::exists(folder + "/go"); ++waited) {
+    ASSERT_LT(waited, 12000) << "no go within a minute";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ui->Answer(UiAnswer::Yes());
+  Import(file);
+  for (const QString& record : ui->RecordTexts()) std::printf("%s\n", record.toUtf8().constData());
+}
+
+class NameListImportProcesses : public NameListImportTest {
+ protected:
+  // The database with three old rows on page 0, and a text file of `n` entries whose cards
+  // start with `prefix`.
+  void SetUp() override {
+    NameListDb db;
+    ASSERT_TRUE(db.Open(NameListDb::DefaultFile())) << db.LastError().toStdString();
+    for (const char* card : {"OLD1", "OLD2", "OLD3"}) {
+      NameListEntry e = Row(kListWhite, QString::fromLatin1(card));
+      ASSERT_TRUE(db.Insert(e));
+    }
+  }
+  QString Entries(const QString& prefix, int n) {
+    QStringList lines;
+    for (int i = 0; i < n; ++i) lines << QStringLiteral("%1%2\tE%2\t名%2").arg(prefix).arg(i, 5, 10, QLatin1Char('0'));
+    return TextFile(prefix + ".txt", lines);
+  }
+  std::unique_ptr<QProcess> Start(const QString& file, int hold_at = 0) {
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QV_IMPORT_CHILD_FOLDER", settings_folder());
+    env.insert("QV_IMPORT_CHILD_FILE", file);
+    if (hold_at > 0) env.insert("QV_IMPORT_CHILD_HOLD_AT", QString::number(hold_at));
+    child->setProcessEnvironment(env);
+    child->setProcessChannelMode(QProcess::MergedChannels);
+    child->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=NameListImportTest.ChildProcessImport")});
+    EXPECT_TRUE(child->waitForStarted());
+    return child;
+  }
+  static void AwaitFile(const QString& path, QProcess& child) {
+    // Waiting on the child keeps its state and output up to date.
+    for (int waited = 0; waited < 12000 && !QFile::exists(path) && !child.waitForFinished(5); ++waited) {
+    }
+    ASSERT_TRUE(QFile::exists(path)) << child.readAll().toStdString();
+  }
+  static void AwaitEnd(QProcess& child) {
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray said = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << said.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
+  }
+  // The cards of the download list, as another program sees the file.
+  QSet<QString> StoredCards() {
+    NameListDb db;
+    EXPECT_TRUE(db.Open(NameListDb::DefaultFile())) << db.LastError().toStdString();
+    QSet<QString> cards;
+    for (const NameListEntry& e : db.DownloadRows(TFNameListMgr::kAllPage)) cards.insert(e.Text(F::kCardNo));
+    return cards;
+  }
+  static QSet<QString> Cards(const QString& prefix, int n) {
+    QSet<QString> cards;
+    for (int i = 0; i < n; ++i) cards.insert(QStringLiteral("%1%2").arg(prefix).arg(i, 5, 10, QLatin1Char('0')));
+    return cards;
+  }
+};
+
+// Two processes import into one file at once: the list ends as one import's rows, all of them,
+// and nothing else (the other import either waited for the first or was refused untouched).
+TEST_F(NameListImportProcesses, TwoImportsAtOnceLeaveOneImportsRowsComplete) {
+  constexpr int kEntries = 3000;
+  const QString a = Entries("A", kEntries);
+  const QString b = Entries("B", kEntries);
+  std::unique_ptr<QProcess> first = Start(a);
+  std::unique_ptr<QProcess> second = Start(b);
+  ASSERT_NO_FATAL_FAILURE(AwaitFile(a + ".ready", *first));
+  ASSERT_NO_FATAL_FAILURE(AwaitFile(b + ".ready", *second));
+  {
+    QFile go(settings_folder() + "/go");
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+  }
+  AwaitEnd(*first);
+  AwaitEnd(*second);
+  const QSet<QString> stored = StoredCards();
+  EXPECT_TRUE(stored == Cards("A", kEntries) || stored == Cards("B", kEntries))
+      << stored.size() << " rows, " << QSet<QString>(stored).intersect(Cards("A", kEntries)).size() << " of A";
+}
+
+// A process killed in the middle of an import leaves the list as it was before.
+TEST_F(NameListImportProcesses, AKilledImportLeavesTheOldList) {
+  const QString a = Entries("A", 5000);
+  {
+    QFile go(settings_folder() + "/go");
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+  }
+  std::unique_ptr<QProcess> child = Start(a, 2500);
+  ASSERT_NO_FATAL_FAILURE(AwaitFile(a + ".held", *child));
+  child->kill();
+  ASSERT_TRUE(child->waitForFinished());
+  const QSet<QString> left = StoredCards();
+  EXPECT_TRUE(left == (QSet<QString>{"OLD1", "OLD2", "OLD3"})) << left.size() << " rows";
 }
 
 TEST_F(NameListImportTest, ClosingTheControlMidLoopEndsTheImportAndTheExport) {
@@ -341,7 +512,9 @@ TEST_F(NameListImportTest, ClosingTheControlMidLoopEndsTheImportAndTheExport) {
   {
     NameListDb db;
     ASSERT_TRUE(db.Open(NameListDb::DefaultFile()));
-    EXPECT_EQ(db.DownloadRows(TFNameListMgr::kAllPage).size(), 1u) << "the rows written before the close stay";
+    EXPECT_EQ(db.DownloadRows(TFNameListMgr::kAllPage).size(), 0u) << "closing the control undid the import";
+    NameListEntry row = Row(kListWhite, "1");
+    ASSERT_TRUE(db.Insert(row));
   }
 
   Make();
@@ -377,7 +550,7 @@ TEST_F(NameListImportTest, AWorkbookIsReadUpToTheFirstRowWithAnEmptyFirstCell) {
                                QStringLiteral("1005|||||"), QStringLiteral("1006|E006|孙八|||")}));
   EXPECT_EQ(rows[0].Int(F::kListType), kListPass);
 
-  // A file that is no workbook ends with the reader's message and imports nothing.
+  // A file that is no workbook ends with the reader's message and changes nothing.
   const QString broken = TextFile("broken.xls", {"not a workbook"});
   ui->ClearRecords();
   ui->Answer(UiAnswer::Yes());
@@ -385,7 +558,7 @@ TEST_F(NameListImportTest, AWorkbookIsReadUpToTheFirstRowWithAnEmptyFirstCell) {
   Trigger("ActInputListCard");
   EXPECT_EQ(ui->RecordTexts().filter("MessageBox: ERROR").size(), 1);
   EXPECT_EQ(ui->RecordTexts().filter("ExecDialog").size(), 0);
-  EXPECT_TRUE(Stored().empty()) << "the page was cleared after the question";
+  EXPECT_EQ(Stored().size(), 6u) << "the list stays as it was";
 }
 
 TEST_F(NameListImportTest, TheExportWritesTheCheckedColumnsOfTheShownRows) {

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <sys/stat.h>
 
@@ -420,13 +421,20 @@ TEST(NameListLineTest, KeysInOrderAndValuesNeverRescanned) {
   EXPECT_TRUE(line.contains("[CustomInfo1]=[{CARDNO}{]")) << line.toStdString();
   EXPECT_EQ(FillNameListTemplate("{CardNo}|{PASSWORD}|{nokey}|{", e), "12345|4321|{nokey}|{");
 
-  // Brackets cannot travel in a line: the entry is skipped, with a memo text naming the card.
-  for (const char* bad : {"a],[b", "[", "x]"}) {
+  // Brackets, line breaks and NULs cannot travel in a line: the entry is skipped, with a memo
+  // text naming the card and why.
+  const struct {
+    QString value;
+    const char* why;
+  } bad_values[] = {{"a],[b", "\"[\"或\"]\""}, {"[", "\"[\"或\"]\""}, {"x]", "\"[\"或\"]\""},
+                    {"a\rb", "换行符或空字符"}, {"a\n", "换行符或空字符"}, {QString("a") + QChar(u'\0'), "换行符或空字符"}};
+  for (const auto& bad : bad_values) {
     NameListEntry b = Row(kListWhite, "777");
-    b[F::kCustomInfo3] = QString::fromLatin1(bad);
-    EXPECT_FALSE(NameListLine(b)) << bad;
+    b[F::kCustomInfo3] = bad.value;
+    EXPECT_FALSE(NameListLine(b)) << bad.value.toStdString();
+    EXPECT_TRUE(SkippedEntryText(b).contains("777")) << bad.value.toStdString();
+    EXPECT_TRUE(SkippedEntryText(b).contains(QString::fromUtf8(bad.why))) << SkippedEntryText(b).toStdString();
   }
-  EXPECT_TRUE(SkippedEntryText(Row(kListWhite, "777")).contains("777"));
   EXPECT_EQ(JoinNameListLines({"a", "b"}), "a\r\nb");
 
   // Keys read back map to their columns.
@@ -500,6 +508,38 @@ TEST_F(NameListMgrTest, AFileThatIsNoDatabaseLeavesTheListsEmptyWithTheReason) {
   AnswerDialog([](TFAddNameList& d) { d.Edit("edCardNo")->setText("1"); });
   Trigger("ActAddLvListCard");
   EXPECT_EQ(ui->RecordTexts().filter("MessageBox: ERROR").size(), 1);
+}
+
+// A table lacking columns is reported when the control opens the file, naming the table and
+// the columns; its rows stay.
+TEST_F(NameListMgrTest, ATableMissingColumnsIsReportedAtOpen) {
+  {
+    QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("short"));
+    raw.setDatabaseName(SettingsFile("basedata.db"));
+    ASSERT_TRUE(raw.open());
+    QSqlQuery q(raw);
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE DownLoadNameList (listtype INTEGER, CARDNO TEXT, emp_no TEXT)")));
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO DownLoadNameList VALUES (1, '1001', 'E1')")));
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("short"));
+  Make();
+  EXPECT_FALSE(mgr->Db().IsOpen());
+  const QString said = mgr->Memo1()->toPlainText();
+  EXPECT_TRUE(said.contains(QStringLiteral("表DownLoadNameList缺少列: emp_name, Week, BeginPass"))) << said.toStdString();
+  EXPECT_FALSE(said.contains(QStringLiteral("cardno"))) << "names match without regard to case";
+  EXPECT_EQ(mgr->StatusBar1()->currentMessage(), said);
+  if (const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR"); !dir.isEmpty())
+    EXPECT_TRUE(Screenshot(QSize(1017, 642)).save(dir + "/fnamelistmgr_missing_columns.png"));
+  DestroyControl();
+  {
+    QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("after"));
+    raw.setDatabaseName(SettingsFile("basedata.db"));
+    ASSERT_TRUE(raw.open());
+    QSqlQuery q(raw);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT cardno FROM DownLoadNameList")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), "1001") << "the row is still there";
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("after"));
 }
 
 TEST_F(NameListMgrTest, Screenshots) {

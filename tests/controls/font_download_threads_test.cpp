@@ -66,12 +66,12 @@ class FontDownload : public testing::Test {
   }
   void TearDown() override { FontsSheet::WaitForWorkers(); }
 
-  // Makes font/<name> in the current folder.
-  void MakeFontFile(const char* name) {
+  // Makes font/<name> in the current folder: two characters of 32 bytes, or `bytes`.
+  void MakeFontFile(const char* name, const QByteArray& bytes = QByteArray(64, '\x18')) {
     ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("font")));
     QFile file(folder.path() + "/font/" + name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("font");
+    file.write(bytes);
   }
   // Runs the UI thread's event loop until the sheet reports (no timer: the worker's posted call
   // wakes it).
@@ -153,6 +153,32 @@ TEST_F(FontDownload, AFailureOrAnUnreachableServerIsShownAndAllIsEnabledAgain) {
   sheet->downloadAction()->trigger();
   EXPECT_FALSE(sheet->downloading());
   EXPECT_EQ(ui->RecordTexts().size(), 1);
+}
+
+// A file that holds no font (nothing, a picture, bytes that are no whole 32-byte characters) is
+// refused with a message naming why; the server is not called.
+TEST_F(FontDownload, AFileThatHoldsNoFontIsRefusedWithoutCallingTheServer) {
+  const struct {
+    QByteArray bytes;
+    QString says;
+  } files[] = {
+      {QByteArray(), QStringLiteral("是空文件")},
+      {QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(56, '\0'), QStringLiteral("是PNG文件,不是字库文件")},
+      {QByteArray(1000, '\x5A'), QStringLiteral("长度不是32字节点阵字符的整数倍")},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.says.toStdString());
+    MakeFontFile("big_font.bin", f.bytes);
+    ui->ClearRecords();
+    sheet->downloadAction()->trigger();
+    EXPECT_FALSE(sheet->downloading());
+    const QStringList shown = ui->RecordTexts().filter("MessageBox");
+    ASSERT_EQ(shown.size(), 1) << ui->RecordTexts().join('|').toStdString();
+    EXPECT_TRUE(shown[0].contains(f.says)) << shown[0].toStdString();
+    EXPECT_TRUE(pages->isEnabled());
+    EXPECT_TRUE(sheet->downloadAction()->isEnabled());
+  }
+  EXPECT_TRUE(server->CallTexts(QStringLiteral("IDevControl.DownLoadFontLibrary")).isEmpty());
 }
 
 TEST_F(FontDownload, DestroyingTheControlMidDownloadLetsTheWorkerFinishAndDropsItsReport) {

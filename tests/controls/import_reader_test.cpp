@@ -54,6 +54,56 @@ TEST(ImportReader, GbkTextLinesAndAMissingFile) {
   EXPECT_FALSE(error.isEmpty());
 }
 
+// Text that is not GBK is refused with a reason naming the line (or the byte-order mark).
+TEST(ImportReader, TextNotInGbkIsRefusedNamingTheLine) {
+  QTemporaryDir dir;
+  const QString chinese = QString::fromUtf8("1001\t张三\r\n");
+  QByteArray utf16le("\xFF\xFE"), utf16be("\xFE\xFF"), utf16_no_mark;
+  for (const QChar c : chinese) {
+    utf16le.append(static_cast<char>(c.unicode() & 0xFF)).append(static_cast<char>(c.unicode() >> 8));
+    utf16be.append(static_cast<char>(c.unicode() >> 8)).append(static_cast<char>(c.unicode() & 0xFF));
+  }
+  utf16_no_mark = utf16le.mid(2);
+  QByteArray random;
+  uint32_t state = 12345;
+  for (int i = 0; i < 4096; ++i) {
+    state = state * 1103515245u + 12345u;
+    random.append(static_cast<char>(state >> 24));
+  }
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* reason;
+  } files[] = {
+      {"utf8_mark.txt", "\xEF\xBB\xBF" + chinese.toUtf8(), "第1行以UTF-8的字节顺序标记开始"},
+      {"utf16le.txt", utf16le, "第1行以UTF-16的字节顺序标记开始"},
+      {"utf16be.txt", utf16be, "第1行以UTF-16的字节顺序标记开始"},
+      {"utf16.txt", utf16_no_mark, "第1行含有空字符"},
+      {"utf8.txt", "1000\tA\r\n" + chinese.toUtf8(), "第2行是UTF-8编码的文字"},
+      {"bad_byte.txt", QByteArray("a\r\nb\r\n\xD5\xC5\xC8\r\n"), "第3行含有GBK中没有的字节"},
+      {"random.bin", random, "行"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const QString path = dir.filePath(QString::fromLatin1(f.name));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(f.bytes);
+    file.close();
+    QString error;
+    EXPECT_FALSE(ReadGbkTextLines(path, &error).has_value());
+    EXPECT_TRUE(error.contains(QString::fromUtf8(f.reason))) << error.toStdString();
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+  }
+  // GBK with characters beyond ASCII reads.
+  const QString gbk = dir.filePath(QStringLiteral("gbk.txt"));
+  QFile file(gbk);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("1001\t\xD5\xC5\xC8\xFD\r\n");
+  file.close();
+  EXPECT_EQ(ReadGbkTextLines(gbk, nullptr), QStringList{QString::fromUtf8("1001\t张三")});
+}
+
 TEST(ImportReader, WorkbookFirstSheetAsShownAndRaw) {
   QString error;
   const std::optional<XlsSheet> sheet = XlsSheet::Open(Fixture("import_names.xls"), &error);

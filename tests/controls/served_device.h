@@ -73,7 +73,7 @@ class ServedDevice {
       ASSERT_TRUE(edition.has_value()) << version;
       device_.With<sim::ae::IdentityStore>([&](sim::ae::IdentityStore& id) { id.edition = *edition; });
     }
-        carrier_ = std::make_unique<sim::UdpCarrier>(gate_);
+    carrier_ = std::make_unique<sim::UdpCarrier>(gate_);
     ASSERT_TRUE(carrier_->Start());
     devserver::DeviceList table;
     const auto link = devserver::DeviceLink::Parse("udp 127.0.0.1 " + std::to_string(carrier_->port()));

@@ -436,7 +436,7 @@ TEST_F(FontDownload, RefusedWithNothingSentWhileTheMaskIsNotSet) {
 
 TEST_F(FontDownload, PagesOfSixteenScrambledBlocks) {
   setenv("QV_FONTS_BYTEMASK", "5a", 1);
-  const Bytes file = WriteFontFile(4096 + 300);
+  const Bytes file = WriteFontFile(4096 + 320);
   ASSERT_EQ(c().DownLoadFontLibrary(3, font_file_.c_str(), OnFontProgress), kOk);
   const auto heard = device().requests();
   ASSERT_FALSE(heard.empty());
@@ -498,6 +498,26 @@ TEST_F(FontDownload, AMissingFileSendsOnlyTheFontParameter) {
     EXPECT_EQ(HeardRequests(), (std::vector<std::string>{"0782: 02 00 00 00 00"}));
   }
   EXPECT_EQ(c().DownLoadFontLibrary(2, log_dir_.c_str(), OnFontProgress), kFileMissing);  // a folder
+  EXPECT_TRUE(progress_.empty());
+}
+
+// A file that is there but can hold no font goes nowhere, not even the font parameter.
+TEST_F(FontDownload, AFileThatHoldsNoFontSendsNothing) {
+  setenv("QV_FONTS_BYTEMASK", "5A", 1);
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  png.resize(4096);
+  Bytes odd(4095, 0x3C);
+  const struct {
+    Bytes bytes;
+    const char* logged;
+  } files[] = {{{}, "is empty"}, {png, "is a PNG file"}, {odd, "no whole number of 32-byte characters"}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.logged);
+    std::ofstream(font_file_, std::ios::binary).write(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size());
+    EXPECT_EQ(c().DownLoadFontLibrary(1, font_file_.c_str(), OnFontProgress), kBadParameter);
+    EXPECT_TRUE(HeardRequests().empty());
+    EXPECT_NE(Log().find(f.logged), std::string::npos);
+  }
   EXPECT_TRUE(progress_.empty());
 }
 

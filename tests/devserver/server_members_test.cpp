@@ -79,7 +79,7 @@ TEST_F(ServerMembers, UDiskFileBelongsToOneConnection) {
 // reach the device.
 TEST_F(ServerMembers, FontDownloadWaitsForItsByteMask) {
   const std::filesystem::path font = folder_ / "small_font.bin";
-  std::ofstream(font, std::ios::binary) << std::string(5000, 'F');
+  std::ofstream(font, std::ios::binary) << std::string(5024, 'F');
   const QString name = QString::fromStdString(font.string());
   EXPECT_NE(server().DevControl().DownLoadFontLibrary(kDoor, 1, name).code(), 0);
   EXPECT_TRUE(door_.With<sim::ae::FontStore>([](sim::ae::FontStore& s) { return s.page_order.empty(); }));
