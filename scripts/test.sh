@@ -20,7 +20,7 @@ cmake --build build/test -j "$jobs"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DQV_TSAN=ON -DQV_TESTS=ON -DQV_BENCH=OFF -DQV_FUZZ=OFF
-cmake --build build/tsan -j "$jobs"
+cmake --build build/tsan -j "$jobs" --target threads_tests  # only what the threads tests run
 tsan_supp="$PWD/scripts/tsan.supp"
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$tsan_supp" ctest --output-on-failure -j "$jobs" -L threads --timeout 300 --repeat until-pass:2)
 

@@ -1,5 +1,6 @@
-// The two editions the setup tool is built in, chosen at compile time (QV_TICKBENCH_EDITION_B
-// builds the second). Both start as the customer edition; what differs is fixed here.
+// The two editions the setup tool is built in. Both start as the customer edition; what differs is
+// fixed here. Each program links the object that chooses its edition (edition_a.cpp or
+// edition_b.cpp), so the rest of the code is compiled once for both.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -17,11 +18,8 @@ struct Edition {
 
 inline constexpr Edition kEditionA{true, true, false, 10, 21};
 inline constexpr Edition kEditionB{false, false, true, 8, 18};
-#ifdef QV_TICKBENCH_EDITION_B
-inline constexpr Edition kEdition = kEditionB;
-#else
-inline constexpr Edition kEdition = kEditionA;
-#endif
+// This program's edition.
+extern const Edition kEdition;
 
 // Every model name of the device dialog, in its order.
 QStringList AllModels();
