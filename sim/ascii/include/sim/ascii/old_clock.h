@@ -198,6 +198,13 @@ class OldClock : public Device {
  private:
   void AddSettingRows(std::span<const SettingRow> rows);
   std::optional<std::string> SetTime(std::string_view text);
+  // The device class the identity gives, as a host derives it: 3 for four fields or a model of
+  // the third class, 1 for a model of the first, else 2 (clock locked).
+  int ClassLocked() const;
+  // How the clock answers the numbers it keeps, given whether its reply carries a check byte
+  // (clock locked).
+  bool RepeatMinutesInHexLocked(bool checked) const;
+  bool LockTimeInHexLocked(bool checked) const;
 
   mutable std::mutex clock_mu_;  // taken inside the device lock, never the other way round
   std::string identity_;
