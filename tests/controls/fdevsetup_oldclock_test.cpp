@@ -184,6 +184,9 @@ TEST_F(SetupOnOldClock, TheReachedValuesRoundTripAndThePagesTheClockLacksFailAtO
   EXPECT_EQ(read.Result(), 0) << read.ErrMsg().toStdString();
   const std::vector<std::string> written = {"08:45:00 15 127", "12:00:30 5 127"};
   EXPECT_EQ(RingRows(), written);
+  if (const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR"); !folder.isEmpty()) {
+    EXPECT_TRUE(Screenshot(QSize(1040, 640)).save(QDir(folder).filePath(QStringLiteral("setup_oldclock_workmode.png"))));
+  }
   // A ring on some weekdays only, or of no length, is refused before the table is cleared.
   for (const auto& week_and_length : {std::pair{0x3E, 5}, std::pair{0x7F, 0}}) {
     ASSERT_EQ(Member("ReadSetup").Result(), 0);
