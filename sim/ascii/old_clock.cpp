@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <string_view>
-#include <vector>
 
 #include "common/hex.h"
 
@@ -103,25 +101,9 @@ std::optional<std::string> OldClock::Identify(const Command& c) {
 }
 
 int OldClock::ClassLocked() const {
-  std::vector<std::string_view> fields;
-  for (size_t from = 0;;) {
-    const size_t comma = identity_.find(',', from);
-    fields.push_back(std::string_view(identity_).substr(from, comma - from));
-    if (comma == std::string::npos) break;
-    from = comma + 1;
-  }
-  if (fields.size() == 4) return 3;
-  int model = -1;
-  if (fields.size() > 1) {
-    const std::string_view field = fields[1];
-    const size_t digits = field.find_first_of("0123456789");
-    if (digits != std::string_view::npos) std::from_chars(field.data() + digits, field.data() + field.size(), model);
-  }
-  for (int m : {51, 52, 8, 53, 54, 55, 56})
-    if (m == model) return 1;
-  for (int m : {9, 69, 20, 58, 59, 61, 62})
-    if (m == model) return 3;
-  return 2;
+  const auto fields = std::count(identity_.begin(), identity_.end(), ',') + 1;
+  if (fields == 1) return 1;  // the identity of the first clocks
+  return fields == 4 ? 3 : 2;
 }
 
 bool OldClock::RepeatMinutesInHexLocked(bool) const { return identity_.find("K44") == std::string::npos; }

@@ -208,5 +208,24 @@ TEST_F(SetupOnOldClock, TheReachedValuesRoundTripAndThePagesTheClockLacksFailAtO
   EXPECT_EQ(CurrentProtocolBytes(*carrier_, after_first_open), 0u);
 }
 
+// A clock of the first class keeps no swipe intervals and cannot read its lock time back: those
+// steps fail at once with 11 and their texts, the lamps still round trip, nothing of the others is
+// sent.
+TEST_F(SetupOnOldClock, AFirstClassClockReportsTheValuesItLacks) {
+  clock_.SetIdentity("Quorvanex008C1.20");  // the one-field identity of the first clocks
+  ASSERT_EQ(Call("CheckModel", {0}).Result(), 0);
+  test::MemberCall read = Member("ReadSetup");
+  EXPECT_EQ(read.Result(), 11);
+  EXPECT_EQ(read.ErrMsg(), QStringLiteral("门禁设置读取失败,打卡时间间隔设置读取失败,"));
+  EXPECT_EQ(Edit("eGoodLed")->text(), "3");
+  Edit("eGoodLed")->setText("9");
+  const test::MemberCall write = Member("WriteSetup");
+  EXPECT_EQ(write.Result(), 0) << write.ErrMsg().toStdString();
+  EXPECT_EQ(clock_.Value("CWG"), "09");
+  EXPECT_EQ(clock_.Value("CI5"), "1E");
+  EXPECT_EQ(clock_.Value("CH7"), "6");
+  EXPECT_EQ(clock_.Value("CI8"), "05");
+}
+
 }  // namespace
 }  // namespace qv::controls
