@@ -30,7 +30,9 @@ constexpr int32_t kMaxOldRepeatMinutes = 9999;
 constexpr int32_t kOldIntervalStepMs = 250;
 constexpr int32_t kMaxOldIntervalSteps = 9;
 constexpr int32_t kEveryWeekday = 0x7F;
-constexpr int32_t kMaxOldRingLength = 99;
+constexpr int32_t kMaxOldRingHour = 24;
+constexpr int32_t kMaxOldRingMinute = 60;
+constexpr int32_t kMaxTwoDigits = 99;
 
 // The bell entries of a ring block, five 32-bit values each.
 struct BlockEntry {
@@ -46,11 +48,13 @@ void PutEntry(QByteArray& block, int index, const BlockEntry& e) {
   std::memcpy(block.data() + index * sizeof v, v, sizeof v);
 }
 
-// Whether an old-protocol clock's bell table holds the entry as it is: every weekday, a time of
-// day and a ring length of 1 to 99 seconds (the clock ignores an entry of length 0).
+// Whether an old-protocol clock's bell table holds the entry as it is: every weekday, an entry the
+// clock takes as valid (hour at most 24, minute at most 60, a ring length of 1 to 99 seconds) and
+// a second of two digits.
 bool OldClockHolds(const BlockEntry& e) {
-  return e.week == kEveryWeekday && e.hour >= 0 && e.hour <= 23 && e.minute >= 0 && e.minute <= 59 &&
-         e.second >= 0 && e.second <= 59 && e.duration >= 1 && e.duration <= kMaxOldRingLength;
+  return e.week == kEveryWeekday && e.hour >= 0 && e.hour <= kMaxOldRingHour && e.minute >= 0 &&
+         e.minute <= kMaxOldRingMinute && e.second >= 0 && e.second <= kMaxTwoDigits && e.duration >= 1 &&
+         e.duration <= kMaxTwoDigits;
 }
 
 // The old-protocol clock's bell table as a ring block; nullopt when the read failed.
