@@ -178,10 +178,12 @@ const std::map<QString, Table>& WriteTables() {
   return tables;
 }
 
-// The steps whose server methods reach old-protocol devices: the status lamp times. The other
-// values of the pages have no old-protocol command behind the device server's methods.
+// The steps whose server methods reach old-protocol devices: the status lamp times, the lock
+// time, the swipe intervals and the ring times. The other values of the pages have no
+// old-protocol command behind the device server's methods.
 const QStringList& OldProtocolSteps() {
-  static const QStringList steps = {QStringLiteral("StatusLamps")};
+  static const QStringList steps = {QStringLiteral("StatusLamps"), QStringLiteral("DoorLockTimes"),
+                                    QStringLiteral("SwipeIntervals"), QStringLiteral("RingTimes")};
   return steps;
 }
 

@@ -2,7 +2,11 @@
 // written: server_call.h.
 #include <QFile>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "row_texts.h"
 #include "rows_shared.h"
@@ -12,8 +16,74 @@ namespace qv::devserver {
 namespace {
 
 constexpr int kRingBlockSize = 660;  // 33 bell entries of five 32-bit values
+constexpr int kRingEntryValues = 5;  // weekday mask, hour, minute, second, duration
 constexpr int kLampGood = 1;
 constexpr int kLampError = 2;
+
+// An old-protocol clock of this class or above keeps the swipe intervals.
+constexpr int32_t kOldClassWithIntervals = 2;
+// What an old-protocol clock's fields hold: the same-card interval in whole minutes (at most
+// 9999), the interval between cards in quarter seconds (one digit), bell entries without
+// weekdays (they ring every day) of two digits each, at most 32 of them.
+constexpr int32_t kSecondsPerMinute = 60;
+constexpr int32_t kMaxOldRepeatMinutes = 9999;
+constexpr int32_t kOldIntervalStepMs = 250;
+constexpr int32_t kMaxOldIntervalSteps = 9;
+constexpr int32_t kEveryWeekday = 0x7F;
+constexpr int32_t kMaxOldRingHour = 24;
+constexpr int32_t kMaxOldRingMinute = 60;
+constexpr int32_t kMaxTwoDigits = 99;
+
+// The bell entries of a ring block, five 32-bit values each.
+struct BlockEntry {
+  int32_t week, hour, minute, second, duration;
+};
+BlockEntry EntryAt(const QByteArray& block, int index) {
+  int32_t v[kRingEntryValues] = {};
+  std::memcpy(v, block.constData() + index * sizeof v, sizeof v);
+  return {v[0], v[1], v[2], v[3], v[4]};
+}
+void PutEntry(QByteArray& block, int index, const BlockEntry& e) {
+  const int32_t v[kRingEntryValues] = {e.week, e.hour, e.minute, e.second, e.duration};
+  std::memcpy(block.data() + index * sizeof v, v, sizeof v);
+}
+
+// Whether an old-protocol clock's bell table holds the entry as it is: every weekday, an entry the
+// clock takes as valid (hour at most 24, minute at most 60, a ring length of 1 to 99 seconds) and
+// a second of two digits.
+bool OldClockHolds(const BlockEntry& e) {
+  return e.week == kEveryWeekday && e.hour >= 0 && e.hour <= kMaxOldRingHour && e.minute >= 0 &&
+         e.minute <= kMaxOldRingMinute && e.second >= 0 && e.second <= kMaxTwoDigits && e.duration >= 1 &&
+         e.duration <= kMaxTwoDigits;
+}
+
+// The old-protocol clock's bell table as a ring block; nullopt when the read failed.
+std::optional<std::pair<int32_t, QByteArray>> ReadOldRings(const Device& d) {
+  QvRingEntry entries[QV_RING_ENTRIES] = {};
+  const int32_t n = ::ReadRing(d.handle, entries, 0);
+  if (n < 0) return std::nullopt;
+  const int32_t count = std::min<int32_t>(n, QV_RING_ENTRIES);
+  QByteArray block(kRingBlockSize, '\0');
+  for (int32_t i = 0; i < count; ++i) {
+    const QvRingEntry& e = entries[i];
+    PutEntry(block, i, {kEveryWeekday, e.hour, e.minute, e.third, e.ringLength});
+  }
+  return std::make_pair(count, block);
+}
+
+// The bell table emptied and written entry by entry; every entry is checked before anything is
+// sent (12 for one the clock cannot hold).
+CallResult SetOldRings(const Device& d, int32_t count, const QByteArray& block) {
+  if (count < 0 || count > QV_RING_ENTRIES) return BadArgument();
+  for (int i = 0; i < count; ++i)
+    if (!OldClockHolds(EntryAt(block, i))) return BadArgument();
+  if (!::ClearRing(d.handle)) return Bool(false);
+  for (int i = 0; i < count; ++i) {
+    const BlockEntry e = EntryAt(block, i);
+    if (!::SetRing(d.handle, e.hour, e.minute, e.second, e.duration)) return Bool(false);
+  }
+  return Code(0);
+}
 
 // The serial text as the 32-bit number a host variable keeps: the low 32 bits of the decimal
 // number (all 16 digits of a device's serial do not fit); 0 when the text holds other characters.
@@ -56,9 +126,20 @@ QV_ROW(IDevControl, ReadAllDeviceWorkMode,
   });
 }
 
+// Seconds between two swipes of one card, milliseconds between two cards. An old-protocol clock
+// keeps minutes ("CI5") and quarter seconds ("CH7"), read through the device API's old exports;
+// one of the first class has neither (11).
 QV_ROW(IDevControl, ReadCardTimeInterval, (int32_t Dev_id, int32_t& out_same_card, int32_t& out_between_cards)) {
-  return OnCurrentProtocol(Dev_id, [&](const Device& d) {
-    return Code(::ReadCardTimeInterval_4G(d.handle, &out_same_card, &out_between_cards));
+  return OnDevice(Dev_id, [&](const Device& d) {
+    if (d.current_protocol) return Code(::ReadCardTimeInterval_4G(d.handle, &out_same_card, &out_between_cards));
+    if (::GetClockVersionOrd(d.handle, 1) < kOldClassWithIntervals) return NotMapped();
+    int32_t minutes = 0;
+    double seconds = 0;
+    if (!::ReadRepeatClockerTime(d.handle, &minutes) || !::ReadCardTimeInterval(d.handle, &seconds)) return Bool(false);
+    if (minutes < 0 || minutes > INT32_MAX / kSecondsPerMinute) return Bool(false);
+    out_same_card = minutes * kSecondsPerMinute;
+    out_between_cards = static_cast<int32_t>(std::lround(seconds * 1000.0));
+    return Code(0);
   });
 }
 
@@ -183,8 +264,17 @@ QV_ROW(IDevControl, ReadManagerCard, (int32_t Dev_id, int32_t group, int32_t& ou
 }
 
 // The 660-byte bell block (33 entries of weekday mask, hour, minute, second, duration).
+// An old-protocol clock's bell table comes through the device API's ReadRing: entries without
+// weekdays (they ring every day), the entry's third value as the second.
 QV_ROW(IDevControl, ReadRingTime, (int32_t Dev_id, int32_t& out_count, QByteArray& out_rings)) {
   return OnCurrentFamily(Dev_id, [&](const Device& d) {
+    if (!d.current_protocol) {
+      auto rings = ReadOldRings(d);
+      if (!rings) return Bool(false);
+      out_count = rings->first;
+      out_rings = std::move(rings->second);
+      return Code(0);
+    }
     if (const int32_t rc = MakeCurrent(d)) return Code(rc);
     QByteArray block(kRingBlockSize, '\0');
     int32_t count = 0;
@@ -220,9 +310,20 @@ QV_ROW(IDevControl, SetAllDeviceWorkMode,
   });
 }
 
+// On an old-protocol clock both values are checked against its fields before either is sent: a
+// same-card interval of whole minutes up to 9999, an interval between cards of whole quarter
+// seconds up to 2.25 s (12 otherwise); a clock of the first class keeps neither (11).
 QV_ROW(IDevControl, SetCardTimeInterval, (int32_t Dev_id, int32_t same_card, int32_t between_cards)) {
-  return OnCurrentProtocol(
-      Dev_id, [&](const Device& d) { return Code(::SetCardTimeInterval_4G(d.handle, same_card, between_cards)); });
+  return OnDevice(Dev_id, [&](const Device& d) {
+    if (d.current_protocol) return Code(::SetCardTimeInterval_4G(d.handle, same_card, between_cards));
+    if (same_card < 0 || same_card % kSecondsPerMinute != 0 ||
+        same_card / kSecondsPerMinute > kMaxOldRepeatMinutes || between_cards < 0 ||
+        between_cards % kOldIntervalStepMs != 0 || between_cards / kOldIntervalStepMs > kMaxOldIntervalSteps)
+      return BadArgument();
+    if (::GetClockVersionOrd(d.handle, 1) < kOldClassWithIntervals) return NotMapped();
+    return Bool(::SetRepeatClockerTime(d.handle, same_card / kSecondsPerMinute) &&
+                ::SetCardTimeInterval(d.handle, between_cards / 1000.0));
+  });
 }
 
 QV_ROW(IDevControl, SetClockWIFI,
@@ -289,6 +390,7 @@ QV_ROW(IDevControl, SetRingTime, (int32_t Dev_id, int32_t count, const QByteArra
   QByteArray block = rings;
   block.resize(kRingBlockSize, '\0');
   return OnCurrentFamily(Dev_id, [&](const Device& d) {
+    if (!d.current_protocol) return SetOldRings(d, count, block);
     if (const int32_t rc = MakeCurrent(d)) return Code(rc);
     return Code(::SetRingTime(count, block.constData()));
   });

@@ -17,6 +17,10 @@ namespace qv::devserver {
 // ---- texts and numbers ----------------------------------------------------------------------
 namespace {
 
+// An old-protocol clock of this class or above reads its lock time back; it holds two digits.
+constexpr int32_t kOldClassWithLockRead = 2;
+constexpr int32_t kMaxOldLockTime = 99;
+
 // Two numbers of two decimal digits with any one separator between them ("hh:mm", "MM/dd"), the
 // first at most `high_a`, the second at most `high_b`.
 bool TwoNumbers(const QString& text, int32_t high_a, int32_t high_b, int32_t& a, int32_t& b) {
@@ -336,9 +340,19 @@ QV_ROW(IDoorControl, SetDoorOpenKind, (int32_t Dev_id, int32_t kind)) {
   return OnDevice(Dev_id, [&](const Device& d) { return Code(::SetDoorOpenKind(d.handle, kind)); });
 }
 // The lock parameter (0x0803/0x0883): the lock time in its first byte, the door-open timeout in
-// the 16 bits after it, as the lock-time export writes it. Old-protocol devices have no timeout.
+// the 16 bits after it, as the lock-time export writes it. An old-protocol clock keeps the lock
+// time alone ("CI8", through the device API's lock-time exports): its timeout reads 0 and only
+// 0 is taken; a clock of the first class cannot read its lock time back (11).
 QV_ROW(IDoorControl, ReadDoorOpenTime, (int32_t Dev_id, int32_t& out_lock_time, int32_t& out_open_timeout)) {
   return OnCurrentFamily(Dev_id, [&](const Device& d) {
+    if (!d.current_protocol) {
+      if (::GetClockVersionOrd(d.handle, 1) < kOldClassWithLockRead) return NotMapped();
+      int32_t lock_time = 0;
+      if (!::ReadLockOpenTimeLen(d.handle, &lock_time)) return Bool(false);
+      out_lock_time = lock_time;
+      out_open_timeout = 0;
+      return Code(0);
+    }
     if (const int32_t rc = MakeCurrent(d)) return Code(rc);
     int32_t lock_time = 0, open_timeout = 0;
     const int32_t rc = ::ReadDoorParam(&lock_time, &open_timeout);
@@ -352,6 +366,11 @@ QV_ROW(IDoorControl, ReadDoorOpenTime, (int32_t Dev_id, int32_t& out_lock_time, 
 QV_ROW(IDoorControl, SetDoorOpenTime, (int32_t Dev_id, int32_t lock_time, int32_t open_timeout)) {
   if (lock_time < 0 || lock_time > 0xFF || open_timeout < 0 || open_timeout > 0xFFFF) return BadArgument();
   return OnCurrentFamily(Dev_id, [&](const Device& d) {
+    if (!d.current_protocol) {
+      if (lock_time > kMaxOldLockTime || open_timeout != 0) return BadArgument();
+      if (::GetClockVersionOrd(d.handle, 1) < kOldClassWithLockRead) return NotMapped();
+      return Bool(::SetLockOpenTimeLen(d.handle, lock_time));
+    }
     if (const int32_t rc = MakeCurrent(d)) return Code(rc);
     return Code(::SetDoorParam(lock_time, open_timeout));
   });

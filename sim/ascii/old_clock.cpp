@@ -100,6 +100,16 @@ std::optional<std::string> OldClock::Identify(const Command& c) {
   return identity_;
 }
 
+int OldClock::ClassLocked() const {
+  const auto fields = std::count(identity_.begin(), identity_.end(), ',') + 1;
+  if (fields == 1) return 1;  // the identity of the first clocks
+  return fields == 4 ? 3 : 2;
+}
+
+bool OldClock::RepeatMinutesInHexLocked(bool) const { return identity_.find("K44") == std::string::npos; }
+
+bool OldClock::LockTimeInHexLocked(bool checked) const { return ClassLocked() == 2 && !checked; }
+
 std::optional<Bytes> OldClock::NextBlock(const Command& c, bool again) {
   std::lock_guard lock(clock_mu_);
   if (!again) {

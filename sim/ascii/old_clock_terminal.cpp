@@ -2,7 +2,9 @@
 // registered cards, time rights and clock configuration, the parameter area and keys, K44
 // parameters, lamps and rate times, the real-time purse
 // commands, 0xAE frames passed through, and the K09 settings.
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 
 #include "common/hex.h"
 #include "common/qvframe.h"
@@ -20,7 +22,7 @@ constexpr SettingRow kTerminalRows[] = {
     // Door period tables, holidays, lock open time, door-open alarm.
     {nullptr, "CIJ"}, {nullptr, "CID"}, {nullptr, "CIE"}, {nullptr, "CIF"}, {nullptr, "CIG"}, {nullptr, "CIH"},
     {nullptr, "CII"}, {nullptr, "CIK"}, {nullptr, "CIL"}, {nullptr, "CIM"}, {nullptr, "CIN"}, {nullptr, "CIO"},
-    {nullptr, "CIQ"}, {nullptr, "CIT"}, {nullptr, "CIP0"}, {nullptr, "CIP1"}, {"CI7", nullptr}, {"CI8", "CI8"},
+    {nullptr, "CIQ"}, {nullptr, "CIT"}, {nullptr, "CIP0"}, {nullptr, "CIP1"}, {"CI7", nullptr},
     {nullptr, "CW"}, {nullptr, "CI90"}, {nullptr, "CI91"},
     // Consumption settings: money total cleared by "CU", the price list "CU0".."CUF", limits.
     {nullptr, "CU"}, {"CU0", "CU0"}, {"CU1", "CU1"}, {"CU2", "CU2"}, {"CU3", "CU3"}, {"CU4", "CU4"},
@@ -29,7 +31,7 @@ constexpr SettingRow kTerminalRows[] = {
     {"CUI", "CUI"}, {"CUJ", "CUJ"}, {"CUK", "CUK"}, {nullptr, "CG"}, {nullptr, "CF"}, {"CIU", "CIU"},
     {"CHI", "CHI"}, {"CHG", "CHG"}, {"CHH", "CHH"},
     // K44 parameters, state lamps, K20 initialisation, rate times.
-    {"CUL", "CUL"}, {"CUM", "CUM"}, {"CUN", "CUN"}, {"CUW", "CUW"}, {"CUT", "CUT"}, {"CI5", "CI5"},
+    {"CUL", "CUL"}, {"CUM", "CUM"}, {"CUN", "CUN"}, {"CUW", "CUW"}, {"CUT", "CUT"},
     {"CH7", "CH7"}, {"CZF", "CZF"}, {"CY2A", "CY2A"}, {"CUS", "CUS"}, {"CUO", "CUO"}, {"CUP", "CUP"},
     {"CUQ", "CUQ"}, {"CUR", "CUR"}, {"CUU", "CUU"}, {"CUV", "CUV"}, {"CWG", "CWG"}, {"CWE", "CWE"},
     {"CWB", "CWB"}, {nullptr, "CJP"}, {nullptr, "CJD"}, {nullptr, "CJW", true},
@@ -51,6 +53,29 @@ constexpr SettingRow kTerminalRows[] = {
 
 void OldClock::AddTerminalCommands() {
   AddSettingRows(kTerminalRows);
+  // Numbers set in decimal and answered as the clock keeps them: the repeat-punch minutes
+  // ("CI5") in hexadecimal, from a K44 terminal (its parameter 8) in decimal; the lock time
+  // ("CI8") in hexadecimal from a clock of the second class, in decimal from the third (which
+  // answers with check bytes, the mark hosts know the newest clocks by).
+  const auto number = [this](std::string word, bool (OldClock::*answers_hex)(bool) const) {
+    return [this, word, answers_hex](const Command& c, Device&) -> std::optional<std::string> {
+      std::lock_guard lock(clock_mu_);
+      if (c.text == word) {
+        const auto it = values_.find(word);
+        return it != values_.end() ? it->second : "NSPT";
+      }
+      const std::string_view digits = std::string_view(c.text).substr(word.size());
+      uint32_t value = 0;
+      const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+      if (error != std::errc() || end != digits.data() + digits.size()) return "ERROR";
+      char text[16];
+      std::snprintf(text, sizeof text, (this->*answers_hex)(WantsCheck(c)) ? "%X" : "%02u", value);
+      values_[word] = text;
+      return "#OK";
+    };
+  };
+  Handle("CI5", number("CI5", &OldClock::RepeatMinutesInHexLocked));
+  Handle("CI8", number("CI8", &OldClock::LockTimeInHexLocked));
   // "CY3" 00 address data writes the parameter area, 01 address count reads it.
   Handle("CY3", [this](const Command& c, Device&) -> std::optional<std::string> {
     const std::string_view text(c.text);

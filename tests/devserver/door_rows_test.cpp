@@ -169,9 +169,10 @@ std::vector<Case> DoorCases() {
        },
        kUnknownDevice, {}, nullptr, kUnknownDevice},
 
-      // The lock parameter: lock time in a byte, the open timeout in 16 bits; none on the old clock.
+      // The lock parameter: lock time in a byte, the open timeout in 16 bits; the old clock keeps
+      // no timeout (12).
       {"SetDoorOpenTime", [](IDoorControl& s, int32_t id, Outs&) { return s.SetDoorOpenTime(id, 5, 300); }, 0,
-       {"0883: 05 01 2C"}},
+       {"0883: 05 01 2C"}, nullptr, kUnknownDevice},
       {"ReadDoorOpenTime", [](IDoorControl& s, int32_t id, Outs& o) { return s.ReadDoorOpenTime(id, o.v[0], o.v[1]); },
        0, {"0803"},
        [](const Outs& o) {

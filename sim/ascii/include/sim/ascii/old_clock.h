@@ -198,6 +198,14 @@ class OldClock : public Device {
  private:
   void AddSettingRows(std::span<const SettingRow> rows);
   std::optional<std::string> SetTime(std::string_view text);
+  // The device class the identity gives, as a host derives it from the fields: 1 for a single
+  // field, 3 for four, else 2; a clock that answers with check bytes counts as the third (clock
+  // locked).
+  int ClassLocked() const;
+  // How the clock answers the numbers it keeps, given whether its reply carries a check byte
+  // (clock locked).
+  bool RepeatMinutesInHexLocked(bool checked) const;
+  bool LockTimeInHexLocked(bool checked) const;
 
   mutable std::mutex clock_mu_;  // taken inside the device lock, never the other way round
   std::string identity_;
