@@ -7,9 +7,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 
+#include "platform/settings.h"
 #include "uploadserver/server_manager.h"
 
 using namespace qv;
@@ -25,6 +29,14 @@ void OnData(int32_t, const char*, int32_t, int32_t count, const TDeviceRecordBlo
 }
 
 }  // namespace
+
+// Settings and logs of the manager in a private temporary folder.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string folder = (std::filesystem::temp_directory_path() / "qv_fuzz_dispatch.XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) std::abort();
+  platform::SetSettingsDirOverride(folder);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ManagerTiming timing;
