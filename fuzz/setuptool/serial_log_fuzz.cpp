@@ -17,13 +17,19 @@
 
 namespace {
 
+// The log in a private temporary folder, removed when the process ends.
 std::filesystem::path LogPath() {
-  static const std::filesystem::path path = [] {
-    std::string folder = (std::filesystem::temp_directory_path() / "fuzz_serial_log.XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) std::abort();
-    return std::filesystem::path(folder) / "Serialback.txt";
-  }();
-  return path;
+  static std::filesystem::path folder;
+  if (folder.empty()) {
+    std::string path = (std::filesystem::temp_directory_path() / "fuzz_serial_log.XXXXXX").string();
+    if (mkdtemp(path.data()) == nullptr) std::abort();
+    folder = path;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    });
+  }
+  return folder / "Serialback.txt";
 }
 
 }  // namespace

@@ -30,11 +30,18 @@ void OnData(int32_t, const char*, int32_t, int32_t count, const TDeviceRecordBlo
 
 }  // namespace
 
-// Settings and logs of the manager in a private temporary folder.
+// Settings and logs of the manager in a private temporary folder, removed when the process ends.
+static std::filesystem::path settings_folder;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string folder = (std::filesystem::temp_directory_path() / "qv_fuzz_dispatch.XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) std::abort();
-  platform::SetSettingsDirOverride(folder);
+  settings_folder = folder;
+  platform::SetSettingsDirOverride(settings_folder);
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(settings_folder, ignored);
+  });
   return 0;
 }
 
