@@ -13,8 +13,9 @@ prefix=$work/prefix
 fail() { echo "install test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
-libdir=$(dirname "$(find "$prefix" -name libQuorvanex.so -print -quit)")
-[ -d "$libdir" ] || fail "libQuorvanex.so not installed"
+device_api=$(find "$prefix" -name libQuorvanex.so -print -quit)
+[ -n "$device_api" ] || fail "libQuorvanex.so not installed"
+libdir=$(dirname "$(realpath "$device_api")")
 for lib in QVCommbase QVDriver03 QVDriver02 QVDriver01 Quorvanex QuorvanexX QuorvanexCardFormat QuorvanexDrv; do
   [ -f "$libdir/lib$lib.so" ] || fail "lib$lib.so not installed"
 done
@@ -27,9 +28,10 @@ done
 for file in "$libdir"/lib*.so "$prefix"/bin/*; do
   resolved=$(ldd "$file")
   if grep -q "not found" <<< "$resolved"; then fail "$file: $(grep "not found" <<< "$resolved")"; fi
-  if grep -E 'lib(QV|Quorvanex)[A-Za-z0-9]*\.so' <<< "$resolved" | grep -vq "$libdir/"; then
-    fail "$file takes a library from outside the prefix: $resolved"
-  fi
+  while read -r name _ path _; do
+    [[ $name =~ ^lib(QV|Quorvanex) ]] || continue
+    [ "$(realpath "$path")" = "$libdir/$name" ] || fail "$file takes $name from outside the prefix: $path"
+  done <<< "$resolved"
 done
 
 # Through pkg-config, installed beside qv_sim with a run path relative to itself.
