@@ -11,17 +11,31 @@ jobs=${QV_JOBS:-$(nproc)}  # QV_JOBS limits parallel build and test jobs on a sh
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# A test that fails gets one rerun (a loaded machine can starve a timed exchange), but none goes
+# unseen: every test that passed only on its rerun is named at the end.
+reruns=()
+run_ctest() {
+  local dir=$1
+  shift
+  (cd "$dir" && ctest --output-on-failure --repeat until-pass:2 "$@") 2>&1 | tee "$dir/ctest-output.log"
+  local name
+  while read -r name; do reruns+=("$name"); done < <(
+    sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) [ .]*\*\*\*.*$/\1/p' "$dir/ctest-output.log" | sort -u)
+}
+
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DQV_SANITIZE=ON -DQV_FUZZ=ON -DQV_TESTS=ON -DQV_BENCH=ON
+  -DQV_SANITIZE=ON -DQV_FUZZ=ON -DQV_TESTS=ON -DQV_BENCH=ON -DQV_WERROR=ON
 cmake --build build/test -j "$jobs"
-(cd build/test && ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2)
+run_ctest build/test -j "$jobs" --timeout 300
 
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DQV_TSAN=ON -DQV_TESTS=ON -DQV_BENCH=OFF -DQV_FUZZ=OFF
-cmake --build build/tsan -j "$jobs" --target threads_tests  # only what the threads tests run
+# The ThreadSanitizer stage builds with g++, so a warning only g++ gives fails CI as well.
+cmake -S . -B build/tsan-gcc -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+  -DQV_TSAN=ON -DQV_TESTS=ON -DQV_BENCH=OFF -DQV_FUZZ=OFF -DQV_WERROR=ON
+cmake --build build/tsan-gcc -j "$jobs" --target threads_tests  # only what the threads tests run
 tsan_supp="$PWD/scripts/tsan.supp"
-(cd build/tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$tsan_supp" ctest --output-on-failure -j "$jobs" -L threads --timeout 300 --repeat until-pass:2)
+TSAN_OPTIONS="halt_on_error=1 suppressions=$tsan_supp" run_ctest build/tsan-gcc -j "$jobs" -L threads --timeout 300
 
+for name in "${reruns[@]}"; do echo "test: passed only on its rerun: $name"; done
 echo "test: all passed"

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "controls/control_frame.h"
@@ -40,6 +41,13 @@ namespace qv::controls {
 struct ListCardEntry;
 class ListCardDeviceOps;
 class ISqlSource;
+
+// A card-list text import's line: its fields, trimmed; none for a line of fewer than three
+// fields, which the import skips.
+std::optional<QStringList> CardListImportFields(const QString& line);
+// The access right in field 5 of an imported row, when the door columns are on: none for an
+// empty field; false, with the reason in `error`, for a field that is not a whole number.
+bool ImportedRight(const QStringList& values, std::optional<int32_t>* right, QString* error);
 
 // The control is the sink of its list wrapper's events (the read-back's progress).
 class TFListCardMgr final : public ControlFrame, public IListControlEvents {

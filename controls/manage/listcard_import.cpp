@@ -22,23 +22,33 @@ QString Position(const QStringList& values, int position) {
 
 }  // namespace
 
+std::optional<QStringList> CardListImportFields(const QString& line) {
+  QStringList fields = SplitImportFields(line);
+  if (fields.size() < 3) return std::nullopt;
+  for (QString& field : fields) field = field.trimmed();
+  return fields;
+}
+
+bool ImportedRight(const QStringList& values, std::optional<int32_t>* right, QString* error) {
+  right->reset();
+  const QString text = Position(values, 5);
+  if (text.isEmpty()) return true;
+  bool ok = false;
+  const int value = text.toInt(&ok, 10);
+  if (!ok) {
+    *error = QStringLiteral("'%1' 不是有效的整数").arg(text);
+    return false;
+  }
+  *right = value;
+  return true;
+}
+
 void TFListCardMgr::WireFileImport() { Connect("ActInputListCard", &TFListCardMgr::ImportList); }
 
 bool TFListCardMgr::AppendImported(const QStringList& values, QString* error) {
   const bool door = cb_enable_door_->isChecked();
   std::optional<int32_t> right;
-  if (door) {
-    const QString text = Position(values, 5);
-    if (!text.isEmpty()) {
-      bool ok = false;
-      const int value = text.toInt(&ok, 10);
-      if (!ok) {
-        *error = QStringLiteral("'%1' 不是有效的整数").arg(text);
-        return false;
-      }
-      right = value;
-    }
-  }
+  if (door && !ImportedRight(values, &right, error)) return false;
   const int row = list_->Append();
   SetListText(row, QStringLiteral("CardNo"), Position(values, 1));
   SetListText(row, QStringLiteral("EmpNo"), Position(values, 2));
@@ -92,10 +102,9 @@ bool TFListCardMgr::ImportTextFile(const QString& path) {
     pb1_->setValue(pb1_->value() + 1);
     ui().ProcessEvents();
     if (!alive) return false;
-    QStringList fields = SplitImportFields(line);
-    if (fields.size() < 3) continue;
-    for (QString& field : fields) field = field.trimmed();
-    if (!AppendImported(fields, &error)) {
+    const std::optional<QStringList> fields = CardListImportFields(line);
+    if (!fields) continue;
+    if (!AppendImported(*fields, &error)) {
       ui().MessageBox(this, error, QString(), MsgIcon::kError);
       return false;
     }

@@ -230,14 +230,21 @@ void DisplaySheet::ExportScreen() {
     ShowMsg(control_.ui(), QStringLiteral("文件写入失败!"), QStringLiteral("ERR"));
 }
 
+std::optional<std::array<QString, DisplaySheet::kLines>> DisplaySheet::ReadScreenFile(const std::string& path) {
+  const auto lines = text::ReadGbkLines(path);
+  if (!lines || lines->size() != static_cast<size_t>(kLines)) return std::nullopt;
+  std::array<QString, kLines> screen;
+  for (size_t i = 0; i < screen.size(); ++i) screen[i] = QString::fromStdString((*lines)[i]);
+  return screen;
+}
+
 void DisplaySheet::ImportScreen() {
   const QString file = control_.ui().OpenFileName(&control_, QString(), CurrentFolder(control_.context()), kScreenFilter);
   if (file.isEmpty()) return;
   timer_->stop();
-  const auto lines = text::ReadGbkLines(file.toStdString());
-  if (lines && lines->size() == static_cast<size_t>(kLines)) {
+  if (const auto lines = ReadScreenFile(file.toStdString())) {
     const int screen = FileScreen();
-    for (int i = 0; i < kLines; ++i) SetScreenLine(screen, i, QString::fromStdString((*lines)[static_cast<size_t>(i)]));
+    for (int i = 0; i < kLines; ++i) SetScreenLine(screen, i, (*lines)[static_cast<size_t>(i)]);
     shown_ = -1;
   } else {
     ShowMsg(control_.ui(), QStringLiteral("显示文件格式不正确!"), QStringLiteral("ERR"));

@@ -20,6 +20,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "controls/device_server.h"
 
@@ -62,6 +64,8 @@ class DisplaySheet final : public QObject {
   // The screen files.
   void ExportScreen();
   void ImportScreen();
+  // A screen file's four lines; none for a file that cannot be read or holds another count.
+  static std::optional<std::array<QString, kLines>> ReadScreenFile(const std::string& path);
   // The control's handlers of the designer's delete action and device tool button.
   void PanelDisplay1ActDelExecute();
   void PanelDisplay1btnDeviceClick();

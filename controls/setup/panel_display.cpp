@@ -171,6 +171,26 @@ void TPanelDisplay::FillListFromPreset(QComboBox* list, const QString& section) 
   }
 }
 
+std::vector<TimeStringEntry> TimeStringEntries(const std::vector<std::string>& lines) {
+  std::vector<TimeStringEntry> entries;
+  size_t i = 0;
+  while (i < lines.size() &&
+         QString::fromStdString(lines[i]).trimmed().compare(QLatin1String("[TimeString]"), Qt::CaseInsensitive) != 0)
+    ++i;
+  for (++i; i < lines.size(); ++i) {
+    const QString line = QString::fromStdString(lines[i]);
+    if (line.trimmed().isEmpty()) break;
+    if (IsComment(line)) continue;
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0) {
+      entries.push_back({line, QString()});
+    } else {
+      entries.push_back({line.left(eq), line.mid(eq + 1)});
+    }
+  }
+  return entries;
+}
+
 void TPanelDisplay::FillTimeListFromOptions(QComboBox* list) {
   const std::string path = (preset_folder_ + QStringLiteral("options.ini")).toStdString();
   if (!text::FileExists(path)) return;
@@ -178,21 +198,7 @@ void TPanelDisplay::FillTimeListFromOptions(QComboBox* list) {
   list->setProperty("heldValue", QString());
   const auto lines = text::ReadGbkLines(path);
   if (!lines) return;
-  size_t i = 0;
-  while (i < lines->size() && QString::fromStdString((*lines)[i]).trimmed().compare(QLatin1String("[TimeString]"),
-                                                                                     Qt::CaseInsensitive) != 0)
-    ++i;
-  for (++i; i < lines->size(); ++i) {
-    const QString line = QString::fromStdString((*lines)[i]);
-    if (line.trimmed().isEmpty()) break;
-    if (IsComment(line)) continue;
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq < 0) {
-      list->addItem(line, QString());
-    } else {
-      list->addItem(line.left(eq), line.mid(eq + 1));
-    }
-  }
+  for (const TimeStringEntry& entry : TimeStringEntries(*lines)) list->addItem(entry.description, entry.value);
 }
 
 void TPanelDisplay::LoadKindList(int kind) {

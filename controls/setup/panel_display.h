@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,16 @@ class QLabel;
 namespace qv::controls {
 
 class TFAddBtn;
+
+// One entry of options.ini's [TimeString] list: the text the list shows and the token it stands for.
+struct TimeStringEntry {
+  QString description;
+  QString value;
+};
+// The [TimeString] entries of options.ini's lines: "description=value" lines (a line without '='
+// is a description with an empty value) from the section header up to the first blank line;
+// comment lines are skipped. None without the section.
+std::vector<TimeStringEntry> TimeStringEntries(const std::vector<std::string>& lines);
 
 class TPanelDisplay final : public QFrame {
   Q_OBJECT

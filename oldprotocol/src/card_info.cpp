@@ -101,11 +101,12 @@ std::optional<std::string> NameField(std::string_view name, size_t chars) {
   return s;
 }
 
-// A text behind "FFFF", pairs reversed, its first `chars` characters; reads back (rev-text) as
-// the text padded with F in front. Nullopt when the text would not come back.
+// A text behind F digits, pairs reversed, its first `chars` characters; reads back (rev-text) as
+// the text padded with F in front. An empty text fills the whole field with F, so the block keeps
+// its width. Nullopt when the text would not come back.
 std::optional<std::string> PaddedRevText(std::string_view text, size_t chars) {
   if (text.size() > chars || text.size() % 2 != 0 || !IsHex(text)) return std::nullopt;
-  return ReverseHexBytes("FFFF" + std::string(text)).substr(0, chars);
+  return ReverseHexBytes(std::string(chars, 'F') + std::string(text)).substr(0, chars);
 }
 
 std::optional<std::string> RevTextField(std::string_view text, size_t chars) {

@@ -64,8 +64,9 @@ OldClock::OldClock(std::string identity) : identity_(std::move(identity)) {
   // "CA5" + first and count (four hex digits each): the records as hex text, 32 bytes each (cut
   // or filled with zero bytes; F digits past the last record), and the XOR of all byte pairs.
   HandleRaw("CA5", [this](const Command& c, Device&) -> std::optional<Bytes> {
+    if (c.text.size() != 11) return TextReply("ERROR", WantsCheck(c));
     const auto first = FixedNumber(c.text.substr(0, 7), 3, 4, 16);
-    const auto count = c.text.size() == 11 ? FixedNumber(c.text.substr(7), 0, 4, 16) : std::nullopt;
+    const auto count = FixedNumber(c.text.substr(7), 0, 4, 16);
     if (!first || !count) return TextReply("ERROR", WantsCheck(c));
     std::lock_guard lock(clock_mu_);
     std::string text;

@@ -37,6 +37,9 @@ TEST(CardInfo, BlocksOfRecords) {
       {3, "AB123,Wang", "", "2381424100000023" "57616E6720202020"},
       {4, "1,N,1,12,2,3,4,5,6", "0100" "FEFF" "0200" "12FFFF" "0300" "04" "05" "06" "00" "FB",
        "010080" "0000000000" "4E20202020202020"},
+      // An empty text field fills its six digits with F: block A keeps its 32 digits.
+      {1, ",,7,,9,4,6,2,2", "070000" "0900" "FFFFFF" "040000" "06" "02" "02" "00" "F3",
+       "000000" "0000000000" "2020202020202020"},
       {5, "1,N,1,,2,3,4,5,6,7,8,9,0003", "010000" "030000" "0200" "0800" "46" "05" "07" "0000" "4C",
        "010090" "09" "FFFF" "9000" "4E20202020202020"},
   };
@@ -46,6 +49,7 @@ TEST(CardInfo, BlocksOfRecords) {
     ASSERT_TRUE(blocks);
     EXPECT_EQ(blocks->a, c.a);
     EXPECT_EQ(blocks->b, c.b);
+    EXPECT_TRUE(old::DecodeCardInfo(c.type, blocks->a, blocks->b));
   }
 }
 

@@ -17,12 +17,12 @@ TEST_P(Doors, PasswordPairsAreDecimalOrFF) {
   struct Case {
     const char* text;
     int32_t result;
-    Bytes password;  // sent after door and value
+    Bytes sent;  // door, value, then the password pairs
   };
   const Case cases[] = {
-      {"123456", 0, {0x12, 0x34, 0x56}},
-      {"ffFF09", 0, {0xFF, 0xFF, 0x09}},
-      {"1234FF99", 0, {0x12, 0x34, 0xFF}},
+      {"123456", 0, {2, 1, 0x12, 0x34, 0x56}},
+      {"ffFF09", 0, {2, 1, 0xFF, 0xFF, 0x09}},
+      {"1234FF99", 0, {2, 1, 0x12, 0x34, 0xFF}},
       {"12a456", 9, {}},
       {"12FE56", 9, {}},
       {"1234", 9, {}},
@@ -35,9 +35,7 @@ TEST_P(Doors, PasswordPairsAreDecimalOrFF) {
     EXPECT_EQ(driver_->SetDoorPassword(2, 1, text), c.result) << c.text;
     EXPECT_EQ(std::string(text), c.text);  // the caller's text is only read
     if (c.result == 0) {
-      Bytes want{2, 1};
-      want.insert(want.end(), c.password.begin(), c.password.end());
-      EXPECT_EQ(LastSent(), want) << c.text;
+      EXPECT_EQ(LastSent(), c.sent) << c.text;
     } else {
       EXPECT_EQ(RequestCount(), 0u) << c.text;
     }

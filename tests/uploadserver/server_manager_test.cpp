@@ -321,19 +321,27 @@ TEST_P(ManagerTest, ListFormatUnknownAsksTheDevice) {
 TEST_P(ManagerTest, ListDownloadFromInsideACallbackFailsAtOnce) {
   auto config = DeviceConfig(port(), tcp(), 1);
   const std::string serial = SerialText16(config.serial);
-  std::atomic<int32_t> result{-1};
-  std::atomic<int64_t> took_ms{-1};
-  Callbacks().Set(Callbacks().on_data, [&] {
+  // The device keeps uploading until the teardown stops the manager, so the hook runs on after
+  // this body has ended: it owns what it writes and the serial it sends to.
+  struct Outcome {
+    std::atomic<int32_t> result{-1};
+    std::atomic<int64_t> took_ms{-1};
+  };
+  const auto outcome = std::make_shared<Outcome>();
+  Callbacks().Set(Callbacks().on_data, [this, outcome, serial] {
+    if (outcome->result.load() != -1) return;  // the first call's outcome is the one checked
     const TNameListEntry entry = Entry(1, "1");
     const auto start = std::chrono::steady_clock::now();
-    result = manager_->DownLoadListCard(serial.c_str(), &entry, 1);
-    took_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const int32_t result = manager_->DownLoadListCard(serial.c_str(), &entry, 1);
+    outcome->took_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    outcome->result = result;
   });
   PushDevice& device = AddDevice(config);
   device.AddRecord(sim::upload::SampleRecord(1));
-  ASSERT_TRUE(testing::Eventually([&] { return result.load() != -1; }, 5s));
-  EXPECT_EQ(result.load(), kListNotAcknowledged);
-  EXPECT_LT(took_ms.load(), 100);
+  ASSERT_TRUE(testing::Eventually([&] { return outcome->result.load() != -1; }, 5s));
+  EXPECT_EQ(outcome->result.load(), kListNotAcknowledged);
+  EXPECT_LT(outcome->took_ms.load(), 100);
 }
 
 // ---- who may log in ----
