@@ -27,11 +27,10 @@ using adv_door::LinkageDoor;
 // The result both members start from; every server call replaces it with its own.
 constexpr int kNothingDone = 12;
 
-// The device server could not open the device or the device did not answer its call. The
-// members stop at the first such call rather than wait for every further one to fail the same
-// way; other failures skip only their own door or rule.
-constexpr int kConnectFailed = 16;
-bool DeviceUnreachable(int code) { return code == kConnectFailed; }
+const QString& ConnectFailed() {
+  static const QString text = QString::fromUtf8("连接设备失败");
+  return text;
+}
 
 const char* const kFlagTitles[3 * adv_door::kGroups] = {
     "门磁|无效",         "门磁|常开",         "门磁|常闭",         "出门按钮|无效",     "出门按钮|常开",
@@ -323,7 +322,6 @@ void TFAdvSetup::ReadLinkage(int& result) {
   device_slots_.clear();
   slots_to_clear_.clear();
   for (int32_t slot = 0; slot < adv_door::kLinkageRules; ++slot) {
-    if (DeviceUnreachable(result)) return;
     int32_t event_id = 0, door_count = 0;
     QString text;
     result = ThrowIfRaised(server().Door.ReadDoorLinkageParam(dev_id_, slot, event_id, door_count, text));
@@ -342,7 +340,6 @@ void TFAdvSetup::ReadLinkage(int& result) {
 
 void TFAdvSetup::WriteDoors(int& result) {
   for (int row = 0; row < doors_->rowCount(); ++row) {
-    if (DeviceUnreachable(result)) return;
     const adv_door::DoorWords w = adv_door::WordsOf(DoorFlagsOf(row));
     result = ThrowIfRaised(server().Door.SetDoorControlParam(dev_id_, doors_->Int(row, kDoorIndex), w.input_enable,
                                                              w.input_level, w.output_enable, w.output_type));
@@ -364,7 +361,6 @@ void TFAdvSetup::WriteLinkage(int& result, QString& refused) {
   // A deleted rule's slot, unless a rule took it since, is written with no doors: no rule.
   for (const int32_t slot : std::set<int32_t>(slots_to_clear_)) {
     if (used.count(slot) != 0) continue;
-    if (DeviceUnreachable(result)) return;
     if (!sent(ThrowIfRaised(server().Door.SetDoorLinkageParam(dev_id_, slot, 0, 0, QString())), "联动编号%1清除失败,",
               slot))
       continue;
@@ -372,7 +368,6 @@ void TFAdvSetup::WriteLinkage(int& result, QString& refused) {
     device_slots_.erase(slot);
   }
   for (int row = 0; row < linkage_->rowCount(); ++row) {
-    if (DeviceUnreachable(result)) return;
     const int32_t slot = linkage_->Int(row, kLinkageIndex);
     const std::vector<LinkageDoor> doors = LinkageDoorsOf(row);
     if (!sent(ThrowIfRaised(server().Door.SetDoorLinkageParam(dev_id_, slot, linkage_->Int(row, kEventId),
@@ -386,22 +381,72 @@ void TFAdvSetup::WriteLinkage(int& result, QString& refused) {
   if (failed != 0) result = failed;
 }
 
-// Both members leave ErrMsg as the host passed it, but for a device they could not reach.
+// The device is opened once for all of a member's calls, as the setup control does: a device
+// that cannot be reached fails the open, and the member stops there with 连接设备失败 instead
+// of waiting for each of its seventeen calls to time out. Inside the bracket every call runs
+// and a failed one skips only its own door or rule.
+class TFAdvSetup::DeviceBracket {
+ public:
+  DeviceBracket(TFAdvSetup& control, QString& error_text, int& result) : control_(control) {
+    int32_t value1 = 0, protocol_kind = 0;
+    double version = 0.0;
+    QString text;
+    const int32_t code =
+        ThrowIfRaised(control_.server().Dev.OpenDevice(control_.dev_id_, value1, version, protocol_kind, text));
+    open_ = code == 0;
+    if (open_) return;
+    error_text = ConnectFailed();
+    result = code;
+  }
+  ~DeviceBracket() {
+    if (open_) control_.server().Dev.CloseDevice(control_.dev_id_);
+  }
+  DeviceBracket(const DeviceBracket&) = delete;
+  DeviceBracket& operator=(const DeviceBracket&) = delete;
+  bool open() const { return open_; }
+
+ private:
+  TFAdvSetup& control_;
+  bool open_ = false;
+};
+
+void TFAdvSetup::ForgetRows() {
+  door_box_->setEnabled(false);
+  doors_->Clear();
+  linkage_box_->setEnabled(false);
+  linkage_->Clear();
+  device_slots_.clear();
+  slots_to_clear_.clear();
+}
+
+bool TFAdvSetup::HasRowsToSend() const {
+  return (door_box_->isEnabled() && doors_->rowCount() > 0) ||
+         (linkage_box_->isEnabled() && (linkage_->rowCount() > 0 || !slots_to_clear_.empty()));
+}
+
+// Both members leave ErrMsg as the host passed it, but for a device they could not open and for
+// the rules it refused.
 MemberStatus TFAdvSetup::ReadSetup(QString& ErrMsg, int& Result) {
   return Guard([&] {
     Result = kNothingDone;
+    // The groups stay off until their part is read: an open that fails reads neither.
+    ForgetRows();
+    const DeviceBracket device(*this, ErrMsg, Result);
+    if (!device.open()) return;
     ReadDoors(Result);
     ReadLinkage(Result);
-    if (DeviceUnreachable(Result)) ErrMsg = QString::fromUtf8("连接设备失败");
   });
 }
 
 MemberStatus TFAdvSetup::WriteSetup(QString& ErrMsg, int& Result) {
   return Guard([&] {
     Result = kNothingDone;
+    // With nothing to send the device is not even opened.
+    if (!HasRowsToSend()) return;
+    const DeviceBracket device(*this, ErrMsg, Result);
+    if (!device.open()) return;
     if (door_box_->isEnabled()) WriteDoors(Result);
     if (linkage_box_->isEnabled()) WriteLinkage(Result, ErrMsg);
-    if (DeviceUnreachable(Result)) ErrMsg = QString::fromUtf8("连接设备失败");
   });
 }
 

@@ -6,7 +6,8 @@
 // from; a rule added takes the lowest free slot. A rule deleted after it was read (or written)
 // is cleared on the device by the next WriteSetup: its slot is written with no doors. A rule the
 // device refuses is named in WriteSetup's ErrMsg and keeps its code in Result, whatever the
-// rules after it gave.
+// rules after it gave. Each member opens the device once around its calls; a device that does
+// not open ends the member with "连接设备失败" and the open's code.
 #pragma once
 #include <QString>
 #include <set>
@@ -54,6 +55,11 @@ class TFAdvSetup final : public ControlFrame {
   void DeleteLinkage();
 
  private:
+  class DeviceBracket;
+  // Both groups disabled and emptied, no rule known on the device: nothing read yet.
+  void ForgetRows();
+  // Whether an enabled group has a row to send or a rule to clear.
+  bool HasRowsToSend() const;
   void SetDoorFlags(int row, const adv_door::DoorFlags& flags);
   adv_door::DoorFlags DoorFlagsOf(int row) const;
   void SetLinkageDoors(int row, int32_t event_id, const std::vector<adv_door::LinkageDoor>& doors);

@@ -108,9 +108,9 @@ class Unanswering final : public sim::Responder {
   void Spoil(sim::Fault, Bytes&) override {}
 };
 
-// A device that cannot be reached is given up at the first call that fails to reach it, in
-// both directions, with the setup control's words; the line hears one failed connection, not
-// one per door and rule.
+// A device that cannot be reached is given up at its open, in both directions, with the setup
+// control's words and the server's code for a silent device on a network link (its time-out);
+// the line hears one failed connection, not one per door and rule.
 TEST_F(AdvSetupOnDeviceServer, AnUnreachableDeviceStopsAtTheFirstFailedConnection) {
   Unanswering nobody;
   sim::UdpCarrier silent{nobody};
@@ -124,7 +124,8 @@ TEST_F(AdvSetupOnDeviceServer, AnUnreachableDeviceStopsAtTheFirstFailedConnectio
   ASSERT_EQ(devserver::UseDeviceTable(file), devserver::DeviceListError::kNone);
 
   // What one failed connection puts on the link.
-  ASSERT_EQ(device_.server().DevControl().TestConnect(2).code(), devserver::kOpenFailed);
+  constexpr int32_t kNetworkTimeOut = 10060;
+  ASSERT_EQ(device_.server().DevControl().TestConnect(2).code(), kNetworkTimeOut);
   const size_t one_connection = silent.received().size();
   ASSERT_GT(one_connection, 0u);
 
@@ -145,7 +146,7 @@ TEST_F(AdvSetupOnDeviceServer, AnUnreachableDeviceStopsAtTheFirstFailedConnectio
     const size_t before = silent.received().size();
     const test::MemberCall call = Call(member, {QStringLiteral("上次"), 0});
     ASSERT_TRUE(call.status.ok()) << member;
-    EXPECT_EQ(call.Result(), devserver::kOpenFailed) << member;
+    EXPECT_EQ(call.Result(), kNetworkTimeOut) << member;
     EXPECT_EQ(call.ErrMsg(), QStringLiteral("连接设备失败")) << member;
     EXPECT_EQ(silent.received().size() - before, one_connection) << member;
   }

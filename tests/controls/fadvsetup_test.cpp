@@ -179,6 +179,9 @@ TEST_F(AdvSetupTest, ReadThenWriteBackUnchanged) {
   EXPECT_EQ(read.ErrMsg(), "keep");
   EXPECT_EQ(server->CallTexts("IDoorControl.ReadDoorControlParam"), QStringList{"IDoorControl.ReadDoorControlParam(1, 1)"});
   EXPECT_EQ(server->CallTexts("IDoorControl.ReadDoorLinkageParam").size(), 16);
+  const QStringList reads = server->CallTexts();
+  EXPECT_EQ(reads.first(), "IDevControl.OpenDevice(1)") << "the reads run inside one open bracket";
+  EXPECT_EQ(reads.last(), "IDevControl.CloseDevice(1)");
   EXPECT_TRUE(adv->GroupBox1()->isEnabled());
   EXPECT_TRUE(adv->GroupBox2()->isEnabled());
   DatasetModel* doors = adv->cdsDoorCtrlParam();
@@ -202,9 +205,11 @@ TEST_F(AdvSetupTest, ReadThenWriteBackUnchanged) {
   EXPECT_EQ(write.ErrMsg(), "keep");
   // Two rules of two doors each: two texts of two lines.
   EXPECT_EQ(server->CallTexts(), (QStringList{
+                                     "IDevControl.OpenDevice(1)",
                                      "IDoorControl.SetDoorControlParam(1, 1, 7, 5, 3, 5)",
                                      "IDoorControl.SetDoorLinkageParam(1, 0, 38, 2, \"1,3,0,\r\n0,5,1,\r\n\")",
                                      "IDoorControl.SetDoorLinkageParam(1, 3, 42, 2, \"1,1,1,\r\n1,2,0,\r\n\")",
+                                     "IDevControl.CloseDevice(1)",
                                  }));
 }
 
@@ -295,6 +300,25 @@ TEST_F(AdvSetupTest, FailedReadsDisableTheirGroupAndAWriteWithNothingToSendGives
   server->ClearCalls();
   EXPECT_EQ(Write().Result(), 12);
   EXPECT_TRUE(server->CallTexts().isEmpty());
+}
+
+// A device that does not open ends either member at once: no door or rule is asked for or sent,
+// nothing is closed that was not opened, and the rows read before are gone.
+TEST_F(AdvSetupTest, AFailedOpenEndsTheMemberWithConnectFailed) {
+  ScriptRule(2, 0x26, 1, "1,3,0,\r\n");
+  ASSERT_EQ(Read().Result(), 0);
+  server->ScriptCode("IDevControl.OpenDevice", 16);
+  server->ClearCalls();
+  const test::MemberCall calls[] = {Write(), Read()};
+  for (const test::MemberCall& call : calls) {
+    EXPECT_EQ(call.Result(), 16);
+    EXPECT_EQ(call.ErrMsg(), "连接设备失败");
+  }
+  EXPECT_EQ(server->CallTexts(), (QStringList{"IDevControl.OpenDevice(1)", "IDevControl.OpenDevice(1)"}));
+  EXPECT_FALSE(adv->GroupBox1()->isEnabled());
+  EXPECT_FALSE(adv->GroupBox2()->isEnabled());
+  EXPECT_EQ(adv->cdsDoorCtrlParam()->rowCount(), 0);
+  EXPECT_EQ(Rules(), 0);
 }
 
 TEST_F(AdvSetupTest, AShortLinkageTextFailsTheCall) {
@@ -445,8 +469,10 @@ TEST_F(AdvSetupTest, DoorRowsAddedEditedAndDeleted) {
   ASSERT_EQ(adv->cdsDoorCtrlParam()->rowCount(), 2);
   server->ClearCalls();
   EXPECT_EQ(Write().Result(), 0);
-  EXPECT_EQ(server->CallTexts(), (QStringList{"IDoorControl.SetDoorControlParam(1, 1, 0, 0, 3, 0)",
-                                              "IDoorControl.SetDoorControlParam(1, 2, 7, 0, 3, 1)"}));
+  EXPECT_EQ(server->CallTexts(), (QStringList{"IDevControl.OpenDevice(1)",
+                                              "IDoorControl.SetDoorControlParam(1, 1, 0, 0, 3, 0)",
+                                              "IDoorControl.SetDoorControlParam(1, 2, 7, 0, 3, 1)",
+                                              "IDevControl.CloseDevice(1)"}));
   adv->DBGridEh1()->selectRow(0);
   Button("btnDoorDelete")->click();
   ASSERT_EQ(adv->cdsDoorCtrlParam()->rowCount(), 1);

@@ -1,6 +1,8 @@
 // The fake device server and the wrappers the controls reach it through.
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QTemporaryDir>
 #include <fstream>
 #include <limits>
@@ -197,9 +199,13 @@ TEST_F(FakeServerTest, JsonScripts) {
 
   struct Bad {
     const char* json;
-    const char* error;
+    QString error;
   };
-  for (Bad b : {Bad{"{", "unterminated object"}, Bad{"{\"rules\": 3}", "no \"rules\" array"},
+  // The parser's own text, in the language Qt speaks in this process (Chinese once an earlier
+  // test loaded Qt's translations).
+  QJsonParseError unterminated;
+  QJsonDocument::fromJson("{", &unterminated);
+  for (const Bad& b : {Bad{"{", unterminated.errorString()}, Bad{"{\"rules\": 3}", "no \"rules\" array"},
                 Bad{"{\"rules\": [{\"method\": \"IDevControl.Nope\"}]}", "rule 1: unknown method \"IDevControl.Nope\""}}) {
     EXPECT_FALSE(server->LoadScript(b.json, &error)) << b.json;
     EXPECT_EQ(error, b.error) << b.json;
