@@ -271,7 +271,7 @@ void TimeBitsToPeriods(const TimeBitmap& bits, std::string& start, std::string& 
   start.clear();
   end.clear();
   const auto is_set = [&](int h) { return (bits[static_cast<size_t>(h / 8)] >> (h % 8)) & 1; };
-  char group[8];
+  char group[12];  // room for any int, so the compiler can see nothing is cut
   for (int h = 0; h < kHalfHours;) {
     if (!is_set(h)) {
       ++h;
