@@ -54,10 +54,11 @@ class KnownProtocols {
   std::map<std::pair<std::string, int32_t>, int32_t> kinds_;
 };
 
-// Never destroyed: identify objects may be released after the program's statics.
+// Only identification reads and writes it, never a release, so it may go with the library's
+// statics: a library unloaded by its host takes what it learnt with it, leaving nothing behind.
 KnownProtocols& Known() {
-  static KnownProtocols* const known = new KnownProtocols;
-  return *known;
+  static KnownProtocols known;
+  return known;
 }
 
 // The link a record opens, whatever its line settings: the COM port, the network peer or the USB
