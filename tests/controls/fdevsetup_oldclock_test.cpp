@@ -168,6 +168,9 @@ TEST_F(SetupOnOldClock, TheReachedValuesRoundTripAndThePagesTheClockLacksFailAtO
     EXPECT_TRUE(refused.ErrMsg().contains(QString::fromUtf8(r.failure))) << refused.ErrMsg().toStdString();
     EXPECT_EQ(RunModeValues(), before) << r.edit << " " << r.text;
   }
+  // A refused value stays in its edit; read the page again so later writes send the clock's own.
+  read = Member("ReadSetup");
+  ASSERT_EQ(read.Result(), 0) << read.ErrMsg().toStdString();
 
   // Work parameters: the ring times (every weekday; the clock has no others).
   setup_->SelectSheet(SheetPosition(QStringLiteral("tsWorkMode")));
@@ -177,7 +180,8 @@ TEST_F(SetupOnOldClock, TheReachedValuesRoundTripAndThePagesTheClockLacksFailAtO
   EXPECT_EQ(RingRows(), std::vector<std::string>{"08:30:00 10 127"});
   SetRing(0, 8, 45, 0, 15, 0x7F);
   SetRing(1, 12, 0, 30, 5, 0x7F);
-  EXPECT_EQ(Member("WriteSetup").Result(), 0);
+  const test::MemberCall rings_written = Member("WriteSetup");
+  EXPECT_EQ(rings_written.Result(), 0) << rings_written.ErrMsg().toStdString();
   EXPECT_EQ(clock_.Eeprom(kBellTable, 8), (qv::Bytes{0x00, 0x45, 0x08, 15, 0x30, 0x00, 0x12, 5}));
   Rings()->Clear();
   read = Member("ReadSetup");
@@ -219,8 +223,10 @@ TEST_F(SetupOnOldClock, AFirstClassClockReportsTheValuesItLacks) {
   EXPECT_EQ(read.ErrMsg(), QStringLiteral("门禁设置读取失败,打卡时间间隔设置读取失败,"));
   EXPECT_EQ(Edit("eGoodLed")->text(), "3");
   Edit("eGoodLed")->setText("9");
+  // The values the clock could not give were never read, so they are not sent: the write says so.
   const test::MemberCall write = Member("WriteSetup");
-  EXPECT_EQ(write.Result(), 0) << write.ErrMsg().toStdString();
+  EXPECT_EQ(write.Result(), 11) << write.ErrMsg().toStdString();
+  EXPECT_EQ(write.ErrMsg(), QString::fromUtf8("门禁设置写入失败,打卡时间间隔设置写失败,"));
   EXPECT_EQ(clock_.Value("CWG"), "09");
   EXPECT_EQ(clock_.Value("CI5"), "1E");
   EXPECT_EQ(clock_.Value("CH7"), "6");
