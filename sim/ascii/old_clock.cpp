@@ -144,6 +144,16 @@ void OldClock::SetClientCode(std::optional<uint32_t> code) {
   client_code_ = code;
 }
 
+void OldClock::SetSingleList(bool single) {
+  std::lock_guard lock(clock_mu_);
+  single_list_ = single;
+}
+
+bool OldClock::single_list() const {
+  std::lock_guard lock(clock_mu_);
+  return single_list_;
+}
+
 size_t OldClock::RecordSize(int format) {
   switch (format) {
     case 32: return 16;

@@ -151,12 +151,16 @@ void OldClock::AddNameLists() {
       ++doors_opened_;
       return "#OK";
     }
-    return add("door", 2, false)(c, d);
+    return add(single_list() ? "allowed" : "door", 2, false)(c, d);
   });
   Handle("CHB", remove({"allowed"}, 3));
   Handle("CHD", remove({"black"}, 3));
-  Handle("CP", remove({"door"}, 2));
-  Handle("CR", remove({"door", "black"}, 2));
+  Handle("CP", [this, remove](const Command& c, Device& d) {
+    return remove({single_list() ? "allowed" : "door"}, 2)(c, d);
+  });
+  Handle("CR", [this, remove](const Command& c, Device& d) {
+    return single_list() ? remove({"allowed"}, 2)(c, d) : remove({"door", "black"}, 2)(c, d);
+  });
   auto count = [this](std::string list) {
     return [this, list](const Command&, Device&) -> std::optional<std::string> {
       std::lock_guard lock(clock_mu_);

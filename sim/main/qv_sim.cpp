@@ -117,6 +117,7 @@ void LoadLine(qv::sim::ascii::MultiDropLine& line, std::vector<std::unique_ptr<q
   for (const auto& d : drops) {
     auto clock = std::make_unique<qv::sim::ascii::OldClock>(d.identity);
     if (d.client_code != 0) clock->SetClientCode(d.client_code);
+    clock->SetSingleList(d.address == 1);  // the first-generation clock
     for (uint8_t n = 0; n < 3; ++n) clock->AddRecord(SampleRecord(d.address * 1000u + n, static_cast<uint8_t>(0x10 * n)));
     line.Attach(d.address, *clock);
     clocks.push_back(std::move(clock));

@@ -38,7 +38,6 @@ using controls::IDeviceServer;
 
 class DevServerTest : public ::testing::Test {
  protected:
-  static constexpr int kLineCom = 41;
   static constexpr int kMissingCom = 42;
   static constexpr int32_t kDoor = 1, kLine1 = 2, kLine2 = 3, kSilent = 4, kNoPort = 5, kAbsent = 6, kUnknown = 99;
   static constexpr const char* kLine1Identity = "Quorvanex008C1.20";
@@ -53,11 +52,12 @@ class DevServerTest : public ::testing::Test {
     sim::ae::InstallFamilies(door_);
     door_carrier_ = std::make_unique<sim::UdpCarrier>(door_);
     ASSERT_TRUE(door_carrier_->Start());
+    clock1_.SetSingleList(true);  // first generation: one card list
     line_.Attach(1, clock1_);
     line_.Attach(2, clock2_);
     line_carrier_ = std::make_unique<sim::PtyCarrier>(line_);
     ASSERT_TRUE(line_carrier_->Start());
-    setenv(("QV_SERIAL_COM" + std::to_string(kLineCom)).c_str(), line_carrier_->slave_path().c_str(), 1);
+    setenv(("QV_SERIAL_COM" + std::to_string(line_com_)).c_str(), line_carrier_->slave_path().c_str(), 1);
     setenv(("QV_SERIAL_COM" + std::to_string(kMissingCom)).c_str(), "/nonexistent/qv-tty", 1);
     // A bound socket nobody reads: datagrams to it go unanswered.
     silent_ = platform::OpenUdpSocket();
@@ -99,7 +99,7 @@ class DevServerTest : public ::testing::Test {
 
   IDeviceServer& server() { return *server_; }
 
-  static std::string LineLink() { return "com " + std::to_string(kLineCom) + " 9600"; }
+  std::string LineLink() const { return "com " + std::to_string(line_com_) + " 9600"; }
 
   // The command texts the line heard, in order.
   std::vector<std::string> LineCommands() const {
@@ -108,6 +108,9 @@ class DevServerTest : public ::testing::Test {
     return texts;
   }
 
+  // The line's COM port, set before SetUp: by default one above the ten ports the old driver
+  // keeps link slots for, so its clocks are driven on the default slot.
+  int line_com_ = 41;
   std::filesystem::path folder_;
   sim::ae::Device door_;
   std::unique_ptr<sim::UdpCarrier> door_carrier_;

@@ -187,3 +187,37 @@ TEST_F(NameLists, OldProtocolClocksHaveNoPagedRead) {
 
 }  // namespace
 }  // namespace qv::devserver::testing
+
+namespace qv::devserver::testing {
+namespace {
+
+// Both clocks of the old-protocol line take a download in the form of their own generation
+// (the first-generation clock its one list by "CQ", the newer one "CHA") and count it.
+// On a COM port with a link slot of its own, as a user's line: the driver knows each clock's
+// generation.
+class OldLineNameLists : public NameLists {
+ protected:
+  void SetUp() override {
+    line_com_ = 3;
+    NameLists::SetUp();
+  }
+};
+
+TEST_F(OldLineNameLists, BothClocksCountWhatTheyWereSent) {
+  for (const int32_t clock : {kLine1, kLine2}) {
+    SCOPED_TRACE(clock);
+    auto batch = server().CreateNameListArray();
+    ASSERT_EQ(server().ListControl().ResetDownLoad().code(), 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(batch->Add(Entry(i)).code(), 0);
+    EXPECT_EQ(server().ListControl().DownLoadNameList(clock, 3, batch.get()).code(), 0);
+  }
+  for (const int32_t clock : {kLine1, kLine2}) {
+    SCOPED_TRACE(clock);
+    int32_t value = 0, capacity = 0, white = -1, black = -1;
+    EXPECT_EQ(server().DataControl().ReadListCardTotal(clock, value, capacity, white, black).code(), 0);
+    EXPECT_EQ(white, 3);
+  }
+}
+
+}  // namespace
+}  // namespace qv::devserver::testing

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "command.h"
 #include "deviceapi/quorvanex.h"
 #include "devserver_fixture.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int32_t kNotMapped = 11;
 constexpr int32_t kBad = 12;
-constexpr int32_t kNo = 9;  // a yes/no export said no
 
 // The first call that did not succeed, else the last one.
 CallResult FirstFailure(std::initializer_list<std::function<CallResult()>> steps) {
@@ -39,7 +39,19 @@ QByteArray Filled(int size, int seed) {
   return a;
 }
 
-class RowsTable : public DevServerTest {};
+class RowsTable : public DevServerTest {
+ protected:
+  // The current-protocol delete-all that every device hears waits up to 120 s for the old clock,
+  // which does not answer it.
+  void SetUp() override {
+    protocol::testing::SetLongTimeoutScale(0.01);
+    DevServerTest::SetUp();
+  }
+  void TearDown() override {
+    DevServerTest::TearDown();
+    protocol::testing::SetLongTimeoutScale(1);
+  }
+};
 
 TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
   clock2_.SetValue("CH1", "20260517");
@@ -231,7 +243,7 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
                                 return r;
                               }});
        },
-       0, kNo},  // the simulated old clock refuses the lamp command
+       0, 0},
       // ---- ICardControl ---------------------------------------------------------------------
       {"ReadCardContrParam",
        [](IDeviceServer& s, int32_t id) {
@@ -420,7 +432,7 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
          int32_t value = 0, capacity = 0, white = -1, black = -1;
          return s.ListControl().ReadListCardCount(id, value, capacity, white, black);
        },
-       0, kBad},  // the simulated old clock refuses one of its two count reads here
+       0, 0},
       {"ReadDeviceNameListCount",
        [](IDeviceServer& s, int32_t id) {
          QString counts;
@@ -442,18 +454,17 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
          return s.ListControl().ReadDeviceNameListByString(id, 0, lines, count);
        },
        0, kNotMapped},
-      // The simulated old clock says no to list deletions of cards it does not hold (a yes/no
-      // export: 9); the current device takes them.
+      // Both take list deletions, also of cards they do not hold.
       {"DeleteAllowedCard", [](IDeviceServer& s, int32_t id) { return s.ListControl().DeleteAllowedCard(id, "4711"); },
-       0, kNo},
+       0, 0},
       {"DeleteBlackCard", [](IDeviceServer& s, int32_t id) { return s.ListControl().DeleteBlackCard(id, "4712"); }, 0,
-       kNo},
+       0},
       {"DeleteNameList", [](IDeviceServer& s, int32_t id) { return s.ListControl().DeleteNameList(id, 1, 0, "4713"); },
-       0, kNo},
+       0, 0},
       {"DeleteAllAllowedCard", [](IDeviceServer& s, int32_t id) { return s.ListControl().DeleteAllAllowedCard(id); }, 0,
-       kNo},
+       0},
       {"DeleteAllBlackCard", [](IDeviceServer& s, int32_t id) { return s.ListControl().DeleteAllBlackCard(id); }, 0,
-       kNo},
+       0},
       {"ClearAllNamelist", [](IDeviceServer& s, int32_t id) { return s.ListControl().ClearAllNamelist(id); }, 0, 0},
       // ---- IPhotoControl --------------------------------------------------------------------
       {"ReadPhotoStorageInfo",

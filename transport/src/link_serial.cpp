@@ -44,6 +44,10 @@ class SerialLink final : public LinkBackend {
                    int32_t timeout_ms) const override {
     if (link.handle == 0) return kCannotOpenPort;
     const int fd = link.handle;
+    // Nothing received before the request is written can be its reply: a late answer to an
+    // earlier request that timed out, or the answer to a command written without waiting, would
+    // otherwise be taken for this one's and every later reply would lag one request behind.
+    platform::PurgeSerialInput(fd);
     // A request that cannot be written shows as silence, as on the original line. The reply
     // time-out starts once the request has left the port, so a short one cannot cut it off.
     platform::WriteWithin(fd, request.data(), request.size(), kSerialWriteLimitMs);

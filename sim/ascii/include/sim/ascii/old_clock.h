@@ -78,6 +78,9 @@ class OldClock : public Device {
   void SetIdentity(std::string text);
   // nullopt: the clock has no client code and answers "NSPT".
   void SetClientCode(std::optional<uint32_t> code);
+  // A first-generation clock holds one card list: "CQ" + card adds to it, "CP" + card deletes,
+  // "CR" clears it, and its count is read as the allowed cards' ("CI03").
+  void SetSingleList(bool single);
   // Bytes per stored record by the driver's record format (32, 42, 64, 128); others keep the size.
   // Records already stored are not refitted.
   void SetRecordFormat(int format);
@@ -140,6 +143,7 @@ class OldClock : public Device {
   std::optional<int> card_timeout_code() const;
   // Records acknowledged by the host so far (the read position of "CA2").
   size_t delivered() const;
+  bool single_list() const;
 
   // How the next "CA9" downloads go wrong (until set again).
   struct DownloadFaults {
@@ -225,6 +229,7 @@ class OldClock : public Device {
   std::optional<int> weekday_;
   bool two_digit_year_ = false;
   std::map<std::string, std::vector<std::string>> lists_;
+  bool single_list_ = false;
   std::deque<std::string> real_time_;
   size_t doors_opened_ = 0;
   enum class DownloadStage { kIdle, kHeaderSent, kBlockSent };
