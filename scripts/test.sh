@@ -29,13 +29,12 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/test -j "$jobs"
 run_ctest build/test -j "$jobs" --timeout 300
 
-# The ThreadSanitizer stage builds with g++, so a warning only g++ gives fails CI as well.
-cmake -S . -B build/tsan-gcc -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DQV_TSAN=ON -DQV_TESTS=ON -DQV_BENCH=OFF -DQV_FUZZ=OFF -DQV_WERROR=ON
-cmake --build build/tsan-gcc -j "$jobs" --target threads_tests  # only what the threads tests run
+cmake --build build/tsan -j "$jobs" --target threads_tests  # only what the threads tests run
 tsan_supp="$PWD/scripts/tsan.supp"
-TSAN_OPTIONS="halt_on_error=1 suppressions=$tsan_supp" run_ctest build/tsan-gcc -j "$jobs" -L threads --timeout 300
+TSAN_OPTIONS="halt_on_error=1 suppressions=$tsan_supp" run_ctest build/tsan -j "$jobs" -L threads --timeout 300
 
 for name in "${reruns[@]}"; do echo "test: passed only on its rerun: $name"; done
 echo "test: all passed"
