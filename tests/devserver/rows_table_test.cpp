@@ -231,7 +231,7 @@ TEST_F(RowsTable, EveryMethodOnBothProtocolsAndAnUnknownDevice) {
                                 return r;
                               }});
        },
-       0, kNo},  // the driver keeps no session slot for the old clock's port (41): ClearRing refuses it
+       0, 0},
       {"Set/ReadStateLampTime",
        [](IDeviceServer& s, int32_t id) {
          int32_t good = 0, error = 0;

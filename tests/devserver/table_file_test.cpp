@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/test_folder.h"
 #include "controls/device_server.h"
 #include "devserver/device_server.h"
 #include "text/gbk_text.h"
@@ -46,10 +47,7 @@ DeviceEntry Device(int32_t id, const char* name = "Door") {
 class TableFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("qv_table_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = test::MakeTestFolder("qv_table_");
     file_ = dir_ / "devices.txt";
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/test_folder.h"
 #include "platform/file_io.h"
 
 namespace qv::platform {
@@ -19,10 +20,7 @@ namespace fs = std::filesystem;
 class FileIo : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("qv_file_io_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = test::MakeTestFolder("qv_file_io_");
   }
   void TearDown() override { fs::remove_all(dir_); }
   static std::string Bytes(const fs::path& p) {
