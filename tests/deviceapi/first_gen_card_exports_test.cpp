@@ -225,7 +225,7 @@ TEST_F(FirstGenCardExports, UnknownHandleOldClockAndCurrentDevice) {
       {"BatchReadRecordEx", [](int32_t h, Out& o) { return BatchReadRecordEx(h, 0, 32, o.v, o.text[0]); }, -1,
        {"CA2"}, 0, 0, {"0441: 01 10 00 00 00 00"}},
       {"ReadClockRecordTotal", [](int32_t h, Out& o) { return ReadClockRecordTotal(h, o.v); }, 0,
-       {"CI01"}, 0, 1, {"0442"}},
+       {"CI01"}, 1, 1, {"0442"}},
       {"ReadMaxClockRecordTotal", [](int32_t h, Out& o) { return ReadMaxClockRecordTotal(h, o.v); }, 0,
        {"CI02"}, 0, 1, {"0442"}},
       {"ReadLastCard", [](int32_t h, Out& o) { return ReadLastCard(h, o.bytes); }, 0,
