@@ -20,7 +20,7 @@ run_ctest() {
   (cd "$dir" && ctest --output-on-failure --repeat until-pass:2 "$@") 2>&1 | tee "$dir/ctest-output.log"
   local name
   while read -r name; do reruns+=("$name"); done < <(
-    sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) [ .]*\*\*\*.*$/\1/p' "$dir/ctest-output.log" | sort -u)
+    sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) [ .]*(\*\*\*(Failed|Timeout|Exception)|Subprocess aborted\*\*\*Exception).*$/\1/p' "$dir/ctest-output.log" | sort -u)
 }
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
