@@ -27,11 +27,6 @@ using adv_door::LinkageDoor;
 // The result both members start from; every server call replaces it with its own.
 constexpr int kNothingDone = 12;
 
-const QString& ConnectFailed() {
-  static const QString text = QString::fromUtf8("连接设备失败");
-  return text;
-}
-
 const char* const kFlagTitles[3 * adv_door::kGroups] = {
     "门磁|无效",         "门磁|常开",         "门磁|常闭",         "出门按钮|无效",     "出门按钮|常开",
     "出门按钮|常闭",     "辅助输入|无效",     "辅助输入|高电平",   "辅助输入|低电平",   "电锁辅助输出| 无效",
@@ -395,7 +390,7 @@ class TFAdvSetup::DeviceBracket {
         ThrowIfRaised(control_.server().Dev.OpenDevice(control_.dev_id_, value1, version, protocol_kind, text));
     open_ = code == 0;
     if (open_) return;
-    error_text = ConnectFailed();
+    error_text = ConnectFailedText();
     result = code;
   }
   ~DeviceBracket() {

@@ -33,8 +33,7 @@ namespace {
 // data) or a byte sequence GBK does not define.
 QString GbkLineProblem(std::string_view line) {
   if (line.find('\0') != std::string_view::npos) return QStringLiteral("含有空字符(0x00)");
-  // Bytes GBK does not define come back as U+FFFD, which GBK itself cannot hold.
-  if (text::FromGbk(line).find("\xEF\xBF\xBD") != std::string::npos) return QStringLiteral("含有GBK中没有的字节");
+  if (text::HoldsUndefinedGbk(text::FromGbk(line))) return QStringLiteral("含有GBK中没有的字节");
   return {};
 }
 

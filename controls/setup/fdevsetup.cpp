@@ -17,11 +17,6 @@ constexpr int32_t kLastOldProtocolKind = 3;
 // The code of a page the device does not have, as the device server answers a method it lacks.
 constexpr int32_t kNotSupportedByDevice = 11;
 
-const QString& ConnectFailed() {
-  static const QString text = QString::fromUtf8("连接设备失败");
-  return text;
-}
-
 // The sheets each device class shows.
 QStringList PagesOfClass(DeviceClass device_class) {
   switch (device_class) {
@@ -220,7 +215,7 @@ MemberStatus TFDevSetup::ReadSetup(QString& ErrMsg, int& Result) {
     }
     const int32_t opened = OpenDevice();
     if (opened != 0) {
-      ErrMsg = ConnectFailed();
+      ErrMsg = ConnectFailedText();
       Result = opened;
       return;
     }
@@ -249,7 +244,7 @@ MemberStatus TFDevSetup::WriteSetup(QString& ErrMsg, int& Result) {
     }
     const int32_t opened = OpenDevice();
     if (opened != 0) {
-      ErrMsg = ConnectFailed();
+      ErrMsg = ConnectFailedText();
       Result = opened;
       return;
     }
@@ -284,7 +279,7 @@ void TFDevSetup::RunPageMember(const SetupTable& table, StepKind kind, bool open
   if (open) {
     const int32_t opened = OpenDevice();
     if (opened != 0) {
-      ErrMsg = ConnectFailed();
+      ErrMsg = ConnectFailedText();
       Result = opened;
       return;
     }

@@ -21,7 +21,6 @@ constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
 // A UTF-8 character is at most 4 bytes and at least 1 in GBK ('?' for what GBK lacks): a longer
 // name never fits.
 constexpr size_t kNameUtf8Bytes = DeviceList::kNameBytes * 4;
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 DeviceListError ErrorOf(platform::FileError error) {
   switch (error) {
@@ -280,9 +279,9 @@ DeviceListError DeviceList::Decode(std::string_view bytes, int* bad_line) {
     // Bytes that are not text in the file's encoding would come back changed in a saved table.
     const std::string_view content = Trim(line);
     const bool comment = content.empty() || content.front() == '#';
-    const bool text = encoding == Encoding::kGbk ? line.find(kReplacementCharacter) == std::string::npos
+    const bool is_text = encoding == Encoding::kGbk ? !text::HoldsUndefinedGbk(line)
                                                  : QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size())).isValidUtf8();
-    if (!comment && !text) return refuse(DeviceListError::kNotText, number);
+    if (!comment && !is_text) return refuse(DeviceListError::kNotText, number);
     lines.push_back(std::move(line));
   }
   const DeviceListError error = Parse(lines, bad_line);

@@ -30,6 +30,12 @@ inline int32_t ThrowIfRaised(const CallResult& call) {
   return call.code();
 }
 
+// What a member that opens the device first says when the open fails.
+inline const QString& ConnectFailedText() {
+  static const QString text = QString::fromUtf8("连接设备失败");
+  return text;
+}
+
 // What a member gathers from its steps: the failure texts, appended as they are (no
 // separators; most end in a comma), and the code of the last failing step. A member hands it
 // to the host by replacing ErrMsg (ReplaceErrMsg) or appending to the text the host passed in

@@ -45,6 +45,9 @@ std::string GbkToTraditional(std::string_view gbk) {
 
 std::string ToGbk(std::string_view utf8) { return platform::Utf8ToGbk(utf8); }
 std::string FromGbk(std::string_view gbk) { return platform::GbkToUtf8(gbk); }
+bool HoldsUndefinedGbk(std::string_view utf8_from_gbk) {
+  return utf8_from_gbk.find("\xEF\xBF\xBD") != std::string_view::npos;
+}
 
 size_t GbkSize(std::string_view utf8) { return ToGbk(utf8).size(); }
 bool GbkFits(std::string_view utf8, size_t max_bytes) {

@@ -14,6 +14,9 @@ namespace qv::text {
 // UTF-8 to GBK bytes and back.
 std::string ToGbk(std::string_view utf8);
 std::string FromGbk(std::string_view gbk);
+// True when FromGbk's text holds a character for bytes GBK does not define (U+FFFD, which GBK
+// itself cannot hold): the bytes were not GBK text.
+bool HoldsUndefinedGbk(std::string_view utf8_from_gbk);
 
 // Bytes of the text's GBK form.
 size_t GbkSize(std::string_view utf8);
